@@ -1,0 +1,73 @@
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace vlxtest {
+
+TempDir::TempDir(bool asShared) : m_asShared(asShared) {
+    char templ[] = "/tmp/vlxtest-XXXXXX";
+    const char* made = mkdtemp(templ);
+    m_path = made ? made : "/tmp";
+    if (m_asShared) {
+        const char* old = getenv("VORLANCE_SHARED_DIR");
+        m_hadShared = old != nullptr;
+        if (old) m_oldShared = old;
+        setenv("VORLANCE_SHARED_DIR", m_path.c_str(), 1);
+    }
+}
+
+TempDir::~TempDir() {
+    if (m_asShared) {
+        if (m_hadShared)
+            setenv("VORLANCE_SHARED_DIR", m_oldShared.c_str(), 1);
+        else
+            unsetenv("VORLANCE_SHARED_DIR");
+    }
+    std::error_code ec;
+    if (m_path != "/tmp") fs::remove_all(m_path, ec);
+}
+
+std::string fixture(const std::string& name) {
+    return std::string(VLX_FIXTURES_DIR) + "/" + name;
+}
+
+std::vector<unsigned char> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+}
+
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+    return bool(out);
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return bool(out);
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int run(const std::string& command) {
+    int rc = std::system(command.c_str());
+    if (rc == -1) return -1;
+    return WEXITSTATUS(rc);
+}
+
+}  // namespace vlxtest

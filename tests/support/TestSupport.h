@@ -1,0 +1,36 @@
+// Test helpers: a temporary shared data folder per test, fixture paths, byte files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vlxtest {
+
+// A fresh folder under /tmp, removed again on destruction. When asShared is set,
+// VORLANCE_SHARED_DIR points at it for the life of the object.
+class TempDir {
+public:
+    explicit TempDir(bool asShared = true);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+    std::string m_oldShared;
+    bool m_hadShared = false;
+    bool m_asShared;
+};
+
+std::string fixture(const std::string& name);
+std::vector<unsigned char> readBytes(const std::string& path);
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+bool writeText(const std::string& path, const std::string& text);
+std::string readText(const std::string& path);
+// Runs a shell command and returns its exit status (tests that call sox and the like).
+int run(const std::string& command);
+
+}  // namespace vlxtest
