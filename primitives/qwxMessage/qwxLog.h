@@ -2,6 +2,8 @@
 // and the HTML log target "Session.htm".
 #pragma once
 
+#include <string>
+
 #include <wx/log.h>
 #include <wx/string.h>
 
@@ -70,7 +72,10 @@ protected:
     void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
 
 private:
+    void writeRow(unsigned long level, const char* text, bool isRow);
+
     wxString m_fileName;
+    std::string m_path;  // narrow copy, so rows are written without conversions
     bool m_open = false;
 };
 

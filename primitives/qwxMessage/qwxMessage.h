@@ -1,7 +1,10 @@
 // Modal message boxes titled with the product name; text and answer are logged.
 #pragma once
 
+#include <functional>
+
 class wxWindow;
+class wxMessageDialog;
 
 extern const char* g_qwxMessageTitle;
 
@@ -15,3 +18,12 @@ bool isAnyQwxMessageBoxOpened();
 
 // Marks the calling thread as running audio under the engine lock: no box may open there.
 void qwxMessageSetAudioPath(bool onAudioPath);
+
+// The answer a box with these style flags gives when it cannot be shown now.
+int qwxMessageDefaultAnswer(int flags);
+
+// Replaces the modal step (ShowModal) of every box; the runner returns the dialog's
+// result (wxID_OK, wxID_YES, ...). An empty runner restores ShowModal. Tests answer
+// boxes through it.
+using qwxMessageDialogRunner = std::function<int(wxMessageDialog&)>;
+void qwxMessageSetDialogRunner(qwxMessageDialogRunner run);

@@ -1,0 +1,157 @@
+// Message boxes: shown on the GUI thread only, text and answer logged.
+#include "qwxMessage/qwxMessage.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/thread.h>
+#include <wx/toplevel.h>
+
+#include "qwxMessage/qwxLog.h"
+
+const char* g_qwxMessageTitle = "No Title";
+
+namespace {
+
+// Never destroyed, like the log lock: boxes may be asked for during shutdown.
+std::mutex& g_ccQwxMessageBoxes() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+int g_iNumberOfQwxMessageBoxesOpened = 0;
+wxWindow* g_allergicWindow = nullptr;
+
+thread_local bool t_onAudioPath = false;
+
+qwxMessageDialogRunner& runner() {
+    static qwxMessageDialogRunner* r = new qwxMessageDialogRunner;
+    return *r;
+}
+
+enum { kTextSize = 1024 };
+
+wxString toWx(const char* text) {
+    wxString s = wxString::FromUTF8(text);
+    if (s.empty() && *text) s = wxString(text, wxConvISO8859_1);
+    return s;
+}
+
+bool canShowHere() {
+    return !t_onAudioPath && wxIsMainThread() && wxTheApp && wxTheApp->IsGUI();
+}
+
+const char* answerName(int answer) {
+    switch (answer) {
+        case wxYES: return "YES";
+        case wxNO: return "NO";
+        case wxCANCEL: return "CANCEL";
+        default: return "OK";
+    }
+}
+
+// Shows the box on the GUI thread; the text has been logged already.
+int showOnGuiThread(int flags, const char* text) {
+    const wxString title = g_qwxMessageTitle ? toWx(g_qwxMessageTitle) : wxString();
+    wxMessageDialog dialog(nullptr, toWx(text), title, flags, wxDefaultPosition);
+
+    {
+        std::lock_guard<std::mutex> guard(g_ccQwxMessageBoxes());
+        ++g_iNumberOfQwxMessageBoxesOpened;
+        if (g_allergicWindow) {
+            if (wxTopLevelWindows.Find(g_allergicWindow)) {
+                TKLLOG(TKL_LOG_STATUS, "Found allergic window. Destroying it...");
+                g_allergicWindow->Hide();
+                g_allergicWindow->Destroy();
+            } else {
+                TKLLOG(TKL_LOG_STATUS, "Allergic window not found. Already removed?");
+            }
+            g_allergicWindow = nullptr;
+        }
+    }
+
+    const qwxMessageDialogRunner& run = runner();
+    const int result = run ? run(dialog) : dialog.ShowModal();
+
+    {
+        std::lock_guard<std::mutex> guard(g_ccQwxMessageBoxes());
+        --g_iNumberOfQwxMessageBoxesOpened;
+    }
+
+    int answer = 0;
+    switch (result) {
+        case wxID_OK: answer = wxOK; break;
+        case wxID_CANCEL: answer = wxCANCEL; break;
+        case wxID_YES: answer = wxYES; break;
+        case wxID_NO: answer = wxNO; break;
+        default: break;
+    }
+    if (answer)
+        TKLLOG(TKL_LOG_STATUS, "(User clicks %s)", answerName(answer));
+    else
+        TKLLOG(TKL_LOG_ERROR, "(Return zero. Not possible)");
+    return answer;
+}
+
+}  // namespace
+
+int qwxMessageDefaultAnswer(int flags) {
+    if (flags & wxYES_NO) {
+        if ((flags & wxCANCEL) && (flags & wxCANCEL_DEFAULT)) return wxCANCEL;
+        return (flags & wxNO_DEFAULT) ? wxNO : wxYES;
+    }
+    if (flags & wxCANCEL) {
+        if ((flags & wxCANCEL_DEFAULT) || !(flags & wxOK)) return wxCANCEL;
+    }
+    return wxOK;
+}
+
+int qwxMessage(int flags, const char* format, ...) {
+    TKL_SCOPE("qwxMessage");
+
+    char text[kTextSize] = {0};
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, kTextSize, format ? format : "", args);
+    va_end(args);
+    if (n < 0) text[kTextSize - 1] = 0;
+
+    if (!(flags & (wxICON_EXCLAMATION | wxICON_HAND | wxICON_QUESTION))) flags |= wxICON_INFORMATION;
+
+    TKLLOG(TKL_LOG_STATUS, "\"%s\"", text);
+
+    if (canShowHere()) return showOnGuiThread(flags, text);
+
+    // Never block an audio or host thread on a modal box: answer the default now
+    // and let the GUI thread show the box when it gets to it.
+    const int answer = qwxMessageDefaultAnswer(flags);
+    TKLLOG(TKL_LOG_STATUS, "(Not on the GUI thread: box posted, answering %s)", answerName(answer));
+    if (wxTheApp && wxTheApp->IsGUI()) {
+        std::string copy(text);
+        wxTheApp->CallAfter([flags, copy]() { showOnGuiThread(flags, copy.c_str()); });
+    }
+    return answer;
+}
+
+void qwxMessageBoxAllergy(wxWindow* window) {
+    std::lock_guard<std::mutex> guard(g_ccQwxMessageBoxes());
+    g_allergicWindow = window;
+}
+
+bool isAnyQwxMessageBoxOpened() {
+    std::lock_guard<std::mutex> guard(g_ccQwxMessageBoxes());
+    return g_iNumberOfQwxMessageBoxesOpened > 0;
+}
+
+void qwxMessageSetAudioPath(bool onAudioPath) {
+    t_onAudioPath = onAudioPath;
+}
+
+void qwxMessageSetDialogRunner(qwxMessageDialogRunner run) {
+    runner() = std::move(run);
+}
