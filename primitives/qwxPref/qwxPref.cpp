@@ -1,0 +1,551 @@
+#include "qwxPref/qwxPref.h"
+
+#include <cfloat>
+#include <climits>
+#include <cstring>
+#include <limits>
+
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "qwxCrackers.h"
+#include "qwxMessage/qwxLog.h"
+
+namespace {
+
+constexpr int kNameBytes = sizeof(qwxPrefEntryInternal::name);
+constexpr int kLabelBytes = sizeof(qwxPrefEntryInternal::label);
+constexpr int kDescriptionBytes = sizeof(qwxPrefEntryInternal::description);
+constexpr int kHintBytes = sizeof(qwxPrefEntryInternal::hint);
+constexpr int kStringBytes = sizeof(qwxPrefEntryInternalString::text);
+constexpr int kSmallestRecord = sizeof(qwxPrefEntryInternalBool);
+constexpr int kLargestRecord = sizeof(qwxPrefEntryInternalString);
+
+// Offsets inside a record image, for checking a record before it becomes an entry.
+constexpr size_t kTypeOffset = 4 + kNameBytes + kLabelBytes + kDescriptionBytes + 4;
+constexpr size_t kModeOffset = kTypeOffset + 4;
+
+template <class T>
+T clampInto(T v, T lo, T hi) {
+    if (v < lo) return lo;
+    if (v > hi) return hi;
+    return v;
+}
+
+float clampF32(float v, float lo, float hi) {
+    return clampInto(sanitizeFloat(v), sanitizeFloat(lo), sanitizeFloat(hi));
+}
+
+int recordSize(int type) {
+    switch (type) {
+        case QWX_PREF_INT: return sizeof(qwxPrefEntryInternalInt32);
+        case QWX_PREF_I64: return sizeof(qwxPrefEntryInternalInt64);
+        case QWX_PREF_BOOL: return sizeof(qwxPrefEntryInternalBool);
+        case QWX_PREF_F32: return sizeof(qwxPrefEntryInternalF32);
+        case QWX_PREF_F64: return sizeof(qwxPrefEntryInternalF64);
+        case QWX_PREF_COLOR: return sizeof(qwxPrefEntryInternalColor);
+        case QWX_PREF_STRING: return sizeof(qwxPrefEntryInternalString);
+        case QWX_PREF_CALLBACK: return sizeof(qwxPrefEntryInternalCallback);
+        default: return 0;
+    }
+}
+
+template <class T>
+void deleteRecord(qwxPrefEntryInternal* p) {
+    delete static_cast<T*>(p);
+}
+
+using RecordPtr = std::unique_ptr<qwxPrefEntryInternal, void (*)(qwxPrefEntryInternal*)>;
+
+template <class T>
+RecordPtr newRecordOf() {
+    T* t = new T;
+    std::memset(static_cast<void*>(t), 0, sizeof(T));
+    return RecordPtr(t, &deleteRecord<T>);
+}
+
+// A zero-filled record of the type's size, or none for an unknown type.
+RecordPtr newRecord(int type) {
+    switch (type) {
+        case QWX_PREF_INT: return newRecordOf<qwxPrefEntryInternalInt32>();
+        case QWX_PREF_I64: return newRecordOf<qwxPrefEntryInternalInt64>();
+        case QWX_PREF_BOOL: return newRecordOf<qwxPrefEntryInternalBool>();
+        case QWX_PREF_F32: return newRecordOf<qwxPrefEntryInternalF32>();
+        case QWX_PREF_F64: return newRecordOf<qwxPrefEntryInternalF64>();
+        case QWX_PREF_COLOR: return newRecordOf<qwxPrefEntryInternalColor>();
+        case QWX_PREF_STRING: return newRecordOf<qwxPrefEntryInternalString>();
+        case QWX_PREF_CALLBACK: return newRecordOf<qwxPrefEntryInternalCallback>();
+        default: return RecordPtr(nullptr, &deleteRecord<qwxPrefEntryInternal>);
+    }
+}
+
+// A record from a file may lack the zero unit that ends each text.
+void terminateTexts(qwxPrefEntryInternal* e) {
+    e->name[kNameBytes / 4 - 1] = 0;
+    e->label[kLabelBytes / 4 - 1] = 0;
+    e->description[kDescriptionBytes / 4 - 1] = 0;
+    e->hint[kHintBytes / 4 - 1] = 0;
+    if (e->type == QWX_PREF_STRING)
+        static_cast<qwxPrefEntryInternalString*>(e)->text[kStringBytes / 4 - 1] = 0;
+}
+
+void setTexts(qwxPrefEntryInternal* e, const wxString& label, const wxString& description, int group, int mode,
+              const wxString& hint) {
+    string2storage(label, e->label, kLabelBytes);
+    string2storage(description, e->description, kDescriptionBytes);
+    e->group = group;
+    e->mode = mode;
+    string2storage(hint, e->hint, kHintBytes);
+}
+
+// The only places that touch the file system. The toolkit's own error reports
+// are muted: the store logs its own message.
+bool openForReading(wxFile& file, const wxString& path) {
+    wxLogNull quiet;
+    return file.Open(path, wxFile::read);
+}
+
+bool createForWriting(wxFile& file, const wxString& path) {
+    wxLogNull quiet;
+    return file.Create(path, true, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
+}
+
+bool readExact(wxFile& file, unsigned char* out, size_t n) {
+    wxLogNull quiet;
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = file.Read(out + got, n - got);
+        if (r <= 0) return false;
+        got += size_t(r);
+    }
+    return true;
+}
+
+bool writeExact(wxFile& file, const void* data, size_t n) {
+    wxLogNull quiet;
+    return file.Write(data, n) == n;
+}
+
+}  // namespace
+
+qwxPref::qwxPref(const wxString& file) : m_lock(wxCRITSEC_DEFAULT) {
+    if (!file.empty()) {
+        associateWithFile(file);
+        loadFromFile();
+    }
+}
+
+qwxPref::~qwxPref() {
+    if (!m_file.empty()) saveToFile();
+}
+
+void qwxPref::associateWithFile(const wxString& path) {
+    wxCriticalSectionLocker lock(m_lock);
+    m_file = path;
+}
+
+bool qwxPref::doesSettingExist(const wxString& name) {
+    wxCriticalSectionLocker lock(m_lock);
+    return findSlot(name, 0) != nullptr;
+}
+
+qwxPref::Slot* qwxPref::findSlot(const wxString& name, int type) {
+    for (Slot& slot : m_entries) {
+        qwxPrefEntryInternal* e = slot.record.get();
+        if (storage2string(e->name, kNameBytes) != name) continue;
+        if (type == 0 || e->type == type) return &slot;
+        TKLLOG(TKL_LOG_ERROR, "Requested preference had wrong type");
+    }
+    return nullptr;
+}
+
+qwxPrefEntryInternal* qwxPref::findEntry(const wxString& name, int type) {
+    Slot* slot = findSlot(name, type);
+    return slot ? slot->record.get() : nullptr;
+}
+
+qwxPrefEntryInternal* qwxPref::appendEntry(int type, const wxString& name, const wxString& label,
+                                           const wxString& description, int group, int mode,
+                                           const wxString& hint) {
+    RecordPtr rec = newRecord(type);
+    if (!rec) return nullptr;
+    rec->size = recordSize(type);
+    rec->type = type;
+    string2storage(name, rec->name, kNameBytes);
+    setTexts(rec.get(), label, description, group, mode, hint);
+    m_entries.push_back(Slot{std::move(rec), nullptr});
+    return m_entries.back().record.get();
+}
+
+// ---- limits -----------------------------------------------------------------
+
+int qwxPref::limitInt32(const qwxPrefEntryInternalInt32* e) {
+    return clampInto<int>(e->value, e->minimum, e->maximum);
+}
+
+int64_t qwxPref::limitInt64(const qwxPrefEntryInternalInt64* e) {
+    return clampInto<int64_t>(e->value, e->minimum, e->maximum);
+}
+
+float qwxPref::limitF32(const qwxPrefEntryInternalF32* e) {
+    // The raw bits, so that a bad number from a file is reported, not hidden.
+    return clampF32(e->value.raw(), e->minimum.raw(), e->maximum.raw());
+}
+
+double qwxPref::limitF64(const qwxPrefEntryInternalF64* e) {
+    return clampInto<double>(e->value, e->minimum, e->maximum);
+}
+
+// ---- register -----------------------------------------------------------------
+
+int qwxPref::registerInt(const wxString& name, const wxString& label, const wxString& description,
+                         int defaultValue, int group, int minimum, int maximum, int mode, const wxString& hint) {
+    wxCriticalSectionLocker lock(m_lock);
+    auto* e = static_cast<qwxPrefEntryInternalInt32*>(findEntry(name, QWX_PREF_INT));
+    if (e) {
+        setTexts(e, label, description, group, mode, hint);
+        e->minimum = minimum;
+        e->maximum = maximum;
+        e->value = limitInt32(e);
+        return 0;
+    }
+    e = static_cast<qwxPrefEntryInternalInt32*>(
+        appendEntry(QWX_PREF_INT, name, label, description, group, mode, hint));
+    e->minimum = minimum;
+    e->maximum = maximum;
+    e->value = clampInto(defaultValue, minimum, maximum);
+    return 1;
+}
+
+int qwxPref::registerI64(const wxString& name, const wxString& label, const wxString& description,
+                         int64_t defaultValue, int group, int64_t minimum, int64_t maximum, int mode,
+                         const wxString& hint) {
+    wxCriticalSectionLocker lock(m_lock);
+    auto* e = static_cast<qwxPrefEntryInternalInt64*>(findEntry(name, QWX_PREF_I64));
+    if (e) {
+        setTexts(e, label, description, group, mode, hint);
+        e->minimum = minimum;
+        e->maximum = maximum;
+        e->value = limitInt64(e);
+        return 0;
+    }
+    e = static_cast<qwxPrefEntryInternalInt64*>(
+        appendEntry(QWX_PREF_I64, name, label, description, group, mode, hint));
+    e->minimum = minimum;
+    e->maximum = maximum;
+    e->value = clampInto(defaultValue, minimum, maximum);
+    return 1;
+}
+
+int qwxPref::registerF32(const wxString& name, const wxString& label, const wxString& description,
+                         float defaultValue, int group, float minimum, float maximum, int mode,
+                         const wxString& hint) {
+    wxCriticalSectionLocker lock(m_lock);
+    auto* e = static_cast<qwxPrefEntryInternalF32*>(findEntry(name, QWX_PREF_F32));
+    if (e) {
+        setTexts(e, label, description, group, mode, hint);
+        e->minimum = minimum;
+        e->maximum = maximum;
+        e->value = limitF32(e);
+        return 0;
+    }
+    e = static_cast<qwxPrefEntryInternalF32*>(
+        appendEntry(QWX_PREF_F32, name, label, description, group, mode, hint));
+    e->minimum = minimum;
+    e->maximum = maximum;
+    e->value = clampF32(defaultValue, minimum, maximum);
+    return 1;
+}
+
+int qwxPref::registerF64(const wxString& name, const wxString& label, const wxString& description,
+                         double defaultValue, int group, double minimum, double maximum, int mode,
+                         const wxString& hint) {
+    wxCriticalSectionLocker lock(m_lock);
+    auto* e = static_cast<qwxPrefEntryInternalF64*>(findEntry(name, QWX_PREF_F64));
+    if (e) {
+        setTexts(e, label, description, group, mode, hint);
+        e->minimum = minimum;
+        e->maximum = maximum;
+        e->value = limitF64(e);
+        return 0;
+    }
+    e = static_cast<qwxPrefEntryInternalF64*>(
+        appendEntry(QWX_PREF_F64, name, label, description, group, mode, hint));
+    e->minimum = minimum;
+    e->maximum = maximum;
+    e->value = clampInto(defaultValue, minimum, maximum);
+    return 1;
+}
+
+int qwxPref::registerBool(const wxString& name, const wxString& label, const wxString& description,
+                          bool defaultValue, int group, int mode, const wxString& hint) {
+    wxCriticalSectionLocker lock(m_lock);
+    if (qwxPrefEntryInternal* e = findEntry(name, QWX_PREF_BOOL)) {
+        setTexts(e, label, description, group, mode, hint);
+        return 0;
+    }
+    auto* e = static_cast<qwxPrefEntryInternalBool*>(
+        appendEntry(QWX_PREF_BOOL, name, label, description, group, mode, hint));
+    e->value = defaultValue;
+    return 1;
+}
+
+int qwxPref::registerColor(const wxString& name, const wxString& label, const wxString& description,
+                           const wxColour& defaultValue, int group, int mode, const wxString& hint) {
+    wxCriticalSectionLocker lock(m_lock);
+    if (qwxPrefEntryInternal* e = findEntry(name, QWX_PREF_COLOR)) {
+        setTexts(e, label, description, group, mode, hint);
+        return 0;
+    }
+    auto* e = static_cast<qwxPrefEntryInternalColor*>(
+        appendEntry(QWX_PREF_COLOR, name, label, description, group, mode, hint));
+    e->red = defaultValue.Red();
+    e->green = defaultValue.Green();
+    e->blue = defaultValue.Blue();
+    return 1;
+}
+
+int qwxPref::registerString(const wxString& name, const wxString& label, const wxString& description,
+                            const wxString& defaultValue, int group, int mode, const wxString& hint) {
+    wxCriticalSectionLocker lock(m_lock);
+    if (qwxPrefEntryInternal* e = findEntry(name, QWX_PREF_STRING)) {
+        setTexts(e, label, description, group, mode, hint);
+        return 0;
+    }
+    auto* e = static_cast<qwxPrefEntryInternalString*>(
+        appendEntry(QWX_PREF_STRING, name, label, description, group, mode, hint));
+    string2storage(defaultValue, e->text, kStringBytes);
+    return 1;
+}
+
+int qwxPref::registerCallback(const wxString& name, const wxString& label, const wxString& description,
+                              qwxPrefCallback defaultValue, int group, int mode, const wxString& hint) {
+    wxCriticalSectionLocker lock(m_lock);
+    if (Slot* slot = findSlot(name, QWX_PREF_CALLBACK)) {
+        setTexts(slot->record.get(), label, description, group, mode, hint);
+        return 0;
+    }
+    appendEntry(QWX_PREF_CALLBACK, name, label, description, group, mode, hint);
+    m_entries.back().callback = defaultValue;
+    return 1;
+}
+
+// ---- get ------------------------------------------------------------------------
+
+int qwxPref::getInt(const wxString& name, int defaultValue) {
+    wxCriticalSectionLocker lock(m_lock);
+    auto* e = static_cast<qwxPrefEntryInternalInt32*>(findEntry(name, QWX_PREF_INT));
+    return e ? limitInt32(e) : defaultValue;
+}
+
+int64_t qwxPref::getI64(const wxString& name, int64_t defaultValue) {
+    wxCriticalSectionLocker lock(m_lock);
+    auto* e = static_cast<qwxPrefEntryInternalInt64*>(findEntry(name, QWX_PREF_I64));
+    return e ? limitInt64(e) : defaultValue;
+}
+
+float qwxPref::getF32(const wxString& name, float defaultValue) {
+    wxCriticalSectionLocker lock(m_lock);
+    auto* e = static_cast<qwxPrefEntryInternalF32*>(findEntry(name, QWX_PREF_F32));
+    return e ? limitF32(e) : defaultValue;
+}
+
+double qwxPref::getF64(const wxString& name, double defaultValue) {
+    wxCriticalSectionLocker lock(m_lock);
+    auto* e = static_cast<qwxPrefEntryInternalF64*>(findEntry(name, QWX_PREF_F64));
+    return e ? limitF64(e) : defaultValue;
+}
+
+bool qwxPref::getBool(const wxString& name, bool defaultValue) {
+    wxCriticalSectionLocker lock(m_lock);
+    auto* e = static_cast<qwxPrefEntryInternalBool*>(findEntry(name, QWX_PREF_BOOL));
+    return e ? bool(e->value) : defaultValue;
+}
+
+wxString qwxPref::getString(const wxString& name, const wxString& defaultValue) {
+    wxCriticalSectionLocker lock(m_lock);
+    auto* e = static_cast<qwxPrefEntryInternalString*>(findEntry(name, QWX_PREF_STRING));
+    return e ? storage2string(e->text, kStringBytes) : defaultValue;
+}
+
+wxColour qwxPref::getColor(const wxString& name) {
+    wxCriticalSectionLocker lock(m_lock);
+    auto* e = static_cast<qwxPrefEntryInternalColor*>(findEntry(name, QWX_PREF_COLOR));
+    return e ? wxColour(e->red, e->green, e->blue) : wxColour(192, 30, 40);
+}
+
+// ---- set --------------------------------------------------------------------------
+// A missing entry is registered under the lock already held, with the type's
+// whole range as its limits.
+
+int qwxPref::setInt(const wxString& name, int value) {
+    wxCriticalSectionLocker lock(m_lock);
+    if (auto* e = static_cast<qwxPrefEntryInternalInt32*>(findEntry(name, QWX_PREF_INT))) {
+        e->value = clampInto<int>(value, e->minimum, e->maximum);
+        return 1;
+    }
+    registerInt(name, wxString(), wxString(), value, 0, INT_MIN, INT_MAX, QWX_PREF_MODE_SET, wxString());
+    return 1;
+}
+
+int qwxPref::setI64(const wxString& name, int64_t value) {
+    wxCriticalSectionLocker lock(m_lock);
+    if (auto* e = static_cast<qwxPrefEntryInternalInt64*>(findEntry(name, QWX_PREF_I64))) {
+        e->value = clampInto<int64_t>(value, e->minimum, e->maximum);
+        return 1;
+    }
+    registerI64(name, wxString(), wxString(), value, 0, std::numeric_limits<int64_t>::min(),
+                std::numeric_limits<int64_t>::max(), QWX_PREF_MODE_SET, wxString());
+    return 1;
+}
+
+int qwxPref::setF32(const wxString& name, float value) {
+    wxCriticalSectionLocker lock(m_lock);
+    if (auto* e = static_cast<qwxPrefEntryInternalF32*>(findEntry(name, QWX_PREF_F32))) {
+        e->value = clampF32(value, e->minimum.raw(), e->maximum.raw());
+        return 1;
+    }
+    registerF32(name, wxString(), wxString(), value, 0, -FLT_MAX, FLT_MAX, QWX_PREF_MODE_SET, wxString());
+    return 1;
+}
+
+int qwxPref::setF64(const wxString& name, double value) {
+    wxCriticalSectionLocker lock(m_lock);
+    if (auto* e = static_cast<qwxPrefEntryInternalF64*>(findEntry(name, QWX_PREF_F64))) {
+        e->value = clampInto<double>(value, e->minimum, e->maximum);
+        return 1;
+    }
+    registerF64(name, wxString(), wxString(), value, 0, -DBL_MAX, DBL_MAX, QWX_PREF_MODE_SET, wxString());
+    return 1;
+}
+
+int qwxPref::setBool(const wxString& name, bool value) {
+    wxCriticalSectionLocker lock(m_lock);
+    if (auto* e = static_cast<qwxPrefEntryInternalBool*>(findEntry(name, QWX_PREF_BOOL))) {
+        e->value = value;
+        return 1;
+    }
+    registerBool(name, wxString(), wxString(), value, 0, QWX_PREF_MODE_SET, wxString());
+    return 1;
+}
+
+int qwxPref::setString(const wxString& name, const wxString& value) {
+    wxCriticalSectionLocker lock(m_lock);
+    if (auto* e = static_cast<qwxPrefEntryInternalString*>(findEntry(name, QWX_PREF_STRING))) {
+        string2storage(value, e->text, kStringBytes);
+        return 1;
+    }
+    registerString(name, wxString(), wxString(), value, 0, QWX_PREF_MODE_SET, wxString());
+    return 1;
+}
+
+int qwxPref::setColor(const wxString& name, const wxColour& value) {
+    wxCriticalSectionLocker lock(m_lock);
+    if (auto* e = static_cast<qwxPrefEntryInternalColor*>(findEntry(name, QWX_PREF_COLOR))) {
+        e->red = value.Red();
+        e->green = value.Green();
+        e->blue = value.Blue();
+        return 1;
+    }
+    registerColor(name, wxString(), wxString(), value, 0, QWX_PREF_MODE_SETCOLOR,
+                  wxGetTranslation("*msg->Please press to change"));
+    return 1;
+}
+
+// ---- file -------------------------------------------------------------------------
+
+bool qwxPref::saveToFile() {
+    TKL_SCOPE("saveToFile");
+    wxCriticalSectionLocker lock(m_lock);
+    if (m_file.empty()) return false;
+
+    wxFile file;
+    if (!createForWriting(file, m_file)) {
+        TKLLOG(TKL_LOG_VERBOSE, "Could not create preferences file %s", (const char*)m_file.mb_str());
+        return false;
+    }
+
+    unsigned char header[QWX_PREF_HEADER_SIZE];
+    std::memcpy(header, QWX_PREF_MAGIC, sizeof(QWX_PREF_MAGIC));
+    qwxfield::storeLE<uint32_t>(header + 8, uint32_t(QWX_PREF_VERSION));
+    bool ok = writeExact(file, header, sizeof(header));
+
+    int written = 0;
+    for (const Slot& slot : m_entries) {
+        const qwxPrefEntryInternal* e = slot.record.get();
+        // A function address means nothing to the next run.
+        if (e->mode == QWX_PREF_MODE_MEMORY || e->type == QWX_PREF_CALLBACK) continue;
+        ok = ok && writeExact(file, e, size_t(int(e->size)));
+        ++written;
+    }
+    ok = file.Close() && ok;
+    if (!ok) {
+        TKLLOG(TKL_LOG_ERROR, "Could not write preferences file %s", (const char*)m_file.mb_str());
+        return false;
+    }
+    TKLLOG(TKL_LOG_VERBOSE, "Saved %d preferences to %s", written, (const char*)m_file.mb_str());
+    return true;
+}
+
+bool qwxPref::loadFromFile() {
+    TKL_SCOPE("loadFromFile");
+    wxCriticalSectionLocker lock(m_lock);
+    if (m_file.empty()) return false;
+
+    if (!wxFileName::FileExists(m_file)) {
+        TKLLOG(TKL_LOG_WARNING, "No preferences file %s. First run of program?", (const char*)m_file.mb_str());
+        return false;
+    }
+    wxFile file;
+    if (!openForReading(file, m_file)) {
+        TKLLOG(TKL_LOG_WARNING, "Could not open preferences file");
+        return false;
+    }
+
+    unsigned char header[QWX_PREF_HEADER_SIZE];
+    if (!readExact(file, header, sizeof(header)) ||
+        std::memcmp(header, QWX_PREF_MAGIC, sizeof(QWX_PREF_MAGIC)) != 0 ||
+        int32_t(qwxfield::loadLE<uint32_t>(header + 8)) != QWX_PREF_VERSION) {
+        TKLLOG(TKL_LOG_WARNING, "Preferences file wrong version");
+        return false;
+    }
+
+    m_entries.clear();
+
+    // Every record is read into this buffer first: its size field is checked
+    // against the largest record before a single byte of its body is read.
+    unsigned char image[kLargestRecord];
+    for (;;) {
+        if (!readExact(file, image, 4)) break;
+        const int32_t size = int32_t(qwxfield::loadLE<uint32_t>(image));
+        if (size < kSmallestRecord || size > kLargestRecord) {
+            TKLLOG(TKL_LOG_WARNING, "Preferences record of %d bytes rejected, rest of file ignored", int(size));
+            break;
+        }
+        if (!readExact(file, image + 4, size_t(size) - 4)) {
+            TKLLOG(TKL_LOG_WARNING, "Preferences file ends inside a record");
+            break;
+        }
+        const int type = int32_t(qwxfield::loadLE<uint32_t>(image + kTypeOffset));
+        const int mode = int32_t(qwxfield::loadLE<uint32_t>(image + kModeOffset));
+        if (recordSize(type) != size) {
+            TKLLOG(TKL_LOG_WARNING, "Preferences record of type %d and %d bytes rejected", type, int(size));
+            continue;
+        }
+        if (type == QWX_PREF_CALLBACK) {
+            TKLLOG(TKL_LOG_WARNING, "Preferences record with a function address ignored");
+            continue;
+        }
+        if (mode == QWX_PREF_MODE_MEMORY) continue;
+
+        RecordPtr rec = newRecord(type);
+        std::memcpy(static_cast<void*>(rec.get()), image, size_t(size));
+        terminateTexts(rec.get());
+        m_entries.push_back(Slot{std::move(rec), nullptr});
+    }
+    TKLLOG(TKL_LOG_VERBOSE, "Loaded %d preferences from %s", int(m_entries.size()), (const char*)m_file.mb_str());
+    return true;
+}
