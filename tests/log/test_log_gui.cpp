@@ -1,0 +1,210 @@
+// Message boxes: text, icon, title, answers and their log lines, the allergic
+// window, and calls from threads that must not block.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+
+#include "LogTestUtil.h"
+#include "qwxMessage/qwxMessage.h"
+
+namespace {
+
+struct Seen {
+    std::string message, title;
+    long style = 0;
+    bool anyOpen = false;
+};
+
+// Answers every box with the given result and records what the box looked like.
+class Answering {
+public:
+    explicit Answering(int result) : m_result(result) {
+        qwxMessageSetDialogRunner([this](wxMessageDialog& d) {
+            Seen s;
+            s.message = std::string(d.GetMessage().utf8_str());
+            s.title = std::string(d.GetCaption().utf8_str());
+            s.style = d.GetMessageDialogStyle();
+            s.anyOpen = isAnyQwxMessageBoxOpened();
+            seen.push_back(s);
+            return m_result;
+        });
+    }
+    ~Answering() { qwxMessageSetDialogRunner(nullptr); }
+    std::vector<Seen> seen;
+
+private:
+    int m_result;
+};
+
+void processPosted() {
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+bool inTopLevelList(wxWindow* w) {
+    return wxTopLevelWindows.Find(w) != nullptr;
+}
+
+}  // namespace
+
+TEST(MessageBox, AnswersAndTheirLogLines) {
+    struct Case {
+        int dialogResult;
+        int flags;
+        int answer;
+        const char* logged;
+        const char* type;
+    };
+    const Case cases[] = {
+        {wxID_OK, wxOK, wxOK, "(User clicks OK)", "Status"},
+        {wxID_CANCEL, wxOK | wxCANCEL, wxCANCEL, "(User clicks CANCEL)", "Status"},
+        {wxID_YES, wxYES_NO, wxYES, "(User clicks YES)", "Status"},
+        {wxID_NO, wxYES_NO, wxNO, "(User clicks NO)", "Status"},
+        {wxID_APPLY, wxOK, 0, "(Return zero. Not possible)", "Error"},
+    };
+    for (const Case& c : cases) {
+        logtest::Session s;
+        Answering answering(c.dialogResult);
+        EXPECT_EQ(qwxMessage(c.flags, "question %d", c.answer), c.answer) << c.logged;
+        ASSERT_EQ(answering.seen.size(), 1u);
+        EXPECT_TRUE(answering.seen[0].anyOpen);
+        EXPECT_FALSE(isAnyQwxMessageBoxOpened());
+        const std::string html = s.text();
+        const auto text = logtest::rowsWith(html, "&quot;question " + std::to_string(c.answer) + "&quot;");
+        ASSERT_EQ(text.size(), 1u);
+        EXPECT_EQ(text[0].type, "Status");
+        EXPECT_EQ(text[0].depth, 1) << "logged inside the qwxMessage scope";
+        const auto answer = logtest::rowsWith(html, c.logged);
+        ASSERT_EQ(answer.size(), 1u) << c.logged;
+        EXPECT_EQ(answer[0].type, c.type);
+        EXPECT_EQ(logtest::rowsWith(html, "-&gt; Entering scope &quot;qwxMessage&quot;").size(), 1u);
+    }
+}
+
+TEST(MessageBox, TextCutIconAndTitle) {
+    struct Case {
+        int flags;
+        long icon;
+    };
+    const Case cases[] = {{wxOK, wxICON_INFORMATION},
+                          {wxOK | wxICON_QUESTION, wxICON_QUESTION},
+                          {wxYES_NO | wxICON_HAND, wxICON_HAND},
+                          {wxOK | wxICON_EXCLAMATION, wxICON_EXCLAMATION}};
+    const long icons = wxICON_EXCLAMATION | wxICON_HAND | wxICON_QUESTION | wxICON_INFORMATION;
+    Answering answering(wxID_OK);
+    EXPECT_STREQ(g_qwxMessageTitle, "No Title");
+    for (const Case& c : cases) qwxMessage(c.flags, "icon");
+    ASSERT_EQ(answering.seen.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(answering.seen[i].style & icons, cases[i].icon) << i;
+        EXPECT_EQ(answering.seen[i].title, "No Title");
+    }
+
+    logtest::Session s;
+    const char* saved = g_qwxMessageTitle;
+    g_qwxMessageTitle = "Vorlance";
+    qwxMessage(wxOK, "%s", std::string(2000, 'm').c_str());
+    g_qwxMessageTitle = saved;
+    ASSERT_EQ(answering.seen.size(), 5u);
+    EXPECT_EQ(answering.seen[4].message, std::string(1023, 'm'));
+    EXPECT_EQ(answering.seen[4].title, "Vorlance");
+    EXPECT_EQ(logtest::rowsWith(s.text(), "&quot;" + std::string(1023, 'm') + "&quot;").size(), 1u);
+}
+
+TEST(MessageBox, AllergicWindowClosedByTheFirstBoxOnly) {
+    logtest::Session s;
+    Answering answering(wxID_OK);
+    wxFrame* splash = new wxFrame(nullptr, wxID_ANY, "splash");
+    splash->Show();
+    qwxMessageBoxAllergy(splash);
+    qwxMessage(wxOK, "first");
+    EXPECT_FALSE(splash->IsShown());
+    processPosted();
+    EXPECT_FALSE(inTopLevelList(splash)) << "destroyed";
+    qwxMessage(wxOK, "second");
+
+    wxFrame* gone = new wxFrame(nullptr, wxID_ANY, "closed by itself");
+    qwxMessageBoxAllergy(gone);
+    gone->Destroy();
+    processPosted();
+    qwxMessage(wxOK, "third");
+
+    const auto all = logtest::rows(s.text());
+    std::vector<std::string> sequence;
+    for (const auto& r : all)
+        if (r.type == "Status") sequence.push_back(r.message);
+    const std::vector<std::string> expected = {
+        "&quot;first&quot;",  "Found allergic window. Destroying it...",      "(User clicks OK)",
+        "&quot;second&quot;", "(User clicks OK)",
+        "&quot;third&quot;",  "Allergic window not found. Already removed?", "(User clicks OK)"};
+    EXPECT_EQ(sequence, expected);
+    qwxMessageBoxAllergy(nullptr);
+}
+
+TEST(MessageBox, DefaultAnswers) {
+    const std::pair<int, int> cases[] = {
+        {wxOK, wxOK},
+        {wxOK | wxCANCEL, wxOK},
+        {wxOK | wxCANCEL | static_cast<int>(wxCANCEL_DEFAULT), wxCANCEL},
+        {wxYES_NO, wxYES},
+        {wxYES_NO | wxNO_DEFAULT, wxNO},
+        {wxYES_NO | wxCANCEL | static_cast<int>(wxCANCEL_DEFAULT), wxCANCEL},
+        {wxCANCEL, wxCANCEL},
+        {0, wxOK},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qwxMessageDefaultAnswer(c.first), c.second) << c.first;
+}
+
+TEST(MessageBox, OffTheGuiThreadIsPostedNotShown) {
+    logtest::Session s;
+    Answering answering(wxID_YES);
+    int fromThread = -1;
+    std::thread t([&] { fromThread = qwxMessage(wxYES_NO | wxNO_DEFAULT, "from a worker"); });
+    t.join();
+    EXPECT_EQ(fromThread, wxNO);
+    EXPECT_TRUE(answering.seen.empty()) << "no box on the worker thread";
+
+    qwxMessageSetAudioPath(true);
+    EXPECT_EQ(qwxMessage(wxOK | wxCANCEL | wxCANCEL_DEFAULT, "from the audio path"), wxCANCEL);
+    qwxMessageSetAudioPath(false);
+    EXPECT_TRUE(answering.seen.empty()) << "no box while on the audio path";
+
+    std::string html = s.text();
+    EXPECT_EQ(logtest::rowsWith(html, "&quot;from a worker&quot;").size(), 1u);
+    EXPECT_EQ(logtest::rowsWith(html, "(Not on the GUI thread: box posted, answering NO)").size(), 1u);
+    EXPECT_EQ(logtest::rowsWith(html, "(Not on the GUI thread: box posted, answering CANCEL)").size(), 1u);
+
+    processPosted();
+    ASSERT_EQ(answering.seen.size(), 2u);
+    EXPECT_EQ(answering.seen[0].message, "from a worker");
+    EXPECT_EQ(answering.seen[1].message, "from the audio path");
+    EXPECT_EQ(answering.seen[1].style & wxICON_INFORMATION, wxICON_INFORMATION);
+    html = s.text();
+    EXPECT_EQ(logtest::rowsWith(html, "(User clicks YES)").size(), 2u);
+    EXPECT_FALSE(isAnyQwxMessageBoxOpened());
+}
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 1;
+    const int rc = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}
