@@ -1,0 +1,347 @@
+#include "filters/qwxcGenfilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qwxStorage/qwxLevel.h"
+
+namespace {
+
+// Level factor of the shelves and mix types: computed in single precision in both instances.
+template <typename T>
+inline T dbGain(T dB) {
+    return T(qwxDbToGain(float(dB)));
+}
+
+template <typename T>
+inline bool allFinite(std::initializer_list<T> values) {
+    for (T v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+}  // namespace
+
+template <typename T, int k>
+qwxcGenfilter<T, k>::qwxcGenfilter(int type, T samplerate)
+    : samplerate(samplerate),
+      Q(1),
+      dB(0),
+      gain(1),
+      mixGain(0),
+      type(type),
+      nb0(1),
+      nb1(0),
+      nb2(0),
+      na1(0),
+      na2(0),
+      firstPole(0),
+      firstB0(1),
+      firstB1(0) {
+    switch (type) {
+        case 1: freq = 600; break;
+        case 2:
+        case 8: freq = 160; break;
+        case 3:
+        case 9: freq = 12000; break;
+        default: freq = 1000; break;
+    }
+    for (int c = 0; c < 2; ++c) x1[c] = x2[c] = y1[c] = y2[c] = 0;
+    compute(std::is_same<T, float>::value);
+}
+
+template <typename T, int k>
+void qwxcGenfilter<T, k>::compute(bool ctorMath) {
+    auto sinT = [ctorMath](T v) { return ctorMath ? T(std::sin(float(v))) : T(std::sin(double(v))); };
+    auto cosT = [ctorMath](T v) { return ctorMath ? T(std::cos(float(v))) : T(std::cos(double(v))); };
+    auto expT = [ctorMath](T v) { return ctorMath ? T(std::exp(float(v))) : T(std::exp(double(v))); };
+    const T twoPi = T(6.283f);
+    auto omega = [this, twoPi](T f) { return twoPi * f / samplerate; };
+
+    if (!(Q > T(0.05f))) Q = T(0.05f);
+
+    firstPole = 0;
+    firstB0 = 1;
+    firstB1 = 0;
+
+    const T ceiling = T(0.49f) * samplerate;
+    if (freq >= ceiling) freq = ceiling;
+    // A record may hold 0, a negative value or a NaN here: that would give a
+    // 0/0 shelf or poles outside the unit circle.
+    if (!(freq > T(0))) freq = T(0.5f);
+
+    const bool shelfOrMix = type == 2 || type == 3 || type == 8 || type == 9 || type == 10 || type == 11;
+    T Qs = Q;
+    if (shelfOrMix) {
+        if (Qs > T(1.9f)) Qs = T(1.9f);
+        if (Qs < T(0.5f)) Qs = T(0.5f);
+    }
+    const T S = Qs;
+
+    const T dBc = (dB >= T(-1000) && dB <= T(1000)) ? dB : T(0);
+    const T A = std::sqrt(T(std::pow(10.0, double(dBc / T(20)))));
+
+    const T w = omega(freq);
+    const T s = sinT(w);
+    const T c = cosT(w);
+    const T alpha = s / (T(2) * Qs);
+    const T beta = std::sqrt(std::max(T(0), (A * A + T(1)) / S - (A - T(1)) * (A - T(1))));
+
+    if (type < 1 || type > 11) return;
+
+    T b0, b1, b2, a0, a1, a2;
+    T fp = 0, fz = 0, K = 0;
+    bool shelf = false;
+    switch (type) {
+        case 1:
+            b0 = T(1) + alpha * A;
+            b1 = T(-2) * c;
+            b2 = T(1) - alpha * A;
+            a0 = T(1) + alpha / A;
+            a1 = T(-2) * c;
+            a2 = T(1) - alpha / A;
+            break;
+        case 2:
+        case 8:
+            b0 = A * ((A + T(1)) - (A - T(1)) * c + beta * s);
+            b1 = T(2) * A * ((A - T(1)) - (A + T(1)) * c);
+            b2 = A * ((A + T(1)) - (A - T(1)) * c - beta * s);
+            a0 = (A + T(1)) + (A - T(1)) * c + beta * s;
+            a1 = T(-2) * ((A - T(1)) + (A + T(1)) * c);
+            a2 = (A + T(1)) + (A - T(1)) * c - beta * s;
+            shelf = true;
+            if (type == 2) {
+                const T r = dbGain(-dB);
+                if (dB >= T(0)) {
+                    fz = freq / r;
+                    fp = freq;
+                } else {
+                    fz = freq;
+                    fp = freq * r;
+                }
+                K = gain / r;
+            } else {
+                const T u = dbGain(-dB / T(2));
+                fz = freq / u;
+                fp = freq * u;
+                K = gain / (u * u);
+            }
+            break;
+        case 3:
+        case 9:
+            b0 = A * ((A + T(1)) + (A - T(1)) * c + beta * s);
+            b1 = T(-2) * A * ((A - T(1)) + (A + T(1)) * c);
+            b2 = A * ((A + T(1)) + (A - T(1)) * c - beta * s);
+            a0 = (A + T(1)) - (A - T(1)) * c + beta * s;
+            a1 = T(2) * ((A - T(1)) - (A + T(1)) * c);
+            a2 = (A + T(1)) - (A - T(1)) * c - beta * s;
+            shelf = true;
+            if (type == 3) {
+                const T h = dbGain(dB);
+                if (dB >= T(0)) {
+                    fz = freq / h;
+                    fp = freq;
+                } else {
+                    fz = freq;
+                    fp = freq * h;
+                }
+            } else {
+                const T wg = dbGain(dB / T(2));
+                fz = freq / wg;
+                fp = freq * wg;
+            }
+            K = gain;
+            break;
+        case 4:
+        case 10:
+            b0 = (T(1) - c) / T(2);
+            b1 = T(1) - c;
+            b2 = (T(1) - c) / T(2);
+            a0 = T(1) + alpha;
+            a1 = T(-2) * c;
+            a2 = T(1) - alpha;
+            {
+                const T zero = T(0.12f);
+                const T p = expT(-w);
+                firstPole = p;
+                firstB0 = (T(1) - p) * gain / (T(1) + zero);
+                firstB1 = zero * firstB0;
+            }
+            break;
+        case 5:
+        case 11:
+            b0 = (T(1) + c) / T(2);
+            b1 = -(T(1) + c);
+            b2 = (T(1) + c) / T(2);
+            a0 = T(1) + alpha;
+            a1 = T(-2) * c;
+            a2 = T(1) - alpha;
+            {
+                const T p = expT(-w);
+                firstPole = p;
+                firstB0 = (T(1) + p) * gain * T(0.5f);
+                firstB1 = -firstB0;
+            }
+            break;
+        case 6:
+            b0 = 1;
+            b1 = T(-2) * c;
+            b2 = 1;
+            a0 = T(1) + alpha;
+            a1 = T(-2) * c;
+            a2 = T(1) - alpha;
+            break;
+        default:  // 7
+            b0 = alpha;
+            b1 = 0;
+            b2 = -alpha;
+            a0 = T(1) + alpha;
+            a1 = T(-2) * c;
+            a2 = T(1) - alpha;
+            break;
+    }
+
+    if (shelf) {
+        const T p = expT(-omega(fp));
+        const T z = expT(-omega(fz));
+        firstPole = p;
+        firstB0 = T(double(K) * (1.0 - double(p)) / std::fabs(double(z) - 1.0));
+        firstB1 = -z * firstB0;
+    }
+    // Extreme band or output gains overflow the level factors; such a setting is
+    // refused like an unknown type rather than leaving a NaN section.
+    if (!allFinite({firstPole, firstB0, firstB1})) {
+        firstPole = 0;
+        firstB0 = 1;
+        firstB1 = 0;
+    }
+
+    if (type == 10 || type == 11) {
+        const T m = dbGain(dB) * gain;
+        if (std::isfinite(m)) mixGain = m;
+    }
+
+    const T n0 = b0 * gain / a0, n1 = b1 * gain / a0, n2 = b2 * gain / a0;
+    const T d1 = a1 / a0, d2 = a2 / a0;
+    if (allFinite({n0, n1, n2, d1, d2})) {
+        nb0 = n0;
+        nb1 = n1;
+        nb2 = n2;
+        na1 = d1;
+        na2 = d2;
+    }
+}
+
+template <typename T, int k>
+void qwxcGenfilter<T, k>::set(GENFILTER_SET* record) {
+    if (record->type == 0) {
+        setupNONE(false);
+        return;
+    }
+    dB = T(float(record->dB));
+    freq = T(float(record->freq));
+    gain = T(qwxDbToGain(float(record->gainDB)));
+    Q = T(float(record->Q));
+    type = record->type;
+    computeCoefficients();
+}
+
+#define QWX_SETUP4(name, typeNumber)                                      \
+    template <typename T, int k>                                          \
+    void qwxcGenfilter<T, k>::name(T sr, T f, T d, T q) {                 \
+        samplerate = sr;                                                  \
+        freq = f;                                                         \
+        dB = d;                                                           \
+        Q = q;                                                            \
+        type = typeNumber;                                                \
+        gain = 1;                                                         \
+        computeCoefficients();                                            \
+    }
+
+#define QWX_SETUP3(name, typeNumber)                                      \
+    template <typename T, int k>                                          \
+    void qwxcGenfilter<T, k>::name(T sr, T f, T q) {                      \
+        samplerate = sr;                                                  \
+        freq = f;                                                         \
+        dB = 0;                                                           \
+        Q = q;                                                            \
+        type = typeNumber;                                                \
+        gain = 1;                                                         \
+        computeCoefficients();                                            \
+    }
+
+QWX_SETUP4(setupEQ, 1)
+QWX_SETUP4(setupLS, 2)
+QWX_SETUP4(setupHS, 3)
+QWX_SETUP4(setupLSm, 8)
+QWX_SETUP4(setupHSm, 9)
+QWX_SETUP4(setupLPm, 10)
+QWX_SETUP4(setupHPm, 11)
+QWX_SETUP3(setupLP, 4)
+QWX_SETUP3(setupHP, 5)
+QWX_SETUP3(setupBP, 7)
+
+#undef QWX_SETUP4
+#undef QWX_SETUP3
+
+template <typename T, int k>
+void qwxcGenfilter<T, k>::setupAA(T sr) {
+    setupLP(sr, T(0.375f) * sr, T(0.7f));
+}
+
+template <typename T, int k>
+void qwxcGenfilter<T, k>::setupNONE(bool mute) {
+    type = 2;
+    freq = 1000;
+    Q = T(0.5f);
+    dB = 0;
+    samplerate = 44100;
+    gain = mute ? T(0) : T(1);
+    computeCoefficients();
+}
+
+template <typename T, int k>
+void qwxcGenfilter<T, k>::setGainDB(T v) {
+    const T g = dbGain(v);
+    if (g == gain) return;
+    gain = g;
+    computeCoefficients();
+}
+
+template <typename T, int k>
+wxString qwxcGenfilter<T, k>::getType(int type, int order) {
+    auto byOrder = [order](const char* second, const char* first) -> wxString {
+        if (order == 2) return second;
+        if (order == 1) return first;
+        return "Error";
+    };
+    switch (type) {
+        case 1: return byOrder("Equalizer", "Equalizer (Not available for 1st order filters)");
+        case 6: return byOrder("Notch", "Notch (Not available for 1st order filters)");
+        case 7: return byOrder("Band pass", "Band pass (Not available for 1st order filters)");
+        case 2:
+        case 8:
+        case 10: return "Low shelf";
+        case 3:
+        case 9:
+        case 11: return "High shelf";
+        case 4: return "Low pass";
+        case 5: return "High pass";
+        default: return "Error";
+    }
+}
+
+template <typename T, int k>
+T qwxcGenfilter<T, k>::getLogA(T x) {
+    const T inv = T(1.0 / std::log(6.0));
+    return T(1) - T(std::log(double(T(1) + T(5) * (T(1) - x))) * double(inv));
+}
+
+template <typename T, int k>
+T qwxcGenfilter<T, k>::getLogB(T x) {
+    const T inv = T(1.0 / std::log(1001.0));
+    return T(1) - T(std::log(double(T(1) + T(1000) * (T(1) - x))) * double(inv));
+}
+
+template class qwxcGenfilter<float, 0>;
+template class qwxcGenfilter<double, 1>;

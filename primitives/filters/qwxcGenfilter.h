@@ -1,0 +1,173 @@
+// The typed filter section: one second-order and one first-order section computed
+// together from one parameter set, run per sample on one of two channels.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include <wx/string.h>
+
+#include "filters/qwxFlush.h"
+#include "qwxStorage/qwxRecordFields.h"
+
+// Filter description stored in presets and other setup records.
+struct GENFILTER_SET {
+    float32le freq;    // Hz
+    float32le dB;      // band gain
+    float32le Q;
+    float32le gainDB;  // output gain; -3.4028235e38 is silence
+    int32le type;      // 0 off (flat), 1..11
+    int32le reserved[4];
+
+    GENFILTER_SET() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+};
+
+// Band record of the older speaker-model layout: the first five fields only.
+struct GENFILTER_SET_V1 {
+    float32le freq;
+    float32le dB;
+    float32le Q;
+    float32le gainDB;
+    int32le type;
+
+    GENFILTER_SET_V1() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+};
+
+// Band record of the current speaker-model layout, byte for byte a GENFILTER_SET.
+struct GENFILTER_SET_V1_padded {
+    float32le freq;
+    float32le dB;
+    float32le Q;
+    float32le gainDB;
+    int32le type;
+    int32le reserved[4];
+
+    GENFILTER_SET_V1_padded() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+};
+
+static_assert(sizeof(GENFILTER_SET) == 36, "GENFILTER_SET is 36 bytes");
+static_assert(sizeof(GENFILTER_SET_V1) == 20, "GENFILTER_SET_V1 is 20 bytes");
+static_assert(sizeof(GENFILTER_SET_V1_padded) == 36, "GENFILTER_SET_V1_padded is 36 bytes");
+static_assert(std::is_trivially_copyable<GENFILTER_SET>::value &&
+                  std::is_trivially_copyable<GENFILTER_SET_V1>::value &&
+                  std::is_trivially_copyable<GENFILTER_SET_V1_padded>::value,
+              "filter records are plain bytes");
+
+template <typename T, int k>
+class qwxcGenfilter {
+public:
+    explicit qwxcGenfilter(int type = 1, T samplerate = 44100);
+    virtual ~qwxcGenfilter() {}
+
+    void set(GENFILTER_SET* record);
+
+    void setupEQ(T samplerate, T freq, T dB, T Q);
+    void setupLS(T samplerate, T freq, T dB, T Q);
+    void setupHS(T samplerate, T freq, T dB, T Q);
+    void setupLSm(T samplerate, T freq, T dB, T Q);
+    void setupHSm(T samplerate, T freq, T dB, T Q);
+    void setupLPm(T samplerate, T freq, T dB, T Q);
+    void setupHPm(T samplerate, T freq, T dB, T Q);
+    void setupLP(T samplerate, T freq, T Q);
+    void setupHP(T samplerate, T freq, T Q);
+    void setupBP(T samplerate, T freq, T Q);
+    void setupAA(T samplerate);
+    void setupNONE(bool mute);
+
+    // Each setter returns at once when the value is unchanged, so owners may call
+    // them on every preparation and parameter message.
+    void setFreq(T v) {
+        if (v == freq) return;
+        freq = v;
+        computeCoefficients();
+    }
+    void setDB(T v) {
+        if (v == dB) return;
+        dB = v;
+        computeCoefficients();
+    }
+    void setQ(T v) {
+        if (v == Q) return;
+        Q = v;
+        computeCoefficients();
+    }
+    void setType(int v) {
+        if (v == type) return;
+        type = v;
+        computeCoefficients();
+    }
+    void setSamplerate(T v) {
+        if (v == samplerate) return;
+        samplerate = v;
+        computeCoefficients();
+    }
+    void setGain(T v) {
+        if (v == gain) return;
+        gain = v;
+        computeCoefficients();
+    }
+    void setGainDB(T v);
+    void setGain_in_DB(T v) { setGainDB(v); }
+
+    // Direct form I on the channel's history.
+    inline T inline_process_2nd_denorm(T x, int channel) {
+        T y = nb0 * x + nb1 * x1[channel] + nb2 * x2[channel] - na1 * y1[channel] - na2 * y2[channel];
+        y = qwxFlush(y);
+        x2[channel] = x1[channel];
+        x1[channel] = x;
+        y2[channel] = y1[channel];
+        y1[channel] = y;
+        return y;
+    }
+
+    inline T inline_process_1st_denorm(T x, int channel) {
+        T y = firstB0 * x + firstB1 * x1[channel] + firstPole * y1[channel];
+        y = qwxFlush(y);
+        y1[channel] = y;
+        x1[channel] = x;
+        return y;
+    }
+
+    // First-order step, then the input's share by mixGain; only the stored state is flushed.
+    inline T inline_process_1stp(T x, int channel) {
+        T y = inline_process_1st_denorm(x, channel);
+        return y + (x - y) * mixGain;
+    }
+
+    void unDenormal() {
+        for (int c = 0; c < 2; ++c) {
+            x1[c] = qwxFlush(x1[c]);
+            x2[c] = qwxFlush(x2[c]);
+            y1[c] = qwxFlush(y1[c]);
+            y2[c] = qwxFlush(y2[c]);
+        }
+    }
+
+    static wxString getType(int type, int order);
+    static T getLogA(T x);
+    static T getLogB(T x);
+
+    // Limits the stored parameters and derives both sections from them.
+    void computeCoefficients() { compute(false); }
+
+    T samplerate;
+    T freq;
+    T Q;
+    T dB;
+    T gain;
+    T mixGain;
+    int32_t type;
+
+    T nb0, nb1, nb2, na1, na2;
+    T firstPole, firstB0, firstB1;
+
+    T x1[2], x2[2], y1[2], y2[2];
+
+private:
+    // ctorMath: the real-time instance's constructor uses single-precision sin, cos and exp.
+    void compute(bool ctorMath);
+};
+
+extern template class qwxcGenfilter<float, 0>;
+extern template class qwxcGenfilter<double, 1>;
