@@ -39,7 +39,7 @@ struct ThreadSlot {
 enum { kSlotCount = 8, kNoSlotColour = 0xdeffde, kFilePartMax = 255 };
 
 ThreadSlot threadScopeLevel[kSlotCount];
-bool threadScopeLevel_init = false;
+std::atomic<bool> threadScopeLevel_init{false};
 
 // Unresolved until the thread first asks; slots are never freed, so the answer holds.
 thread_local int t_slot = -2;
@@ -173,14 +173,15 @@ bool isPBLogRunning() {
 }
 
 void tklInitScopeThreadStruct() {
+    if (threadScopeLevel_init.load()) return;
     std::lock_guard<std::recursive_mutex> guard(csProtectLog());
-    if (threadScopeLevel_init) return;
+    if (threadScopeLevel_init.load()) return;
     for (ThreadSlot& s : threadScopeLevel) {
         s.threadId = 0;
         s.depth.store(-1);
         s.colour = 0;
     }
-    threadScopeLevel_init = true;
+    threadScopeLevel_init.store(true);
 }
 
 int tklLogGetThreadScopeLevelIndex() {
@@ -422,7 +423,9 @@ qwxPBlog::qwxPBlog(const wxString& title, const wxString& fileName) {
 }
 
 qwxPBlog::~qwxPBlog() {
-    if (!IsTklLoggingEnabled()) return;
+    // Only the switch: this target is being replaced, and asking the toolkit for
+    // the active one now would make it create a new default target during shutdown.
+    if (!wxLog::IsEnabled()) return;
     std::lock_guard<std::recursive_mutex> guard(csProtectLog());
     const int fd = openForAppend(m_path.c_str());
     if (fd < 0) {

@@ -19,8 +19,9 @@ const char* g_qwxMessageTitle = "No Title";
 namespace {
 
 // Never destroyed, like the log lock: boxes may be asked for during shutdown.
-std::mutex& g_ccQwxMessageBoxes() {
-    static std::mutex* lock = new std::mutex;
+// Re-entrant, because hiding the allergic window under it can run its handlers.
+std::recursive_mutex& g_ccQwxMessageBoxes() {
+    static std::recursive_mutex* lock = new std::recursive_mutex;
     return *lock;
 }
 
@@ -61,7 +62,7 @@ int showOnGuiThread(int flags, const char* text) {
     wxMessageDialog dialog(nullptr, toWx(text), title, flags, wxDefaultPosition);
 
     {
-        std::lock_guard<std::mutex> guard(g_ccQwxMessageBoxes());
+        std::lock_guard<std::recursive_mutex> guard(g_ccQwxMessageBoxes());
         ++g_iNumberOfQwxMessageBoxesOpened;
         if (g_allergicWindow) {
             if (wxTopLevelWindows.Find(g_allergicWindow)) {
@@ -79,7 +80,7 @@ int showOnGuiThread(int flags, const char* text) {
     const int result = run ? run(dialog) : dialog.ShowModal();
 
     {
-        std::lock_guard<std::mutex> guard(g_ccQwxMessageBoxes());
+        std::lock_guard<std::recursive_mutex> guard(g_ccQwxMessageBoxes());
         --g_iNumberOfQwxMessageBoxesOpened;
     }
 
@@ -139,12 +140,12 @@ int qwxMessage(int flags, const char* format, ...) {
 }
 
 void qwxMessageBoxAllergy(wxWindow* window) {
-    std::lock_guard<std::mutex> guard(g_ccQwxMessageBoxes());
+    std::lock_guard<std::recursive_mutex> guard(g_ccQwxMessageBoxes());
     g_allergicWindow = window;
 }
 
 bool isAnyQwxMessageBoxOpened() {
-    std::lock_guard<std::mutex> guard(g_ccQwxMessageBoxes());
+    std::lock_guard<std::recursive_mutex> guard(g_ccQwxMessageBoxes());
     return g_iNumberOfQwxMessageBoxesOpened > 0;
 }
 

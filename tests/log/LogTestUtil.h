@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <regex>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,36 +57,85 @@ struct Row {
     std::string thread, self, message;
 };
 
+// Reads the row template piece by piece (std::regex recurses per character and
+// overflows the stack on 20 kB messages).
+class RowScanner {
+public:
+    RowScanner(const std::string& text, size_t pos) : m_text(text), m_pos(pos) {}
+    bool literal(const char* lit) {
+        const size_t n = std::strlen(lit);
+        if (!m_ok || m_text.compare(m_pos, n, lit) != 0) return m_ok = false;
+        m_pos += n;
+        return true;
+    }
+    // Text up to (not including) the first of the stop characters.
+    std::string until(const char* stops) {
+        if (!m_ok) return "";
+        const size_t end = m_text.find_first_of(stops, m_pos);
+        if (end == std::string::npos) {
+            m_ok = false;
+            return "";
+        }
+        std::string out = m_text.substr(m_pos, end - m_pos);
+        m_pos = end;
+        return out;
+    }
+    int number(const char* stops) {
+        const std::string t = until(stops);
+        if (t.empty() || t.find_first_not_of("-0123456789") != std::string::npos) m_ok = false;
+        return m_ok ? std::stoi(t) : 0;
+    }
+    bool ok() const { return m_ok; }
+    size_t pos() const { return m_pos; }
+
+private:
+    const std::string& m_text;
+    size_t m_pos;
+    bool m_ok = true;
+};
+
 inline std::vector<Row> rows(const std::string& html) {
-    static const std::regex re(
+    static const char head[] =
         "<table border=\"0\" cellpadding=\"4\" cellspacing=\"0\" width = \"100%\" "
-        "bordercolor=\"#ffffff\" bgcolor = \"#([0-9a-f]{6})\"><tr>\n"
-        "<td width=\"160\" ([^>]*)>([^<]*)</td><td width=\"70\" ([^>]*)>([^<]*)</td>"
-        "<td width=\"(-?[0-9]+)\" bgcolor=\"#([ 0-9a-f]+)\">(-?[0-9]+)</td>"
-        "<td bgcolor=\"#([ 0-9a-f]+)\"><a title=\"([^\"]*) \\(Line (-?[0-9]+)\\) "
-        "\\{(-?[0-9]+)\\} Thrd: 0x([0-9a-f]{8}) PBLog this: 0x([0-9a-f]{8})\">"
-        "([^<]*)</a></td>\n</tr></table>\n\n");
+        "bordercolor=\"#ffffff\" bgcolor = \"#";
     std::vector<Row> out;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator();
-         ++it) {
-        const std::smatch& m = *it;
+    for (size_t at = html.find(head); at != std::string::npos; at = html.find(head, at + 1)) {
+        RowScanner sc(html, at);
         Row r;
-        r.whole = m.str(0);
-        r.tableColour = m.str(1);
-        r.attr1 = m.str(2);
-        r.time = m.str(3);
-        r.attr2 = m.str(4);
-        r.type = m.str(5);
-        r.width = std::stoi(m.str(6));
-        r.slotColour = m.str(7);
-        r.slot = std::stoi(m.str(8));
-        r.cellColour = m.str(9);
-        r.file = m.str(10);
-        r.line = std::stoi(m.str(11));
-        r.depth = std::stoi(m.str(12));
-        r.thread = m.str(13);
-        r.self = m.str(14);
-        r.message = m.str(15);
+        sc.literal(head);
+        r.tableColour = sc.until("\"");
+        sc.literal("\"><tr>\n<td width=\"160\" ");
+        r.attr1 = sc.until(">");
+        sc.literal(">");
+        r.time = sc.until("<");
+        sc.literal("</td><td width=\"70\" ");
+        r.attr2 = sc.until(">");
+        sc.literal(">");
+        r.type = sc.until("<");
+        sc.literal("</td><td width=\"");
+        r.width = sc.number("\"");
+        sc.literal("\" bgcolor=\"#");
+        r.slotColour = sc.until("\"");
+        sc.literal("\">");
+        r.slot = sc.number("<");
+        sc.literal("</td><td bgcolor=\"#");
+        r.cellColour = sc.until("\"");
+        sc.literal("\"><a title=\"");
+        r.file = sc.until("(\"");
+        if (r.file.size() > 0 && r.file.back() == ' ') r.file.pop_back();
+        sc.literal("(Line ");
+        r.line = sc.number(")");
+        sc.literal(") {");
+        r.depth = sc.number("}");
+        sc.literal("} Thrd: 0x");
+        r.thread = sc.until(" ");
+        sc.literal(" PBLog this: 0x");
+        r.self = sc.until("\"");
+        sc.literal("\">");
+        r.message = sc.until("<");
+        sc.literal("</a></td>\n</tr></table>\n\n");
+        if (!sc.ok()) continue;
+        r.whole = html.substr(at, sc.pos() - at);
         out.push_back(r);
     }
     return out;
