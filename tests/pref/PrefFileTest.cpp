@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "PrefTestUtil.h"
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "qwxPref/qwxPref.h"
 
 using namespace preftest;

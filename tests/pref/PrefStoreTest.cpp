@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PrefTestUtil.h"
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "qwxPref/qwxPref.h"
 
 using preftest::LogCapture;
@@ -26,23 +26,21 @@ T* entry(qwxPref& p, const char* name, int type) {
 }  // namespace
 
 TEST(PrefStore, StoreWithoutFileKeepsValues) {
-    {
-        qwxPref p;
-        EXPECT_EQ(p.getInt("a", 5), 5);
-        EXPECT_EQ(p.getI64("a", -6), -6);
-        EXPECT_EQ(p.getF32("a", 1.5f), 1.5f);
-        EXPECT_EQ(p.getF64("a", 2.5), 2.5);
-        EXPECT_TRUE(p.getBool("a", true));
-        EXPECT_EQ(p.getString("a", "dflt"), "dflt");
+    qwxPref p;
+    EXPECT_EQ(p.getInt("a", 5), 5);
+    EXPECT_EQ(p.getI64("a", -6), -6);
+    EXPECT_EQ(p.getF32("a", 1.5f), 1.5f);
+    EXPECT_EQ(p.getF64("a", 2.5), 2.5);
+    EXPECT_TRUE(p.getBool("a", true));
+    EXPECT_EQ(p.getString("a", "dflt"), "dflt");
 
-        EXPECT_EQ(p.setInt("a", 7), 1);
-        EXPECT_EQ(p.setString("s", "text"), 1);
-        EXPECT_EQ(p.getInt("a", 5), 7);
-        EXPECT_EQ(p.getString("s", ""), "text");
-        EXPECT_FALSE(p.saveToFile());
-        EXPECT_FALSE(p.loadFromFile());
-        EXPECT_EQ(p.getInt("a", 5), 7);
-    }
+    EXPECT_EQ(p.setInt("a", 7), 1);
+    EXPECT_EQ(p.setString("s", "text"), 1);
+    EXPECT_EQ(p.getInt("a", 5), 7);
+    EXPECT_EQ(p.getString("s", ""), "text");
+    EXPECT_FALSE(p.saveToFile());
+    EXPECT_FALSE(p.loadFromFile());
+    EXPECT_EQ(p.getInt("a", 5), 7);
 }
 
 TEST(PrefStore, RegisterCreatesOnceThenRefreshesTextsAndLimits) {
