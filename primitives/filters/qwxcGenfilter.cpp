@@ -66,9 +66,10 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
 
     const T ceiling = T(0.49f) * samplerate;
     if (freq >= ceiling) freq = ceiling;
-    // A record may hold 0, a negative value or a NaN here: that would give a
-    // 0/0 shelf or poles outside the unit circle.
-    if (!(freq > T(0))) freq = T(0.5f);
+    // Records may hold 0, negative, tiny or NaN frequencies: they would give a 0/0
+    // shelf or poles on or outside the unit circle. 0.5 Hz is also what the field
+    // reader makes of an unusable value.
+    if (!(freq >= T(0.5f))) freq = T(0.5f);
 
     const bool shelfOrMix = type == 2 || type == 3 || type == 8 || type == 9 || type == 10 || type == 11;
     T Qs = Q;
@@ -208,9 +209,10 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
         firstB0 = T(double(K) * (1.0 - double(p)) / std::fabs(double(z) - 1.0));
         firstB1 = -z * firstB0;
     }
-    // Extreme band or output gains overflow the level factors; such a setting is
-    // refused like an unknown type rather than leaving a NaN section.
-    if (!allFinite({firstPole, firstB0, firstB1})) {
+    // Extreme band gains, output gains or Q overflow the level factors or put the
+    // poles on the unit circle; such a setting is refused like an unknown type
+    // rather than leaving a NaN or unstable section.
+    if (!allFinite({firstPole, firstB0, firstB1}) || !(std::fabs(firstPole) < T(1))) {
         firstPole = 0;
         firstB0 = 1;
         firstB1 = 0;
@@ -223,7 +225,8 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
 
     const T n0 = b0 * gain / a0, n1 = b1 * gain / a0, n2 = b2 * gain / a0;
     const T d1 = a1 / a0, d2 = a2 / a0;
-    if (allFinite({n0, n1, n2, d1, d2})) {
+    const bool stable = std::fabs(d2) < T(1) && std::fabs(d1) < T(1) + d2;
+    if (allFinite({n0, n1, n2, d1, d2}) && stable) {
         nb0 = n0;
         nb1 = n1;
         nb2 = n2;

@@ -36,6 +36,7 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
     firstActive = false;
     secondActive = false;
     bool configured = false;
+    bool firstConfigured = false;
 
     if (float(record->C1) > 0.0f) {
         first.setSamplerate(samplerate);
@@ -45,6 +46,7 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
         first.setGain(gain);
         firstActive = true;
         configured = true;
+        firstConfigured = true;
     }
     if (float(record->C2) > 0.0f) {
         second.setSamplerate(samplerate);
@@ -60,7 +62,9 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
         second.setType(9);
         second.setFreq(T(float(record->shelfFreq)));
         second.setDB(T(float(record->shelfDB)));
-        second.setGain(configured ? T(1) : gain);
+        // The shelf replaces a low pass in the same section, so the pair's gain
+        // stays here unless the high pass already carries it.
+        second.setGain(firstConfigured ? T(1) : gain);
         secondActive = true;
         configured = true;
     }
