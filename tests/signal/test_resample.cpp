@@ -3,31 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <random>
 #include <vector>
 
+#include "AllocCount.h"
 #include "SignalHelpers.h"
 #include "filters/qwxResample.h"
-
-// Records which block delete[] released last, to check who frees the input.
-static const void* g_lastArrayDelete = nullptr;
-void operator delete[](void* p) noexcept {
-    g_lastArrayDelete = p;
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    g_lastArrayDelete = p;
-    std::free(p);
-}
-void* operator new[](std::size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
 
 namespace {
 
@@ -159,7 +141,7 @@ TYPED_TEST(ResampleTest, ArrayFormKeepsChannelsApartAndFreesItsInput) {
     r.targetRate = 48000;
     int n = 0;
     T* out = r.resampleBlock(in, frames, 2, n, true);
-    EXPECT_EQ(g_lastArrayDelete, static_cast<const void*>(in));
+    EXPECT_EQ(sigtest::lastArrayDelete(), static_cast<const void*>(in));
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(n, int(monoOut.size()));
     for (int i = 0; i < n; ++i) {
@@ -170,7 +152,7 @@ TYPED_TEST(ResampleTest, ArrayFormKeepsChannelsApartAndFreesItsInput) {
     r.targetRate = 44100;
     int m = 0;
     T* copy = r.resampleBlock(out, n, 2, m, true);
-    EXPECT_EQ(g_lastArrayDelete, static_cast<const void*>(out));
+    EXPECT_EQ(sigtest::lastArrayDelete(), static_cast<const void*>(out));
     EXPECT_EQ(m, n);
     ASSERT_NE(copy, nullptr);
     for (int i = 0; i < n; ++i) ASSERT_EQ(copy[2 * i], monoOut[size_t(i)]);
