@@ -14,13 +14,24 @@
 
 namespace {
 
+std::string g_dir;
+std::string g_file;
+
+void removeScratch() {
+    std::remove(g_file.c_str());
+    rmdir(g_dir.c_str());
+}
+
+// One scratch folder per process, removed at exit.
 const std::string& scratchFile() {
-    static const std::string path = [] {
+    if (g_file.empty()) {
         char dir[] = "/tmp/vlx-preffuzz-XXXXXX";
-        const char* made = mkdtemp(dir);
-        return std::string(made ? made : "/tmp") + "/preferences.dat";
-    }();
-    return path;
+        if (!mkdtemp(dir)) std::abort();
+        g_dir = dir;
+        g_file = g_dir + "/preferences.dat";
+        std::atexit(removeScratch);
+    }
+    return g_file;
 }
 
 }  // namespace
