@@ -1,0 +1,353 @@
+// The generic engine: the chain, its parameters and program state, the block and
+// fade state, the engine lock and the links to editor, preset store and format
+// wrapper. A template over the sample type and the quality flag; the product
+// layers derive from it and only <float, 0> and <double, 1> exist.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <wx/gdicmn.h>
+#include <wx/longlong.h>
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include "filters/but8pole025.h"
+#include "qwxAudioPlugin/Vw_miscNativeAccess.h"
+#include "qwxAudioPlugin/qwxEngineTypes.h"
+#include "qwxStorage/qwxSafeStorage.h"
+
+class qwxFormatWrapper;
+class wxDialog;
+
+// Cost of one module per sample frame, in microseconds; -1 means no figure.
+struct BENCHMARK_STRUCT {
+    wxString moduleId;
+    double mono;
+    double stereo;
+};
+
+// Buffers of one signal path: the main chain and the two parallel paths.
+template <typename T, int k>
+struct INTERNAL_STREAM_INFO {
+    INTERNAL_STREAM_INFO() : channels(0), secondCount(0) {}
+    int channels;
+    qwxSafeStorage<T> channel[2];
+    int secondCount;
+};
+
+// The bank and program the engine's program came from; -1 means none.
+struct PROGRAM_BANK_STATE {
+    int iCurrentBank;
+    int iCurrentProgram;
+};
+
+// Frames host automation as one edit gesture per grab of a control.
+template <typename T, int k>
+class qwxcControlCallback_GN : public qwxControlCallback {
+public:
+    explicit qwxcControlCallback_GN(qwxcGenericNative<T, k>* engine) : m_engine(engine) {}
+    virtual ~qwxcControlCallback_GN() {}
+    void OncbOnMouseLeftClickDown() override;
+    void OncbOnMouseLeftClickUp() override;
+    void OncbOnMouseMove() override {}
+
+private:
+    qwxcGenericNative<T, k>* m_engine;  // not owned
+};
+
+// Process-wide switch that the hosting of external plug-ins reads.
+extern bool g_bOldStyleVSThostMouseProcessing;
+
+// Marks an audio thread not seen yet.
+enum : unsigned long { QWX_NO_AUDIO_THREAD = 0xCDCDCDCDul };
+
+template <typename T, int k>
+class qwxcGenericNative : public Vw_miscNativeAccess {
+public:
+    using ModuleList = std::vector<qwxcModuleCore<T, k>*>;
+
+    explicit qwxcGenericNative(qwxFormatWrapper* wrapper);
+    qwxcGenericNative(const qwxcGenericNative&) = delete;
+    qwxcGenericNative& operator=(const qwxcGenericNative&) = delete;
+
+    // ---- The engine interface, in its order.
+
+    // Set-up and the editor.
+    void postCtor(int bank, int program) override;
+    wxSize getGUISize() override = 0;
+    wxWindow* getGUI() override;
+    void unreferenceGUI() override;
+    bool paramToCoreDefault(int id, float value) override;
+    bool paramToCoreDefault(int id, int value) override;
+    bool paramToCoreDefault(int id, bool value) override;
+    bool paramFromCoreDefault(int id, float& value) override;
+    bool paramFromCoreDefault(int id, int& value) override;
+    bool paramFromCoreDefault(int id, bool& value) override;
+    chainHeaderPanel* getChainHeaderGUI() override;
+    bool setNullPreset() override;
+    bool hasModuleTweakAbility() override;
+    bool openModuleTweak(qwxModulePanel* panel) override;
+    qwxControlCallback* getControlCallbacks() override;
+
+    // The chain of modules.
+    int indexOfModuleCore(Vw_miscCoreAccess* module) override;
+    bool moveModule(int from, int to) override;
+    void insertModuleLast(int registryIndex) override;
+    void deleteModule(Vw_miscCoreAccess* module) override;
+    void replaceModule(Vw_miscCoreAccess* module, int registryIndex) override;
+    void insertModuleAfter(Vw_miscCoreAccess* module, int registryIndex) override;
+    void insertModuleBefore(Vw_miscCoreAccess* module, int registryIndex) override;
+    int getCurrentModuleNumber() override;
+    bool prepareProcessing() override;
+    bool unprepareProcessing() override;
+    void enableLimiter(bool on) override;
+    void setMidiAwareGlobally(bool on) override;
+    bool isMidiAwareGlobally() override;
+    void saveSnapshotOfModules() override;
+    wxString getAboutCopyrights() override = 0;
+    wxString getAboutCredits() override = 0;
+    void doSkipProcessing(bool fast, bool fromZero) override;
+    void dontSkipProcessing() override;
+    qwxModuleCoreList& getAvailableCores() override;
+    qwxModuleCategoryList& getAvailableCategories() override;
+    int isSplitterModule(int position) override;
+    int getCategoryFromId(const wxString& moduleId) override;
+    wxCriticalSection* getCriticalSectionGUI() override;
+    void createNewMidiMap(int module, int id, int status, int data) override;
+    bool dialogMidiMap(wxWindow* parent, int module, int id) override;
+
+    // Product identity, meters and the bank interface.
+    wxString getProductString() override;
+    float getCurrentDacLevelDb() override;
+    float getCurrentInputLevelDb() override;
+    float getCurrentOutputLevelDb() override;
+    float getCurrentLimiting() override;
+    bool OnEnableBankSelectionGUI() override;
+    wxString getHelpFile() override = 0;
+    void OnOpenAbout(wxWindow* parent) override = 0;
+    void applyAllOptions() override;
+    bool selectBank(int bank) override;
+    bool loadProgram(int program) override;
+    int savePresetToBank(const wxString& bankName, int bank, const wxString& programName, int program) override;
+    bool clearProgram(bool keep) override;
+    int getCurrentlySelectedBank() override;
+    int getCurrentlySelectedPreset() override;
+    bool exportBank() override;
+    bool importBank() override;
+    bool exportProgram(const wxString& path) override;
+    int importProgram(const wxString& path) override;
+    void deleteBank(int bank) override;
+    int newBank() override;
+    wxString OnGetProgramFileSuffix() override = 0;
+
+    // Levels, names and options.
+    void resetNormalizeInput() override;
+    void doNormalizeInput(bool on) override;
+    void resetNormalizeOutput() override;
+    void doNormalizeOutput(bool on) override;
+    bool isLimiterEnabled() override;
+    wxString getProgramName() override;
+    void setProgramName(const wxString& name) override;
+    qwxTextFile* openOptionsFile(bool forWriting) override;
+    void closeOptionsFile(qwxTextFile* file) override;
+    void setPrefBool(qwxTextFile* file, const wxString& key, bool value) override;
+    void setPrefBool(const wxString& key, bool value) override;
+    bool getPrefBool(qwxTextFile* file, const wxString& key, bool defaultValue) override;
+    bool getPrefBool(const wxString& key, bool defaultValue) override;
+    void setPref(qwxTextFile* file, const wxString& key, unsigned value) override;
+    unsigned getPref(qwxTextFile* file, const wxString& key, unsigned defaultValue) override;
+    void setPref(qwxTextFile* file, const wxString& key, const wxString& value) override;
+    wxString getPref(qwxTextFile* file, const wxString& key, const wxString& defaultValue) override;
+    wxWindow* createGUI(wxWindow* parent) override;
+    qwxModulePanel* getModuleGUI(int position, qwxGenericGUI* editor) override;
+    int getCurrentUnitHeight() override;
+    bool hasSubModules() override;
+
+    // Host automation, audio and MIDI.
+    qwxAutoParamList& getAutoParamList() override;
+    wxString getAutoParameterName(qwxAutoParamPos position) override;
+    float getAutoParameterValue(int index) override;
+    bool getAutoParamMidiMap(qwxAutoParamPos position, int& status, int& data) override;
+    wxString getAutoParamSubModuleName(qwxAutoParamPos position) override;
+    int getAutoParamSubModuleNumber(qwxAutoParamPos position) override;
+    void processReplacing32bit(float** inputs, float** outputs, int samples) override;
+    void processReplacing32bit(float* interleaved, int samples, int channels) override;
+    int OnGetMaximumChannels() override;
+    const char* OnGetVendor() override;
+    const char* OnGetEffectName() override;
+    int getAutomatableParameters() override;
+    float getExternalSampleRate() override;
+    float getInternalSampleRate() override;
+    void setExternalSampleRate(float rate) override;
+    void setChannels(int channels) override;
+    AUTO_PARAMETER_INFO* getAutomatableParameterInfo(int hostIndex) override;
+    bool automationToHost(int id, float value) override;
+    bool automationToHost(int id, bool value) override;
+    bool automationToHost(int id, int value) override;
+    float getHostAutomationFloat_0_1_Now(int hostIndex) override;
+    float getHostAutomationFloat_Now(int hostIndex) override;
+    bool setPluginAutomationFloat_0_1(int hostIndex, float value) override;
+    bool setPluginAutomationFloat(int hostIndex, float value) override;
+    void beginEditGesture() override;
+    void endEditGesture() override;
+    bool setPreset(char* data, int size, bool fromBank) override;
+    bool getPreset(char** data, int* size) override;
+    bool setBank(char* data, int size) override;
+    bool getBank(char** data, int* size) override;
+    void startPresetTimer() override;
+    bool testPresetTimerTooClose(int milliseconds) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    int getProgramsInBank() override;
+    const char* getProgramNameIndexed(int index) override;
+    int getCurrentProgram() override;
+    bool processMidiMessage(unsigned char status, unsigned char data1, unsigned char data2) override;
+    void OnStartStream() override;
+    void OnStopStream() override;
+    void SayCPU(float load) override;
+    bool isRunningQualityMode() override;
+    Vw_miscCoreAccess* findFirstModule(char* moduleId) override;
+    int findFirstFromStock(char* moduleId) override;
+    void filterFrameMenu(wxMenuBar* menus) override;
+    void processCustomMenuCommand(int command) override;
+    qwxPresetManager* getPresetManager() override;
+    void scheduleFadeWholeChunk(bool fadeIn) override;
+    void forcefullyRemoveModuleFromStock(const char* moduleId) override;
+
+    // ---- The engine's own virtual operations, in their order.
+    virtual ~qwxcGenericNative();
+    virtual void OnPostCtor();
+    virtual wxWindow* OnCreateGUI(wxWindow* parent) = 0;
+    virtual void OnDestroyGUI() = 0;
+    virtual void OnRefreshGUI() = 0;
+    virtual bool OnProcessInPlace(int samples);
+    virtual bool OnSetPreset(char* data, int size, bool fromBank);
+    virtual bool OnGetPreset(char** data, int* size, bool skip);
+    virtual void OnLoadBank();
+    virtual void OnLoadProgram();
+    virtual wxString getAutoParameterName(int hostIndex);
+    virtual bool OnHasSubModules();
+    virtual bool OnPrepareProcessing();
+    virtual bool OnUnprepareProcessing();
+    virtual const char* getEditionFileformatTag() = 0;
+    virtual bool isAcceptableEditionFileformatTag(char* tag) = 0;
+    virtual bool OnProcessMidiMessage(unsigned char status, unsigned char data1, unsigned char data2);
+    virtual float OnGetAutoParameterValue(int index);
+    virtual void LoadModuleCoreCategories() = 0;
+    virtual void LoadModuleCoreList() = 0;
+
+    // ---- Further engine operations.
+    bool startLogging();
+    void LoadBenchmarkFile();
+    void clearParamMap(qwxAutoParamList& map, ModuleList& modules, int module);
+    void enumerateParamMap(qwxAutoParamList& map, ModuleList& modules, int module);
+    void verifyParamMap(qwxAutoParamList& map, ModuleList& modules);
+    void deleteCurrentModules(qwxAutoParamList& map, ModuleList& modules);
+    void setChainHeaderLevelDb(T dB, bool input, bool refresh);
+    T getChainHeaderLevelDb(bool input);
+    int upsampleInternalData(int samples);
+    int downsampleInternalData(int samples);
+    void fillDenormalNoise(int count);
+
+    // Read-only views for the layers above and for tests.
+    qwxFormatWrapper* getFormatWrapper() const { return formatWrapper; }
+    int getConfiguredUnitHeight() const { return configuredUnitHeight; }
+    bool isAutomationEnabled() const { return automationEnabled; }
+    int getSkipProcessingCount() const { return skipProcessingCount.load(); }
+    unsigned long getAudioThreadId() const { return audioThreadId.load(); }
+    const qwxSafeStorage<T>& getDenormalNoise() const { return denormalNoise; }
+    const std::vector<BENCHMARK_STRUCT>& getModuleCosts() const { return moduleCosts; }
+    AUTO_PARAMETER_INFO* getParamTypeInfo() { return paramTypeInfo; }
+    std::vector<int>& getAutomatableParameterList() { return automatableParameters; }
+    ModuleList& getModuleList() { return moduleList; }
+
+protected:
+    // Fields in construction order; the destructor releases them in reverse.
+    INTERNAL_STREAM_INFO<T, k> mainStream;
+    INTERNAL_STREAM_INFO<T, k> chainAStream;
+    INTERNAL_STREAM_INFO<T, k> chainBStream;
+    wxString sharedDirectory;
+    qwxSafeStorage<T> channelBuffers[2];
+    but8pole025 upsampleFilters[2];    // cascade of the four-fold upsampler
+    but8pole025 downsampleFilters[2];  // cascade of the four-fold downsampler
+    ModuleList moduleList;
+    std::vector<BENCHMARK_STRUCT> moduleCosts;
+    qwxSafeStorage<T> denormalNoise;
+    std::map<int, std::string> utilityKeysPublic;
+    std::map<int, std::string> utilityKeysPrivate;
+    AUTO_PARAMETER_INFO paramTypeInfo[512];
+    std::vector<int> automatableParameters;
+    wxCriticalSection engineLock;  // re-entrant (recursive mutex on GTK)
+    wxString programName;
+    qwxAutoParamList autoParamMap;
+    qwxModuleCategoryList moduleCategories;
+    qwxModuleCoreList moduleRegistry;
+
+    // Links and ownership.
+    qwxFormatWrapper* formatWrapper = nullptr;  // not owned
+    wxWindow* m_pGUI = nullptr;
+    qwxPresetManager* presetManager = nullptr;
+    qwxcControlCallback_GN<T, k>* controlCallback = nullptr;
+    wxDialog* midiMapDialog = nullptr;
+
+    // Parameters and automation.
+    int m_iCurrentAutomatableParameter = -1;
+    bool automationEnabled = false;
+    bool midiAwareGlobally = true;
+
+    // Program state.
+    PROGRAM_BANK_STATE m_programBank = {-1, -1};
+    wxLongLong presetTimer = 0;
+    bool monoFlag = false;
+
+    // Stream and block state.
+    float externalSampleRate = 44100.0f;
+    int channelCount = -1;
+    int lastChunkSize = 0;
+    std::atomic<unsigned long> audioThreadId{QWX_NO_AUDIO_THREAD};
+    T upsampleHistory[2] = {0, 0};
+    std::minstd_rand noiseGenerator;  // private, so the host's rand() is never reseeded
+    std::atomic<int> skipProcessingCount{0};
+    bool fastRamp = false;
+    bool rampFromZero = false;
+    T inputFadeLevel = 0;
+    T outputRampLevel = -1;
+    bool fadeOutChunk = false;
+    bool fadeInChunk = false;
+
+    // Levels, limiter and normalising.
+    T inputGainDb = 0;
+    T inputGain = 1;
+    T outputGainDb = 0;
+    T outputGain = 1;
+    T dacLevel = 0;
+    T inputLevel = 0;
+    T outputLevel = 0;
+    bool limiterEnabled = false;
+    T limiterGain = 1;
+    T limitingIndicator = 0;
+    T releaseFactor = 0;
+    int releaseBlockSize = 0;
+    bool normalizeInput = false;
+    bool normalizeOutput = false;
+    T inputPeakHold = 0;
+    T outputPeakHold = 0;
+    T silenceThreshold = 0;
+
+    // Editor and dialogs.
+    int configuredUnitHeight = 0;
+    int currentUnitHeight = 0;
+    bool tweakDialogOpen = false;
+
+    // Shared by every engine of the process, reused by each call.
+    static char cProgramNameStatic[1024];
+};
+
+// The unit height from the option value and the screen height in pixels
+// (a screen height of 0 or less means unknown).
+int qwxUnitHeightFromOption(unsigned configured, int screenHeight);
