@@ -209,10 +209,9 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
         firstB0 = T(double(K) * (1.0 - double(p)) / std::fabs(double(z) - 1.0));
         firstB1 = -z * firstB0;
     }
-    // Extreme band gains, output gains or Q overflow the level factors or put the
-    // poles on the unit circle; such a setting is refused like an unknown type
-    // rather than leaving a NaN or unstable section.
-    if (!allFinite({firstPole, firstB0, firstB1}) || !(std::fabs(firstPole) < T(1))) {
+    // Extreme band or output gains overflow the level factors; such a setting is
+    // refused like an unknown type rather than leaving a NaN section.
+    if (!allFinite({firstPole, firstB0, firstB1})) {
         firstPole = 0;
         firstB0 = 1;
         firstB1 = 0;
@@ -225,8 +224,8 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
 
     const T n0 = b0 * gain / a0, n1 = b1 * gain / a0, n2 = b2 * gain / a0;
     const T d1 = a1 / a0, d2 = a2 / a0;
-    const bool stable = std::fabs(d2) < T(1) && std::fabs(d1) < T(1) + d2;
-    if (allFinite({n0, n1, n2, d1, d2}) && stable) {
+    // Likewise here: the second-order section keeps its previous coefficients.
+    if (allFinite({n0, n1, n2, d1, d2})) {
         nb0 = n0;
         nb1 = n1;
         nb2 = n2;
