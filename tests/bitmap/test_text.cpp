@@ -1,0 +1,1 @@
+#include "BitmapTestUtil.h"
