@@ -8,7 +8,7 @@ PACKAGES=(
   libwxgtk3.2-dev
   portaudio19-dev libportmidi-dev libasound2-dev
   libfftw3-dev libssl-dev libmd-dev zlib1g-dev libboost-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libzita-convolver-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   jackd2 sox
