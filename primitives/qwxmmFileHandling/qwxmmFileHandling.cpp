@@ -200,7 +200,7 @@ void qwxmmFileHandling::message(const char* format) {
 bool qwxmmFileHandling::Open(const wxString& name, bool readEncoding) {
     m_failed = true;
     if (readEncoding) m_refused = false;
-    releaseFile();
+    Close();  // a file being written gets its final size before it is read
     m_create = false;
     m_name = name;
 

@@ -509,3 +509,17 @@ TEST(WaveRead, MissingFileIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WaveWrite, QueryOnAFileBeingWrittenFinishesItFirst) {
+    vlxtest::TempDir dir;
+    const std::string path = dir.file("q.wav");
+    qwxmmFileHandling wave(path, QWX_CONTAINER_RIFF, true);
+    ASSERT_TRUE(wave.saveWaveData(kStereo3.data(), 3, 2, 44100));
+    EXPECT_EQ(wave.getWaveChannels(), 2);
+    EXPECT_EQ(wave.getWaveSamples(), 3);
+    EXPECT_EQ(vlxtest::readBytes(path)[4], 60) << "the top-level size was written on the way";
+}
+
+}  // namespace
