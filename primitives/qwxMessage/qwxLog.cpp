@@ -284,7 +284,7 @@ void tklLogAllFields(const char* file, int line, int type, const char* format, .
     tkl_szBuf[0] = 0;
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(tkl_szBuf, tkl_szBufSize, format ? format : "", args);
+    const int n = format ? std::vsnprintf(tkl_szBuf, tkl_szBufSize, format, args) : 0;
     va_end(args);
     if (n < 0) {
         if (tkl_szBuf[0] == 0) {

@@ -118,7 +118,7 @@ int qwxMessage(int flags, const char* format, ...) {
     char text[kTextSize] = {0};
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(text, kTextSize, format ? format : "", args);
+    const int n = format ? std::vsnprintf(text, kTextSize, format, args) : 0;
     va_end(args);
     if (n < 0) text[kTextSize - 1] = 0;
 
