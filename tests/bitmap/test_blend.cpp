@@ -65,11 +65,18 @@ TEST(BitmapBlend, TwoSourceMixes) {
         ASSERT_TRUE(two.normal(mix == 1.0f ? &a : &b, 1, 1, 4, 3, 0, 0, 0.7f));
         EXPECT_EQ(bytes(one), bytes(two)) << "mix " << mix;
         one.copyDirect(&base);
-        ASSERT_TRUE(one.normal3(&a, &b, mix, 2, 0, 2, 2, mix == 1.0f ? 1 : 3, 0, mix == 1.0f ? 3 : 1, 1, 1.0f));
+        const bool first = mix == 1.0f;
+        ASSERT_TRUE(one.normal3(&a, &b, mix, 2, 0, 2, 2, first ? 1 : 2, first ? 0 : 1, first ? 2 : 1,
+                                first ? 1 : 0, 1.0f));
         two.copyDirect(&base);
-        ASSERT_TRUE(two.normal(mix == 1.0f ? &a : &b, 2, 0, 2, 2, 1, mix == 1.0f ? 0 : 1, 1.0f));
+        ASSERT_TRUE(two.normal(first ? &a : &b, 2, 0, 2, 2, 1, 0, 1.0f));
         EXPECT_EQ(bytes(one), bytes(two)) << "normal3 mix " << mix;
     }
+    // normal3 keeps the region inside each source at its own position.
+    one.copyDirect(&base);
+    ASSERT_TRUE(one.normal3(&a, &b, 1.0f, 2, 0, 2, 1, 0, 0, 3, 0, 1.0f));
+    EXPECT_NE(at(one, 2, 0), at(base, 2, 0));
+    EXPECT_EQ(at(one, 3, 0), at(base, 3, 0));
     // Mixed in float before the blend: half of 100 and 101 stays 100.5 until truncation.
     qwxBitmap p(1, 1), q(1, 1), d(1, 1);
     put(p, 0, 0, Px{255, 100, 0, 0});
@@ -221,7 +228,7 @@ TEST(BitmapKnob, ShadowOn64IsShiftedByFour) {
     std::unique_ptr<qwxBitmap> overlay(solid(64, 64, Px{0, 0, 0, 0}));
     std::unique_ptr<qwxBitmap> shadow(solid(64, 64, Px{0, 0, 0, 0}));
     put(*shadow, 20, 20, Px{255, 0, 0, 0});
-    put(*shadow, 40, 30, Px{128, 0, 0, 0});
+    put(*shadow, 40, 30, Px{51, 0, 0, 0});
     qwxBitmap dst(64, 64);
     fill(dst, Px{9, 255, 255, 255});
     ASSERT_TRUE(dst.BlitRotatedOverlayBackground(boost::shared_ptr<qwxBitmap>(face.release()),
@@ -231,7 +238,7 @@ TEST(BitmapKnob, ShadowOn64IsShiftedByFour) {
         for (int x = 0; x < 64; ++x) {
             int v = 255;
             if (x == 24 && y == 24) v = 0;
-            if (x == 44 && y == 34) v = 127;
+            if (x == 44 && y == 34) v = 204;
             ASSERT_EQ(at(dst, x, y), (Px{9, v, v, v})) << x << "," << y;
         }
 }
