@@ -344,6 +344,8 @@ protected:
     int currentUnitHeight = 0;
     bool tweakDialogOpen = false;
 
+    AUTO_PARAMETER_INFO* openAutomation(int id, bool& result);
+
     // Shared by every engine of the process, reused by each call.
     static char cProgramNameStatic[1024];
 };

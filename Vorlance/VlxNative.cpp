@@ -1,0 +1,167 @@
+#include "Vorlance/VlxNative.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <wx/app.h>
+#include <wx/settings.h>
+#include <wx/window.h>
+
+#include "qwxMessage/qwxLog.h"
+
+wxString vlxBuildDate(const char* compilerDate) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char month[4] = {0, 0, 0, 0};
+    int day = 0;
+    int year = 0;
+    if (!compilerDate || std::sscanf(compilerDate, "%3s %d %d", month, &day, &year) != 3) return wxString();
+    for (int m = 0; m < 12; ++m) {
+        if (std::strcmp(month, months[m]) == 0) return wxString::Format("%02d.%02d.%02d", year - 2000, m + 1, day);
+    }
+    return wxString();
+}
+
+namespace {
+
+// The width of a vertical scroll bar; without a display the toolkit cannot tell.
+int scrollBarWidth() {
+    if (!wxTheApp || !wxTheApp->IsGUI()) return 16;
+    const int width = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
+    return width > 0 ? width : 16;
+}
+
+}  // namespace
+
+template <typename T, int k>
+VlxNative<T, k>::VlxNative(qwxFormatWrapper* wrapper) : qwxcGenericNative<T, k>(wrapper) {
+    TKL_SCOPE("VlxNative");
+}
+
+template <typename T, int k>
+VlxNative<T, k>::~VlxNative() {
+    TKL_SCOPE("~VlxNative");
+}
+
+template <typename T, int k>
+wxSize VlxNative<T, k>::getGUISize() {
+    wxCriticalSectionLocker lock(this->engineLock);
+    this->applyAllOptions();
+    this->currentUnitHeight = this->configuredUnitHeight;
+    TKLLOG(TKL_LOG_STATUS, "Using module height of %d modules", this->currentUnitHeight);
+    return wxSize(750 + scrollBarWidth(), 64 * this->currentUnitHeight);
+}
+
+template <typename T, int k>
+bool VlxNative<T, k>::hasModuleTweakAbility() {
+    return true;
+}
+
+template <typename T, int k>
+bool VlxNative<T, k>::openModuleTweak(qwxModulePanel* /*panel*/) {
+    // One tweak dialog per engine at a time.
+    if (this->tweakDialogOpen) return true;
+    this->tweakDialogOpen = true;
+    TKLLOG(TKL_LOG_WARNING, "Module Tweak GUI is not available");
+    this->tweakDialogOpen = false;
+    return false;
+}
+
+template <typename T, int k>
+wxString VlxNative<T, k>::getAboutCopyrights() {
+    return "Audio and MIDI input and output use PortAudio and PortMidi, copyright their authors. "
+           "The FFT kit FFTReal is copyright Laurent de Soras. VST is a trademark and technology of "
+           "Steinberg Media Technologies; ASIO is a trademark of Steinberg. Some speaker impulse "
+           "response samples are courtesy of their recordists. Icons from an open icon set, "
+           "copyright its authors.";
+}
+
+template <typename T, int k>
+wxString VlxNative<T, k>::getAboutCredits() {
+    return "Thanks to everyone who helped shape this product: Ada Lind, Bruno Kett, Carla Moss, "
+           "Dario Venn, Elin Hart, Felix Aro.";
+}
+
+template <typename T, int k>
+wxString VlxNative<T, k>::getHelpFile() {
+    return "userguide.pdf";
+}
+
+template <typename T, int k>
+wxArrayString VlxNative<T, k>::getAboutLines() {
+    wxArrayString lines;
+    lines.Add(this->getProductString());
+    const wxString date = vlxBuildDate(__DATE__);
+    lines.Add(date.empty() ? wxString("Unknown build date") : "Build date: " + date);
+    lines.Add(" ");
+    lines.Add("Built with wxWidgets 2.6.3");
+    lines.Add(this->isRunningQualityMode() ? "64 bit DSP" : "32 bit DSP");
+    lines.Add(" ");
+    lines.Add(getAboutCopyrights());
+    lines.Add(" ");
+    lines.Add(getAboutCredits());
+    return lines;
+}
+
+template <typename T, int k>
+void VlxNative<T, k>::OnOpenAbout(wxWindow* /*parent*/) {
+    // The splash window shows these lines once it exists.
+    const wxArrayString lines = getAboutLines();
+    for (const wxString& line : lines) TKLLOG(TKL_LOG_VERBOSE, "%s", (const char*)line.utf8_str());
+    TKLLOG(TKL_LOG_WARNING, "About box is not available");
+}
+
+template <typename T, int k>
+int VlxNative<T, k>::OnGetMaximumChannels() {
+    return 2;
+}
+
+template <typename T, int k>
+wxWindow* VlxNative<T, k>::OnCreateGUI(wxWindow* /*parent*/) {
+    wxCriticalSectionLocker lock(this->engineLock);
+    TKLLOG(TKL_LOG_WARNING, "Product editor is not available");
+    return this->m_pGUI;
+}
+
+template <typename T, int k>
+void VlxNative<T, k>::OnDestroyGUI() {
+    wxCriticalSectionLocker lock(this->engineLock);
+    wxWindow* editor = this->m_pGUI;
+    this->m_pGUI = nullptr;
+    delete editor;
+}
+
+template <typename T, int k>
+void VlxNative<T, k>::OnRefreshGUI() {
+    wxCriticalSectionLocker lock(this->engineLock);
+    // The product editor rebuilds its content here once it exists.
+}
+
+template <typename T, int k>
+void VlxNative<T, k>::OnLoadBank() {
+    // The chain header refills its drop-downs here once the editor exists.
+}
+
+template <typename T, int k>
+void VlxNative<T, k>::OnLoadProgram() {
+    this->verifyParamMap(this->autoParamMap, this->moduleList);
+}
+
+template <typename T, int k>
+bool VlxNative<T, k>::OnHasSubModules() {
+    return true;
+}
+
+template <typename T, int k>
+void VlxNative<T, k>::LoadModuleCoreCategories() {}
+
+template <typename T, int k>
+void VlxNative<T, k>::LoadModuleCoreList() {}
+
+template <typename T, int k>
+void VlxNative<T, k>::resetParamTypeInfo() {
+    // The catalogue keeps the engine's defaults until the product's entries are filled in.
+}
+
+template class VlxNative<float, 0>;
+template class VlxNative<double, 1>;

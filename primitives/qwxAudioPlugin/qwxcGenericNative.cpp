@@ -1,0 +1,1350 @@
+#include "qwxAudioPlugin/qwxcGenericNative.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <wx/app.h>
+#include <wx/gdicmn.h>
+#include <wx/log.h>
+#include <wx/time.h>
+
+#include "qwxAudioPlugin/qwxFormatWrapper.h"
+#include "qwxAudioPlugin/qwxOptionsFile.h"
+#include "qwxAudioPlugin/qwxcModuleCore.h"
+#include "qwxMessage/qwxLog.h"
+#include "qwxStorage/qwxLevel.h"
+#include "qwxTextFile/qwxTextFile.h"
+
+bool g_bOldStyleVSThostMouseProcessing = false;
+
+int qwxUnitHeightFromOption(unsigned configured, int screenHeight) {
+    long units = long(configured > 16u ? 16u : configured);
+    if (configured == 0) {
+        // Without a display the height is unknown: take the smallest editor.
+        units = screenHeight > 0 ? long((screenHeight - 200) / 64) : 2;
+    }
+    return int(std::min(16L, std::max(2L, units)));
+}
+
+// The installation folders, set up once by the factory.
+extern wxString g_sharedDirectory;
+extern wxString g_resourceDirectory;
+
+namespace {
+
+const int kCatalogueSize = 512;
+const int kMappableIds = 300;
+
+// The screen height in pixels, 0 when no display is open.
+int screenHeightPixels() {
+    if (!wxTheApp || !wxTheApp->IsGUI()) return 0;
+    return wxGetDisplaySize().GetHeight();
+}
+
+unsigned long currentThreadId() {
+    return static_cast<unsigned long>(wxThread::GetCurrentId());
+}
+
+template <typename T>
+T levelToDb(T level) {
+    return T(qwxGainToDb(float(level)));
+}
+
+}  // namespace
+
+template <typename T, int k>
+char qwxcGenericNative<T, k>::cProgramNameStatic[1024];
+
+template <typename T, int k>
+void qwxcControlCallback_GN<T, k>::OncbOnMouseLeftClickDown() {
+    m_engine->beginEditGesture();
+}
+
+template <typename T, int k>
+void qwxcControlCallback_GN<T, k>::OncbOnMouseLeftClickUp() {
+    m_engine->endEditGesture();
+}
+
+// ---- Construction and destruction.
+
+template <typename T, int k>
+qwxcGenericNative<T, k>::qwxcGenericNative(qwxFormatWrapper* wrapper) {
+    TKL_SCOPE("qwxcGenericNative");
+    startLogging();
+
+    formatWrapper = wrapper;
+    sharedDirectory = g_sharedDirectory;
+    m_programBank.iCurrentBank = -1;
+    m_programBank.iCurrentProgram = -1;
+
+    // The process-wide preset store is attached here once it exists; until then
+    // every bank and program operation answers that none is available.
+    presetManager = nullptr;
+
+    configuredUnitHeight = 0;
+    currentUnitHeight = 0;
+    applyAllOptions();
+
+    outputRampLevel = -1;
+    externalSampleRate = 44100.0f;
+    audioThreadId = QWX_NO_AUDIO_THREAD;
+    channelCount = -1;
+    fastRamp = false;
+    rampFromZero = false;
+    skipProcessingCount = 0;
+    fadeOutChunk = false;
+    fadeInChunk = false;
+    m_pGUI = nullptr;
+    inputFadeLevel = 0;
+    lastChunkSize = 0;
+    tweakDialogOpen = false;
+
+    // Seeded from this object, so instances differ, without touching rand().
+    const uintptr_t address = reinterpret_cast<uintptr_t>(this);
+    noiseGenerator.seed(static_cast<std::minstd_rand::result_type>(address ^ (uint64_t(address) >> 32)));
+
+    midiAwareGlobally = true;
+    silenceThreshold = T(std::exp(-80.0f / 8.656f));
+    presetTimer = 0;
+
+    setChainHeaderLevelDb(0, false, true);
+    setChainHeaderLevelDb(0, true, true);
+
+    limiterGain = 1;
+    normalizeInput = false;
+    normalizeOutput = false;
+    monoFlag = false;
+    limiterEnabled = false;
+    releaseFactor = 0;
+    releaseBlockSize = 0;
+    dacLevel = 0;
+    inputLevel = 0;
+    outputLevel = 0;
+    limitingIndicator = 0;
+    upsampleHistory[0] = upsampleHistory[1] = 0;
+
+    fillDenormalNoise(1024);
+    midiMapDialog = nullptr;
+
+    clearParamMap(autoParamMap, moduleList, -1);
+    enumerateParamMap(autoParamMap, moduleList, -1);
+    verifyParamMap(autoParamMap, moduleList);
+
+    for (int i = 0; i < kCatalogueSize; ++i) {
+        AUTO_PARAMETER_INFO& entry = paramTypeInfo[i];
+        entry.longName = nullptr;
+        entry.shortName = nullptr;
+        entry.minimum = -1;
+        entry.maximum = -1;
+        entry.type = AUTO_PARAMETER_TYPE_FLOAT;
+        entry.hostIndex = -1;
+        entry.value = -2000000.0f;
+    }
+    m_iCurrentAutomatableParameter = -1;
+    controlCallback = new qwxcControlCallback_GN<T, k>(this);
+}
+
+template <typename T, int k>
+qwxcGenericNative<T, k>::~qwxcGenericNative() {
+    TKL_SCOPE("~qwxcGenericNative");
+    deleteCurrentModules(autoParamMap, moduleList);
+    // The preset store, once attached, is given back here.
+    presetManager = nullptr;
+    delete controlCallback;
+    controlCallback = nullptr;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::startLogging() {
+    if (isPBLogRunning()) return true;
+    const bool always = getPrefBool("log", false);
+    const bool once = getPrefBool("log once", false);
+    if (once) setPrefBool("log once", false);
+    if (always || once) {
+        wxLog::EnableLogging(true);
+        qwxPBlog* log = new qwxPBlog("viDorezoz", g_resourceDirectory + "/Session.htm");
+        delete wxLog::SetActiveTarget(log);
+        wxLog::AddTraceMask("messages");
+        wxLog::AddTraceMask("focus");
+        wxLog::AddTraceMask("activation");
+        wxLog::AddTraceMask("qwxMacTLW");
+        wxLog::AddTraceMask("qwxMacTlwHook");
+        wxLog::SetVerbose(true);
+        return true;
+    }
+    wxLog::EnableLogging(false);
+    return false;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::applyAllOptions() {
+    automationEnabled = false;
+    if (isAutomationFeatureAvailable()) {
+        qwxTextFile* file = openOptionsFile(false);
+        automationEnabled = getPref(file, "enable automation", 1u) == 1u;
+        closeOptionsFile(file);
+    }
+    g_bOldStyleVSThostMouseProcessing = getPrefBool("vst_host_old_style", false);
+
+    qwxTextFile* file = openOptionsFile(false);
+    const unsigned configured = getPref(file, "unit_height", 0u);
+    closeOptionsFile(file);
+    configuredUnitHeight = qwxUnitHeightFromOption(configured, configured == 0 ? screenHeightPixels() : 0);
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::fillDenormalNoise(int count) {
+    denormalNoise.enlarge(count);
+    T* noise = denormalNoise.data();
+    for (int i = 0; i < count; ++i) {
+        const int r = int(noiseGenerator() % 1024u);
+        noise[i] = T(float(r - 512) * 1e-20f);
+    }
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::postCtor(int bank, int program) {
+    TKL_SCOPE("postCtor");
+    const char* format = formatWrapper ? formatWrapper->OnGetFormatType() : "";
+    if (!format) format = "";
+    const bool isAU = std::strncmp(format, "AU", 2) == 0;
+    const bool defaults = bank == -1 && program == -1;
+    TKLLOG(TKL_LOG_STATUS, "We are a %s", format);
+    TKLLOG(TKL_LOG_STATUS, "Program built %s", __DATE__);
+
+    LoadModuleCoreCategories();
+    LoadModuleCoreList();
+    LoadBenchmarkFile();
+
+    // No preset store yet: no bank is available.
+    const int firstBank = -1;
+    if (isAU && defaults) {
+        TKLLOG(TKL_LOG_STATUS,
+               "We are an AU plugin, and are asked to use a default preset. This will not be allowed, in case the "
+               "host is Apple Logic.");
+        selectBank(firstBank);
+    } else {
+        TKLLOG(TKL_LOG_STATUS, "Asked to set default preset: %d %d", bank, program);
+        if (bank == -1) bank = firstBank;
+        else TKLLOG(TKL_LOG_STATUS, "Forcing bank %d on startup", bank);
+        if (program == -1) program = 0;
+        else TKLLOG(TKL_LOG_STATUS, "Forcing program %d on startup", program);
+        selectBank(bank);
+        loadProgram(program);
+    }
+    OnPostCtor();
+    getProgramsInBank();
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::LoadBenchmarkFile() {
+    qwxTextFile file;
+    const wxString path = wxString::Format("%s/performance.ini", g_resourceDirectory);
+    if (!wxFileExists(path) || !file.Open(path)) return;
+    for (const MODULE_CORE_INFO& info : moduleRegistry) {
+        const wxString id = info.moduleId ? info.moduleId : "";
+        float mono = -1.0f;
+        float stereo = -1.0f;
+        std::sscanf(file.getFirstMatchingValue(wxString::Format("%s mono", id), "-1.0").utf8_str(), "%f", &mono);
+        std::sscanf(file.getFirstMatchingValue(wxString::Format("%s stereo", id), "-1.0").utf8_str(), "%f", &stereo);
+        if (stereo == 0 && mono > 0) stereo = mono + mono;
+        if (mono == 0 && stereo > 0) mono = stereo * 0.5f;
+        moduleCosts.push_back({id, double(mono), double(stereo)});
+        float load = -1.0f;
+        for (const BENCHMARK_STRUCT& cost : moduleCosts) {
+            if (cost.moduleId == id) {
+                load = float(cost.stereo) * 44100.0f / 1000000.0f;
+                break;
+            }
+        }
+        TKLLOG(TKL_LOG_TEXTDUMP, "Module %s consumes %.02f %% CPU at 44100 samplerate, stereo.",
+               (const char*)id.utf8_str(), load * 100.0f);
+    }
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::OnPostCtor() {}
+
+// ---- Set-up and the editor.
+
+template <typename T, int k>
+wxWindow* qwxcGenericNative<T, k>::getGUI() {
+    return m_pGUI;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::unreferenceGUI() {
+    m_pGUI = nullptr;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::setChainHeaderLevelDb(T dB, bool input, bool refresh) {
+    wxCriticalSectionLocker lock(engineLock);
+    const T gain = T(qwxDbToGain(float(dB)));
+    if (input) {
+        inputGainDb = dB;
+        inputGain = gain;
+    } else {
+        outputGainDb = dB;
+        outputGain = gain;
+    }
+    // The chain header shows the new value once the editor exists.
+    (void)refresh;
+}
+
+template <typename T, int k>
+T qwxcGenericNative<T, k>::getChainHeaderLevelDb(bool input) {
+    return input ? inputGainDb : outputGainDb;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::paramToCoreDefault(int id, float value) {
+    wxCriticalSectionLocker lock(engineLock);
+    if (id == QWX_PARAM_OUTPUT_LEVEL) {
+        outputGainDb = T(value);
+        outputGain = T(qwxDbToGain(value));
+        return true;
+    }
+    if (id == QWX_PARAM_INPUT_LEVEL) {
+        inputGainDb = T(value);
+        inputGain = T(qwxDbToGain(value));
+        return true;
+    }
+    return false;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::paramToCoreDefault(int id, int /*value*/) {
+    if (id != QWX_PARAM_OUTPUT_LEVEL && id != QWX_PARAM_INPUT_LEVEL) return false;
+    return paramToCoreDefault(id, 0.0f);
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::paramToCoreDefault(int id, bool /*value*/) {
+    if (id != QWX_PARAM_OUTPUT_LEVEL && id != QWX_PARAM_INPUT_LEVEL) return false;
+    return paramToCoreDefault(id, 0.0f);
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::paramFromCoreDefault(int id, float& value) {
+    wxCriticalSectionLocker lock(engineLock);
+    if (id == QWX_PARAM_OUTPUT_LEVEL) {
+        value = float(outputGainDb);
+        return true;
+    }
+    if (id == QWX_PARAM_INPUT_LEVEL) {
+        value = float(inputGainDb);
+        return true;
+    }
+    return false;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::paramFromCoreDefault(int id, int& /*value*/) {
+    wxCriticalSectionLocker lock(engineLock);
+    return id == QWX_PARAM_OUTPUT_LEVEL || id == QWX_PARAM_INPUT_LEVEL;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::paramFromCoreDefault(int id, bool& /*value*/) {
+    wxCriticalSectionLocker lock(engineLock);
+    return id == QWX_PARAM_OUTPUT_LEVEL || id == QWX_PARAM_INPUT_LEVEL;
+}
+
+template <typename T, int k>
+chainHeaderPanel* qwxcGenericNative<T, k>::getChainHeaderGUI() {
+    // The chain header belongs to the product editor, which answers it.
+    return nullptr;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::setNullPreset() {
+    return OnSetPreset(nullptr, 0, true);
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::hasModuleTweakAbility() {
+    return false;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::openModuleTweak(qwxModulePanel* /*panel*/) {
+    return false;
+}
+
+template <typename T, int k>
+qwxControlCallback* qwxcGenericNative<T, k>::getControlCallbacks() {
+    return controlCallback;
+}
+
+// ---- The chain of modules.
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::indexOfModuleCore(Vw_miscCoreAccess* module) {
+    if (!module) return -2;
+    wxCriticalSectionLocker lock(engineLock);
+    for (size_t i = 0; i < moduleList.size(); ++i) {
+        if (static_cast<Vw_miscCoreAccess*>(moduleList[i]) == module) return int(i);
+    }
+    return -1;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::moveModule(int /*from*/, int /*to*/) {
+    TKLLOG(TKL_LOG_WARNING, "Moving modules is not available");
+    return false;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::insertModuleLast(int /*registryIndex*/) {
+    TKLLOG(TKL_LOG_WARNING, "Inserting modules is not available");
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::deleteModule(Vw_miscCoreAccess* /*module*/) {
+    TKLLOG(TKL_LOG_WARNING, "Deleting single modules is not available");
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::replaceModule(Vw_miscCoreAccess* /*module*/, int /*registryIndex*/) {
+    TKLLOG(TKL_LOG_WARNING, "Replacing modules is not available");
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::insertModuleAfter(Vw_miscCoreAccess* /*module*/, int /*registryIndex*/) {
+    TKLLOG(TKL_LOG_WARNING, "Inserting modules is not available");
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::insertModuleBefore(Vw_miscCoreAccess* /*module*/, int /*registryIndex*/) {
+    TKLLOG(TKL_LOG_WARNING, "Inserting modules is not available");
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::getCurrentModuleNumber() {
+    return int(moduleList.size());
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::prepareProcessing() {
+    if (channelCount <= 0) channelCount = 2;
+    if (!(externalSampleRate > 0)) externalSampleRate = 44100.0f;
+    return OnPrepareProcessing();
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::unprepareProcessing() {
+    return OnUnprepareProcessing();
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::enableLimiter(bool on) {
+    limiterEnabled = on;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::setMidiAwareGlobally(bool on) {
+    midiAwareGlobally = on;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::isMidiAwareGlobally() {
+    return midiAwareGlobally;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::saveSnapshotOfModules() {
+    if (!m_pGUI) return;
+    TKLLOG(TKL_LOG_WARNING, "Module snapshot is not available");
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::doSkipProcessing(bool fast, bool fromZero) {
+    if (fast) fastRamp = true;
+    if (fromZero) rampFromZero = true;
+    const int count = ++skipProcessingCount;
+    inputFadeLevel = 0;
+    outputRampLevel = rampFromZero ? T(0) : T(-1);
+    TKLLOG(TKL_LOG_VERBOSE, "doSkipProcessing = %d", count);
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::dontSkipProcessing() {
+    const int count = --skipProcessingCount;
+    TKLLOG(TKL_LOG_VERBOSE, "dontSkipProcessing = %d", count);
+}
+
+template <typename T, int k>
+qwxModuleCoreList& qwxcGenericNative<T, k>::getAvailableCores() {
+    return moduleRegistry;
+}
+
+template <typename T, int k>
+qwxModuleCategoryList& qwxcGenericNative<T, k>::getAvailableCategories() {
+    return moduleCategories;
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::isSplitterModule(int position) {
+    if (position < 0 || position >= int(moduleList.size())) return 0;
+    return static_cast<Vw_miscCoreAccess*>(moduleList[position])->isSplitterModule();
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::getCategoryFromId(const wxString& moduleId) {
+    for (const MODULE_CORE_INFO& info : moduleRegistry) {
+        if (info.moduleId && moduleId == info.moduleId) return info.category;
+    }
+    return -1;
+}
+
+template <typename T, int k>
+wxCriticalSection* qwxcGenericNative<T, k>::getCriticalSectionGUI() {
+    return &engineLock;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::createNewMidiMap(int module, int id, int status, int data) {
+    wxCriticalSectionLocker lock(engineLock);
+    for (AUTO_PARAMETER_MAP& entry : autoParamMap) {
+        if (entry.module == module && entry.id == id) {
+            entry.midiStatus = status;
+            entry.midiData = data;
+            TKLLOG(TKL_LOG_VERBOSE, "Updating mappable parameter. Module %d, Param %d.", module, id);
+            return;
+        }
+    }
+    autoParamMap.push_back({module, id, status, data});
+    TKLLOG(TKL_LOG_VERBOSE, "Making parameter mappable. Module %d, Param %d.", module, id);
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::dialogMidiMap(wxWindow* /*parent*/, int /*module*/, int /*id*/) {
+    TKLLOG(TKL_LOG_WARNING, "MIDI map dialog is not available");
+    return false;
+}
+
+// ---- Product identity, meters and the bank interface.
+
+template <typename T, int k>
+wxString qwxcGenericNative<T, k>::getProductString() {
+    return wxString(OnGetVendor()) + " " + wxString(OnGetEffectName());
+}
+
+template <typename T, int k>
+float qwxcGenericNative<T, k>::getCurrentDacLevelDb() {
+    return float(levelToDb(dacLevel));
+}
+
+template <typename T, int k>
+float qwxcGenericNative<T, k>::getCurrentInputLevelDb() {
+    return float(levelToDb(inputLevel));
+}
+
+template <typename T, int k>
+float qwxcGenericNative<T, k>::getCurrentOutputLevelDb() {
+    outputLevel = std::min(T(1000), std::max(T(-1000), outputLevel));
+    return float(levelToDb(outputLevel));
+}
+
+template <typename T, int k>
+float qwxcGenericNative<T, k>::getCurrentLimiting() {
+    if (std::fabs(limitingIndicator) < T(1e-20f)) limitingIndicator = 0;
+    return float(limitingIndicator);
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::OnEnableBankSelectionGUI() {
+    return true;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::selectBank(int bank) {
+    wxCriticalSectionLocker lock(engineLock);
+    if (!presetManager) {
+        TKLLOG(TKL_LOG_ERROR, "Bank %d does not exist", bank);
+        return false;
+    }
+    TKLLOG(TKL_LOG_WARNING, "Bank selection is not available");
+    return false;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::loadProgram(int program) {
+    TKLLOG(TKL_LOG_STATUS, "Setting program through id = %d", program);
+    if (program == -1) {
+        TKLLOG(TKL_LOG_WARNING, "loadProgram canceled; iPresetID == -1");
+        return false;
+    }
+    TKLLOG(TKL_LOG_WARNING, "Program loading from banks is not available");
+    return false;
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::savePresetToBank(const wxString& /*bankName*/, int /*bank*/,
+                                              const wxString& /*programName*/, int /*program*/) {
+    TKLLOG(TKL_LOG_WARNING, "Saving programs to banks is not available");
+    return -1;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::clearProgram(bool keep) {
+    wxCriticalSectionLocker lock(engineLock);
+    const bool hadProgram = m_programBank.iCurrentBank != -1 && m_programBank.iCurrentProgram != -1;
+    if (!keep && hadProgram) {
+        // Emptying the bank slot needs the preset store.
+        TKLLOG(TKL_LOG_WARNING, "Removing programs from banks is not available");
+        m_programBank.iCurrentProgram = -1;
+    }
+    OnSetPreset(nullptr, 0, true);
+    return keep || hadProgram;
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::getCurrentlySelectedBank() {
+    return m_programBank.iCurrentBank;
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::getCurrentlySelectedPreset() {
+    return m_programBank.iCurrentProgram;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::exportBank() {
+    TKLLOG(TKL_LOG_WARNING, "Bank export is not available");
+    return false;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::importBank() {
+    TKLLOG(TKL_LOG_WARNING, "Bank import is not available");
+    return false;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::exportProgram(const wxString& /*path*/) {
+    TKLLOG(TKL_LOG_WARNING, "Program export is not available");
+    return false;
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::importProgram(const wxString& /*path*/) {
+    TKLLOG(TKL_LOG_WARNING, "Program import is not available");
+    return -1;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::deleteBank(int /*bank*/) {
+    TKLLOG(TKL_LOG_WARNING, "Bank deletion is not available");
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::newBank() {
+    TKLLOG(TKL_LOG_WARNING, "Bank creation is not available");
+    return -1;
+}
+
+// ---- Levels, names and options.
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::resetNormalizeInput() {
+    inputPeakHold = 0;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::doNormalizeInput(bool on) {
+    normalizeInput = on;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::resetNormalizeOutput() {
+    outputPeakHold = 0;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::doNormalizeOutput(bool on) {
+    normalizeOutput = on;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::isLimiterEnabled() {
+    return limiterEnabled;
+}
+
+template <typename T, int k>
+wxString qwxcGenericNative<T, k>::getProgramName() {
+    return programName;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::setProgramName(const wxString& name) {
+    programName = name;
+}
+
+template <typename T, int k>
+qwxTextFile* qwxcGenericNative<T, k>::openOptionsFile(bool forWriting) {
+    return qwxOptions::openOptionsFile(forWriting);
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::closeOptionsFile(qwxTextFile* file) {
+    qwxOptions::closeOptionsFile(file);
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::setPrefBool(qwxTextFile* file, const wxString& key, bool value) {
+    qwxOptions::setPrefBool(file, key, value);
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::setPrefBool(const wxString& key, bool value) {
+    qwxTextFile* file = openOptionsFile(true);
+    setPrefBool(file, key, value);
+    closeOptionsFile(file);
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::getPrefBool(qwxTextFile* file, const wxString& key, bool defaultValue) {
+    return qwxOptions::getPrefBool(file, key, defaultValue);
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::getPrefBool(const wxString& key, bool defaultValue) {
+    qwxTextFile* file = openOptionsFile(false);
+    const bool value = getPrefBool(file, key, defaultValue);
+    closeOptionsFile(file);
+    return value;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::setPref(qwxTextFile* file, const wxString& key, unsigned value) {
+    qwxOptions::setPref(file, key, value);
+}
+
+template <typename T, int k>
+unsigned qwxcGenericNative<T, k>::getPref(qwxTextFile* file, const wxString& key, unsigned defaultValue) {
+    return qwxOptions::getPref(file, key, defaultValue);
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::setPref(qwxTextFile* file, const wxString& key, const wxString& value) {
+    qwxOptions::setPref(file, key, value);
+}
+
+template <typename T, int k>
+wxString qwxcGenericNative<T, k>::getPref(qwxTextFile* file, const wxString& key, const wxString& defaultValue) {
+    return qwxOptions::getPref(file, key, defaultValue);
+}
+
+template <typename T, int k>
+wxWindow* qwxcGenericNative<T, k>::createGUI(wxWindow* parent) {
+    wxCriticalSectionLocker lock(engineLock);
+    TKL_SCOPE("createGUI");
+    if (m_pGUI) {
+        TKLLOG(TKL_LOG_VERBOSE, "Returning existing m_pGUI");
+        return m_pGUI;
+    }
+    TKLLOG(TKL_LOG_VERBOSE, "Creating new m_pGUI");
+    wxWindow* editor = OnCreateGUI(parent);
+    if (editor) m_pGUI = editor;
+    if (m_pGUI) OnRefreshGUI();
+    return m_pGUI;
+}
+
+template <typename T, int k>
+qwxModulePanel* qwxcGenericNative<T, k>::getModuleGUI(int position, qwxGenericGUI* editor) {
+    wxCriticalSectionLocker lock(engineLock);
+    if (position < 0 || position >= int(moduleList.size())) return nullptr;
+    TKL_SCOPE("getGUI");
+    qwxcModuleCore<T, k>* module = moduleList[position];
+    if (!module->panel) {
+        wxPoint origin(0, 0);
+        module->panel = module->OnGetGUI(editor, origin);
+    }
+    return module->panel;
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::getCurrentUnitHeight() {
+    return currentUnitHeight;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::hasSubModules() {
+    return OnHasSubModules();
+}
+
+// ---- Host automation, audio and MIDI.
+
+template <typename T, int k>
+qwxAutoParamList& qwxcGenericNative<T, k>::getAutoParamList() {
+    return autoParamMap;
+}
+
+template <typename T, int k>
+wxString qwxcGenericNative<T, k>::getAutoParameterName(qwxAutoParamPos position) {
+    const int id = position->id;
+    if (id < 0 || id >= kCatalogueSize || !paramTypeInfo[id].longName) return wxString();
+    return wxString(paramTypeInfo[id].longName);
+}
+
+template <typename T, int k>
+float qwxcGenericNative<T, k>::getAutoParameterValue(int /*index*/) {
+    return 0.0f;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::getAutoParamMidiMap(qwxAutoParamPos position, int& status, int& data) {
+    status = position->midiStatus;
+    data = position->midiData;
+    return true;
+}
+
+template <typename T, int k>
+wxString qwxcGenericNative<T, k>::getAutoParamSubModuleName(qwxAutoParamPos position) {
+    const int module = position->module;
+    if (module == -1) return "Chain header";
+    if (module < 0 || module >= int(moduleList.size())) return wxString();
+    const char* name = static_cast<Vw_miscCoreAccess*>(moduleList[module])->getName();
+    return name ? wxString(name) : wxString();
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::getAutoParamSubModuleNumber(qwxAutoParamPos position) {
+    return position->module;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::processReplacing32bit(float** /*inputs*/, float** outputs, int samples) {
+    if (audioThreadId == QWX_NO_AUDIO_THREAD) audioThreadId = currentThreadId();
+    // Until the chain runs here, blocks come out silent.
+    for (int c = 0; c < 2 && outputs; ++c) {
+        if (outputs[c]) std::memset(outputs[c], 0, sizeof(float) * size_t(std::max(0, samples)));
+    }
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::processReplacing32bit(float* interleaved, int samples, int channels) {
+    if (audioThreadId == QWX_NO_AUDIO_THREAD) audioThreadId = currentThreadId();
+    if (interleaved && samples > 0 && channels > 0) {
+        std::memset(interleaved, 0, sizeof(float) * size_t(samples) * size_t(channels));
+    }
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::OnGetMaximumChannels() {
+    return 2;
+}
+
+template <typename T, int k>
+const char* qwxcGenericNative<T, k>::OnGetVendor() {
+    return "Ostrel Electronics";
+}
+
+template <typename T, int k>
+const char* qwxcGenericNative<T, k>::OnGetEffectName() {
+    return "Sample plug-in";
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::getAutomatableParameters() {
+    return int(automatableParameters.size());
+}
+
+template <typename T, int k>
+float qwxcGenericNative<T, k>::getExternalSampleRate() {
+    return externalSampleRate;
+}
+
+template <typename T, int k>
+float qwxcGenericNative<T, k>::getInternalSampleRate() {
+    return isRunningQualityMode() ? externalSampleRate * 4.0f : externalSampleRate;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::setExternalSampleRate(float rate) {
+    if (rate == externalSampleRate) return;
+    TKLLOG(TKL_LOG_STATUS, "Switching samplerate from %f Hz to %f Hz", double(externalSampleRate), double(rate));
+    unprepareProcessing();
+    externalSampleRate = rate;
+    prepareProcessing();
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::setChannels(int channels) {
+    channelCount = channels;
+}
+
+template <typename T, int k>
+AUTO_PARAMETER_INFO* qwxcGenericNative<T, k>::getAutomatableParameterInfo(int hostIndex) {
+    if (hostIndex < 0 || hostIndex >= int(automatableParameters.size())) return nullptr;
+    const int id = automatableParameters[hostIndex];
+    if (id < 0 || id >= kCatalogueSize) return nullptr;
+    return &paramTypeInfo[id];
+}
+
+namespace {
+
+// The catalogue entry of a parameter id with a host index, or null.
+AUTO_PARAMETER_INFO* automatableEntry(AUTO_PARAMETER_INFO* catalogue, int id) {
+    if (id < 0 || id >= 512 || catalogue[id].hostIndex < 0) {
+        TKLLOG(TKL_LOG_ERROR, "iStockParameterIndex %d not automatable. Please find cause of misunderstanding.", id);
+        return nullptr;
+    }
+    return &catalogue[id];
+}
+
+}  // namespace
+
+// Opens the gesture at the host before the first value of a change. Null means
+// nothing is to be sent; the result then tells the caller what to answer.
+template <typename T, int k>
+AUTO_PARAMETER_INFO* qwxcGenericNative<T, k>::openAutomation(int id, bool& result) {
+    result = false;
+    if (!formatWrapper) return nullptr;
+    if (!automationEnabled || !isAutomationFeatureAvailable()) {
+        result = true;
+        return nullptr;
+    }
+    AUTO_PARAMETER_INFO* entry = automatableEntry(paramTypeInfo, id);
+    if (!entry) return nullptr;
+    if (m_iCurrentAutomatableParameter == -1) {
+        m_iCurrentAutomatableParameter = entry->hostIndex;
+        formatWrapper->OnSendAutomationToHostBegin(entry->hostIndex);
+    }
+    result = true;
+    return entry;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::automationToHost(int id, float value) {
+    bool result;
+    if (AUTO_PARAMETER_INFO* entry = openAutomation(id, result))
+        formatWrapper->OnSendAutomationToHost(entry->hostIndex, value, entry->minimum, entry->maximum);
+    return result;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::automationToHost(int id, bool value) {
+    bool result;
+    if (AUTO_PARAMETER_INFO* entry = openAutomation(id, result))
+        formatWrapper->OnSendAutomationToHost(entry->hostIndex, value);
+    return result;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::automationToHost(int id, int value) {
+    bool result;
+    if (AUTO_PARAMETER_INFO* entry = openAutomation(id, result))
+        formatWrapper->OnSendAutomationToHost(entry->hostIndex, value, int(entry->minimum), int(entry->maximum));
+    return result;
+}
+
+template <typename T, int k>
+float qwxcGenericNative<T, k>::getHostAutomationFloat_0_1_Now(int /*hostIndex*/) {
+    return 0.0f;
+}
+
+template <typename T, int k>
+float qwxcGenericNative<T, k>::getHostAutomationFloat_Now(int /*hostIndex*/) {
+    return 0.0f;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::setPluginAutomationFloat_0_1(int /*hostIndex*/, float /*value*/) {
+    if (!automationEnabled || !isAutomationFeatureAvailable()) return true;
+    TKLLOG(TKL_LOG_WARNING, "Host automation of parameters is not available");
+    return false;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::setPluginAutomationFloat(int /*hostIndex*/, float /*value*/) {
+    if (!automationEnabled || !isAutomationFeatureAvailable()) return true;
+    TKLLOG(TKL_LOG_WARNING, "Host automation of parameters is not available");
+    return false;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::beginEditGesture() {
+    if (!formatWrapper || !automationEnabled || !isAutomationFeatureAvailable()) return;
+    if (m_iCurrentAutomatableParameter != -1) {
+        TKLLOG(TKL_LOG_VERBOSE, "m_iCurrentAutomatableParameter != -1, Forcing... Probably double click.");
+    }
+    m_iCurrentAutomatableParameter = -1;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::endEditGesture() {
+    if (!formatWrapper || !automationEnabled || !isAutomationFeatureAvailable()) return;
+    if (m_iCurrentAutomatableParameter == -1) return;
+    formatWrapper->OnSendAutomationToHostEnd(m_iCurrentAutomatableParameter);
+    m_iCurrentAutomatableParameter = -1;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::setPreset(char* data, int size, bool fromBank) {
+    doSkipProcessing(false, false);
+    const bool result = OnSetPreset(data, size, fromBank);
+    if (!fromBank) {
+        TKLLOG(TKL_LOG_STATUS,
+               "The loaded program did not originate from our internal bank. Resetting m_programBank.iCurrentProgram");
+        m_programBank.iCurrentProgram = -1;
+    }
+    dontSkipProcessing();
+    return result;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::getPreset(char** data, int* size) {
+    const unsigned long self = currentThreadId();
+    const unsigned long audio = audioThreadId;
+    if (self == audio) {
+        TKLLOG(TKL_LOG_VERBOSE, "Thread is critical (%d). Will skip processing during getPreset", int(self));
+        return OnGetPreset(data, size, true);
+    }
+    TKLLOG(TKL_LOG_VERBOSE, "Thread (%d) is not critical (%d). Will not skip processing.", int(self), int(audio));
+    return OnGetPreset(data, size, false);
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::setBank(char* data, int size) {
+    wxCriticalSectionLocker lock(engineLock);
+    if (!data || size <= 1031) {
+        TKLLOG(TKL_LOG_ERROR, "setBank data is less than header of bank");
+        return false;
+    }
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(data);
+    const int version = int(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    if (version != 2) {
+        TKLLOG(TKL_LOG_ERROR, "setBank data version (%d) is not current version (%d)", version, 2);
+        return false;
+    }
+    return true;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::getBank(char** data, int* size) {
+    wxCriticalSectionLocker lock(engineLock);
+    // Without a readable bank the host gets an empty chunk.
+    if (data) *data = nullptr;
+    if (size) *size = 0;
+    return true;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::startPresetTimer() {
+    presetTimer = wxGetLocalTimeMillis();
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::testPresetTimerTooClose(int milliseconds) {
+    return wxGetLocalTimeMillis() - presetTimer < wxLongLong(milliseconds);
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::setProgramName(char* name) {
+    programName = name ? wxString::FromUTF8(name) : wxString();
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::getProgramName(char* name) {
+    if (!name) return;
+    const wxScopedCharBuffer text = programName.utf8_str();
+    std::memcpy(name, text.data(), text.length() + 1);
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::getProgramsInBank() {
+    return 0;
+}
+
+template <typename T, int k>
+const char* qwxcGenericNative<T, k>::getProgramNameIndexed(int /*index*/) {
+    cProgramNameStatic[0] = 0;
+    return cProgramNameStatic;
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::getCurrentProgram() {
+    return m_programBank.iCurrentProgram;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::processMidiMessage(unsigned char status, unsigned char data1, unsigned char data2) {
+    wxCriticalSectionLocker lock(engineLock);
+    TKLLOG(TKL_LOG_TEXTDUMP, "Incoming Midi message: Status: %d, A: %d, B: %d", status, data1, data2);
+    return OnProcessMidiMessage(status, data1, data2);
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::OnStartStream() {
+    TKL_SCOPE("OnStartStream");
+    audioThreadId = QWX_NO_AUDIO_THREAD;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::OnStopStream() {
+    TKL_SCOPE("OnStopStream");
+    audioThreadId = QWX_NO_AUDIO_THREAD;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::SayCPU(float /*load*/) {}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::isRunningQualityMode() {
+    return k == 1;
+}
+
+template <typename T, int k>
+Vw_miscCoreAccess* qwxcGenericNative<T, k>::findFirstModule(char* moduleId) {
+    if (!moduleId) return nullptr;
+    for (qwxcModuleCore<T, k>* module : moduleList) {
+        Vw_miscCoreAccess* access = module;
+        const char* name = access->getName();
+        if (name && std::strcmp(name, moduleId) == 0) return access;
+    }
+    return nullptr;
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::findFirstFromStock(char* moduleId) {
+    if (!moduleId) return -1;
+    for (size_t i = 0; i < moduleRegistry.size(); ++i) {
+        const char* id = moduleRegistry[i].moduleId;
+        if (id && std::strcmp(id, moduleId) == 0) return int(i);
+    }
+    return -1;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::filterFrameMenu(wxMenuBar* /*menus*/) {}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::processCustomMenuCommand(int /*command*/) {}
+
+template <typename T, int k>
+qwxPresetManager* qwxcGenericNative<T, k>::getPresetManager() {
+    return presetManager;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::scheduleFadeWholeChunk(bool fadeIn) {
+    if (fadeIn) fadeInChunk = true;
+    else fadeOutChunk = true;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::forcefullyRemoveModuleFromStock(const char* moduleId) {
+    if (!moduleId) return;
+    for (MODULE_CORE_INFO& info : moduleRegistry) {
+        if (info.moduleId && std::strcmp(info.moduleId, moduleId) == 0) {
+            info.moduleId = "";
+            info.category = 9999;
+            info.factoryF0 = nullptr;
+            info.factoryD1 = nullptr;
+            info.userSelectable = false;
+            TKLLOG(TKL_LOG_STATUS, "Deleted module %s from stock", moduleId);
+            return;
+        }
+    }
+}
+
+// ---- The engine's own virtual operations.
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::OnProcessInPlace(int /*samples*/) {
+    return true;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*/) {
+    wxCriticalSectionLocker lock(engineLock);
+    if (!data || size <= 0) {
+        // No data: the empty program.
+        deleteCurrentModules(autoParamMap, moduleList);
+        return true;
+    }
+    TKLLOG(TKL_LOG_WARNING, "Reading program chunks is not available");
+    return false;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::OnGetPreset(char** data, int* size, bool /*skip*/) {
+    if (data) *data = nullptr;
+    if (size) *size = 0;
+    TKLLOG(TKL_LOG_WARNING, "Writing program chunks is not available");
+    return false;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::OnLoadBank() {}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::OnLoadProgram() {}
+
+template <typename T, int k>
+wxString qwxcGenericNative<T, k>::getAutoParameterName(int hostIndex) {
+    if (hostIndex < 0 || hostIndex >= int(automatableParameters.size())) return wxString();
+    const int id = automatableParameters[hostIndex];
+    if (id < 0 || id >= kCatalogueSize || !paramTypeInfo[id].longName) return wxString();
+    return wxString(paramTypeInfo[id].longName);
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::OnHasSubModules() {
+    return false;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::OnPrepareProcessing() {
+    wxCriticalSectionLocker lock(engineLock);
+    for (qwxcModuleCore<T, k>* module : moduleList) static_cast<Vw_miscCoreAccess*>(module)->prepare();
+    return true;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::OnUnprepareProcessing() {
+    wxCriticalSectionLocker lock(engineLock);
+    for (qwxcModuleCore<T, k>* module : moduleList) static_cast<Vw_miscCoreAccess*>(module)->unprepare();
+    return true;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::OnProcessMidiMessage(unsigned char /*status*/, unsigned char /*data1*/,
+                                                   unsigned char /*data2*/) {
+    return false;
+}
+
+template <typename T, int k>
+float qwxcGenericNative<T, k>::OnGetAutoParameterValue(int /*index*/) {
+    return 0.0f;
+}
+
+// ---- Parameter map and chain upkeep.
+
+namespace {
+
+// Whether a module (or, for null, the engine) answers a parameter id of a type.
+template <typename Engine>
+bool answersId(Engine* engine, Vw_miscCoreAccess* module, int id, int type) {
+    float f = 0;
+    int i = 0;
+    bool b = false;
+    switch (type) {
+        case AUTO_PARAMETER_TYPE_INT: return module ? module->paramFromCore(id, i) != 0 : engine->paramFromCoreDefault(id, i);
+        case AUTO_PARAMETER_TYPE_FLOAT:
+            return module ? module->paramFromCore(id, f) != 0 : engine->paramFromCoreDefault(id, f);
+        case AUTO_PARAMETER_TYPE_BOOL: return module ? module->paramFromCore(id, b) != 0 : engine->paramFromCoreDefault(id, b);
+        default: return false;
+    }
+}
+
+}  // namespace
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::clearParamMap(qwxAutoParamList& map, ModuleList& /*modules*/, int module) {
+    if (module == -1) {
+        map.clear();
+        return;
+    }
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->module == module) {
+            it = map.erase(it);
+        } else {
+            if (it->module > module) --it->module;
+            ++it;
+        }
+    }
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::enumerateParamMap(qwxAutoParamList& map, ModuleList& modules, int module) {
+    if (modules.empty()) return;
+    for (int m = 0; m < int(modules.size()); ++m) {
+        if (module != -1 && m != module) continue;
+        Vw_miscCoreAccess* access = modules[m];
+        for (int id = 0; id < kMappableIds; ++id) {
+            const int type = paramTypeInfo[id].type;
+            if (!answersId(this, access, id, type)) continue;
+            bool found = false;
+            for (AUTO_PARAMETER_MAP& entry : map) {
+                if (entry.module == m && entry.id == id) {
+                    entry.midiStatus = -1;
+                    entry.midiData = -1;
+                    TKLLOG(TKL_LOG_VERBOSE, "Updating mappable parameter. Module %d, Param %d.", m, id);
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                map.push_back({m, id, -1, -1});
+                TKLLOG(TKL_LOG_VERBOSE, "Making parameter mappable. Module %d, Param %d.", m, id);
+            }
+        }
+    }
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::verifyParamMap(qwxAutoParamList& map, ModuleList& modules) {
+    for (const AUTO_PARAMETER_MAP& entry : map) {
+        Vw_miscCoreAccess* access = nullptr;
+        if (entry.module >= 0 && entry.module < int(modules.size())) access = modules[entry.module];
+        const int type = entry.id >= 0 && entry.id < kCatalogueSize ? paramTypeInfo[entry.id].type : 0;
+        const bool known = entry.module < 0 || access;
+        if (!known || !answersId(this, access, entry.id, type)) {
+            TKLLOG(TKL_LOG_WARNING, "Mapping %d in module %d is no longer mappable. Old preset?", entry.id, entry.module);
+        }
+    }
+    if (modules.empty()) return;
+    for (int m = 0; m < int(modules.size()); ++m) {
+        Vw_miscCoreAccess* access = modules[m];
+        for (int id = 0; id < kMappableIds; ++id) {
+            if (!answersId(this, access, id, paramTypeInfo[id].type)) continue;
+            bool found = false;
+            for (const AUTO_PARAMETER_MAP& entry : map) {
+                if (entry.module == m && entry.id == id) {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                map.push_back({m, id, -1, -1});
+                TKLLOG(TKL_LOG_VERBOSE, "Making parameter mappable. Module %d, Param %d.", m, id);
+            }
+        }
+    }
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::deleteCurrentModules(qwxAutoParamList& map, ModuleList& modules) {
+    wxCriticalSectionLocker lock(engineLock);
+    while (!modules.empty()) {
+        qwxcModuleCore<T, k>* module = modules.front();
+        module->destroyGUI();
+        static_cast<Vw_miscCoreAccess*>(module)->unprepare();
+        delete module;
+        modules.erase(modules.begin());
+    }
+    clearParamMap(map, modules, -1);
+    verifyParamMap(map, modules);
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::upsampleInternalData(int samples) {
+    // The four-fold path of the mix-down engine comes with its block processing.
+    return samples;
+}
+
+template <typename T, int k>
+int qwxcGenericNative<T, k>::downsampleInternalData(int samples) {
+    return samples;
+}
+
+template class qwxcControlCallback_GN<float, 0>;
+template class qwxcControlCallback_GN<double, 1>;
+template class qwxcGenericNative<float, 0>;
+template class qwxcGenericNative<double, 1>;
