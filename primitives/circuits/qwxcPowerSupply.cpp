@@ -1,0 +1,102 @@
+#include "circuits/qwxcPowerSupply.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qwxMessage/qwxLog.h"
+
+namespace {
+
+struct SupplyTemplate {
+    float drain;
+    float charge;
+};
+
+// "Ideal power supply", "Tube sagging", "Tube stiff", "Diode sagging", "Diode stiff", "Transparent".
+const SupplyTemplate kTemplates[6] = {{0.0f, 1.0f},      {0.025f, 0.0002f}, {0.01f, 0.0002f},
+                                      {0.04f, 0.0008f},  {0.02f, 0.0008f},  {0.001f, 0.0008f}};
+
+}  // namespace
+
+template <typename T, int k>
+qwxcPowerSupply<T, k>::qwxcPowerSupply() : drainFactor(0), chargeRate(1) {
+    for (auto& tap : tapLevel) tap[0] = tap[1] = 0;
+}
+
+template <typename T, int k>
+void qwxcPowerSupply<T, k>::loadTemplate(int type, RECTIFIER_SET& r) {
+    r.reservedFlag = false;
+    r.capacitor = 15.0f;
+    r.enabled = true;
+    r.influence = 0.1f;
+    r.type = type;
+    if (type >= 0 && type <= 5) {
+        r.drainAmount = kTemplates[type].drain;
+        r.chargeSpeed = kTemplates[type].charge;
+    }
+}
+
+template <typename T, int k>
+void qwxcPowerSupply<T, k>::setup(T sampleRate, RECTIFIER_SET* source) {
+    TKL_SCOPE("qwxcPowerSupply::setup");
+    if (source != &record) std::memcpy(static_cast<void*>(&record), source, sizeof record);
+
+    float C = record.capacitor;
+    if (C < 1.0f) {
+        source->capacitor = 15.0f;
+        record.capacitor = 15.0f;
+        C = 15.0f;
+    }
+
+    auto rates = [this, sampleRate]() {
+        if (record.type == 0) {
+            chargeRate = 1;
+            drainFactor = 0;
+            return;
+        }
+        chargeRate = T(float(record.chargeSpeed)) * T(44100) / sampleRate;
+        drainFactor = chargeRate * T(float(record.drainAmount));
+    };
+    rates();
+    if (!std::isfinite(chargeRate) || !std::isfinite(drainFactor)) {
+        // Huge drain or charge figures overflow the per-sample factors.
+        const int32_t type = record.type;
+        TKLLOG(TKL_LOG_ERROR, "Power supply record (type %d, drain %g, charge %g) is not usable; template used",
+               int(type), double(record.drainAmount.raw()), double(record.chargeSpeed.raw()));
+        loadTemplate(type, record);
+        if (type < 0 || type > 5) {
+            record.drainAmount = kTemplates[0].drain;
+            record.chargeSpeed = kTemplates[0].charge;
+        }
+        rates();
+    }
+
+    currentSmoother.setupLP(sampleRate, T(15), T(0.5f));
+    currentFilter.setupLP(sampleRate, T(50), T(0.5f));
+    const double fT = 1.0 / (2.0 * 3.14159265358979 * 10000.0 * std::max(1e-12, double(C) * 1e-6));
+    for (auto& f : tapFilters) f.setupLP(sampleRate, T(fT), T(0.7f));
+
+    for (auto& tap : tapLevel) tap[0] = tap[1] = 0;
+}
+
+template <typename T, int k>
+float qwxcPowerSupply<T, k>::getStatus() {
+    return float(tapLevel[0][0]);
+}
+
+template <typename T, int k>
+float qwxcPowerSupply<T, k>::getDipVoltage() {
+    if (record.type == 0) return 1.0f;
+    if (!record.enabled) return 0.75f;
+    return 1.0f - 0.5f * float(record.influence);
+}
+
+template <typename T, int k>
+float qwxcPowerSupply<T, k>::getEffectivness() {
+    if (record.type == 0) return 0.0f;
+    if (!record.enabled) return 0.25f;
+    return record.influence;
+}
+
+template class qwxcPowerSupply<float, 0>;
+template class qwxcPowerSupply<double, 1>;

@@ -1,0 +1,82 @@
+// Power-supply sag: a charge store drained by the output stage and refilled by the
+// rectifier, seen by the stages through three filter-capacitor taps.
+#pragma once
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "circuits/Vw_qwxcPowerSupply.h"
+#include "filters/qwxFlush.h"
+#include "filters/qwxcGenfilter.h"
+#include "qwxStorage/qwxRecordFields.h"
+
+struct RECTIFIER_SET {
+    int32le type;           // supply template 0..5; 0 never sags
+    boolxe reservedFlag;    // stored 0; no effect
+    float32le drainAmount;  // drain relative to the supply's size
+    float32le chargeSpeed;  // share of the missing charge restored per sample at 44100 Hz
+    float32le capacitor;    // filter-tap capacitor, microfarads; below 1 means 15
+    boolxe enabled;         // when not set, dip and effectiveness take fixed values
+    float32le influence;    // 0..1
+    int32le reserved[13];
+
+    RECTIFIER_SET() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+};
+
+static_assert(sizeof(RECTIFIER_SET) == 80, "RECTIFIER_SET is 80 bytes");
+static_assert(std::is_trivially_copyable<RECTIFIER_SET>::value, "RECTIFIER_SET is plain bytes");
+
+template <typename T, int k>
+class qwxcPowerSupply : public Vw_qwxcPowerSupply {
+public:
+    qwxcPowerSupply();
+    float getStatus() override;
+    float getDipVoltage() override;
+    float getEffectivness() override;
+    virtual ~qwxcPowerSupply() {}
+
+    static void loadTemplate(int type, RECTIFIER_SET& record);
+    void setup(T sampleRate, RECTIFIER_SET* record);
+
+    inline void recharge(int channel) {
+        T& L = tapLevel[0][channel];
+        L = clampLevel(L + (T(1) - L) * chargeRate);
+    }
+
+    inline void drain(T current, int channel) {
+        const T c = qwxFlush(std::fabs(current));
+        const T a = currentSmoother.inline_process_1st_denorm(c, channel);
+        const T s = currentFilter.inline_process_2nd_denorm(a, channel);
+        T& L = tapLevel[0][channel];
+        L = clampLevel(L - drainFactor * L * s);
+    }
+
+    // Taps 1 to 3 advance one filter step from the tap below; owners read them in
+    // ascending order once per sample. Other tap numbers read 0.
+    inline T getTap(int tap, int channel) {
+        if (tap == 0) return tapLevel[0][channel];
+        if (tap < 0 || tap > 3) return T(0);
+        const T v = tapFilters[tap - 1].inline_process_1st_denorm(tapLevel[tap - 1][channel], channel);
+        tapLevel[tap][channel] = v;
+        return v;
+    }
+
+    RECTIFIER_SET record;
+    T drainFactor;
+    T chargeRate;
+    qwxcGenfilter<T, k> currentSmoother;
+    qwxcGenfilter<T, k> currentFilter;
+    qwxcGenfilter<T, k> tapFilters[3];
+    T tapLevel[4][2];
+
+private:
+    // 0..1; a NaN from a runaway current empties the store rather than poisoning it.
+    static inline T clampLevel(T v) {
+        if (!(v > T(0))) return T(0);
+        return v > T(1) ? T(1) : v;
+    }
+};
+
+extern template class qwxcPowerSupply<float, 0>;
+extern template class qwxcPowerSupply<double, 1>;
