@@ -1,5 +1,6 @@
 // Glyph-atlas text: each font size is rendered once by the toolkit into an atlas
 // of 256 glyphs, then text is composed glyph by glyph with the software blend.
+#include <wx/fontenum.h>
 #include <wx/settings.h>
 
 #include "qwxBitmap/qwxBitmap.h"
@@ -43,7 +44,9 @@ void qwxFontBunch::setFaceName(const wxString& faceName) {
     deleteFonts();
     m_faceName = faceName;
     const wxFont test(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_LIGHT, false, faceName);
-    if (!test.IsOk() || test.GetFaceName().CmpNoCase(faceName) != 0)
+    // GTK reports back whatever name it was given, so ask the font list as well.
+    if (!test.IsOk() || test.GetFaceName().CmpNoCase(faceName) != 0 ||
+        !wxFontEnumerator::IsValidFacename(faceName))
         m_faceName = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFaceName();
 }
 
