@@ -1,6 +1,7 @@
 #include "qwxAudioPlugin/qwxOptionsFile.h"
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include "qwxMessage/qwxLog.h"
 #include "qwxTextFile/qwxTextFile.h"
@@ -15,6 +16,15 @@ namespace {
 const char* const kSection = "options";
 const char* const kAbsent = "nan";
 
+// Reads the file again; an empty file keeps the encoding chosen for it.
+bool reread(qwxTextFile* file, const wxString& path) {
+    const int encoding = file->m_encoding;
+    const bool empty = wxFileName::GetSize(path) == 0;
+    const bool ok = file->Open(path);
+    if (!ok || empty) file->m_encoding = encoding;
+    return ok;
+}
+
 }  // namespace
 
 wxString optionsFilePath() {
@@ -28,7 +38,9 @@ qwxTextFile* openOptionsFile(bool forWriting) {
         file->m_encoding = QWX_TEXT_UTF16LE;
         if (!wxFileExists(path) || !file->Open(path)) {
             TKLLOG(TKL_LOG_WARNING, "Could not open %s. Will try to create", (const char*)path.utf8_str());
-            if (!file->Create(path)) TKLLOG(TKL_LOG_ERROR, "Could not create %s", (const char*)path.utf8_str());
+            // Creating leaves the buffer closed; reading the new empty file opens it.
+            if (!file->Create(path) || !reread(file, path))
+                TKLLOG(TKL_LOG_ERROR, "Could not create %s", (const char*)path.utf8_str());
         }
     } else if (wxFileExists(path)) {
         file->Open(path);
@@ -76,13 +88,8 @@ void setPref(qwxTextFile* file, const wxString& key, const wxString& value) {
     // Take in what other instances saved since this object was read, so their
     // keys are not written back over with old values.
     const wxString path = file->GetName();
-    if (wxFileExists(path)) {
-        const int encoding = file->m_encoding;
-        if (!file->Open(path)) {
-            TKLLOG(TKL_LOG_WARNING, "Could not re-read %s", (const char*)path.utf8_str());
-            file->m_encoding = encoding;
-        }
-    }
+    if (wxFileExists(path) && !reread(file, path))
+        TKLLOG(TKL_LOG_WARNING, "Could not re-read %s", (const char*)path.utf8_str());
     if (!file->IsOpened()) {
         TKLLOG(TKL_LOG_ERROR, "Options file is not open; %s not saved", (const char*)key.utf8_str());
         return;
