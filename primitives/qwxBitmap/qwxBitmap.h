@@ -78,7 +78,11 @@ public:
     static qwxBitmap* newCopy(qwxBitmap* src);
     int GetDepth() const override { return 32; }
     // The pixel store is always four bytes a pixel; the depth cannot change.
+#if WXWIN_COMPATIBILITY_3_0
+    void SetDepth(int depth) override;
+#else
     void SetDepth(int depth);
+#endif
 
     // Brings the toolkit bitmap up to date with the pixel store (opaque, the
     // store's alpha is not used) and returns it, ready to draw.
