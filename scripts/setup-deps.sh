@@ -10,7 +10,7 @@ PACKAGES=(
   libfftw3-dev libssl-dev libmd-dev zlib1g-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzita-convolver-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   jackd2 sox
 )
 
