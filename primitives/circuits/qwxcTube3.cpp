@@ -1,0 +1,564 @@
+#include "circuits/qwxcTube3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "qwxMessage/qwxLog.h"
+#include "qwxStorage/qwxLevel.h"
+
+namespace {
+
+struct TubeConstants {
+    float MU, EX, KG1, KP, KVB, rp, cgk, cgp;  // rp in kOhm, capacitances in F
+};
+
+const TubeConstants kTubes[18] = {
+    {28.0f, 1.3f, 330.0f, 320.0f, 300.0f, 5.0f, 2.3e-12f, 2.4e-12f},             // 6DJ8
+    {100.0f, 1.325f, 1613.1f, 774.41f, 322.5f, 62.5f, 2.3e-12f, 2.4e-12f},       // 12AX7 (Syl)
+    {19.82f, 1.191f, 1044.6f, 89.34f, 514.8f, 7.0f, 2.1e-12f, 2.1e-12f},         // 12AU7
+    {7.9f, 1.35f, 890.0f, 60.0f, 24.0f, 1.5f, 15.0e-12f, 1.5e-12f},              // 6550
+    {103.44f, 1.1245f, 1515.0f, 903.0f, 99.2f, 62.5f, 2.3e-12f, 2.4e-12f},       // 7025
+    {67.49f, 1.234f, 419.1f, 213.96f, 300.0f, 12.0f, 2.3e-12f, 2.9e-12f},        // 12AT7
+    {19.3f, 1.247f, 1263.8f, 112.98f, 300.0f, 7.0f, 2.3e-12f, 2.3e-12f},         // 12AU7A
+    {9.11f, 1.067f, 290.9f, 41.51f, 33.5f, 1.2f, 16.5e-12f, 1.9e-12f},           // KT88
+    {19.21f, 1.35f, 570.0f, 50.17f, 46.6f, 3.0f, 6.5e-12f, 1.4e-12f},            // EL84
+    {8.77f, 1.265f, 1210.3f, 47.5f, 11.6f, 2.0f, 12.5e-12f, 1.6e-12f},           // 6L6GB
+    {9.32f, 1.019f, 518.0f, 48.57f, 24.2f, 2.0f, 11.5e-12f, 1.6e-12f},           // 6L6GC / 5881
+    {20.9f, 1.108f, 1044.6f, 192.86f, 300.0f, 7.0f, 4.1e-12f, 4.1e-12f},         // 6J5 / 6C5
+    {8.49f, 1.463f, 1585.3f, 69.37f, 540.4f, 2.0f, 8.0e-12f, 9.0e-12f},          // KT66 triode
+    {14.9f, 1.35f, 754.4f, 27.32f, 33.5f, 2.2f, 16.0e-12f, 2.0e-12f},            // KT66 pentode
+    {19.53f, 1.336f, 773.6f, 97.11f, 15.4f, 3.0f, 11.5e-12f, 1.6e-12f},          // 6V6GT
+    {11.0f, 1.336f, 773.6f, 97.11f, 15.4f, 1.7f, 11.5e-12f, 1.6e-12f},           // EL34
+    {100.0f, 1.4f, 1060.0f, 600.0f, 300.0f, 62.5f, 2.3e-12f, 2.4e-12f},          // 12AX7 (Sov)
+    {90.0f, 1.325f, 1613.1f, 774.41f, 322.5f, 62.5f, 2.3e-12f, 2.4e-12f},        // 12AX7 (Custom)
+};
+
+struct CharacterBand {
+    int type;
+    float freq, dB, Q;
+};
+
+// Pre-emphasis before the table and de-emphasis after it, per character number.
+const CharacterBand kCharacterIn[16] = {
+    {1, 2300, -4, 0.3f},  {3, 2500, 3, 0.2f},   {1, 4400, -8, 0.35f}, {1, 620, -6, 0.3f},
+    {1, 1430, 0, 0.3f},   {1, 100, 0, 0.7f},    {1, 3400, -8, 0.35f}, {1, 200, 8, 0.5f},
+    {1, 300, 8, 0.5f},    {1, 400, 8, 0.5f},    {1, 500, 8, 0.5f},    {1, 600, 8, 0.5f},
+    {1, 700, 8, 0.5f},    {3, 4000, 18, 0.5f},  {3, 2000, 18, 0.5f},  {3, 1400, 12, 0.5f},
+};
+const CharacterBand kCharacterOut[16] = {
+    {1, 2300, 4, 0.3f},   {3, 2500, -8, 0.2f},  {1, 4400, 12, 0.35f}, {1, 620, 6, 0.3f},
+    {1, 1430, -3, 0.5f},  {1, 1000, 0, 0.7f},   {1, 3400, 8, 0.35f},  {1, 200, -8, 0.5f},
+    {1, 300, -4, 0.25f},  {1, 600, -4, 0.35f},  {1, 500, -8, 0.5f},   {1, 600, -4, 0.25f},
+    {1, 1400, -8, 0.75f}, {4, 4000, 0, 0.7f},   {4, 2000, 0, 0.7f},   {4, 2900, 0, 1.0f},
+};
+
+template <typename T>
+bool finite(T v) {
+    return std::isfinite(v);
+}
+
+// What the set-up divides by or takes a logarithm or power of must be usable; a
+// record that fails is replaced by its type's template.
+const char* recordProblem(const TUBE_SET& s) {
+    const float MU = s.MU, rk = s.rk, rp = s.rp;
+    if (!(MU > 0) || !(s.EX > 0) || !(s.KG1 > 0) || !(s.KP > 0) || !(s.KVB > 0)) return "tube constants";
+    if (!(s.vpp > 0) || !(s.sagRatio > 0)) return "supply voltage";
+    if (!(s.plateLoad > 0) || !(rp >= 0) || !(rk >= 0) || !(s.rg >= 0)) return "resistances";
+    if (s.mode == 3 && !(rp + (MU + 1) * rk > 0)) return "resistances";
+    if (!(s.clipSoftness >= 0)) return "clip softness";
+    return nullptr;
+}
+
+template <typename T, int k>
+bool rowFinite(qwxcAutoLut<4096, 2, T, k>& lut, int r) {
+    const T* p = lut.rows[r].data();
+    if (!p) return false;
+    for (int i = 0; i < 4096; ++i)
+        if (!std::isfinite(p[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+template <typename T, int k>
+qwxcTube3<T, k>::qwxcTube3() {
+    for (int c = 0; c < 2; ++c) {
+        gridBias[0][c] = gridBias[1][c] = 0;
+        prevGrid[c] = prevGridA[c] = prevGridB[c] = 0;
+        biasShift[c] = 0;
+        fennickState[c] = 0;
+        clipGrid[c] = 0;
+        lineSlope[c] = lineOffset[c] = 0;
+    }
+}
+
+template <typename T, int k>
+qwxcTube3<T, k>::~qwxcTube3() {
+    lut.deleteLUT();
+}
+
+template <typename T, int k>
+bool qwxcTube3<T, k>::isTriode(int type) {
+    switch (type) {
+        case 0: case 1: case 2: case 4: case 5: case 6: case 11: case 12: case 16: case 17: return true;
+        default: return false;
+    }
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::loadTemplate(int type, TUBE_SET& set) {
+    std::memset(static_cast<void*>(&set), 0, sizeof set);
+    set.character = 5;
+    set.sagRatio = 0.85f;
+    set.vpp = 250;
+    set.tubeType = type;
+    set.couplingFreq = 10;
+    set.biasAdjust = 0;
+    const bool tri = isTriode(type);
+    const int mode = tri ? 0 : 2;
+    set.mode = mode;
+    set.classAB = 0.5f;
+    set.clipLimit = 1;
+    set.clipSoftness = mode == 2 ? 1.0f : 0.0f;
+    set.fennickDecay = 0.99f;
+    set.fennickAmount = 0.02f;
+    set.unityGain = false;
+    set.dynBiasAmount = 1;
+    set.trebleBoost = 1;
+    set.feedbackDb = -6;
+    set.headroomDb = 0;
+    set.rk = mode == 2 ? 0.0f : 1.0f;
+    set.ck = 1;
+    set.cathodeUnbypassed = false;
+    set.rg = tri ? 68.0f : 2.0f;
+    set.spare136 = 22;
+    set.biasShiftFreq = 25;
+    set.attenuationDb = 0;
+    float load = tri ? 100.0f : 4.0f;
+    if (mode == 2) load *= 0.25f;
+    set.plateLoad = load;
+    if (type >= 0 && type <= 17) {
+        const TubeConstants& c = kTubes[type];
+        set.MU = c.MU;
+        set.EX = c.EX;
+        set.KG1 = c.KG1;
+        set.KP = c.KP;
+        set.KVB = c.KVB;
+        set.rp = c.rp;
+        set.cgk = c.cgk;
+        set.cgp = c.cgp;
+    }
+}
+
+template <typename T, int k>
+T qwxcTube3<T, k>::transferFunction(T x) {
+    const T Vp = plateVolt;
+    const T MU = T(float(set.MU)), EX = T(float(set.EX)), KG1 = T(float(set.KG1));
+    const T KP = T(float(set.KP)), KVB = T(float(set.KVB));
+    if (triode) {
+        const T t = T(1.0 / std::sqrt(double(Vp) * double(Vp) + double(KVB)));
+        const T E1 = (Vp / KP) * std::log(T(1) + std::exp(KP * (T(1) / MU + x * t)));
+        const T Ip = std::pow(E1, EX) / KG1;
+        return Ip > T(-10) ? Ip : T(-10);
+    }
+    const T Vg2 = T(0.95) * Vp;
+    const T E1 = (Vg2 / KP) * std::log(T(1) + std::exp(KP * (T(1) / MU + x / Vg2)));
+    const T Ip = std::pow(E1, EX) / KG1 * std::atan(Vp / KVB);
+    return Ip > T(0) ? Ip : T(0);
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::calcIdleCurrent() {
+    const T vpp = T(float(set.vpp)), MU = T(float(set.MU)), rk = T(float(set.rk)), rp = T(float(set.rp));
+    const T load = T(float(set.plateLoad)), clipLimit = T(float(set.clipLimit));
+    supplyVolt = lutRow == 1 ? vpp * T(float(set.sagRatio)) : vpp;
+    if (triode)
+        clipLevel = supplyVolt * clipLimit;
+    else if (singleEnded)
+        clipLevel = T(2) * supplyVolt * clipLimit / ((MU + T(1)) * rk * T(1000) + T(100));
+    else
+        clipLevel = T(2) * supplyVolt * clipLimit / (((MU + T(1)) * rk + load) * T(1000) + T(100));
+    switch (mode) {
+        case 0: idleCurrent = supplyVolt / ((rp + load + (MU + T(1)) * rk) * T(1000)); break;
+        case 3: idleCurrent = set.forceBias ? T(1001) : supplyVolt / ((rp + (MU + T(1)) * rk) * T(1000)); break;
+        case 2: idleCurrent = 1001; break;
+        default: idleCurrent = 1000; break;
+    }
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::calcVoltageOnPlate() {
+    switch (mode) {
+        case 0: plateVolt = supplyVolt - T(float(set.plateLoad)) * idleCurrent * T(1000); break;
+        case 2:
+        case 3: plateVolt = T(0.98) * supplyVolt; break;
+        default: plateVolt = 1000; break;
+    }
+}
+
+template <typename T, int k>
+T qwxcTube3<T, k>::calculateMillerBandwidth(T gain) {
+    const T r = std::max(T(1e-12), T(float(set.rg)) * T(1000));
+    const T c = std::max(T(1e-12), T(float(set.cgk)) + T(float(set.cgp)) * (gain + T(1)));
+    return T(1) / (r * T(6.283185) * c);
+}
+
+namespace {
+// Largest rise between neighbours and the index of its upper entry; the first of equal rises wins.
+template <typename T>
+T steepest(const T* p, int n, int* upper) {
+    T best = -1;
+    int m = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        const T d = p[i + 1] - p[i];
+        if (d > best) {
+            best = d;
+            m = i + 1;
+        }
+    }
+    if (upper) *upper = m;
+    return best;
+}
+}  // namespace
+
+template <typename T, int k>
+T qwxcTube3<T, k>::measureAmplificationOfLUT(int) {
+    if (lutRow < 0 || lutRow > 1 || !lut.rows[lutRow].data()) return 0;
+    return steepest(lut.rows[lutRow].data(), LUT_SIZE, nullptr) * T(LUT_SIZE) / (lutHigh - lutLow);
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::softClip(T* p) {
+    const T softness = T(float(set.clipSoftness));
+    T q = std::log(std::sqrt(std::sqrt(softness)) * T(199) + T(1)) * T(0.99) / std::log(T(200));
+    q = std::min(T(0.99), std::max(T(0), q));
+    q = std::sqrt(q);
+    T step = 0;
+    bool clipping = false;
+    for (int i = 0; i < LUT_SIZE; ++i) {
+        if (!(p[i] > clipLevel)) continue;
+        if (!clipping) {
+            clipping = true;
+            // A row that starts above the clip level has no entry before it: it starts flat.
+            step = i > 0 ? p[i] - p[i - 1] : T(0);
+        }
+        if (i > 0) p[i] = p[i - 1] + step;
+        step *= q;
+    }
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::buildRow(int r, T A) {
+    lutRow = r;
+    calcIdleCurrent();
+    calcVoltageOnPlate();
+    lut.setupLut(lutLow, lutHigh, this, false, r);
+    T* p = lut.rows[r].data();
+    if (!p) return;
+
+    const T rk = T(float(set.rk));
+    T g = 0, scale = 1;
+    if (triode) {
+        g = idleCurrent * rk * T(1000);
+    } else if (set.forceBias) {
+        g = T(float(set.biasVolt));
+        idleCurrent = lut.lookupUpValue(g, r);
+    } else if (mode == 2) {
+        idleCurrent = (T(float(set.classAB)) * T(0.5) + T(0.4)) * clipLevel;
+        g = lut.output2input(idleCurrent, r, nullptr);
+    } else {
+        g = -idleCurrent * rk * T(1000);
+        scale = idleCurrent / lut.lookupUpValue(g, r);
+    }
+    gridBias[r][0] = gridBias[r][1] = g + T(float(set.biasAdjust));
+
+    if (triode) {
+        lut.scaleLUT(r, T(float(set.plateLoad)) * T(1000));
+        const T gb = gridBias[r][0];
+        const T upper = lut.lookupUpValue(gb + T(0.01), r);
+        const T lower = lut.lookupUpValue(gb - T(0.01), r);
+        scale = A / ((upper - lower) * T(50));
+    }
+    // A row flat (or zero) at the operating point cannot be scaled to it: leave it unscaled.
+    if (!finite(scale)) scale = 1;
+    lut.scaleLUT(r, scale);
+    softClip(p);
+    if (mode == 2) {
+        const T rest = lut.lookupUpValue(gridBias[r][0], r);
+        for (int i = 0; i < LUT_SIZE; ++i) p[i] -= rest;
+    }
+    lut.scaleLUT(r, 1);
+
+    int m = 0;
+    const T D = steepest(p, LUT_SIZE, &m);
+    if (m > 0) {
+        lineOffset[r] = p[m] - D * T(m);
+        lineSlope[r] = (p[m] - lineOffset[r]) / T(m);
+    } else {
+        // No rising pair at all: the line is the row's start, level.
+        lineOffset[r] = p[0];
+        lineSlope[r] = 0;
+    }
+
+    if (r == 0) {
+        stageGain = triode ? A : measureAmplificationOfLUT(0) * stageGainFactor;
+        invStageGain = T(1) / stageGain;
+    }
+    clipGrid[r] = lut.output2input(clipLevel, r, nullptr);
+    biasShift[0] = biasShift[1] = 0;
+
+    if (disabled) {
+        gridBias[r][0] = gridBias[r][1] = 0;
+        stageGain = invStageGain = attenuationGain = stageGainFactor = 1;
+        for (int i = 0; i < LUT_SIZE; ++i) p[i] = lutLow + T(i) * (lutHigh - lutLow) / T(LUT_SIZE);
+        lut.scaleLUT(r, 1);
+    }
+    lutRow = r + 1;
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::setupFilters(T A, T B, T C) {
+    const T sr = sampleRate, sr2 = sampleRate * T(2);
+    const T MU = T(float(set.MU)), rk = T(float(set.rk)), rp = T(float(set.rp)), rg = T(float(set.rg));
+    const T load = T(float(set.plateLoad));
+    const bool unbypassed = set.cathodeUnbypassed;
+
+    couplingFilter.samplerate = sr;
+    const T outGain = set.unityGain ? invStageGain : attenuationGain * stageGainFactor;
+    if (singleEnded)
+        couplingFilter.setupLP(sr, 15000, T(0.5));
+    else
+        couplingFilter.setupHP(sr, T(float(set.couplingFreq)), T(0.5));
+    couplingFilter.setGain(outGain);
+
+    ltpLowpass.setupLP(sr, 1000, T(0.5));
+
+    if (set.mode == 0) {
+        const T rest = lut.lookupUpValue(gridBias[0][0], 0);
+        for (int c = 0; c < 2; ++c) {
+            couplingFilter.x1[c] = couplingFilter.x2[c] = rest;
+            couplingFilter.y1[c] = couplingFilter.y2[c] = 0;
+        }
+    }
+
+    const T biasGain = T(float(set.dynBiasAmount)) * T(0.75) * T(0.3);
+    const T shiftFreq = T(float(set.biasShiftFreq));
+    biasShiftLowpass.setupLP(sr, shiftFreq, T(0.5));
+    biasShiftLowpass.setGain(biasGain);
+    biasShiftLowpassOs.setupLP(sr2, shiftFreq, T(0.5));
+    biasShiftLowpassOs.setGain(biasGain);
+
+    millerFreq = calculateMillerBandwidth(A);
+    const T f = std::min(millerFreq, T(35000));
+    millerFilter2.setupLP(sr, f, T(0.5));
+    if (f > sr * T(0.5)) millerFilter2.setupNONE(false);
+
+    const T rpar = T(qwxParallellResistors(float(load * T(1000)), float(rk * T(1000) * (MU + T(1)))));
+    feedbackDivider = rpar / ((rp + rg) * T(1000) + rpar);
+
+    const T rc = T(qwxParallellResistors(float(rk * T(1000)), float((load + rp) * T(1000) / (MU + T(1)))));
+    const T cc = T(float(set.ck)) * T(0.000001);
+    bypassFreq = T(1) / (std::max(T(1e-12), rc) * T(6.283185) * std::max(T(1e-12), cc));
+    bypassDb = unbypassed ? T(0) : -T(qwxGainToDb(float(B / C)));
+    T shelfScale = 0;
+    if (!unbypassed) {
+        shelfScale = (T(1) - T(qwxDbToGain(float(bypassDb)))) * T(float(set.trebleBoost)) * T(0.95);
+        shelfScale = std::min(T(0.95), std::max(T(0), shelfScale));
+    }
+    bypassLowpass.setupLP(sr, bypassFreq, T(0.5));
+    bypassLowpass.setGain(shelfScale);
+    bypassLowpassOs.setupLP(sr2, bypassFreq, T(0.5));
+    bypassLowpassOs.setGain(shelfScale);
+    const T hpGain = unbypassed ? T(0) : invStageGain;
+    bypassHighpass.setupHP(sr, 1, T(0.5));
+    bypassHighpass.setGain(hpGain);
+    bypassHighpassOs.setupHP(sr2, 1, T(0.5));
+    bypassHighpassOs.setGain(hpGain);
+
+    topLowpass.setupLP(sr, T(15500 + std::rand() % 2000), T(0.7f));
+
+    for (int c = 0; c < 2; ++c) prevGrid[c] = prevGridA[c] = prevGridB[c] = 0;
+    upsampleFilter.setupLP(sr, sr * T(0.5), T(0.7f));
+    downsampleFilter.setupLP(sr, sr * T(0.375), T(0.7f));
+
+    idleOutput = lut.lookupUpValue(gridBias[0][0], 0);
+    idleKnown = false;
+
+    applyToneFilters(sr, int(set.character));
+
+    if (pentode) {
+        bypassLowpassOs.setupNONE(true);
+        bypassLowpass.setupNONE(true);
+        bypassShelf.setupNONE(false);
+    }
+    const T headroom = T(float(set.headroomDb));
+    characterIn.setGain_in_DB(-headroom);
+    characterIn2.setGain_in_DB(-headroom);
+    if (triode) {
+        characterOut.setGain_in_DB(headroom);
+        characterOut2.setGain_in_DB(headroom);
+    }
+    if (triode && !unbypassed)
+        bypassShelf.setupLSm(sr, bypassFreq, T(0.45) * bypassDb * shelfScale, T(0.5));
+    else
+        bypassShelf.setupNONE(false);
+
+    if (disabled) {
+        for (Filter* s : {&couplingFilter, &characterIn, &characterIn2, &characterOut, &characterOut2, &bypassShelf,
+                          &topLowpass, &millerFilter2})
+            s->setupNONE(false);
+        for (Filter* s : {&biasShiftLowpass, &biasShiftLowpassOs, &bypassHighpass, &bypassHighpassOs, &bypassLowpass,
+                          &bypassLowpassOs})
+            s->setupNONE(true);
+    }
+}
+
+template <typename T, int k>
+bool qwxcTube3<T, k>::build(float rate, const char** problem) {
+    *problem = recordProblem(set);
+    if (*problem) return false;
+
+    lut.deleteLUT();
+    lutRow = 0;
+    millerFreq = -1;
+    triode = isTriode();
+    pentode = !triode;
+    mode = set.mode;
+    sampleRate = T(rate);
+    singleEnded = mode == 3;
+    disabled = set.disabled;
+
+    const T MU = T(float(set.MU)), load = T(float(set.plateLoad)), rp = T(float(set.rp)), rk = T(float(set.rk));
+    const T rkEff = set.cathodeUnbypassed ? rk * (MU + T(1)) : T(0);
+    const T A = MU * load / (load + rkEff + rp);
+    const T B = MU * load / (load + rp);
+    const T C = MU * load / (load + rp + rk * (MU + T(1)));
+    stageGainFactor = triode ? T(1) : MU * T(0.005) * load * T(1000);
+
+    const T vpp = T(float(set.vpp));
+    if (pentode)
+        lutHigh = vpp * T(2.5) / MU + T(150);
+    else
+        lutHigh = (rkEff / T(300) + T(1)) * T(10) * (T(0.5) + T(0.5) * T(float(set.clipLimit))) * (T(100) / MU) *
+                  (vpp / T(250));
+    attenuationGain = T(qwxDbToGain(float(set.attenuationDb)));
+
+    calcIdleCurrent();
+    calcVoltageOnPlate();
+    lutLow = -201;
+    for (int v = 0; v > -200; --v) {
+        if (transferFunction(T(v)) <= T(0)) {
+            lutLow = T(v - 1);
+            break;
+        }
+    }
+    if (!(lutHigh > lutLow) || !finite(lutHigh)) {
+        *problem = "table range";
+        return false;
+    }
+
+    mu = MU;
+    fennickState[0] = fennickState[1] = 0;
+    fennickCoef = T(1) - (T(1) - T(float(set.fennickDecay))) * T(44100) / sampleRate;
+    fennickGain = T(float(set.fennickAmount)) / MU;
+    // A leak factor beyond ±1 would let the memory grow without bound.
+    if (!(std::fabs(fennickCoef) <= T(1))) {
+        *problem = "memory decay";
+        return false;
+    }
+
+    buildRow(0, A);
+    buildRow(1, A);
+    if (!rowFinite(lut, 0) || !rowFinite(lut, 1)) {
+        *problem = "plate table";
+        return false;
+    }
+    setupFilters(A, B, C);
+
+    const T derived[] = {gridBias[0][0], gridBias[1][0], clipGrid[0], clipGrid[1], lineSlope[0], lineSlope[1],
+                         lineOffset[0], lineOffset[1], stageGain, invStageGain, attenuationGain, stageGainFactor,
+                         feedbackDivider, bypassFreq, bypassDb, idleOutput, fennickGain};
+    for (T v : derived) {
+        if (!finite(v)) {
+            *problem = "derived gains";
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::setup(float rate, TUBE_SET* record) {
+    TKL_SCOPE("qwxcTube3::setup");
+    if (!record) return;
+    if (!(record->biasShiftFreq > 0.02f)) record->biasShiftFreq = 25;
+    std::memcpy(static_cast<void*>(&set), record, sizeof set);
+    if (!(rate > 0) || !std::isfinite(rate)) {
+        TKLLOG(TKL_LOG_ERROR, "Tube stage: sample rate %g unusable, 44100 Hz taken", double(rate));
+        rate = 44100;
+    }
+    for (int c = 0; c < 2; ++c) prevGrid[c] = prevGridA[c] = prevGridB[c] = biasShift[c] = fennickState[c] = 0;
+    idleKnown = false;
+
+    const char* problem = nullptr;
+    if (build(rate, &problem)) return;
+    const int type = set.tubeType;
+    TKLLOG(TKL_LOG_ERROR, "Tube stage: record of type %d unusable (%s), template loaded", type, problem);
+    loadTemplate(type, set);
+    if (build(rate, &problem)) return;
+    // Unknown types have no template constants: the stage passes its input through.
+    TKLLOG(TKL_LOG_ERROR, "Tube stage: type %d has no template, stage disabled", type);
+    loadTemplate(1, set);
+    set.disabled = true;
+    build(rate, &problem);
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::applyToneFilters(T rate, int character) {
+    for (Filter* f : {&characterIn, &characterOut}) {
+        for (int c = 0; c < 2; ++c) f->x1[c] = f->x2[c] = f->y1[c] = f->y2[c] = 0;
+        f->setSamplerate(rate);
+    }
+    if (character >= 0 && character <= 15) {
+        const CharacterBand* bands[2] = {&kCharacterIn[character], &kCharacterOut[character]};
+        Filter* sections[2] = {&characterIn, &characterOut};
+        for (int i = 0; i < 2; ++i) {
+            sections[i]->setType(bands[i]->type);
+            sections[i]->setFreq(T(bands[i]->freq));
+            sections[i]->setDB(T(bands[i]->dB));
+            sections[i]->setQ(T(bands[i]->Q));
+            sections[i]->setGain_in_DB(0);
+        }
+    }
+    characterIn2 = characterIn;
+    characterOut2 = characterOut;
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::makeLTPpair(qwxcTube3* partner, T frequency) {
+    ltpPartner = partner;
+    if (partner) partner->bypassShelf.setupLS(sampleRate, 320, -2, T(0.5));
+    bypassShelf.setupLS(sampleRate, 320, -2, T(0.5));
+    if (frequency != ltpLowpass.freq) ltpLowpass.setFreq(frequency);
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::processSamples(T* buffer, int n) {
+    if (!buffer) processHighpass.setupHP(sampleRate, 30, T(0.5));
+    if (n < 1 || !lut.rows[0].data()) return;
+    for (int i = 0; i < n; ++i) {
+        const T v = buffer ? buffer[i] : T(0);
+        T y = v;
+        switch (mode) {
+            case 0: y = process_triode(v, 1, 0); break;
+            case 2: y = process_push_pull_sag(v, -v, 1, 0); break;
+            case 3: y = processHighpass.inline_process_2nd_denorm(singlePentode(v, 1, 0), 0); break;
+            default: break;
+        }
+        if (buffer) buffer[i] = y;
+    }
+}
+
+template class qwxcTube3<float, 0>;
+template class qwxcTube3<double, 1>;

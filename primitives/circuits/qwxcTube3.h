@@ -1,0 +1,258 @@
+// One vacuum-tube gain stage: a triode plate follower, a pentode output stage
+// (single ended or push-pull) or one half of a long-tailed pair. Set-up tabulates
+// the plate characteristic at the full and the sagged supply; the per-sample forms
+// below only interpolate the two rows and run filter sections.
+#pragma once
+
+#include "circuits/Vw_qwxcTube.h"
+#include "filters/qwxFlush.h"
+#include "filters/qwxcAutoLut.h"
+#include "filters/qwxcGenfilter.h"
+
+// Probe object of the measuring tools; carries no behaviour here.
+class qwxFlogger {
+public:
+    virtual ~qwxFlogger() {}
+};
+
+template <typename T, int k>
+class qwxcTube3 : public qwxcLutTransferFunction<T, k>, public Vw_qwxcTube {
+public:
+    enum { LUT_SIZE = 4096 };
+    typedef qwxcGenfilter<T, k> Filter;
+
+    qwxcTube3();
+    virtual ~qwxcTube3();
+    qwxcTube3(const qwxcTube3&) = delete;
+    qwxcTube3& operator=(const qwxcTube3&) = delete;
+
+    // Plate current in amperes at grid voltage x for the present plateVolt.
+    T transferFunction(T x) override;
+
+    void setup(float sampleRate, TUBE_SET* set) override;
+    void loadTemplateII(int type, TUBE_SET& set) override { loadTemplate(type, set); }
+    float getMillerFrequency() override { return float(millerFreq); }
+    float getBypassFrequency() override { return set.cathodeUnbypassed ? -1.0f : float(bypassFreq); }
+    float getBypassDB() override { return set.cathodeUnbypassed ? 0.0f : float(bypassDb); }
+    virtual bool usingProbeTools() { return false; }
+
+    static void loadTemplate(int type, TUBE_SET& set);
+    static bool isTriode(int type);
+    bool isTriode() const { return isTriode(int(set.tubeType)); }
+
+    T getFinalStageGain() const { return set.unityGain ? T(1) : stageGain * attenuationGain; }
+    void applyToneFilters(T sampleRate, int character);
+
+    void calcIdleCurrent();
+    void calcVoltageOnPlate();
+    T calculateMillerBandwidth(T gain);
+    T measureAmplificationOfLUT(int unused);
+
+    // Joins a second, already set-up stage as the other half of a long-tailed pair.
+    void makeLTPpair(qwxcTube3* partner, T frequency);
+
+    // ---- per-sample forms: ch is 0 or 1 ----
+
+    inline T process_triode(T x, T s, int ch) {
+        x = qwxFlush(x);
+        const T g = inputChain(x, ch);
+        T P, D;
+        plateRead(g, s, ch, P, D);
+        const T I = biasShiftLowpass.inline_process_1st_denorm(D, ch);
+        const T K = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch);
+        biasShift[ch] = K - I;
+        return -outputChain(idleReferenced(P), ch);
+    }
+
+    inline T process_triode_os(T x, T s, int ch) { return process_plate_follower_sag_new2_os(qwxFlush(x), s, ch); }
+
+    inline T process_plate_follower_sag_new2_os(T x, T s, int ch) {
+        const T g = inputChain(x, ch);
+        const T m = (prevGrid[ch] + g) * T(0.5);
+        prevGrid[ch] = g;
+        const T h1 = upsampleFilter.inline_process_2nd_denorm(m, ch);
+        const T h2 = upsampleFilter.inline_process_2nd_denorm(g, ch);
+        const T out1 = -oversampledStep(h1, s, ch);
+        const T out2 = -oversampledStep(h2, s, ch);
+        const T z1 = downsampleFilter.inline_process_2nd_denorm(out1, ch);
+        const T z2 = downsampleFilter.inline_process_2nd_denorm(out2, ch);
+        return outputChain((z1 + z2) * T(0.5), ch);
+    }
+
+    inline T process_pentode(T a, T b, T s, int ch) { return process_pentode_os(a, b, s, ch); }
+
+    inline T process_pentode_os(T a, T b, T s, int ch) {
+        if (mode != 2) return singlePentode(a, s, ch);
+        const T gA = characterIn.inline_process_2nd_denorm(a, ch);
+        const T gB = characterIn2.inline_process_2nd_denorm(b, ch);
+        const T mA = (prevGridA[ch] + gA) * T(0.5);
+        prevGridA[ch] = gA;
+        const T mB = (prevGridB[ch] + gB) * T(0.5);
+        prevGridB[ch] = gB;
+        const T hA1 = upsampleFilter.inline_process_2nd_denorm(mA, ch);
+        const T hA2 = upsampleFilter.inline_process_2nd_denorm(gA, ch);
+        const T hB1 = upsampleFilter.inline_process_2nd_denorm(mB, ch);
+        const T hB2 = upsampleFilter.inline_process_2nd_denorm(gB, ch);
+        const T z1 = downsampleFilter.inline_process_2nd_denorm(pushPullRead(hA1, hB1, s, ch), ch);
+        const T z2 = downsampleFilter.inline_process_2nd_denorm(pushPullRead(hA2, hB2, s, ch), ch);
+        return -outputChain(idleReferenced((z1 + z2) * T(0.5)), ch);
+    }
+
+    inline T process_push_pull_sag(T a, T b, T s, int ch) {
+        const T gA = characterIn.inline_process_2nd_denorm(a, ch);
+        const T gB = characterIn2.inline_process_2nd_denorm(b, ch);
+        return -outputChain(idleReferenced(pushPullRead(gA, gB, s, ch)), ch);
+    }
+
+    // Pentode stage with a memory that shifts the grid after loud passages.
+    inline T process_fennick(T x, T s, int ch) {
+        const T g = inputChain(x, ch);
+        const T u = biasShift[ch];
+        T w = fennickState[ch];
+        const T Vg = gridBias[0][ch] - u + g;
+        // The bias and the offset enter the row coordinates twice, as the circuit model has it.
+        const T R0 = lut.lookupUpValue(gridBias[0][ch] + Vg + w - u, 0);
+        const T R1 = lut.lookupUpValue(Vg + w + gridBias[1][ch] - u, 1);
+        const T P = R0 * s + R1 * (T(1) - s);
+        const T d = -Vg * mu - P;
+        if (d > T(0)) w = w + d * fennickGain;
+        w = qwxFlush(w * fennickCoef);
+        fennickState[ch] = w;
+        biasShift[ch] = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch);
+        return -outputChain(P, ch);
+    }
+
+    // One sample of the pair: out1 and out2 are the two opposite-phase drives.
+    inline void process_ltp(T a, T b, T& out1, T& out2, T s, int ch) {
+        const T u1 = qwxFlush((a - b - b) * T(0.157f));
+        out1 = process_plate_follower_sag_new2_os(u1, s, ch) * T(6.35f);
+        const T u2 = qwxFlush(b - a);
+        // An unjoined pair has no second half to drive.
+        out2 = ltpPartner ? ltpPartner->process_plate_follower_sag_new2_os(u2, s, ch) : T(0);
+    }
+
+    // Block of channel 0 in place for the measuring pages; a null buffer primes the stage.
+    void processSamples(T* buffer, int n);
+
+    // ---- state ----
+
+    qwxcAutoLut<LUT_SIZE, 2, T, k> lut;
+    TUBE_SET set;
+    int lutRow = 0;
+    T gridBias[2][2];
+    Filter couplingFilter;
+    Filter characterIn, characterIn2;
+    Filter bypassShelf;
+    Filter characterOut, characterOut2;
+    Filter bypassLowpass, bypassLowpassOs;
+    Filter millerFilter2;
+    Filter bypassHighpass, bypassHighpassOs;
+    Filter topLowpass;
+    Filter biasShiftLowpass, biasShiftLowpassOs;
+    T prevGrid[2], prevGridA[2], prevGridB[2];
+    Filter upsampleFilter, downsampleFilter;
+    bool idleKnown = false;
+    T idleOutput = 0;
+    T biasShift[2];
+    int mode = 0;
+    bool singleEnded = false;
+    T lutLow = 0, lutHigh = 0;
+    bool disabled = false;
+    T mu = 0;
+    T fennickState[2];
+    T fennickCoef = 0;
+    T fennickGain = 0;
+    qwxFlogger probes[3];
+    T sampleRate = 44100;
+    T clipGrid[2];
+    T feedbackDivider = 0;
+    qwxcTube3* ltpPartner = nullptr;
+    T stageGainFactor = 1;
+    T attenuationGain = 1;
+    bool triode = true, pentode = false;
+    T plateVolt = 0;
+    T idleCurrent = 0;
+    T supplyVolt = 0;
+    T clipLevel = 0;
+    Filter ltpLowpass;
+    T lineSlope[2], lineOffset[2];
+    T stageGain = 1, invStageGain = 1;
+    T bypassDb = 0;
+    T bypassFreq = 0;
+    T millerFreq = -1;
+    // The measuring block's 30 Hz high-pass; each stage has its own so that two
+    // stages measured in turn never share filter history.
+    Filter processHighpass;
+
+private:
+    inline T inputChain(T v, int ch) {
+        v = characterIn.inline_process_2nd_denorm(v, ch);
+        v = bypassShelf.inline_process_1st_denorm(v, ch);
+        return millerFilter2.inline_process_1st_denorm(v, ch);
+    }
+
+    // The top low-pass runs on its own state only; the returned value does not pass it.
+    inline T outputChain(T v, int ch) {
+        v = couplingFilter.inline_process_1st_denorm(v, ch);
+        v = characterOut.inline_process_2nd_denorm(v, ch);
+        topLowpass.inline_process_2nd_denorm(v, ch);
+        return v;
+    }
+
+    inline T idleReferenced(T P) {
+        if (!idleKnown) {
+            idleOutput = P;
+            idleKnown = true;
+        }
+        return P - idleOutput;
+    }
+
+    // Row read, clip and blend of both rows (P), and the part of P off the rows' straight lines (D).
+    inline void plateRead(T g, T s, int ch, T& P, T& D) {
+        const T u = biasShift[ch];
+        const T V0 = gridBias[0][ch] - u + g;
+        const T V1 = gridBias[1][ch] - u + g;
+        T R0 = lut.lookupUpValue(V0, 0);
+        T R1 = lut.lookupUpValue(V1, 1);
+        if (g > clipGrid[0]) R0 -= (g - clipGrid[0]) * feedbackDivider;
+        if (g > clipGrid[1]) R1 -= (g - clipGrid[1]) * feedbackDivider;
+        const T s1 = T(1) - s;
+        P = R0 * s + R1 * s1;
+        const T A0 = (V0 - lut.lo) * lut.invStep;
+        const T A1 = (V1 - lut.lo) * lut.invStep;
+        D = (P - ((lineSlope[0] * A0 + lineOffset[0]) * s + (lineSlope[1] * A1 + lineOffset[1]) * s1)) * invStageGain;
+    }
+
+    inline T oversampledStep(T h, T s, int ch) {
+        T P, D;
+        plateRead(h, s, ch, P, D);
+        const T I = biasShiftLowpassOs.inline_process_1st_denorm(D, ch);
+        const T E = idleReferenced(P);
+        const T K = bypassHighpassOs.inline_process_1st_denorm(bypassLowpassOs.inline_process_1st_denorm(E, ch), ch);
+        biasShift[ch] = K - I;
+        return E;
+    }
+
+    inline T pushPullRead(T gA, T gB, T s, int ch) {
+        const T b0 = gridBias[0][ch], b1 = gridBias[1][ch];
+        return (lut.lookupUpValue(b0 + gA, 0) - lut.lookupUpValue(b0 + gB, 0)) * s +
+               (lut.lookupUpValue(b1 + gA, 1) - lut.lookupUpValue(b1 + gB, 1)) * (T(1) - s);
+    }
+
+    inline T singlePentode(T a, T s, int ch) {
+        const T g = inputChain(a, ch);
+        const T u = biasShift[ch];
+        const T P = lut.lookupUpValue(gridBias[0][ch] - u + g, 0) * s +
+                    lut.lookupUpValue(gridBias[1][ch] - u + g, 1) * (T(1) - s);
+        biasShift[ch] = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch);
+        return -outputChain(P, ch);
+    }
+
+    bool build(float rate, const char** problem);
+    void buildRow(int r, T A);
+    void softClip(T* p);
+    void setupFilters(T A, T B, T C);
+};
+
+extern template class qwxcTube3<float, 0>;
+extern template class qwxcTube3<double, 1>;
