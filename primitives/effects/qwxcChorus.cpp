@@ -1,0 +1,53 @@
+#include "effects/qwxcChorus.h"
+
+template <typename T, int k>
+void qwxcChorus<T, k>::fillTable(T amplitude) {
+    const float delta = float(6.283185307179586 / TABLE_SIZE);
+    float angle = 0;
+    for (int i = 0; i < TABLE_SIZE; ++i) {
+        oscillator.table[i] = amplitude * T(std::sin(T(angle))) + amplitude;
+        angle += delta;
+    }
+}
+
+template <typename T, int k>
+void qwxcChorus<T, k>::setDepthLin10(T value) {
+    fillTable(T(5) * sampleRate / T(44100) * qwxLimit(value, T(0), T(10)));
+}
+
+template <typename T, int k>
+void qwxcChorus<T, k>::setup(T rate, CHORUS_SET* source, int channel) {
+    sampleRate = rate;
+    channelIndex = channel;
+    widthApplied = 0;
+    phase = 0;
+    std::memcpy(static_cast<void*>(&record), source, sizeof(CHORUS_SET));
+
+    const double maxLength = std::min(double(1 << 24), MAX_SECONDS * double(rate));
+    double n = std::fabs(std::trunc(double(float(record.lengthMs)) * double(rate) / 1000.0));
+    if (n > maxLength) n = maxLength;
+    length = int32_t(n);
+    buffer.release();
+    buffer.enlarge(length < 4 ? 4 : length);
+    if (!buffer.data()) length = 0;
+    writePosition = 0;
+
+    // The read position must stay behind the write position within the buffer.
+    fixedDelay = qwxLimit(T(float(record.delayMs)) * rate / T(1000), T(0), T(length));
+    wetShare = qwxLimit(T(float(record.mix)), T(0), T(100)) * T(0.5f) * T(0.01f);
+    feedbackCoef = qwxLimit(T(float(record.feedback)) * T(0.95f) * T(0.1f), T(-0.95f), T(0.95f));
+    // Half a table period per sample at most, either way.
+    increment = qwxLimit(T(double(float(record.speed)) * 0.0045 * 44100.0 / double(rate)), T(-TABLE_SIZE / 2),
+                         T(TABLE_SIZE / 2));
+    setDepthLin10(T(float(record.depth)));
+
+    const T w = T(float(record.width)) * T(0.1f);
+    if (channelIndex != 0) {
+        phase = qwxWrapPhase(phase + (w - widthApplied) * T(TABLE_SIZE) * T(0.5f), T(TABLE_SIZE));
+        widthApplied = w;
+    }
+    toneStack.setup(rate, &record.toneStack);
+}
+
+template class qwxcChorus<float, 0>;
+template class qwxcChorus<double, 1>;

@@ -1,0 +1,96 @@
+// Single-channel modulated delay: a circular buffer read at a position that a
+// sine table moves back and forth, with feedback from the read value, a tone
+// stack on the delayed signal and a dry/wet mix.
+#pragma once
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "circuits/qwxcTonestack.h"
+#include "effects/qwxEffectLimits.h"
+#include "filters/qwxcGenfilter.h"
+#include "filters/qwxcZine.h"
+#include "qwxStorage/qwxRecordFields.h"
+#include "qwxStorage/qwxSafeStorage.h"
+
+struct CHORUS_SET {
+    float32le speed;
+    float32le depth;     // 0..10
+    float32le feedback;  // may be negative
+    float32le delayMs;
+    float32le lengthMs;
+    float32le width;     // 0..10
+    float32le mix;       // 0..100
+    float32le coloring;  // 0..10, kept for the owner
+    GENFILTER_SET filter[3];  // kept for the owner
+    TONESTACK_SET toneStack;
+    int32le reserved[16];
+
+    CHORUS_SET() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+};
+
+static_assert(sizeof(CHORUS_SET) == 352, "CHORUS_SET is 352 bytes");
+static_assert(std::is_trivially_copyable<CHORUS_SET>::value, "CHORUS_SET is plain bytes");
+
+template <typename T, int k>
+class qwxcChorus {
+public:
+    enum { TABLE_SIZE = 256 };
+    // Longest buffer, in seconds at the running rate.
+    static constexpr double MAX_SECONDS = 10.0;
+
+    qwxcChorus() {}
+    virtual ~qwxcChorus() {}
+    qwxcChorus(const qwxcChorus&) = delete;
+    qwxcChorus& operator=(const qwxcChorus&) = delete;
+
+    void setup(T sampleRate, CHORUS_SET* record, int channelIndex);
+    void setDepthLin10(T value);
+
+    inline T processSample(T x) {
+        if (length <= 0) return x;
+        T p = phase + increment;
+        if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
+        p = qwxWrapPhase(p, T(TABLE_SIZE));
+        phase = p;
+        const int i = int(p);
+        const T f = p - T(i);
+        const int i1 = (i + 1) & (TABLE_SIZE - 1);
+        const T modulation = oscillator.table[i & (TABLE_SIZE - 1)] * (T(1) - f) + oscillator.table[i1] * f;
+
+        const T r = T(writePosition) - T(1) - modulation - fixedDelay;
+        const T fl = std::floor(r);
+        const T g = r - fl;
+        const int j = qwxWrapIndex(int(fl), length);
+        const int j1 = j + 1 >= length ? 0 : j + 1;
+        T* b = buffer.data();
+        const T y = b[j] * (T(1) - g) + b[j1] * g;
+
+        b[writePosition] = x - feedbackCoef * y;
+        if (++writePosition >= length) writePosition = 0;
+        const T t = toneStack.inline_process(T(10) * y, 0);
+        return x * (T(1) - wetShare) + t * wetShare;
+    }
+
+    int32_t length = 0;
+    int32_t writePosition = 0;
+    qwxSafeStorage<T> buffer;
+    T fixedDelay = 0;
+    T sampleRate = 44100;
+    CHORUS_SET record;
+    qwxcZine<TABLE_SIZE, T, k> oscillator;
+    T phase = 0;
+    T increment = 0;
+    T wetShare = T(0.5f);
+    T feedbackCoef = 0;
+    T widthApplied = 0;
+    int32_t channelIndex = 0;
+    qwxcTonestack<T, k> toneStack;
+
+private:
+    void fillTable(T amplitude);
+};
+
+extern template class qwxcChorus<float, 0>;
+extern template class qwxcChorus<double, 1>;

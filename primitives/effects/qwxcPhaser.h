@@ -1,0 +1,146 @@
+// Phaser cell: six first-order all-pass sections sharing one coefficient, swept
+// by a table oscillator between two frequencies, with feedback (optionally
+// delayed), a phase lag for the second channel, a colouring filter and a mix.
+#pragma once
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "effects/qwxcDelayline.h"
+#include "filters/qwxcAutoLut.h"
+#include "filters/qwxcGenfilter.h"
+#include "qwxStorage/qwxRecordFields.h"
+
+struct PHASER_SET {
+    float32le fromHz;
+    float32le toHz;
+    float32le rateHz;
+    float32le feedback;  // 0..10
+    float32le depth;     // 0..10
+    float32le stereo;    // 0..10
+    boolxe linear;
+    int32le shape;       // 0 sine, 1 ramp, others bypass
+    float32le feedbackDelayMs;
+    GENFILTER_SET filter;
+    int32le reserved[8];
+
+    PHASER_SET() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+};
+
+static_assert(sizeof(PHASER_SET) == 104, "PHASER_SET is 104 bytes");
+static_assert(std::is_trivially_copyable<PHASER_SET>::value, "PHASER_SET is plain bytes");
+
+template <typename T>
+struct AllpassDelay {
+    T state[2] = {0, 0};
+};
+
+template <typename T, int k>
+class qwxcPhaser : public qwxcLutTransferFunction<T, k> {
+public:
+    static constexpr T TWO_PI = T(6.283185);
+
+    qwxcPhaser();
+    ~qwxcPhaser();
+    qwxcPhaser(const qwxcPhaser&) = delete;
+    qwxcPhaser& operator=(const qwxcPhaser&) = delete;
+
+    void setup(T sampleRate, PHASER_SET& record);
+    static int loadTemplate(int type, PHASER_SET& record);
+
+    void setFeedbackDelay(T ms);
+    void setStereoLin10(T value);
+    void setLinear(bool on, bool rebuild);
+    void setType(int shape, bool rebuild);
+    void setFromHz(T hz, bool rebuild);
+    void setToHz(T hz, bool rebuild);
+    void setFilterDb(T dB) { filter.setDB(dB); }
+    void updateStereoPhase(int channels);
+
+    T transferFunction(T x) override;
+
+    inline T processSample(T x, int c) {
+        if (shape == 0) {
+            T p = phase[c];
+            if (p < T(0)) p += TWO_PI;
+            if (p >= TWO_PI) p -= TWO_PI;
+            phase[c] = p + phaseIncrement;
+            return sineStep(x, c, p);
+        }
+        if (shape != 1) return x;
+
+        T u = x - feedbackState[c] * feedbackCoef;
+        if (delayLines[c]) u = delayLines[c]->inline_process(u);
+        T sum = 0;
+        T h = u;
+        for (int j = 0; j < 2; ++j) {
+            h = u;
+            T q = phase[c] - T(j) * T(3.1415);
+            if (q < T(0)) q += TWO_PI;
+            if (q >= TWO_PI) q -= TWO_PI;
+            const T m = sweepTable.lookupUpValue(q, 0);
+            const T w = windowTable.lookupUpValue(q, 0);
+            for (int n = 3 * j; n < 3 * j + 3; ++n) {
+                T& s = sections[n].state[c];
+                const T d = s - m * h;
+                s = h + m * d;
+                h = h * (T(1) - w) + d * w;
+            }
+            sum += h * T(0.5);
+        }
+        T p = phase[c] + phaseIncrement;
+        if (p < T(0)) p += TWO_PI;
+        if (p >= TWO_PI) p -= TWO_PI;
+        phase[c] = p;
+        feedbackState[c] = h;
+        const T f = filter.inline_process_2nd_denorm(sum, c);
+        return x * dryShare + f * wetShare;
+    }
+
+    // A fixed colouring at phase p; the channel's own phase is left alone.
+    inline T processSampleAtPhase(T x, int c, T p) { return sineStep(x, c, p); }
+
+    T sampleRate = -1;
+    qwxcDelayline<T, k>* delayLines[2] = {nullptr, nullptr};
+    PHASER_SET record;
+    qwxcAutoLut<1024, 1, T, k> sweepTable;
+    qwxcAutoLut<128, 1, T, k> windowTable;
+    T phaseIncrement = 0;
+    T phase[2] = {0, 0};
+    AllpassDelay<T> sections[6];
+    T lowerEnd = 0;
+    T upperEnd = 0;
+    T feedbackCoef = 0;
+    T feedbackState[2] = {0, 0};
+    T wetShare = 0;
+    T dryShare = 1;
+    bool building = false;
+    int32_t shape = 0;
+    bool linear = true;
+    qwxcGenfilter<T, k> filter;
+    int32_t stereoChannels = 0;
+
+private:
+    inline T sineStep(T x, int c, T p) {
+        const T m = sweepTable.lookupUpValue(p, 0);
+        T u = x - feedbackState[c] * feedbackCoef;
+        if (delayLines[c]) u = delayLines[c]->inline_process(u);
+        for (int n = 0; n < 6; ++n) {
+            T& s = sections[n].state[c];
+            const T y = s - m * u;
+            s = u + m * y;
+            u = y;
+        }
+        feedbackState[c] = u;
+        const T f = filter.inline_process_2nd_denorm(u, c);
+        return x * dryShare + f * wetShare;
+    }
+
+    void rebuildTables();
+    void deriveSecondPhase();
+    T sweepEnd(T hz) const;
+};
+
+extern template class qwxcPhaser<float, 0>;
+extern template class qwxcPhaser<double, 1>;

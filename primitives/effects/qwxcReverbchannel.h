@@ -1,0 +1,118 @@
+// One channel of the algorithmic reverberation: a damping low-pass, a slow
+// vibrato on the delay, eight parallel combs and four series all-passes (the
+// classic lengths at 44100 Hz, scaled to the running rate).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "effects/qwxcVibrato.h"
+#include "filters/but8pole025.h"
+#include "filters/qwxFlush.h"
+#include "filters/qwxcGenfilter.h"
+
+// A comb or all-pass element: past inputs in blocks[0], past outputs in blocks[1],
+// both of `size` samples, read `delay` samples behind their write positions.
+template <typename T, int k>
+class qwxcReverbElement : public qwxcAllpass<T, k> {
+public:
+    // Room for the nominal length plus `extra` samples of retuning, and 10 more.
+    qwxcReverbElement(T nominal, T extra) {
+        size = int32_t(nominal + extra) + 10;
+        if (size < 2) size = 2;
+        this->blocks[0] = new T[size]();
+        this->blocks[1] = new T[size]();
+        inWrite = outWrite = 0;
+        inRead = outRead = 10 % size;
+    }
+
+    // Delay trunc(samples), kept within 1..size.
+    void retune(T samples, T g) {
+        int d = 1;
+        if (samples >= T(size))
+            d = size;
+        else if (samples >= T(1))
+            d = int(samples);
+        delay = d;
+        inRead = inWrite - d;
+        if (inRead < 0) inRead += size;
+        outRead = outWrite - d;
+        if (outRead < 0) outRead += size;
+        gain = g;
+        gain2 = g * g;
+    }
+
+    // out[n] = u[n - D] + g out[n - D]
+    inline T comb(T u) {
+        const T out = qwxFlush(this->blocks[0][inRead] + gain * this->blocks[1][outRead]);
+        store(u, out);
+        return out;
+    }
+
+    inline T allpass(T u) {
+        const T out =
+            qwxFlush(-gain * u + (T(1) - gain2) * (this->blocks[0][inRead] + gain * this->blocks[1][outRead]));
+        store(u, out);
+        return out;
+    }
+
+    int32_t size = 0;
+    int32_t inWrite = 0, inRead = 0;
+    int32_t outWrite = 0, outRead = 0;
+    int32_t delay = 0;
+    T gain = T(0.5f);
+    T gain2 = T(0.25f);
+
+private:
+    inline void store(T u, T out) {
+        this->blocks[0][inWrite] = u;
+        this->blocks[1][outWrite] = out;
+        if (++inWrite >= size) inWrite = 0;
+        if (++inRead >= size) inRead = 0;
+        if (++outWrite >= size) outWrite = 0;
+        if (++outRead >= size) outRead = 0;
+    }
+};
+
+template <typename T, int k>
+class qwxcReverbchannel {
+public:
+    enum { COMBS = 8, ALLPASSES = 4 };
+    typedef qwxcReverbElement<T, k> Element;
+
+    qwxcReverbchannel() {}
+    virtual ~qwxcReverbchannel() { clear(); }
+    qwxcReverbchannel(const qwxcReverbchannel&) = delete;
+    qwxcReverbchannel& operator=(const qwxcReverbchannel&) = delete;
+
+    void setup(T sampleRate, T length, T spread);
+    void setLength(T length);
+    void setModulationLin10(T amount);
+
+    inline T inline_process_modulation(T x) {
+        const T y = damping.inline_process_2nd_denorm(x, 0);
+        const T v = vibrato.process_plain(y);
+        T sum = 0;
+        for (int i = 0; i < 6; ++i) sum += combs[i]->comb(v);
+        for (int i = 0; i < 3; ++i) sum = allpasses[i]->allpass(sum);
+        return sum;
+    }
+
+    qwxcVibrato<T, k> vibrato;
+    T gain = T(0.5f);
+    qwxcGenfilter<T, k> damping;
+    T combLengths[COMBS] = {};
+    Element* combs[COMBS] = {};
+    T allpassLengths[ALLPASSES] = {};
+    Element* allpasses[ALLPASSES] = {};
+    T sampleRate = 44100;
+    T spreadOffset = 0;
+
+private:
+    void clear();
+};
+
+extern template class qwxcReverbElement<float, 0>;
+extern template class qwxcReverbElement<double, 1>;
+extern template class qwxcReverbchannel<float, 0>;
+extern template class qwxcReverbchannel<double, 1>;

@@ -1,0 +1,46 @@
+#include "effects/qwxcSimpleCompressor.h"
+
+#include "qwxStorage/qwxLevel.h"
+
+template <typename T, int k>
+T qwxcSimpleCompressor<T, k>::transferFunction(T x) {
+    if (x <= threshold) return x;
+    return threshold + invKnee * T(std::log(double(T(1) + knee * (x - threshold))));
+}
+
+template <typename T, int k>
+void qwxcSimpleCompressor<T, k>::setSpeedMs(T ms) {
+    if (!(ms > T(0))) ms = 10;
+    // Shorter times only push the corner into the clamp at 0.49 x rate.
+    if (ms < T(0.1f)) ms = T(0.1f);
+    const T corner = T(1000) / ms;
+    if (corner == smoothing.freq) return;
+    smoothing.freq = corner;
+    smoothing.computeCoefficients();
+}
+
+template <typename T, int k>
+void qwxcSimpleCompressor<T, k>::setup(T rate, SIMPLECOMPRESSOR_SET* record, bool reset) {
+    sampleRate = rate;
+    if (reset) level = 0;
+    smoothing.setupLP(rate, T(1), T(0.5f));
+    setSpeedMs(T(float(record->speedMs)));
+
+    // A negative knee would take the logarithm of a negative number.
+    knee = T(float(record->knee));
+    if (knee < T(0)) knee = 0;
+    invKnee = knee == T(0) ? T(1) : T(1) / knee;
+    threshold = T(qwxDbToGain(float(record->thresholdDb)));
+
+    table.setupLut(T(0), TABLE_TOP, this, false, 0);
+    T* p = table.rowPointers[0];
+    if (p) {
+        p[0] = 1;
+        for (int i = 1; i < TABLE_SIZE; ++i) p[i] /= T(i) / T(102.4);
+        table.scaleLUT(0, T(1));
+    }
+    ready = p != nullptr;
+}
+
+template class qwxcSimpleCompressor<float, 0>;
+template class qwxcSimpleCompressor<double, 1>;

@@ -1,0 +1,44 @@
+#include "effects/qwxcTremolo.h"
+
+template <typename T, int k>
+void qwxcTremolo<T, k>::setup(T rate, TREMOLO_SET* source) {
+    sampleRate = rate;
+    readPhase[0] = readPhase[1] = 0;
+    masterPhase[0] = masterPhase[1] = 0;
+    std::memcpy(static_cast<void*>(&record), source, sizeof(TREMOLO_SET));
+    lowerGate = 64;
+    upperGate = 192;
+    outputHighpass.setupHP(rate, T(60), T(0.5f));
+
+    TUBE_SET tubeSet;
+    qwxcTube3<T, k>::loadTemplate(1, tubeSet);
+    tubeSet.couplingFreq = 60.0f;
+    tubeSet.dynBiasAmount = 0.0f;
+    tubeSet.clipLimit = 10.0f;
+    tubeSet.rk = 1.0f;
+    tubeSet.ck = 25.0f;
+    tubeSet.rg = 5.0f;
+    tubeSet.cathodeUnbypassed = true;
+    tubeSet.unityGain = true;
+    tube.setup(float(rate), &tubeSet);
+
+    // At most half a table period per sample.
+    increment = qwxLimit(T(float(record.rateHz)), T(0), T(0.5f) * rate) * T(TABLE_SIZE) / rate;
+
+    const T d = qwxLimit(T(float(record.depth)), T(0), T(10)) * T(0.1f);
+    const float delta = float(6.283185307179586 / TABLE_SIZE);
+    float angle = 0;
+    for (int i = 0; i < TABLE_SIZE; ++i) {
+        const T s = T(std::sin(T(angle)));
+        gains.table[i] = T(1) - d * (T(1) - (s + T(1)) * T(0.5f));
+        angle += delta;
+    }
+
+    // Factors from 0 to about a hundred keep the read phase moving forward at a bounded pace.
+    riseFactor = qwxLimit(T(float(record.up)), T(-1.1f), T(100)) + T(1.1f);
+    fallFactor = T(1.1f) + qwxLimit(T(float(record.down)), T(-1.1f), T(100));
+    tubeMode = bool(record.tubeMode);
+}
+
+template class qwxcTremolo<float, 0>;
+template class qwxcTremolo<double, 1>;

@@ -1,0 +1,140 @@
+// Pitch vibrato: per channel a short delay buffer read back at a delay swept by a
+// table oscillator. Tube mode swaps the sine for an asymmetric curve, softens the
+// read while the delay moves fast and ends in a triode stage; with recovery on, a
+// transient detector brakes the oscillator at every attack.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "circuits/qwxcTube3.h"
+#include "effects/qwxEffectLimits.h"
+#include "effects/qwxcTransientDetector.h"
+#include "filters/qwxcDiffint.h"
+#include "filters/qwxcGenfilter.h"
+#include "filters/qwxcZine.h"
+#include "qwxStorage/qwxRecordFields.h"
+#include "qwxStorage/qwxSafeStorage.h"
+
+struct VIBRATO_SET {
+    float32le speed;  // Hz
+    float32le depth;  // control value
+    float32le delay;  // recovery time control; below 0.01 no recovery
+    boolxe tube;
+    int32le reserved[4];
+
+    VIBRATO_SET() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+};
+
+static_assert(sizeof(VIBRATO_SET) == 32, "VIBRATO_SET is 32 bytes");
+static_assert(std::is_trivially_copyable<VIBRATO_SET>::value, "VIBRATO_SET is plain bytes");
+
+template <typename T, int k>
+class qwxcVibrato {
+public:
+    enum { TABLE_SIZE = 256 };
+
+    qwxcVibrato() {}
+    qwxcVibrato(const qwxcVibrato&) = delete;
+    qwxcVibrato& operator=(const qwxcVibrato&) = delete;
+
+    void setup(T sampleRate, VIBRATO_SET& set);
+    void setTube(bool on);
+    void setSpeed(T hz);
+    void setDepth(T control);
+    void setDelay(T control);
+    void restart(int channels, T spread);
+
+    inline T process(T x, int c) {
+        T G = modulatedRead(x, c, speedFactor[c]);
+        if (recoveryOff) {
+            speedFactor[c] = 1;
+        } else {
+            const T h = detector.inline_process(std::fabs(T(5) * G), c);
+            if (h > T(0.005f)) speedStep[c] = fallFactor;
+            const T n = speedStep[c] * speedFactor[c];
+            if (speedStep[c] < T(1) && n < T(0.001f))
+                speedStep[c] = riseFactor;
+            else if (speedStep[c] > T(1) && n > T(1))
+                speedStep[c] = 1;
+            speedFactor[c] = qwxLimit(n, T(0.001f), T(1));
+        }
+        if (tubeMode) G = tube.process_triode(G, T(1), c);
+        return outputFilter.inline_process_2nd_denorm(G, c);
+    }
+
+    inline T process_plain(T x) {
+        T G = modulatedRead(x, 0, T(1));
+        if (tubeMode) G = tube.process_triode(G, T(1), 0);
+        return outputFilter.inline_process_2nd_denorm(G, 0);
+    }
+
+    qwxSafeStorage<T> buffers[2];
+    int32_t length = 0;
+    int32_t writePosition[2] = {0, 0};
+    T phase[2] = {0, 0};
+    T speedFactor[2] = {T(0.001f), T(0.001f)};
+    T speedStep[2] = {1, 1};
+    T riseFactor = 1;
+    T fallFactor = 1;
+    qwxcTransientDetector<T, k> detector;
+    bool recoveryOff = true;
+    bool tubeMode = false;
+    T phaseStep = 0;
+    T depthControl = 0;
+    T speed = 0;
+    T depth = 0;
+    qwxcTube3<T, k> tube;
+    qwxcGenfilter<T, k> inputFilter;
+    qwxcGenfilter<T, k> outputFilter;
+    qwxcZine<TABLE_SIZE, T, k> oscillator;
+    qwxcDiffint<T, k> changeDifferentiator;
+    qwxcGenfilter<T, k> smoothing;
+    T spread = 0;
+    int32_t channels = 0;
+    T sampleRate = 44100;
+    VIBRATO_SET settings;
+    bool isSetUp = false;
+
+private:
+    // Steps up to the write advance: delayed, interpolated and (in tube mode) softened read.
+    inline T modulatedRead(T x, int c, T kFactor) {
+        T* b = buffers[c].data();
+        b[writePosition[c]] = inputFilter.inline_process_2nd_denorm(x, c);
+
+        const T p = phase[c] + phaseStep * kFactor;
+        const T fl = std::floor(p);
+        const T f = p - fl;
+        phase[c] = qwxWrapPhase(p, T(TABLE_SIZE));
+        const int i = int(int64_t(fl) & (TABLE_SIZE - 1));
+        const T* table = oscillator.table;
+        const T o = table[i] * (T(1) - f) + T(1) + table[(i + 1) & (TABLE_SIZE - 1)] * f;
+
+        const T d = o * T(length) * T(0.45f) * depth;
+        T r = T(writePosition[c]) - d;
+        if (r < T(0)) r += T(length);
+        if (r >= T(length)) r -= T(length);
+        const int j = qwxWrapIndex(int(r), length);
+        const T g = r - T(int(r));
+        const int j1 = j + 1 >= length ? 0 : j + 1;
+        const T s = b[j] * (T(1) - g) + b[j1] * g;
+
+        const T e = changeDifferentiator.differentiate(d, c);
+        T u = 1;
+        if (tubeMode) u = T(1.0 - std::fabs(5.0 * double(e)));
+        if (u < T(0)) u = 0;
+        const T s2 = s * u;
+        const T v = smoothing.inline_process_2nd_denorm(s2, c);
+        const T w = u < T(1) ? u : T(1);
+        if (++writePosition[c] >= length) writePosition[c] = 0;
+        return s2 * w + v * (T(1) - w);
+    }
+
+    void buildTable();
+    void deriveDepth();
+};
+
+extern template class qwxcVibrato<float, 0>;
+extern template class qwxcVibrato<double, 1>;
