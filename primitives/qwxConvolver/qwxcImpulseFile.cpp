@@ -1,0 +1,78 @@
+#include "qwxConvolver/qwxcImpulseFile.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+#include "qwxMessage/qwxMessage.h"
+#include "qwxmmFileHandling/qwxFile.h"
+
+qwxImpulseFault qwxImpulseOpenFault(const wxString& path) {
+    // The reader reports exactly the files that its own open fails on.
+    qwxFile probe(path, qwxOpenRead);
+    if (!probe.IsOpened()) return QWX_IMPULSE_REPORTED;
+    return wxDirExists(path) ? QWX_IMPULSE_FOLDER : QWX_IMPULSE_NOT_WAVE;
+}
+
+int qwxImpulseInputFor(int limit, float fileRate, float rate) {
+    if (limit <= 0) return 0;
+    if (!(fileRate > 0.0f) || !(rate > 0.0f)) return limit;
+    const double frames = std::ceil(double(limit) * double(fileRate) / double(rate)) + 8.0;
+    return frames >= double(INT_MAX / 2) ? INT_MAX / 2 : int(frames);
+}
+
+void qwxReportImpulseFault(const wxString& path, qwxImpulseFault fault, int value) {
+    if (fault == QWX_IMPULSE_LOADED || fault == QWX_IMPULSE_REPORTED) return;
+    qwxPostMessagesHere post;
+    if (fault == QWX_IMPULSE_FOLDER) {
+        // Its report names a folder as such.
+        const wxScopedCharBuffer name = path.mb_str(wxConvLocal);
+        reportProblemWithFile(name.data() && name.length() ? name.data() : path.utf8_string().c_str());
+        return;
+    }
+    char cause[160] = {0};
+    switch (fault) {
+        case QWX_IMPULSE_NOT_WAVE: std::snprintf(cause, sizeof cause, "It is not a RIFF/WAVE file."); break;
+        case QWX_IMPULSE_CHANNELS:
+            std::snprintf(cause, sizeof cause, "It has %d channels; an impulse file has 1 or 2.", value);
+            break;
+        case QWX_IMPULSE_RATE:
+            std::snprintf(cause, sizeof cause, "Its sample rate of %d Hz is outside %d to %d Hz.", value,
+                          int(QWX_IMPULSE_MIN_RATE), int(QWX_IMPULSE_MAX_RATE));
+            break;
+        case QWX_IMPULSE_RUN_RATE:
+            std::snprintf(cause, sizeof cause, "The processing rate of %d Hz cannot be used.", value);
+            break;
+        case QWX_IMPULSE_NOT_ENCODED:
+            std::snprintf(cause, sizeof cause, "Only encoded impulse files are accepted here.");
+            break;
+        default: std::snprintf(cause, sizeof cause, "It holds no samples that can be read."); break;
+    }
+    qwxMessage(wxOK, "Could not load file %s\n%s", path.utf8_string().c_str(), cause);
+}
+
+namespace {
+thread_local int t_postDepth = 0;
+}
+
+qwxPostMessagesHere::qwxPostMessagesHere() {
+    if (t_postDepth++ == 0) qwxMessageSetAudioPath(true);
+}
+// The convolvers load only from preparation and parameter handling, never on the
+// audio path, so the flag was clear before the outermost guard.
+qwxPostMessagesHere::~qwxPostMessagesHere() {
+    if (--t_postDepth == 0) qwxMessageSetAudioPath(false);
+}
+
+wxString qwxImpulseNameFromField(const char* field, int size) {
+    if (!field || size <= 0) return wxString();
+    const void* end = std::memchr(field, 0, size_t(size));
+    const size_t n = end ? size_t(static_cast<const char*>(end) - field) : size_t(size);
+    const std::string name(field, n);
+    return qwxFileNameFromNarrow(name.c_str());
+}
