@@ -21,12 +21,12 @@ struct TD;
 template <>
 struct TD<float> {
     using C = qwxcConvolver<float, 0>;
-    static constexpr double tol = 1e-5;
+    static constexpr double tol = 2e-6;
 };
 template <>
 struct TD<double> {
     using C = qwxcConvolver<double, 1>;
-    static constexpr double tol = 1e-12;
+    static constexpr double tol = 4e-15;
 };
 using SampleTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(TimeDomain, SampleTypes);
@@ -67,15 +67,17 @@ TYPED_TEST(TimeDomain, MatchesDirectConvolution) {
         // The output section is a flat low shelf: run the reference through it too.
         qwxcGenfilter<TypeParam, sizeof(TypeParam) == 8 ? 1 : 0> shelf;
         shelf.setupLS(TypeParam(44100), TypeParam(450), TypeParam(0), TypeParam(0.7f));
-        double err = 0, peak = 0;
+        double err = 0, peak = 0, bound = 0;
+        for (double v : t0) bound += std::fabs(v);
         for (int n = 0; n < outputs; ++n) {
             const double y = double(c->process(TypeParam(x[size_t(n)]), 0));
             const double ref = double(shelf.inline_process_2nd_denorm(TypeParam(want[size_t(n)]), 0));
             err = std::max(err, std::fabs(y - ref));
             peak = std::max(peak, std::fabs(ref));
         }
-        EXPECT_LE(err, TD<TypeParam>::tol * peak * std::sqrt(double(std::min(length, 10000)))) << length;
-        EXPECT_GT(peak, 0.0);
+        // Rounding of a sum is bounded by the sum of the magnitudes (|x| <= 1 here).
+        EXPECT_LE(err, TD<TypeParam>::tol * bound) << length;
+        EXPECT_GT(peak, 0.1 * bound / std::sqrt(double(length))) << "a real signal, not silence";
     }
 }
 
@@ -160,6 +162,15 @@ TEST(TimeDomainFiles, LoadsFromFileAndHonoursTheEncodingRule) {
         EXPECT_EQ(coded.length, plain.length);
         for (int j = 0; j < coded.length; j += 97) EXPECT_FLOAT_EQ(coded.impulse[0][j], plain.impulse[0][j]);
     }
+
+    // Only the first 100000 frames of a file are read.
+    std::vector<float> longer(150000, 0.01f);
+    longer[0] = 0.9f;
+    ASSERT_TRUE(writeWave(dir.file("long.wav"), longer, 1, 44100));
+    clearLog();
+    qwxcConvolver<float, 0> cut(wxString::FromUTF8(dir.file("long.wav")), 0, 44100.0f, -48.0f, true);
+    EXPECT_TRUE(logged("Loading impulse file with 100000 impulses."));
+    EXPECT_EQ(cut.length, 100000);
 
     // A 48 kHz file at a 22050 Hz half rate, capped at 100 taps after conversion.
     ASSERT_TRUE(writeWave(dir.file("48k.wav"), ir, 1, 48000));
