@@ -57,9 +57,8 @@ qwxcConvolver<T, k>::qwxcConvolver(const wxString& path, int maxLength, float ra
                     fault = QWX_IMPULSE_NO_SAMPLES;
                 } else {
                     TKLLOG(TKL_LOG_VERBOSE, "Loading impulse file with %d impulses.", frames);
-                    if (std::is_same<T, float>::value) {
-                        set(reinterpret_cast<T*>(data), frames, channels, float(fileRate), rate, maxLength,
-                            levelDb);
+                    if constexpr (std::is_same<T, float>::value) {
+                        set(data, frames, channels, float(fileRate), rate, maxLength, levelDb);
                     } else {
                         const size_t n = size_t(frames) * size_t(channels);
                         T* copy = new (std::nothrow) T[n];

@@ -168,24 +168,24 @@ bool qwxcFFTConvolver<T, k, L, N>::load(const wxString& path, float rate) {
                     TKLLOG(TKL_LOG_VERBOSE, "No impulse file loaded.");
                     fault = QWX_IMPULSE_NO_SAMPLES;
                 } else {
-                    T* samples = nullptr;
-                    if (std::is_same<T, float>::value) {
-                        samples = reinterpret_cast<T*>(data);
-                    } else {
-                        samples = new (std::nothrow) T[size_t(frames) * size_t(channels)];
-                        if (samples)
-                            for (size_t i = 0; i < size_t(frames) * size_t(channels); ++i) samples[i] = T(data[i]);
-                        delete[] data;
-                        data = nullptr;
-                    }
-                    if (!samples) {
-                        fault = QWX_IMPULSE_NO_SAMPLES;
-                    } else {
+                    const float sourceRate = float(fileRate);
+                    if constexpr (std::is_same<T, float>::value) {
                         TKLLOG(TKL_LOG_VERBOSE, "Loading impulse file with %d impulses.", frames);
-                        prepare(samples, frames, channels, float(fileRate), rate);
-                        if (static_cast<void*>(samples) != static_cast<void*>(data)) delete[] samples;
-                        delete[] data;
+                        prepare(data, frames, channels, sourceRate, rate);
+                    } else {
+                        // The mix-down engine prepares from an exact widening of the samples.
+                        const size_t n = size_t(frames) * size_t(channels);
+                        T* samples = new (std::nothrow) T[n];
+                        if (samples) {
+                            for (size_t i = 0; i < n; ++i) samples[i] = T(data[i]);
+                            TKLLOG(TKL_LOG_VERBOSE, "Loading impulse file with %d impulses.", frames);
+                            prepare(samples, frames, channels, sourceRate, rate);
+                            delete[] samples;
+                        } else {
+                            fault = QWX_IMPULSE_NO_SAMPLES;
+                        }
                     }
+                    delete[] data;
                 }
             }
         }

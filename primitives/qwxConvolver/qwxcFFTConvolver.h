@@ -99,8 +99,9 @@ public:
 private:
     void layOutFifos();
     void buildWindow();
-    // The impulse as the last successful load left it, or none.
+    // Forgets the impulse partitions and the delay lines of both channels.
     void dropImpulse();
+    // Reads the file and prepares it; false, with the user told why, when it cannot.
     bool load(const wxString& path, float rate);
 };
 
