@@ -58,6 +58,16 @@ bool finite(T v) {
     return std::isfinite(v);
 }
 
+// Every number that the per-sample forms multiply or add stays within this size, so a
+// record of finite but extreme values cannot overflow the sample arithmetic. Real tubes
+// and circuits stay orders of magnitude below it.
+constexpr double kLargest = 1e7;
+
+template <typename T>
+bool usable(T v) {
+    return std::fabs(v) <= T(kLargest);  // false for NaN and infinities
+}
+
 // What the set-up divides by or takes a logarithm or power of must be usable; a
 // record that fails is replaced by its type's template.
 const char* recordProblem(const TUBE_SET& s) {
@@ -71,11 +81,11 @@ const char* recordProblem(const TUBE_SET& s) {
 }
 
 template <typename T, int k>
-bool rowFinite(qwxcAutoLut<4096, 2, T, k>& lut, int r) {
+bool rowUsable(qwxcAutoLut<4096, 2, T, k>& lut, int r) {
     const T* p = lut.rows[r].data();
     if (!p) return false;
     for (int i = 0; i < 4096; ++i)
-        if (!std::isfinite(p[i])) return false;
+        if (!usable(p[i])) return false;
     return true;
 }
 
@@ -458,6 +468,7 @@ bool qwxcTube3<T, k>::build(float rate, const char** problem) {
         return false;
     }
 
+    shiftLimit = lutHigh - lutLow;
     mu = MU;
     fennickState[0] = fennickState[1] = 0;
     fennickCoef = T(1) - (T(1) - T(float(set.fennickDecay))) * T(44100) / sampleRate;
@@ -470,7 +481,8 @@ bool qwxcTube3<T, k>::build(float rate, const char** problem) {
 
     buildRow(0, A);
     buildRow(1, A);
-    if (!rowFinite(lut, 0) || !rowFinite(lut, 1)) {
+    if (!rowUsable(lut, 0) || !rowUsable(lut, 1) || !usable(lut.invStep) || !usable(lut.lowerSlope) ||
+        !usable(lut.upperSlope)) {
         *problem = "plate table";
         return false;
     }
@@ -478,10 +490,17 @@ bool qwxcTube3<T, k>::build(float rate, const char** problem) {
 
     const T derived[] = {gridBias[0][0], gridBias[1][0], clipGrid[0], clipGrid[1], lineSlope[0], lineSlope[1],
                          lineOffset[0], lineOffset[1], stageGain, invStageGain, attenuationGain, stageGainFactor,
-                         feedbackDivider, bypassFreq, bypassDb, idleOutput, fennickGain};
+                         feedbackDivider, idleOutput, fennickGain, mu, shiftLimit};
     for (T v : derived) {
-        if (!finite(v)) {
+        if (!usable(v)) {
             *problem = "derived gains";
+            return false;
+        }
+    }
+    for (const Filter* f : {&couplingFilter, &characterIn, &characterOut, &bypassShelf, &bypassLowpass,
+                            &bypassHighpass, &biasShiftLowpass, &millerFilter2}) {
+        if (!usable(f->gain) || !usable(f->firstB0) || !usable(f->nb0) || !usable(f->nb1) || !usable(f->nb2)) {
+            *problem = "filter gains";
             return false;
         }
     }
@@ -505,13 +524,25 @@ void qwxcTube3<T, k>::setup(float rate, TUBE_SET* record) {
     if (build(rate, &problem)) return;
     const int type = set.tubeType;
     TKLLOG(TKL_LOG_ERROR, "Tube stage: record of type %d unusable (%s), template loaded", type, problem);
+    // The refused build may have preloaded sections with values of the bad record.
+    clearFilterStates();
     loadTemplate(type, set);
     if (build(rate, &problem)) return;
     // Unknown types have no template constants: the stage passes its input through.
     TKLLOG(TKL_LOG_ERROR, "Tube stage: type %d has no template, stage disabled", type);
+    clearFilterStates();
     loadTemplate(1, set);
     set.disabled = true;
     build(rate, &problem);
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::clearFilterStates() {
+    for (Filter* f : {&couplingFilter, &characterIn, &characterIn2, &bypassShelf, &characterOut, &characterOut2,
+                      &bypassLowpass, &bypassLowpassOs, &millerFilter2, &bypassHighpass, &bypassHighpassOs,
+                      &topLowpass, &biasShiftLowpass, &biasShiftLowpassOs, &upsampleFilter, &downsampleFilter,
+                      &ltpLowpass, &processHighpass})
+        for (int c = 0; c < 2; ++c) f->x1[c] = f->x2[c] = f->y1[c] = f->y2[c] = 0;
 }
 
 template <typename T, int k>

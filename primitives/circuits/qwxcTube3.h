@@ -60,7 +60,7 @@ public:
         plateRead(g, s, ch, P, D);
         const T I = biasShiftLowpass.inline_process_1st_denorm(D, ch);
         const T K = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch);
-        biasShift[ch] = K - I;
+        biasShift[ch] = limitShift(K - I);
         return -outputChain(idleReferenced(P), ch);
     }
 
@@ -116,9 +116,10 @@ public:
         const T P = R0 * s + R1 * (T(1) - s);
         const T d = -Vg * mu - P;
         if (d > T(0)) w = w + d * fennickGain;
-        w = qwxFlush(w * fennickCoef);
+        w = qwxFlush(limitShift(w * fennickCoef));
         fennickState[ch] = w;
-        biasShift[ch] = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch);
+        biasShift[ch] =
+            limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch));
         return -outputChain(P, ch);
     }
 
@@ -183,6 +184,8 @@ public:
     // The measuring block's 30 Hz high-pass; each stage has its own so that two
     // stages measured in turn never share filter history.
     Filter processHighpass;
+    // Largest grid offset the feedback paths may apply: the table's span.
+    T shiftLimit = 0;
 
 private:
     inline T inputChain(T v, int ch) {
@@ -229,7 +232,7 @@ private:
         const T I = biasShiftLowpassOs.inline_process_1st_denorm(D, ch);
         const T E = idleReferenced(P);
         const T K = bypassHighpassOs.inline_process_1st_denorm(bypassLowpassOs.inline_process_1st_denorm(E, ch), ch);
-        biasShift[ch] = K - I;
+        biasShift[ch] = limitShift(K - I);
         return E;
     }
 
@@ -244,14 +247,21 @@ private:
         const T u = biasShift[ch];
         const T P = lut.lookupUpValue(gridBias[0][ch] - u + g, 0) * s +
                     lut.lookupUpValue(gridBias[1][ch] - u + g, 1) * (T(1) - s);
-        biasShift[ch] = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch);
+        biasShift[ch] =
+            limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch));
         return -outputChain(P, ch);
     }
+
+    // Grid offsets fed back from the signal stay within the table's span. A usable
+    // record never comes near it; a hostile one whose feedback loop runs away would
+    // otherwise read ever further outside the table until the output overflows.
+    inline T limitShift(T v) const { return v < shiftLimit ? (v > -shiftLimit ? v : -shiftLimit) : shiftLimit; }
 
     bool build(float rate, const char** problem);
     void buildRow(int r, T A);
     void softClip(T* p);
     void setupFilters(T A, T B, T C);
+    void clearFilterStates();
 };
 
 extern template class qwxcTube3<float, 0>;

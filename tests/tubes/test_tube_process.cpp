@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TubeHelpers.h"
+#include "tests/support/TestSupport.h"
 
 using namespace tubetest;
 
@@ -267,7 +268,9 @@ TYPED_TEST(TubeProcess, HostileRecords) {
         {"tiny MU", 1, [](TUBE_SET& s, float, float) { s.MU = 1e-30f; }, false},
         {"single ended no resistance", 9, [](TUBE_SET& s, float, float) { s.mode = 3; s.rp = 0; s.rk = 0; }, true},
         {"mode 7", 1, [](TUBE_SET& s, float, float) { s.mode = 7; }, false},
-        {"huge attenuation", 1, [](TUBE_SET& s, float, float) { s.attenuationDb = 3e38f; }, false},
+        {"huge attenuation", 1, [](TUBE_SET& s, float, float) { s.attenuationDb = 3e38f; }, true},
+        {"huge headroom", 1, [](TUBE_SET& s, float, float) { s.headroomDb = 1e4f; }, true},
+        {"extreme bias adjust", 8, [](TUBE_SET& s, float, float) { s.biasAdjust = -1.7e38f; }, true},
     };
     for (const Case& c : cases) {
         TUBE_SET s, tmpl;
@@ -308,6 +311,24 @@ TYPED_TEST(TubeProcess, HostileRecords) {
     // A host's unusable sample rate is replaced.
     auto fast = stageFromTemplate<Tube>(1, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(fast->sampleRate, T(44100));
+}
+
+// A record found by fuzzing: a near-step plate curve (EX 0.012) with the Miller section
+// flat, whose bias feedback loop runs away unless its offset stays within the table.
+TYPED_TEST(TubeProcess, RunawayBiasFeedbackStaysFinite) {
+    typedef typename TypeParam::Tube Tube;
+    typedef typename TypeParam::Sample T;
+    const std::vector<unsigned char> bytes = vlxtest::readBytes(vlxtest::fixture("tubes/records/runaway_bias_loop"));
+    ASSERT_GT(bytes.size(), 100u);
+    TUBE_SET s;
+    std::memcpy(static_cast<void*>(&s), bytes.data(), std::min(bytes.size(), sizeof s));
+    Tube tube;
+    tube.setup(44100, &s);
+    for (int i = 0; i < 4096; ++i) {
+        const T y = tube.process_triode(T(0.05 * std::sin(0.07 * i)), 1, i & 1);
+        ASSERT_TRUE(std::isfinite(double(y))) << i;
+        ASSERT_LE(std::fabs(double(tube.biasShift[i & 1])), double(tube.lutHigh - tube.lutLow));
+    }
 }
 
 // Each stage measures with its own high-pass: measuring another stage in between
