@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "effects/qwxEffectLimits.h"
 #include "effects/qwxcDelayline.h"
 #include "filters/qwxcAutoLut.h"
 #include "filters/qwxcGenfilter.h"
@@ -98,8 +99,9 @@ public:
         return x * dryShare + f * wetShare;
     }
 
-    // A fixed colouring at phase p; the channel's own phase is left alone.
-    inline T processSampleAtPhase(T x, int c, T p) { return sineStep(x, c, p); }
+    // A fixed colouring at phase p; the channel's own phase is left alone. Outside one
+    // period the table would extrapolate to coefficients beyond 1.
+    inline T processSampleAtPhase(T x, int c, T p) { return sineStep(x, c, qwxWrapPhase(p, TWO_PI)); }
 
     T sampleRate = -1;
     qwxcDelayline<T, k>* delayLines[2] = {nullptr, nullptr};
