@@ -24,7 +24,8 @@ void qwxcHarmonicConverger<T, k>::setup(T sampleRate, HARMONICCONVERGER_SET* sou
     HARMONICCONVERGER_SET r = *source;
     auto levelOf = [](const HARMONICCONVERGER_SET& s) { return T(qwxDbToGain(s.levelDb)); };
     auto driveOf = [](const HARMONICCONVERGER_SET& s) { return T(15) * T(std::max(float(s.drive), 0.1f)); };
-    if (!std::isfinite(levelOf(r)) || !std::isfinite(driveOf(r))) {
+    // Judged in single precision, so that both engines accept the same records.
+    if (!std::isfinite(float(levelOf(r))) || !std::isfinite(float(driveOf(r)))) {
         TKLLOG(TKL_LOG_ERROR, "Harmonic converger record (level %g dB, drive %g) is not usable; template used",
                double(r.levelDb.raw()), double(r.drive.raw()));
         loadTemplate(&r);

@@ -54,12 +54,13 @@ void qwxcPowerSupply<T, k>::setup(T sampleRate, RECTIFIER_SET* source) {
             drainFactor = 0;
             return;
         }
-        chargeRate = T(float(record.chargeSpeed)) * T(44100) / sampleRate;
+        chargeRate = T(float(record.chargeSpeed)) * (T(44100) / sampleRate);
         drainFactor = chargeRate * T(float(record.drainAmount));
     };
     rates();
-    if (!std::isfinite(chargeRate) || !std::isfinite(drainFactor)) {
-        // Huge drain or charge figures overflow the per-sample factors.
+    // Huge drain or charge figures overflow the per-sample factors; judged in single
+    // precision, so that both engines accept the same records.
+    if (!std::isfinite(float(chargeRate)) || !std::isfinite(float(drainFactor))) {
         const int32_t type = record.type;
         TKLLOG(TKL_LOG_ERROR, "Power supply record (type %d, drain %g, charge %g) is not usable; template used",
                int(type), double(record.drainAmount.raw()), double(record.chargeSpeed.raw()));

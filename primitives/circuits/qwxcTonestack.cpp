@@ -299,9 +299,14 @@ void qwxcTonestack<T, k>::recalculate() {
         const T makeup = buildModel(b, m, t);
         if (sectionCount == 0) return;
 
-        const T G = qwxcircuit::dbToGain(makeup);
-        for (int n = 0; n < sectionCount; ++n) pairSets[n].gain = float(T(float(pairSets[n].gain)) * G);
+        // Checked before and after the make-up level: the field reader would turn a
+        // NaN gain into 0.5, and the level may overflow a huge one.
         usable = sectionsFinite();
+        if (usable) {
+            const T G = qwxcircuit::dbToGain(makeup);
+            for (int n = 0; n < sectionCount; ++n) pairSets[n].gain = float(T(float(pairSets[n].gain)) * G);
+            usable = sectionsFinite();
+        }
         if (usable) break;
 
         // Pots far outside 0..10 take the logarithmic tapers out of their domain.

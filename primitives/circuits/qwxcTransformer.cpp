@@ -53,7 +53,8 @@ bool qwxcTransformer<T, k>::coreAmplitude(const TRANSFORMER_SET& record, bool he
     }
     if (headroomBoost) A *= 20.0;
     if (type == 0) return true;  // bypassed: the core is never used
-    return A > 0.0 && std::isfinite(T(8.0 * A));
+    // Judged in single precision, so that both engines accept the same records.
+    return A > 0.0 && std::isfinite(float(8.0 * A));
 }
 
 template <typename T, int k>
