@@ -6,7 +6,6 @@
 #include <string>
 
 #include <unistd.h>
-#include <wx/init.h>
 #include <wx/log.h>
 
 #include "qwxConvolver/qwxcConvolver.h"
@@ -26,9 +25,8 @@ struct Scratch {
     ~Scratch() { std::remove(path.c_str()); }
 };
 
+// No toolkit application: message boxes are then only logged, and logging is off.
 Scratch& scratch() {
-    static wxInitializer* init = new wxInitializer;
-    (void)init;
     static Scratch s;
     return s;
 }
