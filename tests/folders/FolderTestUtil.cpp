@@ -1,0 +1,65 @@
+#include "FolderTestUtil.h"
+
+#include <mutex>
+
+#include <wx/log.h>
+
+namespace foldertest {
+namespace {
+
+std::mutex& rowsLock() {
+    static std::mutex m;
+    return m;
+}
+
+std::vector<std::string>& rows() {
+    static std::vector<std::string> r;
+    return r;
+}
+
+class CaptureLog : public wxLog {
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override {
+        std::lock_guard<std::mutex> guard(rowsLock());
+        rows().push_back(msg.utf8_string());
+    }
+};
+
+}  // namespace
+
+void installLogCapture() {
+    delete wxLog::SetActiveTarget(new CaptureLog);
+    wxLog::SetLogLevel(~0ul);
+    wxLog::SetRepetitionCounting(false);
+    wxLog::EnableLogging(true);
+}
+
+void clearLog() {
+    std::lock_guard<std::mutex> guard(rowsLock());
+    rows().clear();
+}
+
+std::string htmlEscaped(const std::string& in) {
+    std::string out;
+    for (char c : in) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+int loggedCount(const std::string& text) {
+    const std::string e = htmlEscaped(text);
+    std::lock_guard<std::mutex> guard(rowsLock());
+    int n = 0;
+    for (const std::string& r : rows())
+        if (r.find(e) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace foldertest
