@@ -34,21 +34,26 @@ struct MODULE_CORE_INFO {
     bool userSelectable;
 };
 
-// One module category: its id and its display name.
+// One module category: its id, its display name and the skin bitmap set of its
+// chooser button.
 struct MODULE_CORE_CATEGORIES {
     int category;
     const char* name;
+    int buttonType;
 };
 
-// One parameter catalogue entry, indexed by parameter id.
+// Appends one registry entry; every module kind brings one.
+using qwxModuleRegisterFunction = void (*)(std::vector<MODULE_CORE_INFO>& registry);
+
+// One parameter catalogue entry, indexed by parameter id; all zero when made.
 struct AUTO_PARAMETER_INFO {
-    const char* longName;
-    const char* shortName;
-    float minimum;
-    float maximum;
-    int type;  // 1 integer, 2 float, 4 boolean
-    int hostIndex;  // -1 when not offered to hosts
-    float value;  // last value a host sent
+    const char* longName = nullptr;
+    const char* shortName = nullptr;
+    float minimum = 0;
+    float maximum = 0;
+    int type = 0;  // 1 integer, 2 float, 4 boolean
+    int hostIndex = 0;  // -1 when not offered to hosts
+    float value = 0;  // last position 0..1 a host set through automation
 };
 
 enum { AUTO_PARAMETER_TYPE_INT = 1, AUTO_PARAMETER_TYPE_FLOAT = 2, AUTO_PARAMETER_TYPE_BOOL = 4 };

@@ -392,37 +392,6 @@ int qwxcGenericNative<T, k>::indexOfModuleCore(Vw_miscCoreAccess* module) {
 }
 
 template <typename T, int k>
-bool qwxcGenericNative<T, k>::moveModule(int /*from*/, int /*to*/) {
-    TKLLOG(TKL_LOG_WARNING, "Moving modules is not available");
-    return false;
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::insertModuleLast(int /*registryIndex*/) {
-    TKLLOG(TKL_LOG_WARNING, "Inserting modules is not available");
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::deleteModule(Vw_miscCoreAccess* /*module*/) {
-    TKLLOG(TKL_LOG_WARNING, "Deleting single modules is not available");
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::replaceModule(Vw_miscCoreAccess* /*module*/, int /*registryIndex*/) {
-    TKLLOG(TKL_LOG_WARNING, "Replacing modules is not available");
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::insertModuleAfter(Vw_miscCoreAccess* /*module*/, int /*registryIndex*/) {
-    TKLLOG(TKL_LOG_WARNING, "Inserting modules is not available");
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::insertModuleBefore(Vw_miscCoreAccess* /*module*/, int /*registryIndex*/) {
-    TKLLOG(TKL_LOG_WARNING, "Inserting modules is not available");
-}
-
-template <typename T, int k>
 int qwxcGenericNative<T, k>::getCurrentModuleNumber() {
     return int(moduleList.size());
 }
@@ -518,12 +487,6 @@ void qwxcGenericNative<T, k>::createNewMidiMap(int module, int id, int status, i
     }
     autoParamMap.push_back({module, id, status, data});
     TKLLOG(TKL_LOG_VERBOSE, "Making parameter mappable. Module %d, Param %d.", module, id);
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::dialogMidiMap(wxWindow* /*parent*/, int /*module*/, int /*id*/) {
-    TKLLOG(TKL_LOG_WARNING, "MIDI map dialog is not available");
-    return false;
 }
 
 // ---- Product identity, meters and the bank interface.
@@ -785,36 +748,8 @@ qwxAutoParamList& qwxcGenericNative<T, k>::getAutoParamList() {
 }
 
 template <typename T, int k>
-wxString qwxcGenericNative<T, k>::getAutoParameterName(qwxAutoParamPos position) {
-    const int id = position->id;
-    if (id < 0 || id >= kCatalogueSize || !paramTypeInfo[id].longName) return wxString();
-    return wxString(paramTypeInfo[id].longName);
-}
-
-template <typename T, int k>
 float qwxcGenericNative<T, k>::getAutoParameterValue(int /*index*/) {
     return 0.0f;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::getAutoParamMidiMap(qwxAutoParamPos position, int& status, int& data) {
-    status = position->midiStatus;
-    data = position->midiData;
-    return true;
-}
-
-template <typename T, int k>
-wxString qwxcGenericNative<T, k>::getAutoParamSubModuleName(qwxAutoParamPos position) {
-    const int module = position->module;
-    if (module == -1) return "Chain header";
-    if (module < 0 || module >= int(moduleList.size())) return wxString();
-    const char* name = static_cast<Vw_miscCoreAccess*>(moduleList[module])->getName();
-    return name ? wxString(name) : wxString();
-}
-
-template <typename T, int k>
-int qwxcGenericNative<T, k>::getAutoParamSubModuleNumber(qwxAutoParamPos position) {
-    return position->module;
 }
 
 template <typename T, int k>
@@ -884,104 +819,6 @@ AUTO_PARAMETER_INFO* qwxcGenericNative<T, k>::getAutomatableParameterInfo(int ho
     const int id = automatableParameters[hostIndex];
     if (id < 0 || id >= kCatalogueSize) return nullptr;
     return &paramTypeInfo[id];
-}
-
-namespace {
-
-// The catalogue entry of a parameter id with a host index, or null.
-AUTO_PARAMETER_INFO* automatableEntry(AUTO_PARAMETER_INFO* catalogue, int id) {
-    if (id < 0 || id >= 512 || catalogue[id].hostIndex < 0) {
-        TKLLOG(TKL_LOG_ERROR, "iStockParameterIndex %d not automatable. Please find cause of misunderstanding.", id);
-        return nullptr;
-    }
-    return &catalogue[id];
-}
-
-}  // namespace
-
-// Opens the gesture at the host before the first value of a change. Null means
-// nothing is to be sent; the result then tells the caller what to answer.
-template <typename T, int k>
-AUTO_PARAMETER_INFO* qwxcGenericNative<T, k>::openAutomation(int id, bool& result) {
-    result = false;
-    if (!formatWrapper) return nullptr;
-    if (!automationEnabled || !isAutomationFeatureAvailable()) {
-        result = true;
-        return nullptr;
-    }
-    AUTO_PARAMETER_INFO* entry = automatableEntry(paramTypeInfo, id);
-    if (!entry) return nullptr;
-    if (m_iCurrentAutomatableParameter == -1) {
-        m_iCurrentAutomatableParameter = entry->hostIndex;
-        formatWrapper->OnSendAutomationToHostBegin(entry->hostIndex);
-    }
-    result = true;
-    return entry;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::automationToHost(int id, float value) {
-    bool result;
-    if (AUTO_PARAMETER_INFO* entry = openAutomation(id, result))
-        formatWrapper->OnSendAutomationToHost(entry->hostIndex, value, entry->minimum, entry->maximum);
-    return result;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::automationToHost(int id, bool value) {
-    bool result;
-    if (AUTO_PARAMETER_INFO* entry = openAutomation(id, result))
-        formatWrapper->OnSendAutomationToHost(entry->hostIndex, value);
-    return result;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::automationToHost(int id, int value) {
-    bool result;
-    if (AUTO_PARAMETER_INFO* entry = openAutomation(id, result))
-        formatWrapper->OnSendAutomationToHost(entry->hostIndex, value, int(entry->minimum), int(entry->maximum));
-    return result;
-}
-
-template <typename T, int k>
-float qwxcGenericNative<T, k>::getHostAutomationFloat_0_1_Now(int /*hostIndex*/) {
-    return 0.0f;
-}
-
-template <typename T, int k>
-float qwxcGenericNative<T, k>::getHostAutomationFloat_Now(int /*hostIndex*/) {
-    return 0.0f;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::setPluginAutomationFloat_0_1(int /*hostIndex*/, float /*value*/) {
-    if (!automationEnabled || !isAutomationFeatureAvailable()) return true;
-    TKLLOG(TKL_LOG_WARNING, "Host automation of parameters is not available");
-    return false;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::setPluginAutomationFloat(int /*hostIndex*/, float /*value*/) {
-    if (!automationEnabled || !isAutomationFeatureAvailable()) return true;
-    TKLLOG(TKL_LOG_WARNING, "Host automation of parameters is not available");
-    return false;
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::beginEditGesture() {
-    if (!formatWrapper || !automationEnabled || !isAutomationFeatureAvailable()) return;
-    if (m_iCurrentAutomatableParameter != -1) {
-        TKLLOG(TKL_LOG_VERBOSE, "m_iCurrentAutomatableParameter != -1, Forcing... Probably double click.");
-    }
-    m_iCurrentAutomatableParameter = -1;
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::endEditGesture() {
-    if (!formatWrapper || !automationEnabled || !isAutomationFeatureAvailable()) return;
-    if (m_iCurrentAutomatableParameter == -1) return;
-    formatWrapper->OnSendAutomationToHostEnd(m_iCurrentAutomatableParameter);
-    m_iCurrentAutomatableParameter = -1;
 }
 
 template <typename T, int k>
@@ -1070,13 +907,6 @@ const char* qwxcGenericNative<T, k>::getProgramNameIndexed(int /*index*/) {
 template <typename T, int k>
 int qwxcGenericNative<T, k>::getCurrentProgram() {
     return m_programBank.iCurrentProgram;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::processMidiMessage(unsigned char status, unsigned char data1, unsigned char data2) {
-    wxCriticalSectionLocker lock(engineLock);
-    TKLLOG(TKL_LOG_TEXTDUMP, "Incoming Midi message: Status: %d, A: %d, B: %d", status, data1, data2);
-    return OnProcessMidiMessage(status, data1, data2);
 }
 
 template <typename T, int k>
@@ -1211,12 +1041,6 @@ bool qwxcGenericNative<T, k>::OnUnprepareProcessing() {
     wxCriticalSectionLocker lock(engineLock);
     for (qwxcModuleCore<T, k>* module : moduleList) static_cast<Vw_miscCoreAccess*>(module)->unprepare();
     return true;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::OnProcessMidiMessage(unsigned char /*status*/, unsigned char /*data1*/,
-                                                   unsigned char /*data2*/) {
-    return false;
 }
 
 template <typename T, int k>

@@ -22,7 +22,7 @@
 #include "qwxStorage/qwxSafeStorage.h"
 
 class qwxFormatWrapper;
-class wxDialog;
+class qwxMidiLearner;
 
 // Cost of one module per sample frame, in microseconds; -1 means no figure.
 struct BENCHMARK_STRUCT {
@@ -248,6 +248,14 @@ public:
     void enumerateParamMap(qwxAutoParamList& map, ModuleList& modules, int module);
     void verifyParamMap(qwxAutoParamList& map, ModuleList& modules);
     void deleteCurrentModules(qwxAutoParamList& map, ModuleList& modules);
+    void insertModuleParamMap(qwxAutoParamList& map, ModuleList& modules, int position);
+    void moveParamMap(qwxAutoParamList& map, ModuleList& modules, int from, int to);
+    qwxcModuleCore<T, k>* createNewModule(int registryIndex, bool mayLoadCabinet);
+    qwxcModuleCore<T, k>* createNewModule(const char* moduleId);
+    void injectModuleCoreInList(qwxcModuleCore<T, k>* module, ModuleList& modules, int position,
+                                qwxAutoParamList& map);
+    void rejectModuleCoreFromList(ModuleList& modules, int& position, qwxAutoParamList& map);
+    void resetParamTypeAutomatable(int id);
     void setChainHeaderLevelDb(T dB, bool input, bool refresh);
     T getChainHeaderLevelDb(bool input);
     int upsampleInternalData(int samples);
@@ -293,7 +301,7 @@ protected:
     wxWindow* m_pGUI = nullptr;
     qwxPresetManager* presetManager = nullptr;
     qwxcControlCallback_GN<T, k>* controlCallback = nullptr;
-    wxDialog* midiMapDialog = nullptr;
+    qwxMidiLearner* midiMapDialog = nullptr;  // the learning MIDI map dialog, while it runs
 
     // Parameters and automation.
     int m_iCurrentAutomatableParameter = -1;
@@ -344,7 +352,11 @@ protected:
     int currentUnitHeight = 0;
     bool tweakDialogOpen = false;
 
-    AUTO_PARAMETER_INFO* openAutomation(int id, bool& result);
+    // Editor refreshes, posted to the GUI thread; nothing happens without an editor.
+    void postModuleRefresh();
+    void postChainHeaderRefresh();
+    // The automatable catalogue entry of a parameter id reported to the host, or null.
+    AUTO_PARAMETER_INFO* automationEntry(int id, bool& result);
 
     // Shared by every engine of the process, reused by each call.
     static char cProgramNameStatic[1024];

@@ -81,7 +81,7 @@ TYPED_TEST(EngineDefaults, StateAfterTheConstructors) {
     EXPECT_NE(engine.getControlCallbacks(), nullptr);
     EXPECT_EQ(engine.getFormatWrapper(), &this->wrapper);
     EXPECT_EQ(engine.getAvailableCores().size(), 0u);  // the registry comes with postCtor
-    for (int id : {0, 28, 202, 511}) {
+    for (int id : {5, 25, 300, 511}) {  // ids the catalogue leaves empty
         const AUTO_PARAMETER_INFO& entry = engine.getParamTypeInfo()[id];
         EXPECT_EQ(entry.longName, nullptr);
         EXPECT_EQ(entry.shortName, nullptr);
@@ -253,12 +253,12 @@ TEST_F(AutomationTest, OneGesturePerGrabOfAControl) {
     engine->endEditGesture();
     EXPECT_TRUE(wrapper.hooks.empty());
 
-    // A gesture left open is dropped by the next grab; the next change opens anew.
+    // A gesture left open is ended by the next grab; the next change opens anew.
     engine->automationToHost(5, 1.0f);
     engine->beginEditGesture();
     engine->automationToHost(5, 2.0f);
     EXPECT_EQ(wrapper.hooks,
-              (std::vector<std::string>{"begin 3", "float 3 1 0 10", "begin 3", "float 3 2 0 10"}));
+              (std::vector<std::string>{"begin 3", "float 3 1 0 10", "end 3", "begin 3", "float 3 2 0 10"}));
 }
 
 TEST_F(AutomationTest, ParametersWithoutHostIndexAreRefused) {
