@@ -158,10 +158,5 @@ void VlxNative<T, k>::LoadModuleCoreCategories() {}
 template <typename T, int k>
 void VlxNative<T, k>::LoadModuleCoreList() {}
 
-template <typename T, int k>
-void VlxNative<T, k>::resetParamTypeInfo() {
-    // The catalogue keeps the engine's defaults until the product's entries are filled in.
-}
-
 template class VlxNative<float, 0>;
 template class VlxNative<double, 1>;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "qwxAudioPlugin/qwxSplitters.h"
 #include "qwxMessage/qwxLog.h"
 
 template <typename T, int k>
@@ -45,20 +44,6 @@ bool VlxNative_regular<T, k>::isAcceptableEditionFileformatTag(char* tag) {
     // strncmp stops at a terminator, so a shorter tag is never read past.
     if (!tag) return false;
     return std::strncmp(tag, "VL2a", 4) == 0 || std::strncmp(tag, "VL3a", 4) == 0;
-}
-
-template <typename T, int k>
-void VlxNative_regular<T, k>::LoadModuleCoreCategories() {}
-
-template <typename T, int k>
-void VlxNative_regular<T, k>::LoadModuleCoreList() {
-    qwxModuleCoreList& list = this->moduleRegistry;
-    list.push_back({"utl_splitter_a", 6, &utl_splitter_a<float, 0>::allocator_f0,
-                    &utl_splitter_a<double, 1>::allocator_d1, false});
-    list.push_back({"utl_splitter_b", 6, &utl_splitter_b<float, 0>::allocator_f0,
-                    &utl_splitter_b<double, 1>::allocator_d1, false});
-    list.push_back({"utl_splitter_merge", 6, &utl_splitter_merge<float, 0>::allocator_f0,
-                    &utl_splitter_merge<double, 1>::allocator_d1, true});
 }
 
 template class VlxNative_regular<float, 0>;

@@ -463,6 +463,7 @@ int qwxcGenericNative<T, k>::isSplitterModule(int position) {
 
 template <typename T, int k>
 int qwxcGenericNative<T, k>::getCategoryFromId(const wxString& moduleId) {
+    if (moduleId.empty()) return -1;
     for (const MODULE_CORE_INFO& info : moduleRegistry) {
         if (info.moduleId && moduleId == info.moduleId) return info.category;
     }
@@ -942,7 +943,8 @@ Vw_miscCoreAccess* qwxcGenericNative<T, k>::findFirstModule(char* moduleId) {
 
 template <typename T, int k>
 int qwxcGenericNative<T, k>::findFirstFromStock(char* moduleId) {
-    if (!moduleId) return -1;
+    // An empty identifier would find a blanked entry.
+    if (!moduleId || !moduleId[0]) return -1;
     for (size_t i = 0; i < moduleRegistry.size(); ++i) {
         const char* id = moduleRegistry[i].moduleId;
         if (id && std::strcmp(id, moduleId) == 0) return int(i);

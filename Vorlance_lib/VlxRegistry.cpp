@@ -1,0 +1,143 @@
+#include "Vorlance_lib/VlxRegistry.h"
+
+#include "Vorlance_lib/VlxNative_regular.h"
+#include "qwxAudioPlugin/qwxSplitters.h"
+#include "qwxMessage/qwxLog.h"
+
+namespace {
+
+enum { PREAMPS = 0, EFFECTS = 1, POWERAMPS = 2, SPEAKERS = 3, AMPS = 4, STOMPBOXES = 5, TOOLS = 6 };
+
+// The parallel section is part of the registry itself; the two path openers
+// come only with the merge, so the chooser does not offer them.
+void utl_splitter_a_register(qwxModuleCoreList& registry) {
+    registry.push_back({"utl_splitter_a", TOOLS, &utl_splitter_a<float, 0>::allocator_f0,
+                        &utl_splitter_a<double, 1>::allocator_d1, false});
+}
+void utl_splitter_b_register(qwxModuleCoreList& registry) {
+    registry.push_back({"utl_splitter_b", TOOLS, &utl_splitter_b<float, 0>::allocator_f0,
+                        &utl_splitter_b<double, 1>::allocator_d1, false});
+}
+void utl_splitter_merge_register(qwxModuleCoreList& registry) {
+    registry.push_back({"utl_splitter_merge", TOOLS, &utl_splitter_merge<float, 0>::allocator_f0,
+                        &utl_splitter_merge<double, 1>::allocator_d1, true});
+}
+
+}  // namespace
+
+const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
+    static const std::vector<VLX_MODULE_SLOT> slots = {
+        {"vsthost", EFFECTS, nullptr},
+        {"fx_volume", EFFECTS, nullptr},
+        {"fx_01", EFFECTS, nullptr},
+        {"fx_gr8", EFFECTS, nullptr},
+        {"eq8", EFFECTS, nullptr},
+        {"fx_02", EFFECTS, nullptr},
+        {"reverb_2", EFFECTS, nullptr},
+        {"reverb_3", EFFECTS, nullptr},
+        {"compressor2", EFFECTS, nullptr},
+        {"compressor_tube", EFFECTS, nullptr},
+        {"stereo_delay", EFFECTS, nullptr},
+        {"pre_ostrelDrovan", PREAMPS, nullptr},
+        {"pre_ostrelEmberon", PREAMPS, nullptr},
+        {"pre_ostrelLumen", PREAMPS, nullptr},
+        {"pre_ostrelZov", PREAMPS, nullptr},
+        {"pre_01", PREAMPS, nullptr},
+        {"pre_02", PREAMPS, nullptr},
+        {"pre_03", PREAMPS, nullptr},
+        {"pre_04", PREAMPS, nullptr},
+        {"pre_05", PREAMPS, nullptr},
+        {"pre_06", PREAMPS, nullptr},
+        {"pre_07", PREAMPS, nullptr},
+        {"pre_08", PREAMPS, nullptr},
+        {"power_ostrelDrovan", POWERAMPS, nullptr},
+        {"power_ostrelEmberon", POWERAMPS, nullptr},
+        {"power_ostrelLumen", POWERAMPS, nullptr},
+        {"power_01", POWERAMPS, nullptr},
+        {"power_02", POWERAMPS, nullptr},
+        {"power_03", POWERAMPS, nullptr},
+        {"power_04", POWERAMPS, nullptr},
+        {"power_05", POWERAMPS, nullptr},
+        {"power_06", POWERAMPS, nullptr},
+        {"convolver", SPEAKERS, nullptr},
+        {"speaker_01", SPEAKERS, nullptr},
+        {"ped_screamer", STOMPBOXES, nullptr},
+        {"compressor_simple", STOMPBOXES, nullptr},
+        {"chorus", STOMPBOXES, nullptr},
+        {"ped_guvnor", STOMPBOXES, nullptr},
+        {"treblebooster", STOMPBOXES, nullptr},
+        {"fx_noisegate", STOMPBOXES, nullptr},
+        {"ped_tkl01", STOMPBOXES, nullptr},
+        {"ped_tkl04", STOMPBOXES, nullptr},
+        {"ped_tkl03", STOMPBOXES, nullptr},
+        {"wah", STOMPBOXES, nullptr},
+        {"fx_tremolo", STOMPBOXES, nullptr},
+        {"vibrato", STOMPBOXES, nullptr},
+        {"flanger", STOMPBOXES, nullptr},
+        {"fx_03", STOMPBOXES, nullptr},
+        {"delay", STOMPBOXES, nullptr},
+        {"delay2", STOMPBOXES, nullptr},
+        {"limiter", STOMPBOXES, nullptr},
+        {"fx_auto_swell", STOMPBOXES, nullptr},
+        {"fx_octapus", STOMPBOXES, nullptr},
+        {"utl_tuner", TOOLS, nullptr},
+        {"utl_multi_tuner", TOOLS, nullptr},
+        {"utl_levels", TOOLS, nullptr},
+        {"utl_stereo_levels", TOOLS, nullptr},
+        {"utl_fanalyzer", TOOLS, nullptr},
+        {"utl_tube", TOOLS, nullptr},
+        {"utl_tonestack", TOOLS, nullptr},
+        {"utl_splitter_a", TOOLS, &utl_splitter_a_register},
+        {"utl_splitter_b", TOOLS, &utl_splitter_b_register},
+        {"utl_splitter_merge", TOOLS, &utl_splitter_merge_register},
+        {"amp_ostrelDrovan", AMPS, nullptr},
+        {"amp_ostrelDrovanplus", AMPS, nullptr},
+        {"amp_ostrelLumen", AMPS, nullptr},
+        {"amp_ostrelZov", AMPS, nullptr},
+        {"amp_ostrelKarvex", AMPS, nullptr},
+        {"amp_ostrelEmberon", AMPS, nullptr},
+        {"amp_06", AMPS, nullptr},
+        {"amp_07", AMPS, nullptr},
+        {"amp_09", AMPS, nullptr},
+        {"amp_03", AMPS, nullptr},
+        {"amp_04", AMPS, nullptr},
+        {"amp_01", AMPS, nullptr},
+        {"amp_05", AMPS, nullptr},
+        {"amp_08", AMPS, nullptr},
+        {"amp_10", AMPS, nullptr},
+    };
+    return slots;
+}
+
+void vlxLoadModuleCategories(qwxModuleCategoryList& categories) {
+    categories.push_back({STOMPBOXES, "Stomp boxes", 11});
+    categories.push_back({AMPS, "Amps", 14});
+    categories.push_back({PREAMPS, "Preamps", 8});
+    categories.push_back({POWERAMPS, "Poweramps", 9});
+    categories.push_back({SPEAKERS, "Speakers", 10});
+    categories.push_back({EFFECTS, "Effects", 12});
+    categories.push_back({TOOLS, "Tools", 13});
+}
+
+void vlxLoadModuleRegistry(qwxModuleCoreList& registry) {
+    for (const VLX_MODULE_SLOT& slot : vlxModuleSlots()) {
+        if (slot.registerModule) slot.registerModule(registry);
+    }
+}
+
+template <typename T, int k>
+void VlxNative_regular<T, k>::LoadModuleCoreCategories() {
+    vlxLoadModuleCategories(this->moduleCategories);
+    TKLLOG(TKL_LOG_VERBOSE, "Loaded categories: %d", int(this->moduleCategories.size()));
+}
+
+template <typename T, int k>
+void VlxNative_regular<T, k>::LoadModuleCoreList() {
+    vlxLoadModuleRegistry(this->moduleRegistry);
+    TKLLOG(TKL_LOG_VERBOSE, "Loaded module cores: %d", int(this->moduleRegistry.size()));
+}
+
+template void VlxNative_regular<float, 0>::LoadModuleCoreCategories();
+template void VlxNative_regular<double, 1>::LoadModuleCoreCategories();
+template void VlxNative_regular<float, 0>::LoadModuleCoreList();
+template void VlxNative_regular<double, 1>::LoadModuleCoreList();
