@@ -345,9 +345,11 @@ void qwxcTube3<T, k>::setupFilters(T A, T B, T C) {
     ltpLowpass.setupLP(sr, 1000, T(0.5));
 
     if (set.mode == 0) {
-        const T rest = lut.lookupUpValue(gridBias[0][0], 0);
+        // The plate follower feeds this section the signal relative to its idle
+        // level, which is 0 at rest: preloading the idle plate value itself would
+        // send a step of that size out after every set-up.
         for (int c = 0; c < 2; ++c) {
-            couplingFilter.x1[c] = couplingFilter.x2[c] = rest;
+            couplingFilter.x1[c] = couplingFilter.x2[c] = 0;
             couplingFilter.y1[c] = couplingFilter.y2[c] = 0;
         }
     }

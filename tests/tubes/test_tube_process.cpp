@@ -376,3 +376,15 @@ TYPED_TEST(TubeProcess, MeasuringBlockKeepsStagesApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plate follower set up afresh starts from rest: silence in gives no step out.
+TYPED_TEST(TubeProcess, FreshStageStartsWithoutStep) {
+    typedef typename TypeParam::Tube Tube;
+    auto a = stageFromTemplate<Tube>(1, 44100);
+    const double first = std::fabs(double(a->process_triode(0, 1, 0)));
+    EXPECT_LT(first, 1.0);
+}
+
+}  // namespace
