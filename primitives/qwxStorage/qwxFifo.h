@@ -1,6 +1,7 @@
 // Growable first-in-first-out queue held in one aligned buffer, oldest first.
 #pragma once
 
+#include <climits>
 #include <cstring>
 
 #include "qwxStorage/qwxSafeStorage.h"
@@ -24,6 +25,7 @@ public:
     // short, so a steady stream allocates nothing. False when growth failed.
     bool write(const T* source, int n) {
         if (n <= 0) return true;
+        if (n > INT_MAX - GROWTH - m_count) return false;  // the new size would not fit an int
         if (m_buffer.capacity() < m_count + n && !m_buffer.enlarge(m_count + n + GROWTH)) return false;
         T* d = m_buffer.data() + m_count;
         if (source)

@@ -19,7 +19,8 @@ void string2storage(const wxString& text, unsigned int* field, int size) {
     if (utf32.FromWChar(out.data(), bytes, wide.data(), wxNO_LEN) == wxCONV_FAILED) return;
     // FromWChar with wxNO_LEN adds a terminating zero unit; copy characters only.
     size_t textBytes = bytes >= 4 ? bytes - 4 : 0;
-    size_t limit = size_t(size) - 4;
+    // Whole units only, and the last unit of the field stays zero.
+    size_t limit = (size_t(size) / 4 - 1) * 4;
     std::memcpy(field, out.data(), textBytes < limit ? textBytes : limit);
 }
 
@@ -30,6 +31,13 @@ wxString storage2string(const unsigned int* field, int size) {
     size_t n = 0;
     while (n < units && (b[4 * n] | b[4 * n + 1] | b[4 * n + 2] | b[4 * n + 3]) != 0) ++n;
     if (n == 0) return wxString();
+    // The converter passes any unit through; a unit that is no character (a surrogate,
+    // or beyond U+10FFFF) makes the field unreadable, as a failed conversion does.
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t u = uint32_t(b[4 * i]) << 24 | uint32_t(b[4 * i + 1]) << 16 | uint32_t(b[4 * i + 2]) << 8 |
+                           uint32_t(b[4 * i + 3]);
+        if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return wxString();
+    }
     std::vector<char> in(b, b + 4 * n);
     in.insert(in.end(), 4, 0);
     wxMBConvUTF32BE utf32;

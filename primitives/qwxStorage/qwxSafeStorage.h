@@ -2,6 +2,7 @@
 // last one, zero-filled, grown without losing its contents.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -20,7 +21,7 @@ public:
     int capacity() const { return m_capacity; }
     bool owns() const { return m_owns; }
     // Bytes of the block as allocated (n + 32 elements), 0 when empty.
-    size_t blockBytes() const { return m_block ? size_t(m_capacity + 32) * sizeof(T) : 0; }
+    size_t blockBytes() const { return m_block ? (size_t(m_capacity) + 32) * sizeof(T) : 0; }
     T& operator[](int i) { return m_data[i]; }
     const T& operator[](int i) const { return m_data[i]; }
 
@@ -29,7 +30,7 @@ public:
     bool enlarge(int n) {
         if (!m_owns) return false;
         if (n <= m_capacity) return true;
-        unsigned char* block = new (std::nothrow) unsigned char[size_t(n + 32) * sizeof(T)];
+        unsigned char* block = new (std::nothrow) unsigned char[(size_t(n) + 32) * sizeof(T)];
         if (!block) return false;
         uintptr_t p = reinterpret_cast<uintptr_t>(block);
         T* data = reinterpret_cast<T*>((p + 31) & ~uintptr_t(31));
@@ -46,7 +47,8 @@ public:
     // Copies count elements from source[sourceIndex] to data[targetIndex], growing to
     // exactly targetIndex + count first when needed.
     void copy(const T* source, int count, int sourceIndex, int targetIndex) {
-        if (count <= 0 || !source) return;
+        if (count <= 0 || !source || targetIndex < 0) return;
+        if (count > INT_MAX - targetIndex) return;  // the end would not fit an int
         if (m_capacity < targetIndex + count && !enlarge(targetIndex + count)) return;
         std::memmove(static_cast<void*>(m_data + targetIndex), source + sourceIndex, size_t(count) * sizeof(T));
     }
