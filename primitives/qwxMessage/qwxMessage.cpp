@@ -43,8 +43,14 @@ wxString toWx(const char* text) {
     return s;
 }
 
+// wxTheApp casts to the GUI application class, which a console program's object is not.
+bool haveGuiApp() {
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    return app && app->IsGUI();
+}
+
 bool canShowHere() {
-    return !t_onAudioPath && wxIsMainThread() && wxTheApp && wxTheApp->IsGUI();
+    return !t_onAudioPath && wxIsMainThread() && haveGuiApp();
 }
 
 const char* answerName(int answer) {
@@ -132,9 +138,9 @@ int qwxMessage(int flags, const char* format, ...) {
     // and let the GUI thread show the box when it gets to it.
     const int answer = qwxMessageDefaultAnswer(flags);
     TKLLOG(TKL_LOG_STATUS, "(Not on the GUI thread: box posted, answering %s)", answerName(answer));
-    if (wxTheApp && wxTheApp->IsGUI()) {
+    if (haveGuiApp()) {
         std::string copy(text);
-        wxTheApp->CallAfter([flags, copy]() { showOnGuiThread(flags, copy.c_str()); });
+        wxAppConsole::GetInstance()->CallAfter([flags, copy]() { showOnGuiThread(flags, copy.c_str()); });
     }
     return answer;
 }
