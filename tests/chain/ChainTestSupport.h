@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Vorlance_lib/VlxNative_regular.h"
@@ -166,6 +167,42 @@ public:
     wxWindow* editor() { return reinterpret_cast<wxWindow*>(&editorSlot); }
     T levelDb(bool input) { return this->getChainHeaderLevelDb(input); }
     T outputGainValue() { return this->outputGain; }
+    // True when another thread cannot take the engine lock right now.
+    bool lockHeldElsewhere() {
+        wxCriticalSection* lock = this->getCriticalSectionGUI();
+        bool got = false;
+        std::thread probe([&] {
+            got = lock->TryEnter();
+            if (got) lock->Leave();
+        });
+        probe.join();
+        return !got;
+    }
+    // Every module answers each of its ids through exactly one entry, and every
+    // entry with a module index names a module that answers it.
+    bool mapConsistent() {
+        auto& modules = this->getModuleList();
+        std::map<std::pair<int, int>, int> seen;
+        for (const AUTO_PARAMETER_MAP& e : this->getAutoParamList()) {
+            if (e.module < 0) continue;
+            if (e.module >= int(modules.size())) return false;
+            if (++seen[{e.module, e.id}] > 1) return false;
+        }
+        for (int m = 0; m < int(modules.size()); ++m) {
+            for (int id = 0; id < 300; ++id) {
+                const int type = this->getParamTypeInfo()[id].type;
+                float f;
+                int i;
+                bool b;
+                Vw_miscCoreAccess* a = modules[m];
+                const bool answers = type == 2 ? a->paramFromCore(id, f) != 0
+                                     : type == 1 ? a->paramFromCore(id, i) != 0
+                                     : type == 4 ? a->paramFromCore(id, b) != 0 : false;
+                if (answers != (seen.count({m, id}) == 1)) return false;
+            }
+        }
+        return true;
+    }
 
     std::vector<int> programs;
 
@@ -184,7 +221,10 @@ public:
         qwxSetEditorHooks(nullptr);
         qwxSetModulePanelHooks(nullptr);
     }
-    void refreshModuleConfiguration(wxWindow*) override { events.push_back("IDS_ASYNC_REFRESH_MODULES"); }
+    void refreshModuleConfiguration(wxWindow*) override {
+        events.push_back("IDS_ASYNC_REFRESH_MODULES");
+        if (onRefresh) onRefresh();
+    }
     void refreshChainHeader(wxWindow*) override { events.push_back("header"); }
     void enableDisableControls(qwxModulePanel*) override { events.push_back("enable controls"); }
     void loadDefaultCabinet(wxWindow*, const wxString& name, Vw_miscCoreAccess* m) override {
@@ -219,6 +259,7 @@ public:
     Vw_miscCoreAccess* cabinetModule = nullptr;
     qwxMidiLearner* learner = nullptr;
     std::function<void()> whileShown;
+    std::function<void()> onRefresh;
 };
 
 // A distinct panel address; the hooks receive it, nothing dereferences it.
