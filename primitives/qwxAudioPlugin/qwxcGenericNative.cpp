@@ -196,11 +196,11 @@ void qwxcGenericNative<T, k>::applyAllOptions() {
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::fillDenormalNoise(int count) {
-    denormalNoise.enlarge(count);
+    if (!denormalNoise.enlarge(count)) return;
     T* noise = denormalNoise.data();
     for (int i = 0; i < count; ++i) {
         const int r = int(noiseGenerator() % 1024u);
-        noise[i] = T(float(r - 512) * 1e-20f);
+        noise[i] = T(r - 512) * T(1e-20f);
     }
 }
 
@@ -397,18 +397,6 @@ int qwxcGenericNative<T, k>::getCurrentModuleNumber() {
 }
 
 template <typename T, int k>
-bool qwxcGenericNative<T, k>::prepareProcessing() {
-    if (channelCount <= 0) channelCount = 2;
-    if (!(externalSampleRate > 0)) externalSampleRate = 44100.0f;
-    return OnPrepareProcessing();
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::unprepareProcessing() {
-    return OnUnprepareProcessing();
-}
-
-template <typename T, int k>
 void qwxcGenericNative<T, k>::enableLimiter(bool on) {
     limiterEnabled = on;
 }
@@ -434,6 +422,7 @@ void qwxcGenericNative<T, k>::doSkipProcessing(bool fast, bool fromZero) {
     if (fast) fastRamp = true;
     if (fromZero) rampFromZero = true;
     const int count = ++skipProcessingCount;
+    ++fadeRestarts;
     inputFadeLevel = 0;
     outputRampLevel = rampFromZero ? T(0) : T(-1);
     TKLLOG(TKL_LOG_VERBOSE, "doSkipProcessing = %d", count);
@@ -754,23 +743,6 @@ float qwxcGenericNative<T, k>::getAutoParameterValue(int /*index*/) {
 }
 
 template <typename T, int k>
-void qwxcGenericNative<T, k>::processReplacing32bit(float** /*inputs*/, float** outputs, int samples) {
-    if (audioThreadId == QWX_NO_AUDIO_THREAD) audioThreadId = currentThreadId();
-    // Until the chain runs here, blocks come out silent.
-    for (int c = 0; c < 2 && outputs; ++c) {
-        if (outputs[c]) std::memset(outputs[c], 0, sizeof(float) * size_t(std::max(0, samples)));
-    }
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::processReplacing32bit(float* interleaved, int samples, int channels) {
-    if (audioThreadId == QWX_NO_AUDIO_THREAD) audioThreadId = currentThreadId();
-    if (interleaved && samples > 0 && channels > 0) {
-        std::memset(interleaved, 0, sizeof(float) * size_t(samples) * size_t(channels));
-    }
-}
-
-template <typename T, int k>
 int qwxcGenericNative<T, k>::OnGetMaximumChannels() {
     return 2;
 }
@@ -797,21 +769,8 @@ float qwxcGenericNative<T, k>::getExternalSampleRate() {
 
 template <typename T, int k>
 float qwxcGenericNative<T, k>::getInternalSampleRate() {
-    return isRunningQualityMode() ? externalSampleRate * 4.0f : externalSampleRate;
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::setExternalSampleRate(float rate) {
-    if (rate == externalSampleRate) return;
-    TKLLOG(TKL_LOG_STATUS, "Switching samplerate from %f Hz to %f Hz", double(externalSampleRate), double(rate));
-    unprepareProcessing();
-    externalSampleRate = rate;
-    prepareProcessing();
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::setChannels(int channels) {
-    channelCount = channels;
+    const float rate = externalSampleRate;
+    return isRunningQualityMode() ? rate * 4.0f : rate;
 }
 
 template <typename T, int k>
@@ -911,12 +870,6 @@ int qwxcGenericNative<T, k>::getCurrentProgram() {
 }
 
 template <typename T, int k>
-void qwxcGenericNative<T, k>::OnStartStream() {
-    TKL_SCOPE("OnStartStream");
-    audioThreadId = QWX_NO_AUDIO_THREAD;
-}
-
-template <typename T, int k>
 void qwxcGenericNative<T, k>::OnStopStream() {
     TKL_SCOPE("OnStopStream");
     audioThreadId = QWX_NO_AUDIO_THREAD;
@@ -988,11 +941,6 @@ void qwxcGenericNative<T, k>::forcefullyRemoveModuleFromStock(const char* module
 // ---- The engine's own virtual operations.
 
 template <typename T, int k>
-bool qwxcGenericNative<T, k>::OnProcessInPlace(int /*samples*/) {
-    return true;
-}
-
-template <typename T, int k>
 bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*/) {
     wxCriticalSectionLocker lock(engineLock);
     if (!data || size <= 0) {
@@ -1029,20 +977,6 @@ wxString qwxcGenericNative<T, k>::getAutoParameterName(int hostIndex) {
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::OnHasSubModules() {
     return false;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::OnPrepareProcessing() {
-    wxCriticalSectionLocker lock(engineLock);
-    for (qwxcModuleCore<T, k>* module : moduleList) static_cast<Vw_miscCoreAccess*>(module)->prepare();
-    return true;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::OnUnprepareProcessing() {
-    wxCriticalSectionLocker lock(engineLock);
-    for (qwxcModuleCore<T, k>* module : moduleList) static_cast<Vw_miscCoreAccess*>(module)->unprepare();
-    return true;
 }
 
 template <typename T, int k>
@@ -1157,17 +1091,6 @@ void qwxcGenericNative<T, k>::deleteCurrentModules(qwxAutoParamList& map, Module
     }
     clearParamMap(map, modules, -1);
     verifyParamMap(map, modules);
-}
-
-template <typename T, int k>
-int qwxcGenericNative<T, k>::upsampleInternalData(int samples) {
-    // The four-fold path of the mix-down engine comes with its block processing.
-    return samples;
-}
-
-template <typename T, int k>
-int qwxcGenericNative<T, k>::downsampleInternalData(int samples) {
-    return samples;
 }
 
 template class qwxcControlCallback_GN<float, 0>;

@@ -31,13 +31,14 @@ struct BENCHMARK_STRUCT {
     double stereo;
 };
 
-// Buffers of one signal path: the main chain and the two parallel paths.
+// One signal path: the main chain (on the engine's channel buffers) or one of the
+// two parallel paths (on buffers of its own).
 template <typename T, int k>
 struct INTERNAL_STREAM_INFO {
-    INTERNAL_STREAM_INFO() : channels(0), secondCount(0) {}
-    int channels;
-    qwxSafeStorage<T> channel[2];
-    int secondCount;
+    int length = 0;  // main: the block length; paths: capacity of their buffers
+    qwxSafeStorage<T> channel[2];  // a path's own buffers
+    qwxSafeStorage<T>* buffers = nullptr;  // the two channels in use
+    int channels = 0;  // valid channels of the signal (1 or 2)
 };
 
 // The bank and program the engine's program came from; -1 means none.
@@ -262,6 +263,14 @@ public:
     int downsampleInternalData(int samples);
     void fillDenormalNoise(int count);
 
+    // Steps of one block, on the audio thread.
+    bool growChannelBuffers(int samples);
+    void runBlock(int samples, int count);
+    void fadeWholeBlock(int samples, int count, bool fadeIn, bool fadeOut);
+    T normalizedLevel(T peakHold, T currentDb);
+    void walkChain(int samples, int count);
+    void limit(int samples, T peak, T* left, T* right);
+
     // Read-only views for the layers above and for tests.
     qwxFormatWrapper* getFormatWrapper() const { return formatWrapper; }
     int getConfiguredUnitHeight() const { return configuredUnitHeight; }
@@ -277,8 +286,8 @@ public:
 protected:
     // Fields in construction order; the destructor releases them in reverse.
     INTERNAL_STREAM_INFO<T, k> mainStream;
-    INTERNAL_STREAM_INFO<T, k> chainAStream;
-    INTERNAL_STREAM_INFO<T, k> chainBStream;
+    INTERNAL_STREAM_INFO<T, k> pathAStream;
+    INTERNAL_STREAM_INFO<T, k> pathBStream;
     wxString sharedDirectory;
     qwxSafeStorage<T> channelBuffers[2];
     but8pole025 upsampleFilters[2];    // cascade of the four-fold upsampler
@@ -313,20 +322,23 @@ protected:
     wxLongLong presetTimer = 0;
     bool monoFlag = false;
 
-    // Stream and block state.
-    float externalSampleRate = 44100.0f;
-    int channelCount = -1;
+    // Stream and block state. What control threads set while blocks run is atomic.
+    std::atomic<float> externalSampleRate{44100.0f};
+    std::atomic<int> channelCount{-1};
     int lastChunkSize = 0;
     std::atomic<unsigned long> audioThreadId{QWX_NO_AUDIO_THREAD};
     T upsampleHistory[2] = {0, 0};
     std::minstd_rand noiseGenerator;  // private, so the host's rand() is never reseeded
     std::atomic<int> skipProcessingCount{0};
-    bool fastRamp = false;
-    bool rampFromZero = false;
-    T inputFadeLevel = 0;
-    T outputRampLevel = -1;
-    bool fadeOutChunk = false;
-    bool fadeInChunk = false;
+    std::atomic<bool> fastRamp{false};
+    std::atomic<bool> rampFromZero{false};
+    std::atomic<T> inputFadeLevel{0};
+    std::atomic<T> outputRampLevel{-1};
+    std::atomic<unsigned> fadeRestarts{0};  // silent periods entered
+    unsigned seenFadeRestarts = 0;  // audio thread only
+    std::atomic<bool> fadeOutChunk{false};
+    std::atomic<bool> fadeInChunk{false};
+    bool inputOverloaded = false;  // the last block was muted for its input peak
 
     // Levels, limiter and normalising.
     T inputGainDb = 0;
@@ -336,15 +348,15 @@ protected:
     T dacLevel = 0;
     T inputLevel = 0;
     T outputLevel = 0;
-    bool limiterEnabled = false;
+    std::atomic<bool> limiterEnabled{false};
     T limiterGain = 1;
     T limitingIndicator = 0;
     T releaseFactor = 0;
     int releaseBlockSize = 0;
-    bool normalizeInput = false;
-    bool normalizeOutput = false;
-    T inputPeakHold = 0;
-    T outputPeakHold = 0;
+    std::atomic<bool> normalizeInput{false};
+    std::atomic<bool> normalizeOutput{false};
+    std::atomic<T> inputPeakHold{0};
+    std::atomic<T> outputPeakHold{0};
     T silenceThreshold = 0;
 
     // Editor and dialogs.
