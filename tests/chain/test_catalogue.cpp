@@ -179,8 +179,11 @@ TYPED_TEST(Catalogue, EveryEntryAsTheTableGivesIt) {
         const AUTO_PARAMETER_INFO& e = info[r.id];
         ASSERT_NE(e.longName, nullptr);
         EXPECT_STREQ(e.longName, r.longName);
-        if (r.shortName) EXPECT_STREQ(e.shortName, r.shortName);
-        else EXPECT_EQ(e.shortName, nullptr);
+        if (r.shortName) {
+            EXPECT_STREQ(e.shortName, r.shortName);
+        } else {
+            EXPECT_EQ(e.shortName, nullptr);
+        }
         EXPECT_EQ(e.minimum, r.minimum);
         EXPECT_EQ(e.maximum, r.maximum);
         EXPECT_LT(e.minimum, e.maximum);
