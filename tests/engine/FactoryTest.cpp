@@ -8,6 +8,7 @@
 
 #include "EngineDoubles.h"
 #include "Vorlance_lib/CreateDestroy.h"
+#include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxMessage.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,8 +16,11 @@ namespace {
 
 class FactoryTest : public ::testing::Test {
 protected:
+    // The set-up calls fix the folders once per process; each test points them here.
+    void SetUp() override { g_sharedDirectory = g_resourceDirectory = wxString(dir.path()); }
     void TearDown() override { destroyOurNativePlug(&wrapper); }
 
+    wxString optionsPath() const { return wxString(dir.file("options.ini")); }
     void writeOptions(const std::string& text) {
         ASSERT_TRUE(vlxtest::writeText(dir.file("options.ini"), "[options]\n" + text));
     }
@@ -31,7 +35,7 @@ TEST_F(FactoryTest, WithoutOptionsFileBuildsTheRealTimeEngine) {
     EXPECT_EQ(wrapper.engines64[0], nullptr);
     EXPECT_EQ(wrapper.currentEngine, static_cast<Vw_miscNativeAccess*>(wrapper.engines32[0]));
     EXPECT_STREQ(g_qwxMessageTitle, "Vorlance");
-    EXPECT_FALSE(wxFileExists(dir.file("options.ini")));
+    EXPECT_FALSE(wxFileExists(optionsPath()));
     // The set-up asked the wrapper for its format.
     EXPECT_EQ(wrapper.hooks, std::vector<std::string>{"format"});
 }
