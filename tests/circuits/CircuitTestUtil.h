@@ -1,5 +1,5 @@
-// Shared helpers of the circuit tests: the first-order sections as Part of the
-// filter primitives defines them, a DTFT of a measured impulse response, a sine
+// Shared helpers of the circuit tests: the first-order sections as the
+// filter primitives define them, a DTFT of a measured impulse response, a sine
 // measurement, and the typed-test list of both precisions.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/AllocGuard.h"
 
 namespace circuittest {
 
@@ -21,18 +23,7 @@ struct Precision {
 };
 using BothPrecisions = ::testing::Types<Precision<float, 0>, Precision<double, 1>>;
 
-// Counts heap allocations on this thread while alive.
-class NoAllocations {
-public:
-    NoAllocations();
-    ~NoAllocations();
-    NoAllocations(const NoAllocations&) = delete;
-    NoAllocations& operator=(const NoAllocations&) = delete;
-    long count() const;
-
-private:
-    long m_start;
-};
+using NoAllocations = vlxtest::AllocGuard;
 
 inline double toDb(double v) { return 20.0 * std::log10(v); }
 inline cplx zInv(double f, double fs) { return std::polar(1.0, -2.0 * kPi * f / fs); }

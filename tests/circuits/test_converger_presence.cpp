@@ -177,6 +177,6 @@ TYPED_TEST(PresenceTest, PresenceZeroIsFlatAndKnobsClamp) {
     NoAllocations guard;
     T sum = 0;
     for (int n = 0; n < 1000; ++n) sum += p.processPresenceResonance(T(std::sin(0.1 * n)), n & 1);
-    EXPECT_EQ(guard.count(), 0);
+    EXPECT_EQ(guard.allocations(), 0);
     EXPECT_TRUE(std::isfinite(sum));
 }

@@ -210,5 +210,5 @@ TYPED_TEST(DiodeGateTest, UnusableControlLevels) {
     }
     NoAllocations guard;
     for (int n = 0; n < 1000; ++n) gate.process(T(0.1), T(0.1), 0);
-    EXPECT_EQ(guard.count(), 0);
+    EXPECT_EQ(guard.allocations(), 0);
 }

@@ -189,5 +189,5 @@ TYPED_TEST(SupplyTest, PerSampleAllocatesNothing) {
         ps.drain(T(0.3), n & 1);
         ps.getTap(1, n & 1);
     }
-    EXPECT_EQ(guard.count(), 0);
+    EXPECT_EQ(guard.allocations(), 0);
 }

@@ -432,7 +432,7 @@ TYPED_TEST(TonestackTest, ProcessAllocatesNothing) {
     NoAllocations guard;
     T sum = 0;
     for (int n = 0; n < 1000; ++n) sum += stack.inline_process(T(n & 1), n & 1);
-    EXPECT_EQ(guard.count(), 0);
+    EXPECT_EQ(guard.allocations(), 0);
     EXPECT_TRUE(std::isfinite(sum));
 }
 

@@ -263,6 +263,6 @@ TYPED_TEST(TransformerTest, ProcessAllocatesNothing) {
     NoAllocations guard;
     T before = 0, sum = 0;
     for (int n = 0; n < 1000; ++n) sum += tr.process(T(std::sin(0.01 * n)), n & 1, T(0.9), before);
-    EXPECT_EQ(guard.count(), 0);
+    EXPECT_EQ(guard.allocations(), 0);
     EXPECT_TRUE(std::isfinite(sum));
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AllocGuard.h"
+
 namespace convtest {
 
 // y[n] = sum_m h[m] x[n - m] in double, for n < outLength.
@@ -30,16 +32,7 @@ bool logged(const std::string& text);
 int messageCount();
 bool messaged(const std::string& text);
 
-// Counts operator new calls on this thread while alive.
-class AllocGuard {
-public:
-    AllocGuard();
-    ~AllocGuard();
-    long allocations() const;
-
-private:
-    long m_start;
-};
+using vlxtest::AllocGuard;
 
 // Deterministic noise in [-1, 1].
 std::vector<double> noise(int n, uint32_t seed);

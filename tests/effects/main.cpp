@@ -1,31 +1,8 @@
 // Test runner of the effect cells: the toolkit is initialised for its strings and
-// log, and operator new counts allocations for AllocGuard.
-#include <cstdlib>
-#include <new>
-
+// log.
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
-#include "../filters/AllocGuard.h"
-
-namespace {
-thread_local long t_allocations = 0;
-thread_local int t_guards = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (t_guards > 0) ++t_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace vlxtest {
-AllocGuard::AllocGuard() : m_start(t_allocations) { ++t_guards; }
-AllocGuard::~AllocGuard() { --t_guards; }
-long AllocGuard::allocations() const { return t_allocations - m_start; }
-}  // namespace vlxtest
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

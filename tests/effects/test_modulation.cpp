@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../filters/AllocGuard.h"
+#include "tests/support/AllocGuard.h"
 #include "EffectsTest.h"
 #include "effects/qwxcChorus.h"
 #include "effects/qwxcPhaser.h"

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "AllocGuard.h"
+#include "tests/support/AllocGuard.h"
 #include "Response.h"
 #include "filters/qwxcGenfilter.h"
 

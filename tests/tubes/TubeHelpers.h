@@ -9,21 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "circuits/qwxcTube3.h"
+#include "tests/support/AllocGuard.h"
 
 namespace tubetest {
 
-// Counts heap allocations on this thread while alive.
-class AllocCount {
-public:
-    AllocCount();
-    ~AllocCount();
-    AllocCount(const AllocCount&) = delete;
-    AllocCount& operator=(const AllocCount&) = delete;
-    long allocations() const;
-
-private:
-    long m_start;
-};
+using AllocCount = vlxtest::AllocGuard;
 
 template <typename T, int K>
 struct Precision {

@@ -1,5 +1,6 @@
 // Counts heap allocations made on this thread while a guard is alive, so tests can
-// show that per-sample code allocates nothing.
+// show that audio-thread code allocates nothing. Linking vlx_testalloc replaces the
+// global allocation functions of that test program.
 #pragma once
 
 namespace vlxtest {
