@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include <wx/log.h>
 
 #include "qwxmmFileHandling/qwxmmFileHandling.h"
 
@@ -47,31 +46,6 @@ void put32(std::vector<unsigned char>& b, uint32_t v) {
 }
 void putId(std::vector<unsigned char>& b, const char* id) { b.insert(b.end(), id, id + 4); }
 
-std::vector<std::string>& rows() {
-    static std::vector<std::string> r;
-    return r;
-}
-
-class CaptureLog : public wxLog {
-protected:
-    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override {
-        rows().push_back(msg.utf8_string());
-    }
-};
-
-std::string escape(const std::string& in) {
-    std::string out;
-    for (char c : in) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -96,31 +70,6 @@ std::vector<unsigned char> riffImage(int tag, int channels, uint32_t rate, int b
     const uint32_t top = uint32_t(b.size() - 8);
     for (int i = 0; i < 4; ++i) b[4 + size_t(i)] = (unsigned char)(top >> (8 * i));
     return b;
-}
-
-void installLogCapture() {
-    delete wxLog::SetActiveTarget(new CaptureLog);
-    wxLog::SetLogLevel(~0ul);
-    wxLog::SetRepetitionCounting(false);
-    wxLog::EnableLogging(true);
-}
-
-void clearLog() { rows().clear(); }
-
-bool logged(const std::string& text) {
-    const std::string e = escape(text);
-    for (const std::string& r : rows())
-        if (r.find(e) != std::string::npos) return true;
-    return false;
-}
-
-bool messaged(const std::string& text) { return logged("\"" + text + "\""); }
-
-int messageCount() {
-    int n = 0;
-    for (const std::string& r : rows())
-        if (r.find("Entering scope &quot;qwxMessage&quot;") != std::string::npos) ++n;
-    return n;
 }
 
 std::vector<double> noise(int n, uint32_t seed) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/AllocGuard.h"
+#include "tests/support/LogCapture.h"
 
 namespace convtest {
 
@@ -25,12 +26,11 @@ bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes
 std::vector<unsigned char> riffImage(int tag, int channels, uint32_t rate, int bits,
                                      const std::vector<unsigned char>& data, uint32_t declaredBytes);
 
-void installLogCapture();
-void clearLog();
-bool logged(const std::string& text);
-// Message boxes asked for since the last clearLog, and whether one had this text.
-int messageCount();
-bool messaged(const std::string& text);
+using vlxtest::clearLog;
+using vlxtest::installLogCapture;
+using vlxtest::logged;
+using vlxtest::messageCount;
+using vlxtest::messaged;
 
 using vlxtest::AllocGuard;
 

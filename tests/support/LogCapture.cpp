@@ -1,10 +1,11 @@
-#include "FolderTestUtil.h"
+#include "LogCapture.h"
 
 #include <mutex>
+#include <vector>
 
 #include <wx/log.h>
 
-namespace foldertest {
+namespace vlxtest {
 namespace {
 
 std::mutex& rowsLock() {
@@ -62,4 +63,10 @@ int loggedCount(const std::string& text) {
     return n;
 }
 
-}  // namespace foldertest
+bool logged(const std::string& text) { return loggedCount(text) > 0; }
+
+bool messaged(const std::string& text) { return logged("\"" + text + "\""); }
+
+int messageCount() { return loggedCount("Entering scope \"qwxMessage\""); }
+
+}  // namespace vlxtest
