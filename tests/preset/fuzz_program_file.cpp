@@ -1,0 +1,46 @@
+// Any bytes as an exported program file.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+#include <wx/log.h>
+
+#include "qwxAudioPlugin/qwxPresetManager.h"
+
+namespace {
+
+struct Scratch {
+    std::string path;
+    Scratch() {
+        char name[] = "/tmp/vlx_fuzz_program_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        path = name;
+        wxLog::EnableLogging(false);
+    }
+    ~Scratch() { std::remove(path.c_str()); }
+};
+
+Scratch& scratch() {
+    static Scratch s;
+    return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Scratch& s = scratch();
+    FILE* f = std::fopen(s.path.c_str(), "wb");
+    if (!f) return 0;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    wxString name;
+    qwxSafeStorage<char> chunk;
+    if (qwxReadProgramFile(wxString::FromUTF8(s.path.c_str()), name, &chunk) == QWX_PROGRAM_FILE_OK) {
+        volatile char sink = 0;
+        for (int i = 0; i < chunk.capacity(); ++i) sink = char(sink ^ chunk[i]);
+        (void)name.length();
+    }
+    return 0;
+}
