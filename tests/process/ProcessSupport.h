@@ -31,16 +31,19 @@ public:
         wxLog::SetActiveTarget(m_previous);
         wxLog::EnableLogging(m_wasEnabled);
     }
+    // Records of this type whose text holds `part` (texts arrive HTML-escaped).
     int count(unsigned long level, const std::string& part) const {
+        const std::string e = escape(part);
         int n = 0;
         for (const auto& r : records)
-            if (r.first == level && r.second.find(part) != std::string::npos) ++n;
+            if (r.first == level && r.second.find(e) != std::string::npos) ++n;
         return n;
     }
     int countAny(const std::string& part) const {
+        const std::string e = escape(part);
         int n = 0;
         for (const auto& r : records)
-            if (r.second.find(part) != std::string::npos) ++n;
+            if (r.second.find(e) != std::string::npos) ++n;
         return n;
     }
     std::vector<std::pair<unsigned long, std::string>> records;
@@ -51,6 +54,19 @@ protected:
     }
 
 private:
+    static std::string escape(const std::string& in) {
+        std::string out;
+        for (char c : in) {
+            switch (c) {
+                case '&': out += "&amp;"; break;
+                case '<': out += "&lt;"; break;
+                case '>': out += "&gt;"; break;
+                case '"': out += "&quot;"; break;
+                default: out += c;
+            }
+        }
+        return out;
+    }
     wxLog* m_previous = nullptr;
     bool m_wasEnabled = false;
 };
