@@ -301,7 +301,7 @@ void qwxBitmap::transferChar(qwxBitmap* k) {
         for (int x = 0; x < pw(); ++x, p += 4, q += 4) {
             const double a = q[0] / 255.0;
             for (int c = 1; c < 4; ++c)
-                p[c] = clampByte(static_cast<float>(p[c] + (q[c] - 127) * a));
+                p[c] = qwxpx::clampByteDouble(p[c] + (q[c] - 127) * a);
         }
     }
 }

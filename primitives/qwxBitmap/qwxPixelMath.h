@@ -14,6 +14,14 @@ inline unsigned char clampByte(float v) {
     return static_cast<unsigned char>(static_cast<int>(v));
 }
 
+// The same for a result computed in double precision: truncated there, not
+// rounded to float first.
+inline unsigned char clampByteDouble(double v) {
+    if (!(v > 0.0)) return 0;  // also NaN
+    if (v >= 255.0) return 255;
+    return static_cast<unsigned char>(static_cast<int>(v));
+}
+
 inline unsigned char clampInt(int v) {
     return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }

@@ -194,6 +194,15 @@ TEST(BitmapColour, TransferCharacteristic) {
     b.transferChar(&k);
     EXPECT_EQ(at(b, 0, 0), (Px{9, 200, 100, 178}));
     EXPECT_EQ(at(b, 1, 0), (Px{9, 30, 0, 30}));  // 0.2 of +100 and of -127
+    // Truncated in double: 12 + (42 - 127) * 33 / 255.0 lies just below 1, and
+    // 13 + the same just below 2, so they give 0 and 1, where rounding to float first would not.
+    qwxBitmap t(2, 1), tk(2, 1);
+    put(t, 0, 0, Px{9, 12, 13, 100});
+    put(t, 1, 0, Px{9, 14, 16, 100});
+    fill(tk, Px{33, 42, 42, 127});
+    t.transferChar(&tk);
+    EXPECT_EQ(at(t, 0, 0), (Px{9, 0, 1, 100}));
+    EXPECT_EQ(at(t, 1, 0), (Px{9, 2, 4, 100}));
 
     // The characteristic: centred on 127 by the mean, scaled by the contrast.
     qwxBitmap c(2, 1);
