@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "ProcessSupport.h"
 
@@ -61,6 +62,16 @@ TYPED_TEST(Chain, SilentInputSkipsTheModulesUntilTheTailHasDied) {
         EXPECT_NEAR(double(this->engine.dacLevel), 0.1 * c.peak, c.peak * 1e-6);
         EXPECT_NEAR(double(this->engine.inputLevel), 0.1 * c.peak * gain, c.peak * 1e-5);
         EXPECT_NEAR(double(this->engine.outputLevel), c.runs ? 0.1 * c.peak * gain : 0.0, c.peak * 1e-5);
+    }
+
+    // A meter that went non-finite or denormal does not keep the chain running.
+    for (T bad : {T(NAN), T(INFINITY), std::numeric_limits<T>::denorm_min()}) {
+        this->engine.outputLevel = bad;
+        const int before = rec->calls;
+        std::vector<T> l = this->constant(256, 0), r = l;
+        this->engine.inPlace(l, &r);
+        EXPECT_EQ(rec->calls, before);
+        EXPECT_EQ(this->engine.outputLevel, T(0));
     }
 
     // After a loud block the chain keeps running on silence while the smoothed

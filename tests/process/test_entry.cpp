@@ -192,6 +192,38 @@ TYPED_TEST(Entry, SkipCounterNestsAndSilences) {
     EXPECT_NEAR(left.back(), 0.5f, 1e-3f);
 }
 
+// In the real-time engine the whole-block fades are seen sample by sample.
+TEST(EntryRealTime, WholeBlockFadeIsAppliedBeforeAndAfterTheChainAndSurvivesASkippedBlock) {
+    vlxtest::TempDir dir;
+    Engine<float, 0> engine;
+    engine.settle();
+    const int n = 400;
+    const struct {
+        bool in, out;
+    } cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "in " << c.in << " out " << c.out);
+        if (c.in) engine.scheduleFadeWholeChunk(true);
+        if (c.out) engine.scheduleFadeWholeChunk(false);
+        engine.doSkipProcessing(true, true);
+        std::vector<float> skipped(size_t(n), 0.5f), skippedR = skipped;
+        engine.run(skipped, skippedR, n);
+        engine.dontSkipProcessing();
+        engine.settle();
+        std::vector<float> l(size_t(n), 0.5f), r = l;
+        engine.run(l, r, n);
+        for (int i = 0; i < n; ++i) {
+            const double x = double(i) / n;
+            const double f = (c.in ? x : 1.0) * (c.out ? 1.0 - x : 1.0);
+            ASSERT_NEAR(l[size_t(i)], 0.5 * f * f, 1e-6) << i;
+        }
+        // The marks were used up.
+        std::vector<float> again(size_t(n), 0.5f), againR = again;
+        engine.run(again, againR, n);
+        EXPECT_NEAR(again[size_t(n / 2)], 0.5f, 1e-6f);
+    }
+}
+
 TYPED_TEST(Entry, NoiseStaysWithinItsBoundAndRegrowsFresh) {
     using T = typename TestFixture::T;
     const double low = -5.12e-18 * (1 + 1e-6), high = 5.11e-18 * (1 + 1e-6);
