@@ -726,7 +726,7 @@ void qwxmmFileHandling::readSampleFormat() {
         unsigned char block[16] = {0};
         if (seekTo(m_chunkPayload)) readFully(*m_file, block, have);
 
-        m_formatTag = int(qwxfield::loadLE<uint16_t>(block));
+        m_formatTag = int(int16_t(qwxfield::loadLE<uint16_t>(block)));
         m_channels = int(int16_t(qwxfield::loadLE<uint16_t>(block + 2)));
         const uint32_t rate = qwxfield::loadLE<uint32_t>(block + 4);
         m_sampleRate = rate > uint32_t(INT_MAX) ? -1 : int(rate);

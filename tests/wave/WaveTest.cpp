@@ -97,7 +97,9 @@ TEST(WaveRead, ExtensibleFormatIsRefused) {
     int frames = -1;
     EXPECT_EQ(wave.getWaveData(100, frames, QWX_CHUNK_DATA), nullptr);
     EXPECT_EQ(frames, 0);
-    EXPECT_TRUE(wavetest::logged("Wrong m_iFormatTag, 65534, 24 bps"));
+    // The tag is a signed 16-bit field: the extensible tag 0xFFFE reads as -2.
+    EXPECT_TRUE(wavetest::logged("Wrong m_iFormatTag, -2, 24 bps"));
+    EXPECT_TRUE(wavetest::logged("Formattag = -2"));
 }
 
 const std::vector<float> kStereo3 = {0.5f, -0.25f, 1.0f, -1.0f, 0.125f, 0.0f};
