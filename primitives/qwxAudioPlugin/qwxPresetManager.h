@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "qwxStorage/qwxRecordFields.h"
@@ -140,6 +141,24 @@ private:
     int m_firstWritable;
     wxString m_folder;
 };
+
+class wxWindow;
+
+// The editor's skinned file selector as the bank and program commands use it.
+// The editor installs its implementation; without one every choice is cancelled.
+class qwxFileSelectorHooks {
+public:
+    // The chosen full path; empty when the user cancelled.
+    virtual wxString chooseFile(wxWindow* parent, bool save, const wxString& startFolder,
+                                const wxString& defaultName, const wxArrayString& suffixes,
+                                const wxString& title) = 0;
+
+protected:
+    ~qwxFileSelectorHooks() {}
+};
+// Not owned; null removes the hooks.
+void qwxSetFileSelectorHooks(qwxFileSelectorHooks* hooks);
+qwxFileSelectorHooks* qwxGetFileSelectorHooks();
 
 extern qwxPresetManager* g_pPresetManager;
 extern int g_iPresetManagerCounter;

@@ -12,6 +12,7 @@
 
 #include "qwxAudioPlugin/qwxFormatWrapper.h"
 #include "qwxAudioPlugin/qwxOptionsFile.h"
+#include "qwxAudioPlugin/qwxPresetManager.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxStorage/qwxLevel.h"
@@ -43,19 +44,12 @@ int screenHeightPixels() {
     return wxGetDisplaySize().GetHeight();
 }
 
-unsigned long currentThreadId() {
-    return static_cast<unsigned long>(wxThread::GetCurrentId());
-}
-
 template <typename T>
 T levelToDb(T level) {
     return T(qwxGainToDb(float(level)));
 }
 
 }  // namespace
-
-template <typename T, int k>
-char qwxcGenericNative<T, k>::cProgramNameStatic[1024];
 
 template <typename T, int k>
 void qwxcControlCallback_GN<T, k>::OncbOnMouseLeftClickDown() {
@@ -79,9 +73,9 @@ qwxcGenericNative<T, k>::qwxcGenericNative(qwxFormatWrapper* wrapper) {
     m_programBank.iCurrentBank = -1;
     m_programBank.iCurrentProgram = -1;
 
-    // The process-wide preset store is attached here once it exists; until then
-    // every bank and program operation answers that none is available.
-    presetManager = nullptr;
+    // The process-wide preset store, shared by every engine.
+    presetManager = createPresetManager(0);
+    loadUtilityKeys();
 
     configuredUnitHeight = 0;
     currentUnitHeight = 0;
@@ -150,7 +144,7 @@ template <typename T, int k>
 qwxcGenericNative<T, k>::~qwxcGenericNative() {
     TKL_SCOPE("~qwxcGenericNative");
     deleteCurrentModules(autoParamMap, moduleList);
-    // The preset store, once attached, is given back here.
+    releasePresetManager(presetManager);
     presetManager = nullptr;
     delete controlCallback;
     controlCallback = nullptr;
@@ -205,66 +199,6 @@ void qwxcGenericNative<T, k>::fillDenormalNoise(int count) {
 }
 
 template <typename T, int k>
-void qwxcGenericNative<T, k>::postCtor(int bank, int program) {
-    TKL_SCOPE("postCtor");
-    const char* format = formatWrapper ? formatWrapper->OnGetFormatType() : "";
-    if (!format) format = "";
-    const bool isAU = std::strncmp(format, "AU", 2) == 0;
-    const bool defaults = bank == -1 && program == -1;
-    TKLLOG(TKL_LOG_STATUS, "We are a %s", format);
-    TKLLOG(TKL_LOG_STATUS, "Program built %s", __DATE__);
-
-    LoadModuleCoreCategories();
-    LoadModuleCoreList();
-    LoadBenchmarkFile();
-
-    // No preset store yet: no bank is available.
-    const int firstBank = -1;
-    if (isAU && defaults) {
-        TKLLOG(TKL_LOG_STATUS,
-               "We are an AU plugin, and are asked to use a default preset. This will not be allowed, in case the "
-               "host is Apple Logic.");
-        selectBank(firstBank);
-    } else {
-        TKLLOG(TKL_LOG_STATUS, "Asked to set default preset: %d %d", bank, program);
-        if (bank == -1) bank = firstBank;
-        else TKLLOG(TKL_LOG_STATUS, "Forcing bank %d on startup", bank);
-        if (program == -1) program = 0;
-        else TKLLOG(TKL_LOG_STATUS, "Forcing program %d on startup", program);
-        selectBank(bank);
-        loadProgram(program);
-    }
-    OnPostCtor();
-    getProgramsInBank();
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::LoadBenchmarkFile() {
-    qwxTextFile file;
-    const wxString path = wxString::Format("%s/performance.ini", g_resourceDirectory);
-    if (!wxFileExists(path) || !file.Open(path)) return;
-    for (const MODULE_CORE_INFO& info : moduleRegistry) {
-        const wxString id = info.moduleId ? info.moduleId : "";
-        float mono = -1.0f;
-        float stereo = -1.0f;
-        std::sscanf(file.getFirstMatchingValue(wxString::Format("%s mono", id), "-1.0").utf8_str(), "%f", &mono);
-        std::sscanf(file.getFirstMatchingValue(wxString::Format("%s stereo", id), "-1.0").utf8_str(), "%f", &stereo);
-        if (stereo == 0 && mono > 0) stereo = mono + mono;
-        if (mono == 0 && stereo > 0) mono = stereo * 0.5f;
-        moduleCosts.push_back({id, double(mono), double(stereo)});
-        float load = -1.0f;
-        for (const BENCHMARK_STRUCT& cost : moduleCosts) {
-            if (cost.moduleId == id) {
-                load = float(cost.stereo) * 44100.0f / 1000000.0f;
-                break;
-            }
-        }
-        TKLLOG(TKL_LOG_TEXTDUMP, "Module %s consumes %.02f %% CPU at 44100 samplerate, stereo.",
-               (const char*)id.utf8_str(), load * 100.0f);
-    }
-}
-
-template <typename T, int k>
 void qwxcGenericNative<T, k>::OnPostCtor() {}
 
 // ---- Set-up and the editor.
@@ -277,26 +211,6 @@ wxWindow* qwxcGenericNative<T, k>::getGUI() {
 template <typename T, int k>
 void qwxcGenericNative<T, k>::unreferenceGUI() {
     m_pGUI = nullptr;
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::setChainHeaderLevelDb(T dB, bool input, bool refresh) {
-    wxCriticalSectionLocker lock(engineLock);
-    const T gain = T(qwxDbToGain(float(dB)));
-    if (input) {
-        inputGainDb = dB;
-        inputGain = gain;
-    } else {
-        outputGainDb = dB;
-        outputGain = gain;
-    }
-    // The chain header shows the new value once the editor exists.
-    (void)refresh;
-}
-
-template <typename T, int k>
-T qwxcGenericNative<T, k>::getChainHeaderLevelDb(bool input) {
-    return input ? inputGainDb : outputGainDb;
 }
 
 template <typename T, int k>
@@ -360,11 +274,6 @@ chainHeaderPanel* qwxcGenericNative<T, k>::getChainHeaderGUI() {
 }
 
 template <typename T, int k>
-bool qwxcGenericNative<T, k>::setNullPreset() {
-    return OnSetPreset(nullptr, 0, true);
-}
-
-template <typename T, int k>
 bool qwxcGenericNative<T, k>::hasModuleTweakAbility() {
     return false;
 }
@@ -409,12 +318,6 @@ void qwxcGenericNative<T, k>::setMidiAwareGlobally(bool on) {
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::isMidiAwareGlobally() {
     return midiAwareGlobally;
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::saveSnapshotOfModules() {
-    if (!m_pGUI) return;
-    TKLLOG(TKL_LOG_WARNING, "Module snapshot is not available");
 }
 
 template <typename T, int k>
@@ -511,93 +414,6 @@ float qwxcGenericNative<T, k>::getCurrentLimiting() {
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::OnEnableBankSelectionGUI() {
     return true;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::selectBank(int bank) {
-    wxCriticalSectionLocker lock(engineLock);
-    if (!presetManager) {
-        TKLLOG(TKL_LOG_ERROR, "Bank %d does not exist", bank);
-        return false;
-    }
-    TKLLOG(TKL_LOG_WARNING, "Bank selection is not available");
-    return false;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::loadProgram(int program) {
-    TKLLOG(TKL_LOG_STATUS, "Setting program through id = %d", program);
-    if (program == -1) {
-        TKLLOG(TKL_LOG_WARNING, "loadProgram canceled; iPresetID == -1");
-        return false;
-    }
-    TKLLOG(TKL_LOG_WARNING, "Program loading from banks is not available");
-    return false;
-}
-
-template <typename T, int k>
-int qwxcGenericNative<T, k>::savePresetToBank(const wxString& /*bankName*/, int /*bank*/,
-                                              const wxString& /*programName*/, int /*program*/) {
-    TKLLOG(TKL_LOG_WARNING, "Saving programs to banks is not available");
-    return -1;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::clearProgram(bool keep) {
-    wxCriticalSectionLocker lock(engineLock);
-    const bool hadProgram = m_programBank.iCurrentBank != -1 && m_programBank.iCurrentProgram != -1;
-    if (!keep && hadProgram) {
-        // Emptying the bank slot needs the preset store.
-        TKLLOG(TKL_LOG_WARNING, "Removing programs from banks is not available");
-        m_programBank.iCurrentProgram = -1;
-    }
-    OnSetPreset(nullptr, 0, true);
-    return keep || hadProgram;
-}
-
-template <typename T, int k>
-int qwxcGenericNative<T, k>::getCurrentlySelectedBank() {
-    return m_programBank.iCurrentBank;
-}
-
-template <typename T, int k>
-int qwxcGenericNative<T, k>::getCurrentlySelectedPreset() {
-    return m_programBank.iCurrentProgram;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::exportBank() {
-    TKLLOG(TKL_LOG_WARNING, "Bank export is not available");
-    return false;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::importBank() {
-    TKLLOG(TKL_LOG_WARNING, "Bank import is not available");
-    return false;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::exportProgram(const wxString& /*path*/) {
-    TKLLOG(TKL_LOG_WARNING, "Program export is not available");
-    return false;
-}
-
-template <typename T, int k>
-int qwxcGenericNative<T, k>::importProgram(const wxString& /*path*/) {
-    TKLLOG(TKL_LOG_WARNING, "Program import is not available");
-    return -1;
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::deleteBank(int /*bank*/) {
-    TKLLOG(TKL_LOG_WARNING, "Bank deletion is not available");
-}
-
-template <typename T, int k>
-int qwxcGenericNative<T, k>::newBank() {
-    TKLLOG(TKL_LOG_WARNING, "Bank creation is not available");
-    return -1;
 }
 
 // ---- Levels, names and options.
@@ -782,94 +598,6 @@ AUTO_PARAMETER_INFO* qwxcGenericNative<T, k>::getAutomatableParameterInfo(int ho
 }
 
 template <typename T, int k>
-bool qwxcGenericNative<T, k>::setPreset(char* data, int size, bool fromBank) {
-    doSkipProcessing(false, false);
-    const bool result = OnSetPreset(data, size, fromBank);
-    if (!fromBank) {
-        TKLLOG(TKL_LOG_STATUS,
-               "The loaded program did not originate from our internal bank. Resetting m_programBank.iCurrentProgram");
-        m_programBank.iCurrentProgram = -1;
-    }
-    dontSkipProcessing();
-    return result;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::getPreset(char** data, int* size) {
-    const unsigned long self = currentThreadId();
-    const unsigned long audio = audioThreadId;
-    if (self == audio) {
-        TKLLOG(TKL_LOG_VERBOSE, "Thread is critical (%d). Will skip processing during getPreset", int(self));
-        return OnGetPreset(data, size, true);
-    }
-    TKLLOG(TKL_LOG_VERBOSE, "Thread (%d) is not critical (%d). Will not skip processing.", int(self), int(audio));
-    return OnGetPreset(data, size, false);
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::setBank(char* data, int size) {
-    wxCriticalSectionLocker lock(engineLock);
-    if (!data || size <= 1031) {
-        TKLLOG(TKL_LOG_ERROR, "setBank data is less than header of bank");
-        return false;
-    }
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(data);
-    const int version = int(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-    if (version != 2) {
-        TKLLOG(TKL_LOG_ERROR, "setBank data version (%d) is not current version (%d)", version, 2);
-        return false;
-    }
-    return true;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::getBank(char** data, int* size) {
-    wxCriticalSectionLocker lock(engineLock);
-    // Without a readable bank the host gets an empty chunk.
-    if (data) *data = nullptr;
-    if (size) *size = 0;
-    return true;
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::startPresetTimer() {
-    presetTimer = wxGetLocalTimeMillis();
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::testPresetTimerTooClose(int milliseconds) {
-    return wxGetLocalTimeMillis() - presetTimer < wxLongLong(milliseconds);
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::setProgramName(char* name) {
-    programName = name ? wxString::FromUTF8(name) : wxString();
-}
-
-template <typename T, int k>
-void qwxcGenericNative<T, k>::getProgramName(char* name) {
-    if (!name) return;
-    const wxScopedCharBuffer text = programName.utf8_str();
-    std::memcpy(name, text.data(), text.length() + 1);
-}
-
-template <typename T, int k>
-int qwxcGenericNative<T, k>::getProgramsInBank() {
-    return 0;
-}
-
-template <typename T, int k>
-const char* qwxcGenericNative<T, k>::getProgramNameIndexed(int /*index*/) {
-    cProgramNameStatic[0] = 0;
-    return cProgramNameStatic;
-}
-
-template <typename T, int k>
-int qwxcGenericNative<T, k>::getCurrentProgram() {
-    return m_programBank.iCurrentProgram;
-}
-
-template <typename T, int k>
 void qwxcGenericNative<T, k>::OnStopStream() {
     TKL_SCOPE("OnStopStream");
     audioThreadId = QWX_NO_AUDIO_THREAD;
@@ -939,26 +667,6 @@ void qwxcGenericNative<T, k>::forcefullyRemoveModuleFromStock(const char* module
 }
 
 // ---- The engine's own virtual operations.
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*/) {
-    wxCriticalSectionLocker lock(engineLock);
-    if (!data || size <= 0) {
-        // No data: the empty program.
-        deleteCurrentModules(autoParamMap, moduleList);
-        return true;
-    }
-    TKLLOG(TKL_LOG_WARNING, "Reading program chunks is not available");
-    return false;
-}
-
-template <typename T, int k>
-bool qwxcGenericNative<T, k>::OnGetPreset(char** data, int* size, bool /*skip*/) {
-    if (data) *data = nullptr;
-    if (size) *size = 0;
-    TKLLOG(TKL_LOG_WARNING, "Writing program chunks is not available");
-    return false;
-}
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::OnLoadBank() {}

@@ -22,6 +22,8 @@
 #include "qwxStorage/qwxSafeStorage.h"
 
 class qwxFormatWrapper;
+struct R_RSA_PUBLIC_KEY;
+struct R_RSA_PRIVATE_KEY;
 class qwxMidiLearner;
 
 // Cost of one module per sample frame, in microseconds; -1 means no figure.
@@ -262,6 +264,13 @@ public:
     int upsampleInternalData(int samples);
     int downsampleInternalData(int samples);
     void fillDenormalNoise(int count);
+    // Reads the utility key pairs from the key file (option "utility key file", or
+    // "utility_keys.txt" in the shared data folder).
+    void loadUtilityKeys();
+    // The key of a pair number, or null when the engine holds no such pair.
+    const R_RSA_PUBLIC_KEY* getUtilityRsaKeyPublic(int number);
+    const R_RSA_PRIVATE_KEY* getUtilityRsaKeyPrivate(int number);
+    void getCPUdescription(wxString& a, wxString& b, wxString& c);
 
     // Steps of one block, on the audio thread.
     bool growChannelBuffers(int samples);
@@ -370,8 +379,8 @@ protected:
     // The automatable catalogue entry of a parameter id reported to the host, or null.
     AUTO_PARAMETER_INFO* automationEntry(int id, bool& result);
 
-    // Shared by every engine of the process, reused by each call.
-    static char cProgramNameStatic[1024];
+    // The last name getProgramNameIndexed handed out; each call reuses it.
+    char programNameIndexed[128] = {0};
 };
 
 // The unit height from the option value and the screen height in pixels

@@ -101,6 +101,10 @@ public:
     // Closes the panel (deferred) and checks the guard words; the engine calls it
     // before it deletes the module.
     void destroyGUI();
+    // Measures processSamples on a fixed test block with one and two channels and
+    // writes "<id> mono" and "<id> stereo" (microseconds per frame) into the cost
+    // file; returns the two-channel cost. Leaves the module processing two channels.
+    double benchmark(qwxTextFile* file);
     // Whether a block of this size and version carries a payload the module takes.
     bool acceptsPresetWithSize(int size, int version);
     // Logs each corrupt guard word as BUG and shows one box per check naming the

@@ -371,6 +371,8 @@ TEST_F(EngineFixture, ProductIdentityAndFormatTags) {
 }
 
 TEST_F(EngineFixture, HostBankImagesAreCheckedAgainstTheBankHeader) {
+    // An accepted image becomes a bank of the store, which needs its folder.
+    ASSERT_TRUE(wxMkdir(dir.file("banks")));
     ProbeEngine<float, 0> engine(&wrapper);
     const struct {
         int size;
