@@ -37,9 +37,19 @@ void qwxBitmap::drawLine(float x0, float y0, float x1, float y1, wxColour colour
     const float L = std::sqrt(dx * dx + dy * dy);
     if (!std::isfinite(L) || !std::isfinite(x0) || !std::isfinite(y0)) return;
     const float ux = L > 0.0f ? dx / L : 0.0f, uy = L > 0.0f ? dy / L : 0.0f;
-    const int64_t n = static_cast<int64_t>(L);
+    // Saturated: a float this long cannot be converted, and the walk below ends
+    // long before anyway.
+    const int64_t n = L < 4.0e18f ? static_cast<int64_t>(L) : int64_t(4000000000000000000);
     const float rest = L - static_cast<float>(n);
     const float W = float(pw()), H = float(ph());
+    // Outside and staying outside: each coordinate of the running sum only moves one
+    // way, and one too large to change by a unit step stays where it is.
+    auto lost = [&](float px_, float py_) {
+        if ((px_ <= 0.0f && ux <= 0.0f) || (px_ >= W - 1.0f && ux >= 0.0f)) return true;
+        if ((py_ <= 0.0f && uy <= 0.0f) || (py_ >= H - 1.0f && uy >= 0.0f)) return true;
+        const bool outside = !(px_ > 0.0f && py_ > 0.0f && px_ < W - 1.0f && py_ < H - 1.0f);
+        return outside && px_ + ux == px_ && py_ + uy == py_;
+    };
     float x = x0, y = y0;
     auto sample = [&](float sx, float sy, float u) {
         if (!(sx > 0.0f && sy > 0.0f && sx < W - 1.0f && sy < H - 1.0f)) return;
@@ -51,6 +61,7 @@ void qwxBitmap::drawLine(float x0, float y0, float x1, float y1, wxColour colour
         mixPixel(ix + 1, iy + 1, colour, u * fx * fy);
     };
     for (int64_t i = 0; i < n; ++i) {
+        if (lost(x, y)) return;  // no later sample, nor the last one, could land
         sample(x, y, intensity);
         x += ux;
         y += uy;

@@ -52,6 +52,12 @@ TEST(BitmapLines, SmoothLineSamples) {
     d->drawLine(NAN, 5.0f, 5.0f, 5.0f, kInk, 1.0f);
     d->drawLine(-1e6f, 5.0f, 1e6f, 5.0f, kInk, 1.0f);  // long, mostly outside
     EXPECT_EQ(litPixels(*d), 18);                      // row 5, columns 1..18
+    // Far too long to walk sample by sample: what lands inside is drawn, and the call ends.
+    d->drawLine(5.0f, 8.0f, 1e18f, 8.0f, kInk, 1.0f);
+    d->drawLine(-1e18f, 9.0f, 1e18f, 9.0f, kInk, 1.0f);
+    d->drawLine(1e18f, -1e18f, -1e18f, 1e18f, kInk, 1.0f);
+    EXPECT_EQ(litPixels(*d), 18 + 14);                 // row 8, columns 5..18
+    EXPECT_EQ(red(*d, 5, 8), 200);
     expectAlphaPattern(*d);
 
     LogCapture log;
