@@ -22,8 +22,8 @@ void qwxcTremolo<T, k>::setup(T rate, TREMOLO_SET* source) {
     tubeSet.unityGain = true;
     tube.setup(float(rate), &tubeSet);
 
-    // At most half a table period per sample.
-    increment = qwxLimit(T(float(record.rateHz)), T(0), T(0.5f) * rate) * T(TABLE_SIZE) / rate;
+    // At most half a table period per sample, either way.
+    increment = qwxLimit(T(float(record.rateHz)), T(-0.5f) * rate, T(0.5f) * rate) * T(TABLE_SIZE) / rate;
 
     const T d = qwxLimit(T(float(record.depth)), T(0), T(10)) * T(0.1f);
     const float delta = float(6.283185307179586 / TABLE_SIZE);

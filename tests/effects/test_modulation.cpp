@@ -1,6 +1,7 @@
 // Phaser, chorus, tremolo and vibrato: transparency at zero depth or mix, oscillator
 // rates measured from the output, responses against closed forms, limits on record
 // values, and no allocation per sample.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -313,17 +314,23 @@ TYPED_TEST(Modulation, TremoloRateMeasuredInBothModes) {
     typedef typename TypeParam::Sample T;
     for (double rate : kRates) {
         for (bool tube : {false, true}) {
-            for (double hz : {3.0, 7.0}) {
+            // A negative rate runs the oscillator backwards at the same pace.
+            for (double hz : {3.0, 7.0, -5.0}) {
                 TREMOLO_SET set;
                 set.rateHz = float(hz);
                 set.depth = 6.0f;
                 set.tubeMode = tube;
                 qwxcTremolo<T, TypeParam::k> t;
                 t.setup(T(rate), &set);
+                const double period = 1 / std::fabs(hz);
                 std::vector<double> y;
-                for (int n = 0; n < int(rate * (0.5 + 6 / hz)); ++n)
+                for (int n = 0; n < int(rate * (0.5 + 6 * period)); ++n)
                     y.push_back(double(t.process_variable(T(tone(n, 1000, rate)), 0)));
-                EXPECT_NEAR(envelopePeriod(y, rate, 1 / hz), 1 / hz, 0.01 / hz) << rate << " Hz, tube " << tube;
+                const std::vector<double> e = blockEnergy(y, int(rate / 1000));
+                const auto range = std::minmax_element(e.begin() + 500, e.end());
+                EXPECT_GT(*range.second, 1.5 * *range.first) << rate << " Hz, " << hz << " Hz, tube " << tube;
+                EXPECT_NEAR(envelopePeriod(y, rate, period), period, 0.01 * period)
+                    << rate << " Hz, " << hz << " Hz, tube " << tube;
             }
         }
     }
