@@ -245,7 +245,7 @@ void qwxcGenericNative<T, k>::saveSnapshotOfModules() {
     if (wxFileExists(path)) wxRemoveFile(path);
     qwxTextFile file;
     file.m_encoding = QWX_TEXT_ANSI;
-    if (!file.Create(path)) TKLLOG(TKL_LOG_ERROR, "Could not create %s", narrow(path).c_str());
+    if (!file.Create(path) || !file.Open(path)) TKLLOG(TKL_LOG_ERROR, "Could not create %s", narrow(path).c_str());
     wxString a, b, c;
     getCPUdescription(a, b, c);
     const bool open = file.IsOpened();
