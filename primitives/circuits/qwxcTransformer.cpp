@@ -79,12 +79,12 @@ void qwxcTransformer<T, k>::setup(T sampleRate, TRANSFORMER_SET* source, bool he
     }
     coreAmplitude(record, headroomBoost, true, A);
 
-    sagAmount = T(sag);
+    sagAmount = sag;
 
     float L = record.fluxLeakage;
     if (L == 0.0f) L = kDefaultLeakage;
     integrator.reset(sampleRate, T(10), T(20000));
-    leakFactor = T(std::pow(1.0 - double(L), 44100.0 / double(sampleRate)));
+    leakFactor = float(std::pow(1.0 - double(L), 44100.0 / double(sampleRate)));
 
     primaryFilter.setupHP(sampleRate, T(float(record.primaryHighPass)), T(0.5f));
     secondaryFilter.setupLP(sampleRate, T(float(record.secondaryLowPass)), T(1.5f));
@@ -92,11 +92,11 @@ void qwxcTransformer<T, k>::setup(T sampleRate, TRANSFORMER_SET* source, bool he
 
     bypass = record.type == 0;
 
-    amplitude = T(A);
-    inverseAmplitude = amplitude == T(0) ? T(1) : T(1) / amplitude;
+    amplitude = float(A);
+    inverseAmplitude = amplitude == 0.0f ? 1.0f : 1.0f / amplitude;
 
-    if (amplitude > T(0)) {
-        table.setupLut(T(0), T(8) * amplitude, this, false, 0);
+    if (amplitude > 0.0f) {
+        table.setupLut(T(0), T(8) * T(amplitude), this, false, 0);
     } else {
         table.deleteLUT();
     }
@@ -105,7 +105,7 @@ void qwxcTransformer<T, k>::setup(T sampleRate, TRANSFORMER_SET* source, bool he
         bypass = true;
     }
 
-    direct = T(float(record.directContribution));
+    direct = record.directContribution;
 }
 
 template class qwxcTransformer<float, 0>;

@@ -41,29 +41,31 @@ public:
 
     inline T process(T x, int channel, T supplyLevel, T& beforeLowPass) {
         if (bypass) return bypassFilter.inline_process_1st_denorm(x, channel);
-        const T v = x * (T(1) - (T(1) - supplyLevel) * sagAmount);
+        const T v = x * (T(1) - (T(1) - supplyLevel) * T(sagAmount));
         const T h = primaryFilter.inline_process_1st_denorm(v, channel);
-        const T F = integrator.integrate(h, channel, leakFactor);
+        const T F = integrator.integrate(h, channel, T(leakFactor));
         const T z = F * integrator.rateDown;
         const T a = table.lookupUpValue(std::fabs(z), 0);
         const T s = z > T(0) ? a : -a;
         const T d = integrator.differentiate(s, channel);
-        const T u = direct * h + d;
+        const T u = T(direct) * h + d;
         beforeLowPass = u;
         return secondaryFilter.inline_process_2nd_denorm(u, channel);
     }
 
     qwxcAutoLut<2048, 1, T, k> table;
     qwxcDiffint<T, k> integrator;
-    T leakFactor = 1;
+    // The core's figures are single precision in both engines; only the table and the
+    // per-sample arithmetic follow the sample type.
+    float leakFactor = 1;
     qwxcGenfilter<T, k> bypassFilter;
     qwxcGenfilter<T, k> primaryFilter;
     qwxcGenfilter<T, k> secondaryFilter;
-    T direct = 0;
-    T sagAmount = 0;
+    float direct = 0;
+    float sagAmount = 0;
     bool bypass = true;
-    T amplitude = 0;
-    T inverseAmplitude = 1;
+    float amplitude = 0;
+    float inverseAmplitude = 1;
 
 private:
     // The core's saturation scale for a record; false when the record gives none

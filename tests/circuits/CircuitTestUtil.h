@@ -26,6 +26,9 @@ using BothPrecisions = ::testing::Types<Precision<float, 0>, Precision<double, 1
 using NoAllocations = vlxtest::AllocGuard;
 
 inline double toDb(double v) { return 20.0 * std::log10(v); }
+
+// True when v holds no more than a single-precision value.
+inline bool isSingle(double v) { return double(float(v)) == v; }
 inline cplx zInv(double f, double fs) { return std::polar(1.0, -2.0 * kPi * f / fs); }
 
 // Corner limits of every filter section: at most 0.49 fs, at least 0.5 Hz.

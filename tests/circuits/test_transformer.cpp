@@ -255,6 +255,28 @@ TYPED_TEST(TransformerTest, UnusableRecordsFallBack) {
     EXPECT_NEAR(double(tr.leakFactor), 1.0 - 0.0003, 1e-7);
 }
 
+// The core's scale, its inverse and the leak factor are single-precision figures in
+// both engines, so the mix-down engine's core is the real-time engine's core.
+TEST(Transformer, CoreFiguresAreSinglePrecisionInBothEngines) {
+    for (double fs : {44100.0, 48000.0, 96000.0}) {
+        for (const TRANSFORMER_SET& c : {templ(3), custom(0.25f), custom(0.8f)}) {
+            TRANSFORMER_SET a = c, b = c;
+            a.directContribution = b.directContribution = 0.07f;
+            qwxcTransformer<float, 0> f;
+            qwxcTransformer<double, 1> d;
+            f.setup(float(fs), &a, false, 0.3f);
+            d.setup(fs, &b, false, 0.3f);
+            const float matching = c.matching;
+            for (double v : {double(d.amplitude), double(d.inverseAmplitude), double(d.leakFactor), double(d.direct),
+                             double(d.sagAmount)})
+                EXPECT_TRUE(isSingle(v)) << v << " at " << fs << " Hz, matching " << matching;
+            EXPECT_EQ(double(d.amplitude), double(f.amplitude));
+            EXPECT_EQ(double(d.inverseAmplitude), double(f.inverseAmplitude));
+            EXPECT_EQ(double(d.leakFactor), double(f.leakFactor));
+        }
+    }
+}
+
 TYPED_TEST(TransformerTest, ProcessAllocatesNothing) {
     using T = typename TypeParam::Sample;
     TRANSFORMER_SET r = templ(3);
