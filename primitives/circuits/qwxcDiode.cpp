@@ -34,16 +34,16 @@ void qwxcDiode<T, k>::loadTemplate(int type, DIODE_SET& r) {
 
 template <typename T, int k>
 T qwxcDiode<T, k>::transferFunction(T x) {
-    if (x <= kneeValue) return x;
+    if (x <= T(kneeValue)) return x;
     return T(double(kneeValue) +
-             double(inverseHardness) * std::log(1.0 + double(x - kneeValue) * double(hardnessValue)));
+             double(inverseHardness) * std::log(1.0 + double(x - T(kneeValue)) * double(hardnessValue)));
 }
 
 template <typename T, int k>
 void qwxcDiode<T, k>::takeValues() {
-    hardnessValue = T(float(record.hardness));
-    inverseHardness = hardnessValue == T(0) ? T(1) : T(1) / hardnessValue;
-    kneeValue = T(float(record.knee));
+    hardnessValue = record.hardness;
+    inverseHardness = hardnessValue == 0.0f ? 1.0f : 1.0f / hardnessValue;
+    kneeValue = record.knee;
 }
 
 template <typename T, int k>

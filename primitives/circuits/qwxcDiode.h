@@ -43,9 +43,10 @@ public:
 
     DIODE_SET record;
     qwxcAutoLut<TABLE_SIZE, 1, T, k> table;
-    T hardnessValue;
-    T inverseHardness;
-    T kneeValue;
+    // The curve's figures are single precision in both engines; the table follows the sample type.
+    float hardnessValue;
+    float inverseHardness;
+    float kneeValue;
 
 private:
     void takeValues();

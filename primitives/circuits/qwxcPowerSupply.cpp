@@ -54,8 +54,8 @@ void qwxcPowerSupply<T, k>::setup(T sampleRate, RECTIFIER_SET* source) {
             drainFactor = 0;
             return;
         }
-        chargeRate = T(float(record.chargeSpeed)) * (T(44100) / sampleRate);
-        drainFactor = chargeRate * T(float(record.drainAmount));
+        chargeRate = float(T(float(record.chargeSpeed)) * (T(44100) / sampleRate));
+        drainFactor = float(T(chargeRate) * T(float(record.drainAmount)));
     };
     rates();
     // Huge drain or charge figures overflow the per-sample factors; judged in single

@@ -41,7 +41,7 @@ public:
 
     inline void recharge(int channel) {
         T& L = tapLevel[0][channel];
-        L = clampLevel(L + (T(1) - L) * chargeRate);
+        L = clampLevel(L + (T(1) - L) * T(chargeRate));
     }
 
     inline void drain(T current, int channel) {
@@ -49,7 +49,7 @@ public:
         const T a = currentSmoother.inline_process_1st_denorm(c, channel);
         const T s = currentFilter.inline_process_2nd_denorm(a, channel);
         T& L = tapLevel[0][channel];
-        L = clampLevel(L - drainFactor * L * s);
+        L = clampLevel(L - T(drainFactor) * L * s);
     }
 
     // Taps 1 to 3 advance one filter step from the tap below; owners read them in
@@ -63,8 +63,9 @@ public:
     }
 
     RECTIFIER_SET record;
-    T drainFactor;
-    T chargeRate;
+    // Single precision in both engines; the levels and filters follow the sample type.
+    float drainFactor;
+    float chargeRate;
     qwxcGenfilter<T, k> currentSmoother;
     qwxcGenfilter<T, k> currentFilter;
     qwxcGenfilter<T, k> tapFilters[3];

@@ -80,7 +80,7 @@ qwxcTonestack<T, k>::qwxcTonestack()
 
 template <typename T, int k>
 void qwxcTonestack<T, k>::setup(T rate, TONESTACK_SET* source) {
-    sampleRate = rate;
+    sampleRate = float(rate);
     if (source != &record) std::memcpy(static_cast<void*>(&record), source, sizeof record);
     voicingSwitch = false;
     recalculate();
@@ -168,7 +168,8 @@ T qwxcTonestack<T, k>::buildModel(T b, T m, T t) {
         const T xT = T(250) * Tp, xM = T(250) * Mp, xB = T(250) * Bp;
         const T at[5] = {xT, xT, xM, xM, xB};
         for (int n = 0; n < 5; ++n)
-            bandWeights[n] = dbToGain(table(tb.db[n], tb.dbCount[n], at[n]) - table(tb.db[n], tb.dbCount[n], T(250)));
+            bandWeights[n] =
+                float(dbToGain(table(tb.db[n], tb.dbCount[n], at[n]) - table(tb.db[n], tb.dbCount[n], T(250))));
         for (int n = 0; n < 4; ++n) addFromFreq(table(tb.freq[n], tb.freqCount[n], at[n]), T(-1), T(1));
     };
     const T bTaper = taper(b, T(0.3f));
@@ -317,7 +318,7 @@ void qwxcTonestack<T, k>::recalculate() {
         record.treble = 5.0f;
     }
     if (!usable) sectionCount = 0;
-    for (int n = 0; n < sectionCount; ++n) pairs[n].set(sampleRate, &pairSets[n]);
+    for (int n = 0; n < sectionCount; ++n) pairs[n].set(T(sampleRate), &pairSets[n]);
 }
 
 template class qwxcTonestack<float, 0>;

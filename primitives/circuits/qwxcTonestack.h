@@ -61,18 +61,19 @@ public:
         T y = 0;
         for (int n = 0; n < sectionCount; ++n) {
             const T a = pairStep(n, r, channel);
-            y += bandWeights[n] * a;
+            y += T(bandWeights[n]) * a;
             r -= a;
         }
-        return y + r * bandWeights[4];
+        return y + r * T(bandWeights[4]);
     }
 
     int32_t sectionCount;
     qwxcRCFilterPair<T, k> pairs[8];
     GENFILTER_RC_PAIR_SET pairSets[8];
-    T bandWeights[5];
+    // Band weights and rate are single precision in both engines; loadOverride is not.
+    float bandWeights[5];
     bool voicingSwitch;
-    T sampleRate;
+    float sampleRate;
     TONESTACK_SET record;
     bool parallel;
     T loadOverride;

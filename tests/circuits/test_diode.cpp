@@ -167,3 +167,19 @@ TYPED_TEST(DiodeTest, CurveWithoutFiniteTableFallsBack) {
         }
     }
 }
+
+// Knee, hardness and its inverse are single-precision figures in both engines; only
+// the table follows the sample type.
+TEST(Diode, CurveFiguresAreSinglePrecisionInBothEngines) {
+    for (int type = 1; type <= 11; ++type) {
+        DIODE_SET r;
+        qwxcDiode<float, 0>::loadTemplate(type, r);
+        qwxcDiode<float, 0> f;
+        qwxcDiode<double, 1> d;
+        f.setup(44100.0f, &r, false);
+        d.setup(44100.0, &r, false);
+        for (double v : {double(d.kneeValue), double(d.hardnessValue), double(d.inverseHardness)})
+            EXPECT_TRUE(isSingle(v)) << "type " << type << ": " << v;
+        EXPECT_EQ(double(d.inverseHardness), double(f.inverseHardness)) << "type " << type;
+    }
+}

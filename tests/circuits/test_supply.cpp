@@ -191,3 +191,19 @@ TYPED_TEST(SupplyTest, PerSampleAllocatesNothing) {
     }
     EXPECT_EQ(guard.allocations(), 0);
 }
+
+// The charge and drain rates are single-precision figures in both engines; the store
+// itself follows the sample type, so the first step from empty is the rate exactly.
+TEST(PowerSupply, RatesAreSinglePrecisionInBothEngines) {
+    for (double fs : {48000.0, 96000.0}) {
+        for (int type : {1, 3, 5}) {
+            qwxcPowerSupply<double, 1> ps;
+            RECTIFIER_SET r = templ(type);
+            ps.setup(fs, &r);
+            EXPECT_TRUE(isSingle(double(ps.chargeRate))) << type << " at " << fs;
+            EXPECT_TRUE(isSingle(double(ps.drainFactor))) << type << " at " << fs;
+            ps.recharge(0);
+            EXPECT_EQ(ps.getTap(0, 0), double(ps.chargeRate)) << type << " at " << fs;
+        }
+    }
+}

@@ -450,3 +450,15 @@ TEST(Tonestack, PrecisionsAgree) {
     }
     EXPECT_LT(maxDiff, 1e-4);
 }
+
+// The band weights and the stored rate are single-precision figures in both engines.
+TEST(Tonestack, BandWeightsAndRateAreSinglePrecision) {
+    for (int model : {15, 16}) {
+        qwxcTonestack<double, 1> stack;
+        TONESTACK_SET r = makeRecord(model, 3, 6, 8);
+        stack.setup(44100.1, &r);
+        EXPECT_TRUE(isSingle(double(stack.sampleRate))) << model;
+        for (int n = 0; n < 5; ++n)
+            EXPECT_TRUE(isSingle(double(stack.bandWeights[n]))) << "model " << model << " weight " << n;
+    }
+}
