@@ -40,7 +40,9 @@ const int kMappableIds = 300;
 
 // The screen height in pixels, 0 when no display is open.
 int screenHeightPixels() {
-    if (!wxTheApp || !wxTheApp->IsGUI()) return 0;
+    // wxTheApp casts to the GUI application class, which a console program's object is not.
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app || !app->IsGUI()) return 0;
     return wxGetDisplaySize().GetHeight();
 }
 
