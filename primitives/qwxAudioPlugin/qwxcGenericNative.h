@@ -260,6 +260,7 @@ public:
     void rejectModuleCoreFromList(ModuleList& modules, int& position, qwxAutoParamList& map);
     void resetParamTypeAutomatable(int id);
     void setChainHeaderLevelDb(T dB, bool input, bool refresh);
+    T storedLevelDb(float dB, int id);
     T getChainHeaderLevelDb(bool input);
     int upsampleInternalData(int samples);
     int downsampleInternalData(int samples);

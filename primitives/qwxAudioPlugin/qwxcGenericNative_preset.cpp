@@ -328,6 +328,19 @@ void qwxcGenericNative<T, k>::setChainHeaderLevelDb(T dB, bool input, bool refre
     if (refresh) postChainHeaderRefresh();
 }
 
+// A level from a chunk stays within its parameter's range (silence stays silence),
+// so a damaged or hostile chunk cannot drive the output to infinity.
+template <typename T, int k>
+T qwxcGenericNative<T, k>::storedLevelDb(float dB, int id) {
+    if (dB == -3.4028235e38f) return T(dB);
+    const AUTO_PARAMETER_INFO& info = paramTypeInfo[id];
+    if (info.minimum < info.maximum) {
+        if (dB < info.minimum) dB = info.minimum;
+        if (dB > info.maximum) dB = info.maximum;
+    }
+    return T(dB);
+}
+
 template <typename T, int k>
 T qwxcGenericNative<T, k>::getChainHeaderLevelDb(bool input) {
     return input ? inputGainDb : outputGainDb;
@@ -530,8 +543,8 @@ bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*
 
     if (m_pGUI) TKLLOG(TKL_LOG_VERBOSE, "Freezing the editor while the program loads");
     deleteCurrentModules(autoParamMap, moduleList);
-    setChainHeaderLevelDb(header.inputDb.getNative(), true, true);
-    setChainHeaderLevelDb(header.outputDb.getNative(), false, true);
+    setChainHeaderLevelDb(storedLevelDb(header.inputDb.getNative(), QWX_PARAM_INPUT_LEVEL), true, true);
+    setChainHeaderLevelDb(storedLevelDb(header.outputDb.getNative(), QWX_PARAM_OUTPUT_LEVEL), false, true);
     autoParamMap.clear();
     for (int i = 0; i < mapCount; ++i) {
         const char* at = data + kHeaderBytes + i * kMapEntryBytes;

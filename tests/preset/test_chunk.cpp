@@ -1,5 +1,6 @@
 // Program chunks: golden bytes, round trips between both engines, the writer's
 // zero fill, and readers fed damaged and hostile chunks.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -375,6 +376,25 @@ TEST(Chunk, MapEntriesOutsideTheChainAreDroppedWithALogRecord) {
         own |= e == std::vector<int>{-1, 28, 0xB1, 5};
     }
     EXPECT_TRUE(own);
+}
+
+// Levels from a chunk stay within the level parameters' range; silence stays silence.
+TEST(Chunk, StoredLevelsAreHeldToTheirRange) {
+    std::vector<unsigned char> chunk = vlxtest::readBytes(fixtureChunk("empty_levels.chunk"));
+    ASSERT_GE(chunk.size(), 76u);
+    const struct {
+        float in, out;
+        float wantIn, wantOut;
+    } cases[] = {{1e30f, -1e30f, 32, -32}, {-3.4028235e38f, 40, -3.4028235e38f, 32}, {-6.5f, 3.25f, -6.5f, 3.25f}};
+    for (const auto& c : cases) {
+        std::memcpy(&chunk[12], &c.in, 4);
+        std::memcpy(&chunk[16], &c.out, 4);
+        Rig<float, 0> rig;
+        ASSERT_TRUE(rig.engine.load(chunk));
+        EXPECT_EQ(rig.engine.levelDb(true), c.wantIn);
+        EXPECT_EQ(rig.engine.levelDb(false), c.wantOut);
+        EXPECT_TRUE(std::isfinite(rig.engine.gain(true)) && std::isfinite(rig.engine.gain(false)));
+    }
 }
 
 TEST(Chunk, ChainHeaderLevelsAndTheirGains) {
