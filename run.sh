@@ -8,6 +8,7 @@ cd "$(dirname "$0")"
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+./scripts/install-data.sh
 
 if [ -x "$BUILD_DIR/Vorlance_Live_All/Vorlance_Live" ]; then
   exec "$BUILD_DIR/Vorlance_Live_All/Vorlance_Live"

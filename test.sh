@@ -16,7 +16,7 @@ cmake --build "$BUILD_DIR" --parallel "$JOBS"
 scratch=$(mktemp -d /tmp/vlx-test-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 export VORLANCE_SHARED_DIR="$scratch/shared"
-mkdir -p "$VORLANCE_SHARED_DIR"
+./scripts/install-data.sh "$VORLANCE_SHARED_DIR"
 export XDG_DATA_HOME="$scratch/xdg"
 
 # One virtual display for the whole run; xvfb-run stops it when ctest ends.

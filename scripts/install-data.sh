@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the project's data files into a shared data folder (created when missing).
+# Usage: scripts/install-data.sh [folder]; default: the folder the program uses.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ $# -ge 1 ]; then
+  dest=$1
+elif [ -n "${VORLANCE_SHARED_DIR:-}" ]; then
+  dest=$VORLANCE_SHARED_DIR
+else
+  dest="${XDG_DATA_HOME:-$HOME/.local/share}/Ostrel Electronics/Vorlance"
+fi
+
+mkdir -p "$dest"
+install -m 0644 data/keys/utility_keys.txt "$dest/utility_keys.txt"
