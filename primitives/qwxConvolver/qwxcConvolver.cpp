@@ -29,49 +29,25 @@ qwxcConvolver<T, k>::qwxcConvolver(const wxString& path, int maxLength, float ra
         if (!file.IsOpened()) {
             fault = qwxImpulseOpenFault(path);
         } else {
-            const int channels = file.getWaveChannels();
-            const int fileRate = file.getWaveSampleRate();
             int encoding = 0;
             wxString encodingName;
             const bool encoded = file.getEncoding(encoding, encodingName);
             TKLLOG(TKL_LOG_VERBOSE, "Do we allow all file formats: %s", allowAllFormats ? "YES" : "NO");
             TKLLOG(TKL_LOG_VERBOSE, "Is file qwx encoded: %s", encoded ? "YES" : "NO");
+            qwxImpulseSamples samples;
             if (!allowAllFormats && !encoded) {
                 TKLLOG(TKL_LOG_ERROR, "We won't load all file formats and this is not encoded. Fail.");
                 fault = QWX_IMPULSE_NOT_ENCODED;
-            } else if (channels != 1 && channels != 2) {
-                fault = QWX_IMPULSE_CHANNELS;
-                detail = channels;
-            } else if (!qwxImpulseRateOk(fileRate)) {
-                fault = QWX_IMPULSE_RATE;
-                detail = fileRate;
-            } else if (!qwxImpulseRunRateOk(rate)) {
-                fault = QWX_IMPULSE_RUN_RATE;
-                detail = int(rate);
             } else {
-                int frames = 0;
-                float* data = file.getWaveData(MAX_FILE_FRAMES, frames, QWX_CHUNK_DATA);
-                if (!data || frames <= 0) {
-                    delete[] data;
-                    TKLLOG(TKL_LOG_VERBOSE, "No impulse file loaded.");
-                    fault = QWX_IMPULSE_NO_SAMPLES;
-                } else {
-                    TKLLOG(TKL_LOG_VERBOSE, "Loading impulse file with %d impulses.", frames);
-                    if constexpr (std::is_same<T, float>::value) {
-                        set(data, frames, channels, float(fileRate), rate, maxLength, levelDb);
-                    } else {
-                        const size_t n = size_t(frames) * size_t(channels);
-                        T* copy = new (std::nothrow) T[n];
-                        if (copy) {
-                            for (size_t i = 0; i < n; ++i) copy[i] = T(data[i]);
-                            set(copy, frames, channels, float(fileRate), rate, maxLength, levelDb);
-                            delete[] copy;
-                        } else {
-                            fault = QWX_IMPULSE_NO_SAMPLES;
-                        }
-                    }
-                    delete[] data;
-                }
+                fault = qwxReadImpulseSamples(file, rate, MAX_FILE_FRAMES, samples, detail);
+            }
+            if (fault == QWX_IMPULSE_LOADED) {
+                TKLLOG(TKL_LOG_VERBOSE, "Loading impulse file with %d impulses.", samples.frames);
+                const bool used = qwxUseImpulseSamplesAs<T>(samples, [&](T* data) {
+                    set(data, samples.frames, samples.channels, float(samples.fileRate), rate, maxLength, levelDb);
+                });
+                if (!used) fault = QWX_IMPULSE_NO_SAMPLES;
+                delete[] samples.data;
             }
         }
     }

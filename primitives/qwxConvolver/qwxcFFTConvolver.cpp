@@ -149,44 +149,16 @@ bool qwxcFFTConvolver<T, k, L, N>::load(const wxString& path, float rate) {
         if (!file.IsOpened()) {
             fault = qwxImpulseOpenFault(path);
         } else {
-            const int channels = file.getWaveChannels();
-            const int fileRate = file.getWaveSampleRate();
-            if (channels != 1 && channels != 2) {
-                fault = QWX_IMPULSE_CHANNELS;
-                detail = channels;
-            } else if (!qwxImpulseRateOk(fileRate)) {
-                fault = QWX_IMPULSE_RATE;
-                detail = fileRate;
-            } else if (!qwxImpulseRunRateOk(rate)) {
-                fault = QWX_IMPULSE_RUN_RATE;
-                detail = int(rate);
-            } else {
-                int frames = 0;
-                float* data = file.getWaveData(kMaxImpulseFrames, frames, QWX_CHUNK_DATA);
-                if (!data || frames <= 0) {
-                    delete[] data;
-                    TKLLOG(TKL_LOG_VERBOSE, "No impulse file loaded.");
-                    fault = QWX_IMPULSE_NO_SAMPLES;
-                } else {
-                    const float sourceRate = float(fileRate);
-                    if constexpr (std::is_same<T, float>::value) {
-                        TKLLOG(TKL_LOG_VERBOSE, "Loading impulse file with %d impulses.", frames);
-                        prepare(data, frames, channels, sourceRate, rate);
-                    } else {
-                        // The mix-down engine prepares from an exact widening of the samples.
-                        const size_t n = size_t(frames) * size_t(channels);
-                        T* samples = new (std::nothrow) T[n];
-                        if (samples) {
-                            for (size_t i = 0; i < n; ++i) samples[i] = T(data[i]);
-                            TKLLOG(TKL_LOG_VERBOSE, "Loading impulse file with %d impulses.", frames);
-                            prepare(samples, frames, channels, sourceRate, rate);
-                            delete[] samples;
-                        } else {
-                            fault = QWX_IMPULSE_NO_SAMPLES;
-                        }
-                    }
-                    delete[] data;
-                }
+            qwxImpulseSamples samples;
+            fault = qwxReadImpulseSamples(file, rate, kMaxImpulseFrames, samples, detail);
+            if (fault == QWX_IMPULSE_LOADED) {
+                TKLLOG(TKL_LOG_VERBOSE, "Loading impulse file with %d impulses.", samples.frames);
+                // The mix-down engine prepares from an exact widening of the samples.
+                const bool used = qwxUseImpulseSamplesAs<T>(samples, [&](T* data) {
+                    prepare(data, samples.frames, samples.channels, float(samples.fileRate), rate);
+                });
+                if (!used) fault = QWX_IMPULSE_NO_SAMPLES;
+                delete[] samples.data;
             }
         }
     }

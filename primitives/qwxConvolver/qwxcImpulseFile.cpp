@@ -9,14 +9,43 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include "qwxMessage/qwxLog.h"
 #include "qwxMessage/qwxMessage.h"
 #include "qwxmmFileHandling/qwxFile.h"
+#include "qwxmmFileHandling/qwxmmFileHandling.h"
 
 qwxImpulseFault qwxImpulseOpenFault(const wxString& path) {
     // The reader reports exactly the files that its own open fails on.
     qwxFile probe(path, qwxOpenRead);
     if (!probe.IsOpened()) return QWX_IMPULSE_REPORTED;
     return wxDirExists(path) ? QWX_IMPULSE_FOLDER : QWX_IMPULSE_NOT_WAVE;
+}
+
+qwxImpulseFault qwxReadImpulseSamples(qwxmmFileHandling& file, float rate, int maxFrames,
+                                      qwxImpulseSamples& samples, int& detail) {
+    samples = qwxImpulseSamples();
+    samples.channels = file.getWaveChannels();
+    samples.fileRate = file.getWaveSampleRate();
+    if (samples.channels != 1 && samples.channels != 2) {
+        detail = samples.channels;
+        return QWX_IMPULSE_CHANNELS;
+    }
+    if (!qwxImpulseRateOk(samples.fileRate)) {
+        detail = samples.fileRate;
+        return QWX_IMPULSE_RATE;
+    }
+    if (!qwxImpulseRunRateOk(rate)) {
+        detail = int(rate);
+        return QWX_IMPULSE_RUN_RATE;
+    }
+    samples.data = file.getWaveData(maxFrames, samples.frames, QWX_CHUNK_DATA);
+    if (!samples.data || samples.frames <= 0) {
+        delete[] samples.data;
+        samples.data = nullptr;
+        TKLLOG(TKL_LOG_VERBOSE, "No impulse file loaded.");
+        return QWX_IMPULSE_NO_SAMPLES;
+    }
+    return QWX_IMPULSE_LOADED;
 }
 
 int qwxImpulseInputFor(int limit, float fileRate, float rate) {

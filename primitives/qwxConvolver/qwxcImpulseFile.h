@@ -2,7 +2,12 @@
 // checks on what the file claims, and one message that names why a load failed.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include <wx/string.h>
+
+class qwxmmFileHandling;
 
 // Sample rates an impulse file may declare; anything else is damage, not a rate.
 enum { QWX_IMPULSE_MIN_RATE = 1000, QWX_IMPULSE_MAX_RATE = 768000 };
@@ -47,6 +52,38 @@ public:
     qwxPostMessagesHere(const qwxPostMessagesHere&) = delete;
     qwxPostMessagesHere& operator=(const qwxPostMessagesHere&) = delete;
 };
+
+// The samples of an opened impulse file, read after its layout and rates passed
+// the checks above: interleaved, `frames` per channel, freed by the caller with delete[].
+struct qwxImpulseSamples {
+    float* data = nullptr;
+    int frames = 0;
+    int channels = 0;
+    int fileRate = 0;
+};
+
+// Checks channels, the file's rate and the running rate, then reads at most
+// maxFrames frames; a fault comes with the value that caused it in detail.
+qwxImpulseFault qwxReadImpulseSamples(qwxmmFileHandling& file, float rate, int maxFrames,
+                                      qwxImpulseSamples& samples, int& detail);
+
+// Hands the samples to use() in the sample type T: as they are for float, through
+// an exact widened copy otherwise. False when that copy cannot be made.
+template <typename T, typename Use>
+bool qwxUseImpulseSamplesAs(const qwxImpulseSamples& samples, Use&& use) {
+    if constexpr (sizeof(T) == sizeof(float)) {
+        use(samples.data);
+        return true;
+    } else {
+        const size_t n = size_t(samples.frames) * size_t(samples.channels);
+        T* wide = new (std::nothrow) T[n];
+        if (!wide) return false;
+        for (size_t i = 0; i < n; ++i) wide[i] = T(samples.data[i]);
+        use(wide);
+        delete[] wide;
+        return true;
+    }
+}
 
 // A NUL-ended name read from a fixed field of `size` bytes, never past it.
 wxString qwxImpulseNameFromField(const char* field, int size);
