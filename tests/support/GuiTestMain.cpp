@@ -1,0 +1,33 @@
+#include "GuiTestMain.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+namespace {
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+namespace vlxtest {
+
+int runGuiTests(int argc, char** argv, void (*setup)()) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (the build does it) needs no display.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (!wxEntryStart(argc, argv)) return 2;
+    if (!wxTheApp || !wxTheApp->CallOnInit()) return 2;
+    wxInitAllImageHandlers();
+    if (setup) setup();
+    const int rc = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}
+
+}  // namespace vlxtest
