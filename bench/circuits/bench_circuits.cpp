@@ -1,4 +1,5 @@
-// Cost of the tube stage forms per sample, and of building a stage's tables, each as a
+// Cost of the tube stage forms, the tone stack and the output transformer per sample,
+// and of building a stage's tables, each as a
 // ratio to a plain second-order filter section timed in the same iterations (counter
 // "ratio_to_biquad"; for set-up, the number of biquad samples one set-up costs).
 #include <benchmark/benchmark.h>
@@ -8,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "circuits/qwxcTonestack.h"
+#include "circuits/qwxcTransformer.h"
 #include "circuits/qwxcTube3.h"
 
 namespace {
@@ -120,6 +123,34 @@ void BM_LongTailedPair(benchmark::State& state) {
     });
 }
 
+// A tone stack of the first table model at middle pot settings.
+template <typename T, int k>
+void BM_Tonestack(benchmark::State& state) {
+    qwxcTonestack<T, k> stack;
+    TONESTACK_SET r{};
+    r.bass = 5.0f;
+    r.mid = 5.0f;
+    r.treble = 5.0f;
+    r.model = int(state.range(0));
+    stack.setup(T(48000), &r);
+    perSample<T, k>(state, [&](const T* in, T* out) {
+        for (int i = 0; i < kBlock; ++i) out[i] = stack.inline_process(in[i], 0);
+    });
+}
+
+// The output transformer of the first template, with a steady supply.
+template <typename T, int k>
+void BM_Transformer(benchmark::State& state) {
+    qwxcTransformer<T, k> tr;
+    TRANSFORMER_SET r;
+    qwxcTransformer<T, k>::loadTemplate(0, r);
+    tr.setup(T(48000), &r, false, 0.0f);
+    perSample<T, k>(state, [&](const T* in, T* out) {
+        T before;
+        for (int i = 0; i < kBlock; ++i) out[i] = tr.process(in[i], 0, T(1), before);
+    });
+}
+
 // One set-up (both table rows and every section); the ratio is in biquad samples.
 template <typename T, int k>
 void BM_StageSetup(benchmark::State& state) {
@@ -152,6 +183,10 @@ BENCHMARK_TEMPLATE(BM_PushPullPairBaseRate, float, 0);
 BENCHMARK_TEMPLATE(BM_PushPullPairBaseRate, double, 1);
 BENCHMARK_TEMPLATE(BM_LongTailedPair, float, 0);
 BENCHMARK_TEMPLATE(BM_LongTailedPair, double, 1);
+BENCHMARK_TEMPLATE(BM_Tonestack, float, 0)->Arg(0);
+BENCHMARK_TEMPLATE(BM_Tonestack, double, 1)->Arg(0);
+BENCHMARK_TEMPLATE(BM_Transformer, float, 0);
+BENCHMARK_TEMPLATE(BM_Transformer, double, 1);
 BENCHMARK_TEMPLATE(BM_StageSetup, float, 0)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_StageSetup, double, 1)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
 
