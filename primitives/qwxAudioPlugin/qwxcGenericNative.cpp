@@ -717,6 +717,7 @@ bool answersId(Engine* engine, Vw_miscCoreAccess* module, int id, int type) {
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::clearParamMap(qwxAutoParamList& map, ModuleList& /*modules*/, int module) {
+    TKL_SCOPE("clearParamMap");
     if (module == -1) {
         map.clear();
         return;
@@ -760,6 +761,7 @@ void qwxcGenericNative<T, k>::enumerateParamMap(qwxAutoParamList& map, ModuleLis
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::verifyParamMap(qwxAutoParamList& map, ModuleList& modules) {
+    TKL_SCOPE("verifyParamMap");
     for (const AUTO_PARAMETER_MAP& entry : map) {
         Vw_miscCoreAccess* access = nullptr;
         if (entry.module >= 0 && entry.module < int(modules.size())) access = modules[entry.module];
@@ -792,6 +794,7 @@ void qwxcGenericNative<T, k>::verifyParamMap(qwxAutoParamList& map, ModuleList& 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::deleteCurrentModules(qwxAutoParamList& map, ModuleList& modules) {
     wxCriticalSectionLocker lock(engineLock);
+    TKL_SCOPE("deleteCurrentModules");
     while (!modules.empty()) {
         qwxcModuleCore<T, k>* module = modules.front();
         module->destroyGUI();

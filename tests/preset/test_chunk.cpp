@@ -411,3 +411,17 @@ TEST(Chunk, ChainHeaderLevelsAndTheirGains) {
     EXPECT_NEAR(rig.engine.gain(false), std::exp(1.0), 1e-6);
     rig.engine.fakeEditor(false);
 }
+
+TEST(Chunk, EmptyingTheChainAndTheMapUpkeepAreTracedUnderTheirOwnNames) {
+    Rig<float, 0> rig;
+    buildChain(rig.engine);
+    const std::vector<unsigned char> good = rig.engine.chunk();
+    CapturedLog log;
+    ASSERT_TRUE(rig.engine.load(good));
+    const std::string text = log.text();
+    for (const char* scope : {"deleteCurrentModules", "clearParamMap", "verifyParamMap"}) {
+        const std::string quoted = std::string("scope &quot;") + scope + "&quot;";
+        const std::string plain = std::string("scope \"") + scope + "\"";
+        EXPECT_TRUE(text.find(quoted) != std::string::npos || text.find(plain) != std::string::npos) << scope;
+    }
+}
