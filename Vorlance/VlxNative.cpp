@@ -26,7 +26,9 @@ namespace {
 
 // The width of a vertical scroll bar; without a display the toolkit cannot tell.
 int scrollBarWidth() {
-    if (!wxTheApp || !wxTheApp->IsGUI()) return 16;
+    // wxTheApp casts to the GUI application class, which a console program's object is not.
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app || !app->IsGUI()) return 16;
     const int width = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
     return width > 0 ? width : 16;
 }
