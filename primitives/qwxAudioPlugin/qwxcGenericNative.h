@@ -381,7 +381,7 @@ protected:
     AUTO_PARAMETER_INFO* automationEntry(int id, bool& result);
 
     // The last name getProgramNameIndexed handed out; each call reuses it.
-    char programNameIndexed[128] = {0};
+    char cProgramNameStatic[128] = {0};
 };
 
 // The unit height from the option value and the screen height in pixels

@@ -878,12 +878,12 @@ int qwxcGenericNative<T, k>::getProgramsInBank() {
 
 template <typename T, int k>
 const char* qwxcGenericNative<T, k>::getProgramNameIndexed(int index) {
-    programNameIndexed[0] = 0;
-    if (!presetManager) return programNameIndexed;
+    cProgramNameStatic[0] = 0;
+    if (!presetManager) return cProgramNameStatic;
     const int bank = m_programBank.iCurrentBank;
     const int program = presetManager->getPresetIDIndexed(bank, index);
-    copyBounded(programNameIndexed, sizeof programNameIndexed, presetManager->getPresetName(bank, program));
-    return programNameIndexed;
+    copyBounded(cProgramNameStatic, sizeof cProgramNameStatic, presetManager->getPresetName(bank, program));
+    return cProgramNameStatic;
 }
 
 template <typename T, int k>
