@@ -54,11 +54,19 @@ static Vw_miscNativeAccess* pendingEngineOf(qwxFormatWrapper& wrapper) {
 
 // A pending switch fades the current engine out over this block and the next
 // engine in over its next one.
+// A switch to a slot without an engine is dropped: the next block would find none.
 void qwxFormatWrapper::beginSwitchToChannel() {
     if (pendingEngineIndex == -1 || pendingEngineKind == -1) return;
     TKL_SCOPE("prepareSwitchToChannel");
+    Vw_miscNativeAccess* next = pendingEngineOf(*this);
+    if (!next) {
+        TKLLOG(TKL_LOG_BUG, "No engine in slot %d of kind %d. Switch dropped.", pendingEngineIndex, pendingEngineKind);
+        pendingEngineIndex = -1;
+        pendingEngineKind = -1;
+        return;
+    }
     currentEngine->scheduleFadeWholeChunk(false);
-    if (Vw_miscNativeAccess* next = pendingEngineOf(*this)) next->scheduleFadeWholeChunk(true);
+    next->scheduleFadeWholeChunk(true);
 }
 
 void qwxFormatWrapper::endSwitchToChannel() {

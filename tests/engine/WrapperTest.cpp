@@ -282,6 +282,17 @@ TEST_F(WrapperTest, SelectEngineTakesKindZeroOrOneOnly) {
     EXPECT_EQ(wrapper.currentEngine, nullptr);
 }
 
+TEST_F(WrapperTest, PendingSwitchToAnEmptySlotIsDropped) {
+    wrapper.pendingEngineIndex = 5;
+    wrapper.pendingEngineKind = 0;
+    CallArgs args;
+    wrapper.processReplacing32bit(args.channels, args.channels, 8);
+    EXPECT_EQ(engineCalls(), (std::vector<std::string>{"f0:processReplacing32bit"}));
+    EXPECT_EQ(wrapper.currentEngine, static_cast<Vw_miscNativeAccess*>(float0));
+    EXPECT_EQ(wrapper.pendingEngineIndex, -1);
+    EXPECT_EQ(wrapper.pendingEngineKind, -1);
+}
+
 TEST_F(WrapperTest, PendingSwitchFadesAroundOneBlockThenSelects) {
     wrapper.pendingEngineIndex = 0;
     wrapper.pendingEngineKind = 1;
