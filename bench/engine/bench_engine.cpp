@@ -15,6 +15,7 @@
 #include <wx/log.h>
 
 #include "qwxAudioPlugin/qwxcGenericNative.h"
+#include "tests/support/BareEngine.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 
 namespace {
@@ -22,24 +23,11 @@ namespace {
 const double kRate = 48000.0;
 
 template <typename T, int k>
-class BenchEngine : public qwxcGenericNative<T, k> {
+class BenchEngine : public vlxtest::BareEngine<T, k> {
 public:
-    BenchEngine() : qwxcGenericNative<T, k>(nullptr) {
+    BenchEngine() {
         this->setExternalSampleRate(float(kRate));
     }
-    wxSize getGUISize() override { return wxSize(750, 128); }
-    wxString getAboutCopyrights() override { return wxString(); }
-    wxString getAboutCredits() override { return wxString(); }
-    wxString getHelpFile() override { return wxString(); }
-    void OnOpenAbout(wxWindow*) override {}
-    wxString OnGetProgramFileSuffix() override { return "Vlxprogram"; }
-    wxWindow* OnCreateGUI(wxWindow*) override { return nullptr; }
-    void OnDestroyGUI() override {}
-    void OnRefreshGUI() override {}
-    const char* getEditionFileformatTag() override { return "VL2a"; }
-    bool isAcceptableEditionFileformatTag(char*) override { return false; }
-    void LoadModuleCoreCategories() override {}
-    void LoadModuleCoreList() override {}
 };
 
 // A gain, plus optional work in its preparation.

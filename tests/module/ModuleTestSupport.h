@@ -16,80 +16,22 @@
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxStorage/qwxRecordFields.h"
+#include "tests/support/BareEngine.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 namespace moduletest {
 
 // ---- Log capture.
 
-struct Record {
-    unsigned long level;
-    std::string text;
-};
-
-class Capture : public wxLog {
-public:
-    Capture() {
-        m_previous = wxLog::SetActiveTarget(this);
-        wxLog::SetLogLevel(~0ul);
-        wxLog::SetRepetitionCounting(false);
-        m_wasEnabled = wxLog::EnableLogging(true);
-    }
-    ~Capture() override {
-        wxLog::SetActiveTarget(m_previous);
-        wxLog::EnableLogging(m_wasEnabled);
-    }
-
-    void clear() { records.clear(); }
-    // Records of this type whose text holds `part` (in its escaped form).
-    int count(unsigned long level, const std::string& part) const {
-        const std::string e = escape(part);
-        int n = 0;
-        for (const Record& r : records)
-            if (r.level == level && r.text.find(e) != std::string::npos) ++n;
-        return n;
-    }
-    int countAny(const std::string& part) const {
-        const std::string e = escape(part);
-        int n = 0;
-        for (const Record& r : records)
-            if (r.text.find(e) != std::string::npos) ++n;
-        return n;
-    }
-    // Each message box is logged inside a "qwxMessage" scope.
-    int boxes() const { return countAny("Entering scope \"qwxMessage\""); }
-
-    std::vector<Record> records;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
-        records.push_back({level, msg.utf8_string()});
-    }
-
-private:
-    static std::string escape(const std::string& in) {
-        std::string out;
-        for (char c : in) {
-            switch (c) {
-                case '&': out += "&amp;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                case '"': out += "&quot;"; break;
-                default: out += c;
-            }
-        }
-        return out;
-    }
-    wxLog* m_previous = nullptr;
-    bool m_wasEnabled = false;
-};
+using Record = vlxtest::LogRecorder::Record;
+using Capture = vlxtest::LogRecorder;
 
 // ---- Engine.
 
 template <typename T, int k>
-class TestEngine : public qwxcGenericNative<T, k> {
+class TestEngine : public vlxtest::BareEngine<T, k> {
 public:
-    TestEngine() : qwxcGenericNative<T, k>(nullptr) {}
 
     void doSkipProcessing(bool fast, bool fromZero) override {
         skipCalls.push_back({fast, fromZero});
@@ -100,19 +42,6 @@ public:
         qwxcGenericNative<T, k>::dontSkipProcessing();
     }
 
-    wxSize getGUISize() override { return wxSize(750, 128); }
-    wxString getAboutCopyrights() override { return wxString(); }
-    wxString getAboutCredits() override { return wxString(); }
-    wxString getHelpFile() override { return wxString(); }
-    void OnOpenAbout(wxWindow*) override {}
-    wxString OnGetProgramFileSuffix() override { return "Vlxprogram"; }
-    wxWindow* OnCreateGUI(wxWindow*) override { return nullptr; }
-    void OnDestroyGUI() override {}
-    void OnRefreshGUI() override {}
-    const char* getEditionFileformatTag() override { return "VL2a"; }
-    bool isAcceptableEditionFileformatTag(char*) override { return false; }
-    void LoadModuleCoreCategories() override {}
-    void LoadModuleCoreList() override {}
 
     // True when another thread cannot take the engine lock right now.
     bool lockHeldElsewhere() {

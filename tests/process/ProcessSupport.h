@@ -14,65 +14,16 @@
 #include "qwxAudioPlugin/qwxcGenericNative.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "qwxMessage/qwxLog.h"
+#include "tests/support/BareEngine.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 namespace proc {
 
-// Keeps every record with its type code while it lives.
-class Capture : public wxLog {
-public:
-    Capture() {
-        m_previous = wxLog::SetActiveTarget(this);
-        wxLog::SetLogLevel(~0ul);
-        wxLog::SetRepetitionCounting(false);
-        m_wasEnabled = wxLog::EnableLogging(true);
-    }
-    ~Capture() override {
-        wxLog::SetActiveTarget(m_previous);
-        wxLog::EnableLogging(m_wasEnabled);
-    }
-    // Records of this type whose text holds `part` (texts arrive HTML-escaped).
-    int count(unsigned long level, const std::string& part) const {
-        const std::string e = escape(part);
-        int n = 0;
-        for (const auto& r : records)
-            if (r.first == level && r.second.find(e) != std::string::npos) ++n;
-        return n;
-    }
-    int countAny(const std::string& part) const {
-        const std::string e = escape(part);
-        int n = 0;
-        for (const auto& r : records)
-            if (r.second.find(e) != std::string::npos) ++n;
-        return n;
-    }
-    std::vector<std::pair<unsigned long, std::string>> records;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
-        records.push_back({level, msg.utf8_string()});
-    }
-
-private:
-    static std::string escape(const std::string& in) {
-        std::string out;
-        for (char c : in) {
-            switch (c) {
-                case '&': out += "&amp;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                case '"': out += "&quot;"; break;
-                default: out += c;
-            }
-        }
-        return out;
-    }
-    wxLog* m_previous = nullptr;
-    bool m_wasEnabled = false;
-};
+using Capture = vlxtest::LogRecorder;
 
 template <typename T, int k>
-class Engine : public qwxcGenericNative<T, k> {
+class Engine : public vlxtest::BareEngine<T, k> {
     using Base = qwxcGenericNative<T, k>;
 
 public:
@@ -80,21 +31,7 @@ public:
     static constexpr int K = k;
     static constexpr int factor = k == 1 ? 4 : 1;  // internal samples per host sample
 
-    Engine() : Base(nullptr) {}
 
-    wxSize getGUISize() override { return wxSize(750, 128); }
-    wxString getAboutCopyrights() override { return wxString(); }
-    wxString getAboutCredits() override { return wxString(); }
-    wxString getHelpFile() override { return wxString(); }
-    void OnOpenAbout(wxWindow*) override {}
-    wxString OnGetProgramFileSuffix() override { return "Vlxprogram"; }
-    wxWindow* OnCreateGUI(wxWindow*) override { return nullptr; }
-    void OnDestroyGUI() override {}
-    void OnRefreshGUI() override {}
-    const char* getEditionFileformatTag() override { return "VL2a"; }
-    bool isAcceptableEditionFileformatTag(char*) override { return false; }
-    void LoadModuleCoreCategories() override {}
-    void LoadModuleCoreList() override {}
 
     using Base::channelBuffers;
     using Base::channelCount;

@@ -69,4 +69,36 @@ bool messaged(const std::string& text) { return logged("\"" + text + "\""); }
 
 int messageCount() { return loggedCount("Entering scope \"qwxMessage\""); }
 
+LogRecorder::LogRecorder() {
+    m_previous = wxLog::SetActiveTarget(this);
+    wxLog::SetLogLevel(~0ul);
+    wxLog::SetRepetitionCounting(false);
+    m_wasEnabled = wxLog::EnableLogging(true);
+}
+
+LogRecorder::~LogRecorder() {
+    wxLog::SetActiveTarget(m_previous);
+    wxLog::EnableLogging(m_wasEnabled);
+}
+
+int LogRecorder::count(unsigned long level, const std::string& part) const {
+    const std::string e = htmlEscaped(part);
+    int n = 0;
+    for (const Record& r : records)
+        if (r.level == level && r.text.find(e) != std::string::npos) ++n;
+    return n;
+}
+
+int LogRecorder::countAny(const std::string& part) const {
+    const std::string e = htmlEscaped(part);
+    int n = 0;
+    for (const Record& r : records)
+        if (r.text.find(e) != std::string::npos) ++n;
+    return n;
+}
+
+void LogRecorder::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) {
+    records.push_back({level, msg.utf8_string()});
+}
+
 }  // namespace vlxtest
