@@ -379,6 +379,8 @@ protected:
     void postChainHeaderRefresh();
     // The automatable catalogue entry of a parameter id reported to the host, or null.
     AUTO_PARAMETER_INFO* automationEntry(int id, bool& result);
+    AUTO_PARAMETER_INFO* hostEntry(int hostIndex, int& id);
+    bool incomingAutomationUsable(int hostIndex, float value);
 
     // The last name getProgramNameIndexed handed out; each call reuses it.
     char cProgramNameStatic[128] = {0};

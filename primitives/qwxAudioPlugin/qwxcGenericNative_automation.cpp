@@ -199,9 +199,21 @@ void qwxcGenericNative<T, k>::endEditGesture() {
 
 // ---- Values from the host.
 
+// The catalogue entry behind a host index; null (logged) when the index is outside the list.
 template <typename T, int k>
-bool qwxcGenericNative<T, k>::setPluginAutomationFloat_0_1(int hostIndex, float value) {
-    if (automationOff(automationEnabled)) return true;
+AUTO_PARAMETER_INFO* qwxcGenericNative<T, k>::hostEntry(int hostIndex, int& id) {
+    if (hostIndex < 0 || hostIndex >= int(automatableParameters.size())) {
+        TKLLOG(TKL_LOG_ERROR, "iAutoParameterIndex out of range");
+        return nullptr;
+    }
+    id = automatableParameters[hostIndex];
+    if (id < 0 || id >= kCatalogueSize) return nullptr;
+    return &paramTypeInfo[id];
+}
+
+// Logs a value a host sends and refuses infinities and NaNs.
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::incomingAutomationUsable(int hostIndex, float value) {
     if (IsTklLoggingEnabled()) {
         TKLLOG(TKL_LOG_TEXTDUMP, "Incoming automation. Parameter %d, name %s, value %f", hostIndex,
                (const char*)getAutoParameterName(hostIndex).utf8_str(), double(value));
@@ -210,17 +222,21 @@ bool qwxcGenericNative<T, k>::setPluginAutomationFloat_0_1(int hostIndex, float 
         TKLLOG(TKL_LOG_ERROR, "Tried to feed invalid number through automation. iAutoParameterIndex %d", hostIndex);
         return false;
     }
+    return true;
+}
+
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::setPluginAutomationFloat_0_1(int hostIndex, float value) {
+    if (automationOff(automationEnabled)) return true;
+    if (!incomingAutomationUsable(hostIndex, value)) return false;
     // A position outside 0..1 would drive the parameter outside its range.
     const float x = clampUnit(quietSanitize(value));
 
     wxCriticalSectionLocker lock(engineLock);
-    if (hostIndex < 0 || hostIndex >= int(automatableParameters.size())) {
-        TKLLOG(TKL_LOG_ERROR, "iAutoParameterIndex out of range");
-        return false;
-    }
-    const int id = automatableParameters[hostIndex];
-    if (id < 0 || id >= kCatalogueSize) return false;
-    AUTO_PARAMETER_INFO& entry = paramTypeInfo[id];
+    int id = -1;
+    AUTO_PARAMETER_INFO* found = hostEntry(hostIndex, id);
+    if (!found) return false;
+    AUTO_PARAMETER_INFO& entry = *found;
     entry.value = x;
     const float v = entry.minimum + (entry.maximum - entry.minimum) * x;
     if (offerToChain(moduleList, id, entry.type, v)) return true;
@@ -231,24 +247,14 @@ bool qwxcGenericNative<T, k>::setPluginAutomationFloat_0_1(int hostIndex, float 
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::setPluginAutomationFloat(int hostIndex, float value) {
     if (automationOff(automationEnabled)) return true;
-    if (IsTklLoggingEnabled()) {
-        TKLLOG(TKL_LOG_TEXTDUMP, "Incoming automation. Parameter %d, name %s, value %f", hostIndex,
-               (const char*)getAutoParameterName(hostIndex).utf8_str(), double(value));
-    }
-    if (!std::isfinite(value)) {
-        TKLLOG(TKL_LOG_ERROR, "Tried to feed invalid number through automation. iAutoParameterIndex %d", hostIndex);
-        return false;
-    }
+    if (!incomingAutomationUsable(hostIndex, value)) return false;
     float v = quietSanitize(value);
 
     wxCriticalSectionLocker lock(engineLock);
-    if (hostIndex < 0 || hostIndex >= int(automatableParameters.size())) {
-        TKLLOG(TKL_LOG_ERROR, "iAutoParameterIndex out of range");
-        return false;
-    }
-    const int id = automatableParameters[hostIndex];
-    if (id < 0 || id >= kCatalogueSize) return false;
-    AUTO_PARAMETER_INFO& entry = paramTypeInfo[id];
+    int id = -1;
+    AUTO_PARAMETER_INFO* found = hostEntry(hostIndex, id);
+    if (!found) return false;
+    AUTO_PARAMETER_INFO& entry = *found;
     TKLLOG(TKL_LOG_VERBOSE, "%s", typeName(entry.type));
     const float span = entry.maximum - entry.minimum;
     if (span > 0) {
@@ -269,13 +275,10 @@ template <typename T, int k>
 float qwxcGenericNative<T, k>::getHostAutomationFloat_0_1_Now(int hostIndex) {
     if (automationOff(automationEnabled)) return 0.0f;
     wxCriticalSectionLocker lock(engineLock);
-    if (hostIndex < 0 || hostIndex >= int(automatableParameters.size())) {
-        TKLLOG(TKL_LOG_ERROR, "iAutoParameterIndex out of range");
-        return 0.0f;
-    }
-    const int id = automatableParameters[hostIndex];
-    if (id < 0 || id >= kCatalogueSize) return 0.0f;
-    const AUTO_PARAMETER_INFO& entry = paramTypeInfo[id];
+    int id = -1;
+    const AUTO_PARAMETER_INFO* found = hostEntry(hostIndex, id);
+    if (!found) return 0.0f;
+    const AUTO_PARAMETER_INFO& entry = *found;
     float value = 0;
     bool boolValue = false;
     if (askChain(moduleList, id, entry.type, value, boolValue)) {
@@ -295,13 +298,10 @@ template <typename T, int k>
 float qwxcGenericNative<T, k>::getHostAutomationFloat_Now(int hostIndex) {
     if (automationOff(automationEnabled)) return 0.0f;
     wxCriticalSectionLocker lock(engineLock);
-    if (hostIndex < 0 || hostIndex >= int(automatableParameters.size())) {
-        TKLLOG(TKL_LOG_ERROR, "iAutoParameterIndex out of range");
-        return 0.0f;
-    }
-    const int id = automatableParameters[hostIndex];
-    if (id < 0 || id >= kCatalogueSize) return 0.0f;
-    const AUTO_PARAMETER_INFO& entry = paramTypeInfo[id];
+    int id = -1;
+    const AUTO_PARAMETER_INFO* found = hostEntry(hostIndex, id);
+    if (!found) return 0.0f;
+    const AUTO_PARAMETER_INFO& entry = *found;
     TKLLOG(TKL_LOG_VERBOSE, "%s", typeName(entry.type));
     // The cached position in the parameter's own range.
     const float cached = entry.minimum + (entry.maximum - entry.minimum) * clampUnit(quietSanitize(entry.value));
