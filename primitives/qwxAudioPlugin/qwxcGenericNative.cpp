@@ -369,19 +369,29 @@ wxCriticalSection* qwxcGenericNative<T, k>::getCriticalSectionGUI() {
     return &engineLock;
 }
 
+// The map entry of one module's parameter, or null.
+static AUTO_PARAMETER_MAP* findMapEntry(qwxAutoParamList& map, int module, int id) {
+    for (AUTO_PARAMETER_MAP& entry : map)
+        if (entry.module == module && entry.id == id) return &entry;
+    return nullptr;
+}
+
+// Gives one module's parameter its MIDI assignment, adding its map entry when missing.
+static void setMapEntry(qwxAutoParamList& map, int module, int id, int status, int data) {
+    if (AUTO_PARAMETER_MAP* entry = findMapEntry(map, module, id)) {
+        entry->midiStatus = status;
+        entry->midiData = data;
+        TKLLOG(TKL_LOG_VERBOSE, "Updating mappable parameter. Module %d, Param %d.", module, id);
+    } else {
+        map.push_back({module, id, status, data});
+        TKLLOG(TKL_LOG_VERBOSE, "Making parameter mappable. Module %d, Param %d.", module, id);
+    }
+}
+
 template <typename T, int k>
 void qwxcGenericNative<T, k>::createNewMidiMap(int module, int id, int status, int data) {
     wxCriticalSectionLocker lock(engineLock);
-    for (AUTO_PARAMETER_MAP& entry : autoParamMap) {
-        if (entry.module == module && entry.id == id) {
-            entry.midiStatus = status;
-            entry.midiData = data;
-            TKLLOG(TKL_LOG_VERBOSE, "Updating mappable parameter. Module %d, Param %d.", module, id);
-            return;
-        }
-    }
-    autoParamMap.push_back({module, id, status, data});
-    TKLLOG(TKL_LOG_VERBOSE, "Making parameter mappable. Module %d, Param %d.", module, id);
+    setMapEntry(autoParamMap, module, id, status, data);
 }
 
 // ---- Product identity, meters and the bank interface.
@@ -741,20 +751,7 @@ void qwxcGenericNative<T, k>::enumerateParamMap(qwxAutoParamList& map, ModuleLis
         for (int id = 0; id < kMappableIds; ++id) {
             const int type = paramTypeInfo[id].type;
             if (!answersId(this, access, id, type)) continue;
-            bool found = false;
-            for (AUTO_PARAMETER_MAP& entry : map) {
-                if (entry.module == m && entry.id == id) {
-                    entry.midiStatus = -1;
-                    entry.midiData = -1;
-                    TKLLOG(TKL_LOG_VERBOSE, "Updating mappable parameter. Module %d, Param %d.", m, id);
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) {
-                map.push_back({m, id, -1, -1});
-                TKLLOG(TKL_LOG_VERBOSE, "Making parameter mappable. Module %d, Param %d.", m, id);
-            }
+            setMapEntry(map, m, id, -1, -1);
         }
     }
 }
@@ -776,14 +773,7 @@ void qwxcGenericNative<T, k>::verifyParamMap(qwxAutoParamList& map, ModuleList& 
         Vw_miscCoreAccess* access = modules[m];
         for (int id = 0; id < kMappableIds; ++id) {
             if (!answersId(this, access, id, paramTypeInfo[id].type)) continue;
-            bool found = false;
-            for (const AUTO_PARAMETER_MAP& entry : map) {
-                if (entry.module == m && entry.id == id) {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) {
+            if (!findMapEntry(map, m, id)) {
                 map.push_back({m, id, -1, -1});
                 TKLLOG(TKL_LOG_VERBOSE, "Making parameter mappable. Module %d, Param %d.", m, id);
             }
