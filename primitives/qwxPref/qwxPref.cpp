@@ -201,83 +201,55 @@ double qwxPref::limitF64(const qwxPrefEntryInternalF64* e) {
 
 // ---- register -----------------------------------------------------------------
 
-int qwxPref::registerInt(const wxString& name, const wxString& label, const wxString& description,
-                         int defaultValue, int group, int minimum, int maximum, int mode, const wxString& hint) {
+template <typename Entry, typename V>
+int qwxPref::registerRanged(int type, const wxString& name, const wxString& label, const wxString& description,
+                            V defaultValue, int group, V minimum, V maximum, int mode, const wxString& hint,
+                            V (*limit)(const Entry*), V (*clamp)(V, V, V)) {
     wxCriticalSectionLocker lock(m_lock);
-    auto* e = static_cast<qwxPrefEntryInternalInt32*>(findEntry(name, QWX_PREF_INT));
+    auto* e = static_cast<Entry*>(findEntry(name, type));
     if (e) {
         setTexts(e, label, description, group, mode, hint);
         e->minimum = minimum;
         e->maximum = maximum;
-        e->value = limitInt32(e);
+        e->value = limit(e);
         return 0;
     }
-    e = static_cast<qwxPrefEntryInternalInt32*>(
-        appendEntry(QWX_PREF_INT, name, label, description, group, mode, hint));
+    e = static_cast<Entry*>(appendEntry(type, name, label, description, group, mode, hint));
     e->minimum = minimum;
     e->maximum = maximum;
-    e->value = clampInto(defaultValue, minimum, maximum);
+    e->value = clamp(defaultValue, minimum, maximum);
     return 1;
+}
+
+int qwxPref::registerInt(const wxString& name, const wxString& label, const wxString& description,
+                         int defaultValue, int group, int minimum, int maximum, int mode, const wxString& hint) {
+    return registerRanged<qwxPrefEntryInternalInt32, int>(QWX_PREF_INT, name, label, description, defaultValue,
+                                                          group, minimum, maximum, mode, hint, &limitInt32,
+                                                          &clampInto<int>);
 }
 
 int qwxPref::registerI64(const wxString& name, const wxString& label, const wxString& description,
                          int64_t defaultValue, int group, int64_t minimum, int64_t maximum, int mode,
                          const wxString& hint) {
-    wxCriticalSectionLocker lock(m_lock);
-    auto* e = static_cast<qwxPrefEntryInternalInt64*>(findEntry(name, QWX_PREF_I64));
-    if (e) {
-        setTexts(e, label, description, group, mode, hint);
-        e->minimum = minimum;
-        e->maximum = maximum;
-        e->value = limitInt64(e);
-        return 0;
-    }
-    e = static_cast<qwxPrefEntryInternalInt64*>(
-        appendEntry(QWX_PREF_I64, name, label, description, group, mode, hint));
-    e->minimum = minimum;
-    e->maximum = maximum;
-    e->value = clampInto(defaultValue, minimum, maximum);
-    return 1;
+    return registerRanged<qwxPrefEntryInternalInt64, int64_t>(QWX_PREF_I64, name, label, description,
+                                                              defaultValue, group, minimum, maximum, mode, hint,
+                                                              &limitInt64, &clampInto<int64_t>);
 }
 
 int qwxPref::registerF32(const wxString& name, const wxString& label, const wxString& description,
                          float defaultValue, int group, float minimum, float maximum, int mode,
                          const wxString& hint) {
-    wxCriticalSectionLocker lock(m_lock);
-    auto* e = static_cast<qwxPrefEntryInternalF32*>(findEntry(name, QWX_PREF_F32));
-    if (e) {
-        setTexts(e, label, description, group, mode, hint);
-        e->minimum = minimum;
-        e->maximum = maximum;
-        e->value = limitF32(e);
-        return 0;
-    }
-    e = static_cast<qwxPrefEntryInternalF32*>(
-        appendEntry(QWX_PREF_F32, name, label, description, group, mode, hint));
-    e->minimum = minimum;
-    e->maximum = maximum;
-    e->value = clampF32(defaultValue, minimum, maximum);
-    return 1;
+    return registerRanged<qwxPrefEntryInternalF32, float>(QWX_PREF_F32, name, label, description, defaultValue,
+                                                          group, minimum, maximum, mode, hint, &limitF32,
+                                                          &clampF32);
 }
 
 int qwxPref::registerF64(const wxString& name, const wxString& label, const wxString& description,
                          double defaultValue, int group, double minimum, double maximum, int mode,
                          const wxString& hint) {
-    wxCriticalSectionLocker lock(m_lock);
-    auto* e = static_cast<qwxPrefEntryInternalF64*>(findEntry(name, QWX_PREF_F64));
-    if (e) {
-        setTexts(e, label, description, group, mode, hint);
-        e->minimum = minimum;
-        e->maximum = maximum;
-        e->value = limitF64(e);
-        return 0;
-    }
-    e = static_cast<qwxPrefEntryInternalF64*>(
-        appendEntry(QWX_PREF_F64, name, label, description, group, mode, hint));
-    e->minimum = minimum;
-    e->maximum = maximum;
-    e->value = clampInto(defaultValue, minimum, maximum);
-    return 1;
+    return registerRanged<qwxPrefEntryInternalF64, double>(QWX_PREF_F64, name, label, description, defaultValue,
+                                                           group, minimum, maximum, mode, hint, &limitF64,
+                                                           &clampInto<double>);
 }
 
 int qwxPref::registerBool(const wxString& name, const wxString& label, const wxString& description,

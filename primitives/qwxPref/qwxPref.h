@@ -182,6 +182,11 @@ private:
 
     qwxPrefEntryInternal* appendEntry(int type, const wxString& name, const wxString& label,
                                       const wxString& description, int group, int mode, const wxString& hint);
+    // The register operation of the four ranged types: limits, then the value held to them.
+    template <typename Entry, typename V>
+    int registerRanged(int type, const wxString& name, const wxString& label, const wxString& description,
+                       V defaultValue, int group, V minimum, V maximum, int mode, const wxString& hint,
+                       V (*limit)(const Entry*), V (*clamp)(V, V, V));
     Slot* findSlot(const wxString& name, int type);
 
     wxString m_file;
