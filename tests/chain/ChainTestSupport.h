@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChainAccess.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxAudioPlugin/qwxEditorHooks.h"
 #include "qwxAudioPlugin/qwxFormatWrapper.h"
@@ -123,9 +124,9 @@ private:
 // The product engine; its registry ends with the test kinds and one kind
 // without factories.
 template <typename T, int k>
-class Engine : public VlxNative_regular<T, k> {
+class Engine : public vlxtest::ChainAccess<VlxNative_regular<T, k>> {
 public:
-    explicit Engine(qwxFormatWrapper* w) : VlxNative_regular<T, k>(w) {}
+    explicit Engine(qwxFormatWrapper* w) : vlxtest::ChainAccess<VlxNative_regular<T, k>>(w) {}
     ~Engine() override { this->m_pGUI = nullptr; }
 
     void LoadModuleCoreList() override {
@@ -144,24 +145,7 @@ public:
         return true;
     }
 
-    int stock(const char* id) {
-        std::string s = id;
-        return this->findFirstFromStock(&s[0]);
-    }
-    void insert(const char* id) { this->insertModuleLast(stock(id)); }
     Recorder<T, k>* at(int position) { return static_cast<Recorder<T, k>*>(this->getModuleList()[position]); }
-    Vw_miscCoreAccess* access(int position) { return this->getModuleList()[position]; }
-    std::vector<std::string> names() {
-        std::vector<std::string> out;
-        for (auto* m : this->getModuleList()) out.push_back(static_cast<Vw_miscCoreAccess*>(m)->getName());
-        return out;
-    }
-    // The map as (module, id, status, data) tuples in list order.
-    std::vector<std::vector<int>> map() {
-        std::vector<std::vector<int>> out;
-        for (const AUTO_PARAMETER_MAP& e : this->getAutoParamList()) out.push_back({e.module, e.id, e.midiStatus, e.midiData});
-        return out;
-    }
     // Pretends an editor is open; it is never dereferenced.
     void fakeEditor(bool open) { this->m_pGUI = open ? reinterpret_cast<wxWindow*>(&editorSlot) : nullptr; }
     wxWindow* editor() { return reinterpret_cast<wxWindow*>(&editorSlot); }

@@ -9,6 +9,7 @@
 
 #include <wx/filefn.h>
 
+#include "tests/support/ChainAccess.h"
 #include "PresetTestSupport.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxAudioPlugin/qwxEditorHooks.h"
@@ -108,32 +109,16 @@ public:
 };
 
 template <typename T, int k>
-class Engine : public VlxNative_regular<T, k> {
+class Engine : public vlxtest::ChainAccess<VlxNative_regular<T, k>> {
 public:
-    explicit Engine(qwxFormatWrapper* w) : VlxNative_regular<T, k>(w) {}
+    explicit Engine(qwxFormatWrapper* w) : vlxtest::ChainAccess<VlxNative_regular<T, k>>(w) {}
     ~Engine() override { this->m_pGUI = nullptr; }
     void LoadModuleCoreList() override {
         VlxNative_regular<T, k>::LoadModuleCoreList();
         this->moduleRegistry.push_back({"tst_tone", 6, &makeTone<float, 0, false>, &makeTone<double, 1, false>, true});
         this->moduleRegistry.push_back({"tst_big", 6, &makeTone<float, 0, true>, &makeTone<double, 1, true>, true});
     }
-    int stock(const char* id) {
-        std::string s = id;
-        return this->findFirstFromStock(&s[0]);
-    }
-    void insert(const char* id) { this->insertModuleLast(stock(id)); }
     ToneModule<T, k>* tone(int position) { return static_cast<ToneModule<T, k>*>(this->getModuleList()[position]); }
-    Vw_miscCoreAccess* access(int position) { return this->getModuleList()[position]; }
-    std::vector<std::string> names() {
-        std::vector<std::string> out;
-        for (auto* m : this->getModuleList()) out.push_back(static_cast<Vw_miscCoreAccess*>(m)->getName());
-        return out;
-    }
-    std::vector<std::vector<int>> map() {
-        std::vector<std::vector<int>> out;
-        for (const AUTO_PARAMETER_MAP& e : this->getAutoParamList()) out.push_back({e.module, e.id, e.midiStatus, e.midiData});
-        return out;
-    }
     void setMap(const std::vector<std::vector<int>>& entries) {
         this->getAutoParamList().clear();
         for (const auto& e : entries) this->getAutoParamList().push_back({e[0], e[1], e[2], e[3]});
