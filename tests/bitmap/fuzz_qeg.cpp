@@ -11,16 +11,13 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "tests/support/FuzzInput.h"
 #include "qwxBitmap/qwxBitmap.h"
 
 namespace {
 
 const std::string& inputPath() {
-    static const std::string path = [] {
-        char dir[] = "/tmp/vlx_fuzz_qeg_XXXXXX";
-        const char* made = mkdtemp(dir);
-        return std::string(made ? made : "/tmp") + "/input.qeg";
-    }();
+    static const std::string path = vlxtest::fuzzScratchFolder("qeg") + "/input.qeg";
     return path;
 }
 
@@ -34,10 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return i;
     }();
     if (!init->IsOk()) return 0;
-    FILE* f = std::fopen(inputPath().c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!vlxtest::writeFuzzInput(inputPath(), data, size)) return 0;
 
     qwxBitmap bitmap(wxString::FromUTF8(inputPath().c_str()), wxBITMAP_TYPE_ANY);
     if (bitmap.width > 0) {

@@ -8,20 +8,15 @@
 #include <unistd.h>
 #include <wx/log.h>
 
+#include "tests/support/FuzzInput.h"
 #include "qwxConvolver/qwxcConvolver.h"
 #include "qwxConvolver/qwxcFFTConvolver.h"
 
 namespace {
 
 struct Scratch {
-    std::string path;
-    Scratch() {
-        char name[] = "/tmp/vlx_fuzz_impulse_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        path = name;
-        wxLog::EnableLogging(false);
-    }
+    std::string path = vlxtest::fuzzScratchFolder("impulse") + "/input.wav";
+    Scratch() { wxLog::EnableLogging(false); }
     ~Scratch() { std::remove(path.c_str()); }
 };
 
@@ -35,10 +30,7 @@ Scratch& scratch() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Scratch& s = scratch();
-    FILE* f = std::fopen(s.path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!vlxtest::writeFuzzInput(s.path, data, size)) return 0;
 
     qwxcConvolver<float, 0> td(wxString::FromUTF8(s.path), 10000, 44100.0f, -48.0f, true);
     for (int i = 0; i < 64 && td.length > 0; ++i) td.process(0.5f, i & 1);

@@ -8,19 +8,17 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
+#include "tests/support/FuzzInput.h"
 #include "qwxAudioPlugin/qwxPresetManager.h"
 
 namespace {
 
 struct Scratch {
-    std::string dir;
+    std::string dir = vlxtest::fuzzScratchFolder("bank");
     Scratch() {
-        char name[] = "/tmp/vlx_fuzz_bank_XXXXXX";
-        if (mkdtemp(name)) dir = name;
         wxMkdir(dir + "/banks");
         wxLog::EnableLogging(false);
     }
-    ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
 };
 
 Scratch& scratch() {
@@ -35,10 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s.dir.empty()) return 0;
     const std::string bank = s.dir + "/banks/0.bank";
     std::remove((s.dir + "/banks/1.bank").c_str());
-    FILE* f = std::fopen(bank.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!vlxtest::writeFuzzInput(bank, data, size)) return 0;
 
     qwxPresetManager m(0, wxString::FromUTF8(s.dir.c_str()));
     BANK_FILE_HEADER header;

@@ -6,19 +6,14 @@
 #include <unistd.h>
 #include <wx/log.h>
 
+#include "tests/support/FuzzInput.h"
 #include "qwxAudioPlugin/qwxPresetManager.h"
 
 namespace {
 
 struct Scratch {
-    std::string path;
-    Scratch() {
-        char name[] = "/tmp/vlx_fuzz_program_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        path = name;
-        wxLog::EnableLogging(false);
-    }
+    std::string path = vlxtest::fuzzScratchFolder("program") + "/input.Vlxprogram";
+    Scratch() { wxLog::EnableLogging(false); }
     ~Scratch() { std::remove(path.c_str()); }
 };
 
@@ -31,10 +26,7 @@ Scratch& scratch() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Scratch& s = scratch();
-    FILE* f = std::fopen(s.path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!vlxtest::writeFuzzInput(s.path, data, size)) return 0;
     wxString name;
     qwxSafeStorage<char> chunk;
     if (qwxReadProgramFile(wxString::FromUTF8(s.path.c_str()), name, &chunk) == QWX_PROGRAM_FILE_OK) {

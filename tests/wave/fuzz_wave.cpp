@@ -8,6 +8,7 @@
 
 #include <wx/log.h>
 
+#include "tests/support/FuzzInput.h"
 #include "qwxmmFileHandling/qwxmmFileHandling.h"
 
 namespace {
@@ -19,7 +20,7 @@ protected:
 };
 
 const std::string& scratchPath() {
-    static const std::string path = "/tmp/vlx-fuzz-wave-" + std::to_string(getpid()) + ".wav";
+    static const std::string path = vlxtest::fuzzScratchFolder("wave") + "/input.wav";
     return path;
 }
 
@@ -59,10 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
 
     const std::string& path = scratchPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!vlxtest::writeFuzzInput(path, data, size)) return 0;
 
     const wxString name(path);
     exercise(name, QWX_CONTAINER_RIFF);

@@ -11,16 +11,13 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "tests/support/FuzzInput.h"
 #include "qwxTextFile/qwxTextFile.h"
 
 namespace {
 
 const std::string& scratchDir() {
-    static const std::string path = [] {
-        char dir[] = "/tmp/vlx-inifuzz-XXXXXX";
-        const char* made = mkdtemp(dir);
-        return std::string(made ? made : "/tmp");
-    }();
+    static const std::string path = vlxtest::fuzzScratchFolder("ini");
     return path;
 }
 
@@ -42,10 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
 
     const std::string in = scratchDir() + "/in.ini";
-    FILE* f = std::fopen(in.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!vlxtest::writeFuzzInput(in, data, size)) return 0;
 
     qwxTextFile file;
     if (!file.Open(in)) std::abort();  // content never makes reading fail
