@@ -1,0 +1,60 @@
+// Layout-resource handlers of the skinned controls: each builds its class from a
+// layout element, applying the class's parameters in its own fixed order.
+// qwxRegisterControlXmlHandlers adds one instance of each to the layout system
+// once per process; it adds no stock handler (the editor adds its own panel
+// handler beside them).
+#pragma once
+
+#include <wx/xrc/xmlres.h>
+
+class qwxControl;
+class qwxPushButton;
+
+// Common frame: standard window styles plus the 2.6 style names that no longer
+// exist (parsed and ignored), number reading as the skins expect it.
+class qwxControlXmlHandlerBase : public wxXmlResourceHandler {
+public:
+    explicit qwxControlXmlHandlerBase(const char* className);
+    bool CanHandle(wxXmlNode* node) override;
+
+protected:
+    // Creates the window of a control made by the handler or given for two-step creation.
+    void createWindow(wxControl* control);
+    // A number as atof reads it, independent of the locale: text that does not
+    // start with a number gives 0.
+    float number(const wxString& param);
+    // The knob's parameters fLog .. fValue (the value through setInitialValue or setValue).
+    void applyRange(qwxControl* control, bool valueIsDefault);
+    // The frame's end: the standard window parameters, then the notebook colour.
+    void finish(qwxControl* control);
+    static float movementWeight(float w);
+    // The push button's frame and parameters (the perspective button adds "ShapeID").
+    wxObject* buildButton(qwxPushButton* control);
+
+private:
+    const char* m_className;
+};
+
+#define QWX_DECLARE_XML_HANDLER(Name, ClassName)                 \
+    class Name : public qwxControlXmlHandlerBase {               \
+    public:                                                      \
+        Name() : qwxControlXmlHandlerBase(ClassName) {}          \
+        wxObject* DoCreateResource() override;                   \
+                                                                 \
+    private:                                                     \
+        wxDECLARE_DYNAMIC_CLASS(Name);                           \
+    };
+
+QWX_DECLARE_XML_HANDLER(qwxKnobXmlHandler, "qwxKnob")
+QWX_DECLARE_XML_HANDLER(qwxSliderXmlHandler, "qwxSlider")
+QWX_DECLARE_XML_HANDLER(qwxPushButtonXmlHandler, "qwxPushButton")
+QWX_DECLARE_XML_HANDLER(qwxPerspectiveButtonXmlHandler, "qwxPerspectiveButton")
+QWX_DECLARE_XML_HANDLER(qwxSimpleProgressXmlHandler, "qwxSimpleProgress")
+QWX_DECLARE_XML_HANDLER(qwxStaticBitmapXmlHandler, "qwxStaticBitmap")
+QWX_DECLARE_XML_HANDLER(qwxStaticTextXmlHandler, "qwxStaticText")
+QWX_DECLARE_XML_HANDLER(qwxTextDisplayXmlHandler, "qwxTextDisplay")
+QWX_DECLARE_XML_HANDLER(qwxFilmStripControlXmlHandler, "qwxFilmStripControl")
+QWX_DECLARE_XML_HANDLER(qwxFilmStripControl2XmlHandler, "qwxFilmStripControl2")
+
+// Adds one instance of each handler above; later calls do nothing. GUI thread.
+void qwxRegisterControlXmlHandlers();

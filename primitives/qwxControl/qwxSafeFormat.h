@@ -1,0 +1,15 @@
+// Value and tip formats come from skin files, so they are never handed to printf
+// as they are: a format may hold literal text, "%%" and one floating conversion
+// (flags, width, precision, one of f F e E g G a A), and a value format one
+// trailing "%s" after it for the unit. Anything else is shown literally.
+#pragma once
+
+#include <wx/string.h>
+
+// Checks a format; answers whether it is one of the accepted shapes. withUnit
+// allows the trailing "%s".
+bool qwxFormatIsSafe(const wxString& format, bool withUnit);
+// The format applied to the value (and unit); an unsafe format is logged once per
+// call and answered as its literal text.
+wxString qwxFormatValueSafe(const wxString& format, double value, const wxString& unit,
+                            bool withUnit);
