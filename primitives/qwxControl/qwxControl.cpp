@@ -338,7 +338,8 @@ bool qwxControl::composeFace() {
         } else {
             if (m_bBitmapsLoaded && !m_bSizeReported) {
                 m_bSizeReported = true;
-                const wxScopedCharBuffer n = GetName().utf8_str();
+                const wxString name = GetName();  // the buffer borrows from it
+                const wxScopedCharBuffer n = name.utf8_str();
                 TKLLOG(TKL_LOG_WARNING, "Control %s has size %d x %d: nothing to draw", n.data(),
                        m_iWidth, m_iHeight);
             }

@@ -38,11 +38,31 @@ void qwxControlXmlHandlerBase::createWindow(wxControl* control) {
 }
 
 float qwxControlXmlHandlerBase::number(const wxString& param) {
-    std::istringstream in(std::string(GetText(param).utf8_str()));
+    std::istringstream in(std::string(GetParamValue(param).utf8_str()));
     in.imbue(std::locale::classic());
     double v = 0.0;
     if (!(in >> v)) return 0.0f;
     return static_cast<float>(v);
+}
+
+wxString qwxControlXmlHandlerBase::text(const wxString& param, bool translate) {
+    const wxString raw = GetParamValue(param);
+    wxString out;
+    for (wxString::const_iterator it = raw.begin(); it != raw.end(); ++it) {
+        if (*it != '\\' || it + 1 == raw.end()) {
+            out << *it;
+            continue;
+        }
+        ++it;
+        switch (wxChar(*it)) {
+            case 'n': out << '\n'; break;
+            case 'r': out << '\r'; break;
+            case 't': out << '\t'; break;
+            case '\\': out << '\\'; break;
+            default: out << '\\' << *it;
+        }
+    }
+    return translate && !out.empty() ? wxString(wxGetTranslation(out)) : out;
 }
 
 float qwxControlXmlHandlerBase::movementWeight(float w) {
@@ -77,13 +97,13 @@ wxObject* qwxKnobXmlHandler::DoCreateResource() {
     qwxKnob* c = instanceFor<qwxKnob>(m_instance);
     createWindow(c);
     applyRange(c, true);
-    if (HasParam("BITMAP_PATH")) c->setBitmapPath(GetText("BITMAP_PATH"));
+    if (HasParam("BITMAP_PATH")) c->setBitmapPath(text("BITMAP_PATH", false));
     if (HasParam("Type")) c->setType(int(GetLong("Type", 0)));
-    if (HasParam("ValuePrintf")) c->setValuePrintf(GetText("ValuePrintf"));
-    if (HasParam("Unit")) c->setUnit(GetText("Unit"));
+    if (HasParam("ValuePrintf")) c->setValuePrintf(text("ValuePrintf", false));
+    if (HasParam("Unit")) c->setUnit(text("Unit", false));
     if (HasParam("INTEGER_LOCKED")) c->m_bIntegerLocked = GetBool("INTEGER_LOCKED", false);
-    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(GetText("HSL_MODIFIERS"));
-    if (HasParam("qwxToolTip")) c->setToolTip(GetText("qwxToolTip"), false);
+    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(text("HSL_MODIFIERS", false));
+    if (HasParam("qwxToolTip")) c->setToolTip(text("qwxToolTip", true), false);
     if (HasParam("midiAware")) c->m_bMidiAware = GetBool("midiAware", false);
     if (HasParam("MOVEMENT_WEIGHT")) c->m_fMovementWeight = movementWeight(number("MOVEMENT_WEIGHT"));
     finish(c);
@@ -99,21 +119,21 @@ wxObject* qwxSliderXmlHandler::DoCreateResource() {
     if (HasParam("fMin")) c->setMin(number("fMin"));
     if (HasParam("fMax")) c->setMax(number("fMax"));
     if (HasParam("fValue")) c->setValue(number("fValue"));
-    if (HasParam("BITMAP_PATH")) c->setBitmapPath(GetText("BITMAP_PATH"));
+    if (HasParam("BITMAP_PATH")) c->setBitmapPath(text("BITMAP_PATH", false));
     if (HasParam("Type")) c->setType(int(GetLong("Type", 0)));
-    if (HasParam("Label")) c->setLabel(GetText("Label"));
-    if (HasParam("ValuePrintf")) c->setValuePrintf(GetText("ValuePrintf"));
+    if (HasParam("Label")) c->setLabel(text("Label", true));
+    if (HasParam("ValuePrintf")) c->setValuePrintf(text("ValuePrintf", false));
     finish(c);
     return c;
 }
 
 wxObject* qwxControlXmlHandlerBase::buildButton(qwxPushButton* c) {
     createWindow(c);
-    if (HasParam("BITMAP_PATH")) c->setBitmapPath(GetText("BITMAP_PATH"));
+    if (HasParam("BITMAP_PATH")) c->setBitmapPath(text("BITMAP_PATH", false));
     if (HasParam("Type")) c->setType(int(GetLong("Type", 0)));
-    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(GetText("HSL_MODIFIERS"));
+    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(text("HSL_MODIFIERS", false));
     if (HasParam("Group")) c->m_iGroup = int(GetLong("Group", 0));
-    if (HasParam("qwxToolTip")) c->setToolTip(GetText("qwxToolTip"), false);
+    if (HasParam("qwxToolTip")) c->setToolTip(text("qwxToolTip", true), false);
     if (HasParam("STICKY")) c->m_bSticky = GetBool("STICKY", false);
     if (HasParam("HOVERING_SQUARE")) c->m_bHoveringSquare = GetBool("HOVERING_SQUARE", false);
     if (HasParam("midiAware")) c->m_bMidiAware = GetBool("midiAware", false);
@@ -135,9 +155,9 @@ wxObject* qwxSimpleProgressXmlHandler::DoCreateResource() {
     qwxSimpleProgress* c = instanceFor<qwxSimpleProgress>(m_instance);
     createWindow(c);
     applyRange(c, false);
-    if (HasParam("BITMAP_PATH")) c->setBitmapPath(GetText("BITMAP_PATH"));
+    if (HasParam("BITMAP_PATH")) c->setBitmapPath(text("BITMAP_PATH", false));
     if (HasParam("Type")) c->setType(int(GetLong("Type", 0)));
-    if (HasParam("qwxToolTip")) c->setToolTip(GetText("qwxToolTip"), false);
+    if (HasParam("qwxToolTip")) c->setToolTip(text("qwxToolTip", true), false);
     finish(c);
     return c;
 }
@@ -145,9 +165,9 @@ wxObject* qwxSimpleProgressXmlHandler::DoCreateResource() {
 wxObject* qwxStaticBitmapXmlHandler::DoCreateResource() {
     qwxStaticBitmap* c = instanceFor<qwxStaticBitmap>(m_instance);
     createWindow(c);
-    if (HasParam("qwxToolTip")) c->setToolTip(GetText("qwxToolTip"), false);
-    if (HasParam("BitmapFile")) c->setBitmapFile(GetText("BitmapFile"));
-    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(GetText("HSL_MODIFIERS"));
+    if (HasParam("qwxToolTip")) c->setToolTip(text("qwxToolTip", true), false);
+    if (HasParam("BitmapFile")) c->setBitmapFile(text("BitmapFile", false));
+    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(text("HSL_MODIFIERS", false));
     SetupWindow(c);
     return c;
 }
@@ -155,10 +175,10 @@ wxObject* qwxStaticBitmapXmlHandler::DoCreateResource() {
 wxObject* qwxStaticTextXmlHandler::DoCreateResource() {
     qwxStaticText* c = instanceFor<qwxStaticText>(m_instance);
     createWindow(c);
-    if (HasParam("SETLABEL")) c->setLabel(GetText("SETLABEL"));
-    if (HasParam("setAdditionalID")) c->setAdditionalID(GetText("setAdditionalID"));
+    if (HasParam("SETLABEL")) c->setLabel(text("SETLABEL", true));
+    if (HasParam("setAdditionalID")) c->setAdditionalID(text("setAdditionalID", false));
     if (HasParam("SetAdditionalID_int")) c->setAdditionalID_int(int(GetLong("SetAdditionalID_int", 0)));
-    if (HasParam("qwxToolTip")) c->setToolTip(GetText("qwxToolTip"), false);
+    if (HasParam("qwxToolTip")) c->setToolTip(text("qwxToolTip", true), false);
     finish(c);
     return c;
 }
@@ -166,7 +186,7 @@ wxObject* qwxStaticTextXmlHandler::DoCreateResource() {
 wxObject* qwxTextDisplayXmlHandler::DoCreateResource() {
     qwxTextDisplay* c = instanceFor<qwxTextDisplay>(m_instance);
     createWindow(c);
-    if (HasParam("BITMAP_PATH")) c->setBitmapPath(GetText("BITMAP_PATH"));
+    if (HasParam("BITMAP_PATH")) c->setBitmapPath(text("BITMAP_PATH", false));
     if (HasParam("TYPE")) c->setType(int(GetLong("TYPE", 0)));
     if (HasParam("ROWS")) c->setRowCount(int(GetLong("ROWS", 0)));
     SetupWindow(c);
@@ -177,16 +197,16 @@ wxObject* qwxFilmStripControlXmlHandler::DoCreateResource() {
     qwxFilmStripControl* c = instanceFor<qwxFilmStripControl>(m_instance);
     createWindow(c);
     applyRange(c, true);
-    if (HasParam("BITMAP_PATH")) c->setBitmapPath(GetText("BITMAP_PATH"));
+    if (HasParam("BITMAP_PATH")) c->setBitmapPath(text("BITMAP_PATH", false));
     if (HasParam("AlternativeDecorationType"))
         c->m_iAlternativeDecorationType = int(GetLong("AlternativeDecorationType", 0));
     if (HasParam("ColorDepthEffect")) c->setColorDepthEffect(number("ColorDepthEffect"));
     if (HasParam("Type")) c->setType(int(GetLong("Type", 0)));
     if (HasParam("INTEGER_LOCKED")) c->m_bIntegerLocked = GetBool("INTEGER_LOCKED", false);
-    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(GetText("HSL_MODIFIERS"));
-    if (HasParam("qwxToolTip")) c->setToolTip(GetText("qwxToolTip"), false);
+    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(text("HSL_MODIFIERS", false));
+    if (HasParam("qwxToolTip")) c->setToolTip(text("qwxToolTip", true), false);
     if (HasParam("midiAware")) c->m_bMidiAware = GetBool("midiAware", false);
-    if (HasParam("Label")) c->setLabelText(GetText("Label"));
+    if (HasParam("Label")) c->setLabelText(text("Label", true));
     if (HasParam("LabelSize")) c->m_iLabelSize = int(GetLong("LabelSize", 0));
     if (HasParam("LabelAtTop")) c->m_bLabelAtBottom = !GetBool("LabelAtTop", false);
     if (HasParam("MOVEMENT_WEIGHT")) c->m_fMovementWeight = movementWeight(number("MOVEMENT_WEIGHT"));
@@ -199,17 +219,17 @@ wxObject* qwxFilmStripControl2XmlHandler::DoCreateResource() {
     qwxFilmStripControl2* c = instanceFor<qwxFilmStripControl2>(m_instance);
     createWindow(c);
     applyRange(c, true);
-    if (HasParam("BITMAP_PATH")) c->setBitmapPath(GetText("BITMAP_PATH"));
+    if (HasParam("BITMAP_PATH")) c->setBitmapPath(text("BITMAP_PATH", false));
     if (HasParam("AlternativeDecorationType"))
         c->m_iAlternativeDecorationType = int(GetLong("AlternativeDecorationType", 0));
     if (HasParam("ColorDepthEffect")) c->setColorDepthEffect(number("ColorDepthEffect"));
     if (HasParam("Type")) c->setType(int(GetLong("Type", 0)));
     if (HasParam("INTEGER_LOCKED")) c->m_bIntegerLocked = GetBool("INTEGER_LOCKED", false);
-    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(GetText("HSL_MODIFIERS"));
-    if (HasParam("qwxToolTip")) c->setToolTip(GetText("qwxToolTip"), false);
+    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(text("HSL_MODIFIERS", false));
+    if (HasParam("qwxToolTip")) c->setToolTip(text("qwxToolTip", true), false);
     if (HasParam("midiAware")) c->m_bMidiAware = GetBool("midiAware", false);
-    if (HasParam("TopLabel")) c->setTopLabelText(GetText("TopLabel"));
-    if (HasParam("BottomLabel")) c->setBottomLabelText(GetText("BottomLabel"));
+    if (HasParam("TopLabel")) c->setTopLabelText(text("TopLabel", true));
+    if (HasParam("BottomLabel")) c->setBottomLabelText(text("BottomLabel", true));
     if (HasParam("LabelSize")) c->m_iLabelSize = int(GetLong("LabelSize", 0));
     if (HasParam("MOVEMENT_WEIGHT")) c->m_fMovementWeight = movementWeight(number("MOVEMENT_WEIGHT"));
     if (HasParam("INTERNAL_Y_OFFSET")) c->m_iInternalYOffset = int(GetLong("INTERNAL_Y_OFFSET", 0));

@@ -23,6 +23,10 @@ protected:
     // A number as atof reads it, independent of the locale: text that does not
     // start with a number gives 0.
     float number(const wxString& param);
+    // A parameter's text with the layout format's backslash escapes. Unlike the
+    // toolkit's GetText it leaves "_" alone: skin paths, resource names and
+    // formats are full of them. Labels and tips are translated.
+    wxString text(const wxString& param, bool translate);
     // The knob's parameters fLog .. fValue (the value through setInitialValue or setValue).
     void applyRange(qwxControl* control, bool valueIsDefault);
     // The frame's end: the standard window parameters, then the notebook colour.

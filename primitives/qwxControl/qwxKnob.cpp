@@ -133,7 +133,8 @@ void qwxKnob::OnPseudoMouseMoveControl(wxMouseEvent& e) {
     const float W = m_fMovementWeight;
     const int dy = m_iLastScreenY - e.GetY();
     m_iLastScreenY = e.GetY();
-    float d = 0.01f * float(dy);
+    // 100 pixels are the whole travel; divided, so 20 pixels are exactly a fifth.
+    float d = float(dy) / 100.0f;
     if (il) d = d * 5.0f / std::max(1.0f, std::fabs(getUpperBound() - m_fMin));
     if (!m_bLeftDown) d = 0.0f;
     const float h = 0.9f * W;

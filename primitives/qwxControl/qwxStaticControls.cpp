@@ -76,6 +76,7 @@ qwxStaticText::qwxStaticText(wxWindow* parent, wxWindowID id, const wxPoint& pos
 void qwxStaticText::reset() {
     m_sLabel.clear();
     m_iAdditionalId = -1;
+    m_bHasAdditionalId = false;
     m_bHoverHighlight = false;
     m_bHighlightSuppressed = false;
     m_bFontResize = true;
@@ -90,16 +91,19 @@ void qwxStaticText::setLabel(const wxString& text) {
 }
 
 void qwxStaticText::setAdditionalID(const wxString& name) {
-    if (!name.empty()) m_iAdditionalId = wxXmlResource::GetXRCID(name);
+    if (name.empty()) return;
+    m_iAdditionalId = wxXmlResource::GetXRCID(name);
+    m_bHasAdditionalId = true;
 }
 
 void qwxStaticText::setAdditionalID_int(int n) {
-    if (m_iAdditionalId >= 0) return;
+    if (m_bHasAdditionalId) return;
+    m_bHasAdditionalId = n >= 1;
     m_iAdditionalId = n >= 1 ? n : -1;
 }
 
 void qwxStaticText::OnLDownControl(wxMouseEvent&) {
-    if (m_iAdditionalId < 1 || !GetParent()) return;
+    if (!m_bHasAdditionalId || !GetParent()) return;
     wxCommandEvent ev(wxEVT_COMMAND_BUTTON_CLICKED, m_iAdditionalId);
     GetParent()->GetEventHandler()->AddPendingEvent(ev);
 }

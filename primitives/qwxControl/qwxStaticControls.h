@@ -42,6 +42,7 @@ public:
     void setAdditionalID(const wxString& name);
     void setAdditionalID_int(int n);
     int getAdditionalID() const { return m_iAdditionalId; }
+    bool hasAdditionalID() const { return m_bHasAdditionalId; }
     void allowFontResize(bool allow) { m_bFontResize = allow; }
     void reset();
 
@@ -61,6 +62,8 @@ public:
 private:
     wxString m_sLabel;
     int m_iAdditionalId = -1;
+    // Layout-resource ids are negative in this toolkit, so "set" is its own flag.
+    bool m_bHasAdditionalId = false;
     bool m_bHighlightSuppressed = false;
     bool m_bFontResize = true;
 
