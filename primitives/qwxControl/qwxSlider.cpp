@@ -89,12 +89,12 @@ void qwxSlider::OnMouseMoveControl(wxMouseEvent& event) {
     if (m_bReversed) c = 1.0f - c;
     const float v = getValueFromCoeff(c);
     setValue(v);
-    sendScroll(v, true);
+    sendScroll(v);
     m_bRecompose = true;
     Refresh(true);
 }
 
-void qwxSlider::sendScroll(float value, bool) {
+void qwxSlider::sendScroll(float value) {
     const float v = std::isfinite(value) ? std::max(-2.0e9f, std::min(2.0e9f, value)) : 0.0f;
     wxScrollEvent ev(wxEVT_SCROLL_THUMBTRACK, GetId(), int(v), 0);
     ev.SetEventObject(this);

@@ -47,7 +47,8 @@ protected:
 
 private:
     void computeTrack();
-    void sendScroll(float value, bool now);
+    // The thumb-track event, through the slider's own handler (it travels on to the panel).
+    void sendScroll(float value);
 
     wxDECLARE_DYNAMIC_CLASS(qwxSlider);
 };

@@ -274,6 +274,14 @@ TEST_F(BaseTest, RightClickOffersLearnOnlyWhenBothSwitchesAreOn) {
     qwxSetPopupMenuShower(nullptr);
 }
 
+TEST_F(BaseTest, WheelGoesToThePanel) {
+    int wheels = 0;
+    panel->Bind(wxEVT_MOUSEWHEEL, [&wheels](wxMouseEvent&) { ++wheels; });
+    qwxControl c(panel, wxID_ANY, wxPoint(10, 10), wxSize(20, 20));
+    mouse(&c, wxEVT_MOUSEWHEEL, 3, 3, false);
+    EXPECT_EQ(wheels, 1);
+}
+
 struct Hooks : qwxEditorHooks {
     int module = -9, id = -9;
     void refreshModuleConfiguration(wxWindow*) override {}

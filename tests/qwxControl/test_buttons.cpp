@@ -142,6 +142,7 @@ TEST_F(ButtonTest, LitAndUnlitFacesAndTheHoverFrame) {
     EXPECT_EQ(img.GetGreen(1, 0), lit.g);
     EXPECT_EQ(img.GetGreen(8, 6), lit.g);
     EXPECT_EQ(img.GetGreen(0, 2), 255 - lit.g);
+    button(61, true, 0, 40);  // an unlit one beside it, for the picture
     saveShot(panel, "buttons");
 }
 

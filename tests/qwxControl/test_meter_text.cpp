@@ -21,8 +21,10 @@ protected:
         writeFlat(root(), "m/progress_min_3.png", 20, 20, Px{0, 0, 0, 255});
         writeFlat(root(), "m/progress_max_3.png", 20, 20, Px{255, 255, 255, 255});
     }
-    qwxSimpleProgress* meter(int type, float value, int y) {
-        qwxSimpleProgress* m = new qwxSimpleProgress(panel, wxID_ANY, wxPoint(10 + 30 * type, y), wxDefaultSize);
+    // Each case in a column of its own: horizontal, vertical and square meter.
+    qwxSimpleProgress* meter(int type, float value, int column) {
+        const int x = 10 + 180 * column + (type == 1 ? 0 : type == 2 ? 110 : 130);
+        qwxSimpleProgress* m = new qwxSimpleProgress(panel, wxID_ANY, wxPoint(x, 10), wxDefaultSize);
         m->setMin(0);
         m->setMax(1);
         m->setValue(value);
@@ -38,7 +40,7 @@ TEST_F(MeterTextTest, FillAtZeroHalfAndFull) {
         float value;
         int horizontalLitColumns;  // columns showing the high picture
     } const cases[] = {{0.0f, 0}, {0.5f, 50}, {1.0f, 100}, {0.333f, 32}};
-    int y = 10;
+    int y = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value);
         qwxSimpleProgress* h = meter(1, k.value, y);
@@ -56,8 +58,7 @@ TEST_F(MeterTextTest, FillAtZeroHalfAndFull) {
         qwxSimpleProgress* s = meter(3, k.value, y);
         ASSERT_TRUE(s->composeFace());
         EXPECT_NEAR(lit(s, 10, 10), 255 * k.value, 2);
-        y += 110;
-        if (y > 250) y = 10;
+        ++y;
     }
     saveShot(panel, "meters");
 }
