@@ -25,11 +25,6 @@ enum { ID_BUTTON_UP_TIMER = 436 };
 // exp overflows single precision past about 88; a steeper taper shows nothing more.
 constexpr double kMaxTaper = 60.0;
 
-int toIntSafe(float v) {
-    if (!(v > float(INT_MIN)) ) return v != v ? 0 : INT_MIN;
-    if (!(v < float(INT_MAX))) return INT_MAX;
-    return static_cast<int>(v);
-}
 }  // namespace
 
 float qwxTaperCoeff(float k, float p) {
@@ -44,6 +39,13 @@ float qwxTaperPosition(float k, float c) {
     const double arg = 1.0 + double(c) * std::expm1(kk);
     if (!(arg > 0.0)) return 0.0f;  // below the travel's start: no logarithm of 0
     return static_cast<float>(std::log(arg) / kk);
+}
+
+int qwxTruncToInt(float v) {
+    if (v != v) return 0;
+    if (v <= -2147483520.0f) return INT_MIN;
+    if (v >= 2147483520.0f) return INT_MAX;
+    return static_cast<int>(v);
 }
 
 int qwxClampFontIndex(int index) { return std::max(1, std::min(127, index)); }
@@ -166,7 +168,7 @@ void qwxControl::setValue(float v) {
     if (v < m_fMin) v = m_fMin;
     m_fValue = m_bReversed ? m_fMin + ub - v : v;
     if (m_pfBoundValue) *m_pfBoundValue = m_fValue;
-    if (m_piBoundValue) *m_piBoundValue = toIntSafe(m_fValue);
+    if (m_piBoundValue) *m_piBoundValue = qwxTruncToInt(m_fValue);
     if (m_pAutoVariable) *m_pAutoVariable = m_fValue;
     if (changed) afterValueChange();
 }
@@ -253,9 +255,8 @@ void qwxControl::loadBitmaps() {
 }
 
 void qwxControl::setHSLModifiers(const wxString& text) {
-    float v[3] = {0.0f, 0.0f, 0.0f};
-    const wxScopedCharBuffer buf = text.utf8_str();
-    std::sscanf(buf.data(), "%f %f %f", &v[0], &v[1], &v[2]);
+    float v[3] = {0.0f, 0.0f, 0.0f};  // missing ones are 0
+    qwxScanFloats(text, v, 3);
     setHSLModifiers(v[0], v[1], v[2]);
 }
 

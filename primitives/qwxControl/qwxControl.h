@@ -23,6 +23,9 @@ class qwxTipWindow;
 float qwxTaperCoeff(float k, float p);
 float qwxTaperPosition(float k, float c);
 
+// A float truncated toward zero, held to the int range (event positions, bound ints).
+int qwxTruncToInt(float v);
+
 // The font set's index range; indices derived from sizes are held to it.
 int qwxClampFontIndex(int index);
 

@@ -1,14 +1,13 @@
 #include "qwxControl/qwxControlXmlHandlers.h"
 
 #include <algorithm>
-#include <locale>
-#include <sstream>
 
 #include <wx/xml/xml.h>
 
 #include "qwxControl/qwxFilmStripControl.h"
 #include "qwxControl/qwxKnob.h"
 #include "qwxControl/qwxPushButton.h"
+#include "qwxControl/qwxSafeFormat.h"
 #include "qwxControl/qwxSimpleProgress.h"
 #include "qwxControl/qwxSlider.h"
 #include "qwxControl/qwxStaticControls.h"
@@ -38,11 +37,9 @@ void qwxControlXmlHandlerBase::createWindow(wxControl* control) {
 }
 
 float qwxControlXmlHandlerBase::number(const wxString& param) {
-    std::istringstream in(std::string(GetParamValue(param).utf8_str()));
-    in.imbue(std::locale::classic());
-    double v = 0.0;
-    if (!(in >> v)) return 0.0f;
-    return static_cast<float>(v);
+    float v = 0.0f;
+    qwxScanFloats(GetParamValue(param), &v, 1);
+    return v;
 }
 
 wxString qwxControlXmlHandlerBase::text(const wxString& param, bool translate) {

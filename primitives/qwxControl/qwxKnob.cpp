@@ -162,7 +162,7 @@ void qwxKnob::OnPseudoMouseMoveControl(wxMouseEvent& e) {
     setValue(value);
     refreshControl(false);
     if (il) {
-        const int reported = int(getValue());
+        const int reported = qwxTruncToInt(getValue());
         if (reported == m_iLastInteger) return;
         m_iLastInteger = reported;
     }
@@ -173,8 +173,7 @@ void qwxKnob::OnPseudoMouseMoveControl(wxMouseEvent& e) {
 }
 
 wxScrollEvent qwxKnob::makeScrollEvent(float value) {
-    const float v = std::isfinite(value) ? std::max(-2.0e9f, std::min(2.0e9f, value)) : 0.0f;
-    wxScrollEvent ev(wxEVT_SCROLL_THUMBTRACK, GetId(), int(v), 0);
+    wxScrollEvent ev(wxEVT_SCROLL_THUMBTRACK, GetId(), qwxTruncToInt(value), 0);
     ev.SetEventObject(this);
     return ev;
 }

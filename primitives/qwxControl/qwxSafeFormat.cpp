@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <locale>
+#include <sstream>
 
 #include "qwxMessage/qwxLog.h"
 
@@ -89,4 +91,13 @@ wxString qwxFormatValueSafe(const wxString& format, double value, const wxString
     std::snprintf(out, sizeof out, f.data(), value, u.data());
 #pragma GCC diagnostic pop
     return wxString::FromUTF8(out);
+}
+
+int qwxScanFloats(const wxString& text, float* values, int count) {
+    std::istringstream in(text.utf8_string());
+    in.imbue(std::locale::classic());
+    int n = 0;
+    double v = 0.0;
+    while (n < count && in >> v) values[n++] = static_cast<float>(v);
+    return n;
 }

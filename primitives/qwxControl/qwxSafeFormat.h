@@ -13,3 +13,8 @@ bool qwxFormatIsSafe(const wxString& format, bool withUnit);
 // call and answered as its literal text.
 wxString qwxFormatValueSafe(const wxString& format, double value, const wxString& unit,
                             bool withUnit);
+
+// Reads up to count numbers separated by blanks, as the C locale writes them
+// (skins are written with a decimal point whatever the user's locale); answers
+// how many were read. A text that does not start with a number reads none.
+int qwxScanFloats(const wxString& text, float* values, int count);

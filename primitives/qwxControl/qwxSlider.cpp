@@ -95,8 +95,7 @@ void qwxSlider::OnMouseMoveControl(wxMouseEvent& event) {
 }
 
 void qwxSlider::sendScroll(float value) {
-    const float v = std::isfinite(value) ? std::max(-2.0e9f, std::min(2.0e9f, value)) : 0.0f;
-    wxScrollEvent ev(wxEVT_SCROLL_THUMBTRACK, GetId(), int(v), 0);
+    wxScrollEvent ev(wxEVT_SCROLL_THUMBTRACK, GetId(), qwxTruncToInt(value), 0);
     ev.SetEventObject(this);
     GetEventHandler()->ProcessEvent(ev);
 }
@@ -104,9 +103,7 @@ void qwxSlider::sendScroll(float value) {
 void qwxSlider::OnFireDefaultEvent() {
     if (!GetParent()) return;
     // The value the owner sees, also for a reversed slider.
-    const float v = getValue();
-    wxScrollEvent ev(wxEVT_SCROLL_THUMBTRACK, GetId(),
-                     int(std::isfinite(v) ? std::max(-2.0e9f, std::min(2.0e9f, v)) : 0.0f), 0);
+    wxScrollEvent ev(wxEVT_SCROLL_THUMBTRACK, GetId(), qwxTruncToInt(getValue()), 0);
     ev.SetEventObject(this);
     GetParent()->GetEventHandler()->ProcessEvent(ev);
 }

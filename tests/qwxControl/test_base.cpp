@@ -274,6 +274,24 @@ TEST_F(BaseTest, RightClickOffersLearnOnlyWhenBothSwitchesAreOn) {
     qwxSetPopupMenuShower(nullptr);
 }
 
+TEST_F(BaseTest, PathAndModifierTexts) {
+    qwxControl c(panel, wxID_ANY);
+    struct Case {
+        const char* path;
+        const char* stored;
+    } const paths[] = {{"skins/", "skins"}, {"skins\\", "skins"}, {"skins//", "skins/"}, {"skins", "skins"}};
+    for (const Case& k : paths) {
+        c.setBitmapPath(k.path);
+        EXPECT_EQ(c.m_sBitmapPath, k.stored);
+    }
+    c.setHSLModifiers("0.5 0.25");
+    EXPECT_FLOAT_EQ(c.m_fHue, 0.5f);
+    EXPECT_FLOAT_EQ(c.m_fSaturation, 0.25f);
+    EXPECT_FLOAT_EQ(c.m_fLightness, 0.0f);
+    c.setHSLModifiers("bogus");
+    EXPECT_FLOAT_EQ(c.m_fHue, 0.0f);
+}
+
 TEST_F(BaseTest, WheelGoesToThePanel) {
     int wheels = 0;
     panel->Bind(wxEVT_MOUSEWHEEL, [&wheels](wxMouseEvent&) { ++wheels; });
