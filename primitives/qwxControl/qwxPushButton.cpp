@@ -108,7 +108,13 @@ void qwxPushButton::OnAfterBlit(wxDC& dc) {
     m_bSquareSuppressed = false;
 }
 
-void qwxPushButton::OnDoubleClickControl(wxMouseEvent& event) { OnLDown(event); }
+void qwxPushButton::OnDoubleClickControl(wxMouseEvent& event) {
+    // The second click of a double click is a press like the first. GTK also
+    // delivers that press as a left-down before the double click: then it has
+    // been handled already.
+    if (m_bLeftDown) return;
+    OnLDown(event);
+}
 
 bool qwxPushButton::OnLoadBitmaps() {
     if (m_pBitmapOn || m_pBitmapOff) return false;

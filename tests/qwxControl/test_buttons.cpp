@@ -54,6 +54,23 @@ TEST_F(ButtonTest, StickyAndMomentaryPresses) {
     }
 }
 
+TEST_F(ButtonTest, DoubleClickTogglesTwiceInEitherEventOrder) {
+    // Toolkits without a second press event, and GTK, which sends one first.
+    const std::vector<std::vector<wxEventType>> orders = {
+        {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP},
+        {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP},
+    };
+    int id = 90;
+    for (const auto& order : orders) {
+        clicks.clear();
+        qwxPushButton* b = button(++id, true);
+        for (wxEventType t : order) mouse(b, t, 3, 3, t != wxEVT_LEFT_UP);
+        flush();
+        EXPECT_FALSE(b->m_bPressed);
+        EXPECT_EQ(clicks.size(), 2u);
+    }
+}
+
 TEST_F(ButtonTest, MomentaryHeldSpringsBackByTheTimer) {
     qwxPushButton* b = button(30, false);
     b->m_iButtonUpDelayMs = 30;
