@@ -4,6 +4,7 @@
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 #include "qwxMessage/qwxLog.h"
 
@@ -83,14 +84,17 @@ wxString qwxFormatValueSafe(const wxString& format, double value, const wxString
     }
     const wxScopedCharBuffer f = format.utf8_str();
     const wxScopedCharBuffer u = unit.utf8_str();
-    char out[512];
     // The format was checked above: at most one floating conversion and one
-    // trailing string; extra arguments are ignored by printf.
+    // trailing string; extra arguments are ignored by printf. The buffer is
+    // sized to the text, so a long skin text is never cut inside a character.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(out, sizeof out, f.data(), value, u.data());
+    const int n = std::snprintf(nullptr, 0, f.data(), value, u.data());
+    if (n < 0) return format;
+    std::vector<char> out(size_t(n) + 1);
+    std::snprintf(out.data(), out.size(), f.data(), value, u.data());
 #pragma GCC diagnostic pop
-    return wxString::FromUTF8(out);
+    return wxString::FromUTF8(out.data());
 }
 
 int qwxScanFloats(const wxString& text, float* values, int count) {
