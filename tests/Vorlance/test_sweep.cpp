@@ -55,7 +55,7 @@ TEST_P(RegistrySweep, FiniteOutputThenSilenceAfterRingOut) {
 // ---- The module block round-trips, and the record is the whole state.
 
 // Every owned float moves to a value of its own inside the catalogue range,
-// every boolean flips; returns the ids touched.
+// every boolean flips, every integer steps; each through the entry of its kind.
 template <typename T, int k>
 void turnEveryKnob(Owner<T, k>& owner, qwxcModuleCore<T, k>& m, double where) {
     AUTO_PARAMETER_INFO* catalogue = owner.engine.getParamTypeInfo();
@@ -65,10 +65,10 @@ void turnEveryKnob(Owner<T, k>& owner, qwxcModuleCore<T, k>& m, double where) {
         float f;
         bool b;
         int i;
-        if (m.paramFromCore(id, f))
+        if (info.type == AUTO_PARAMETER_TYPE_FLOAT && m.paramFromCore(id, f))
             m.paramToCore(id, float(info.minimum + (info.maximum - info.minimum) * (where + 0.01 * (id % 7))));
-        if (m.paramFromCore(id, b)) m.paramToCore(id, !b);
-        if (m.paramFromCore(id, i)) m.paramToCore(id, int(info.minimum) + 1);
+        if (info.type == AUTO_PARAMETER_TYPE_BOOL && m.paramFromCore(id, b)) m.paramToCore(id, !b);
+        if (info.type == AUTO_PARAMETER_TYPE_INT && m.paramFromCore(id, i)) m.paramToCore(id, int(info.minimum) + 1);
     }
 }
 
