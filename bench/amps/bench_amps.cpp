@@ -4,6 +4,7 @@
 // includes its cabinet), loaded through lilv, or, where that plug-in cannot be
 // loaded, a chain of eight biquads ("ratio_to_biquads").
 #include <benchmark/benchmark.h>
+#include <xmmintrin.h>
 
 #include <chrono>
 #include <cstdio>
@@ -213,6 +214,9 @@ struct BiquadChain {
 template <template <typename, int> class Amp>
 void BM_Amp(benchmark::State& state) {
     const int block = int(state.range(0));
+    // Denormals flushed, as on the engine's audio thread; the reference runs so too.
+    const unsigned csr = _mm_getcsr();
+    _mm_setcsr(csr | 0x8040u);
     vlxmod::Owner<float, 0> owner(kRate);
     Amp<float, 0> amp(&owner.engine);
     amp.postCtor();
@@ -259,6 +263,7 @@ void BM_Amp(benchmark::State& state) {
     state.counters["reference_ns_per_sample"] = refNs / samples;
     state.counters[guitarix ? "ratio_to_guitarix" : "ratio_to_biquads"] = refNs > 0 ? ampNs / refNs : 0;
     state.SetItemsProcessed(int64_t(samples));
+    _mm_setcsr(csr);
 }
 
 BENCHMARK_TEMPLATE(BM_Amp, amp_01)->Arg(64)->Arg(256);

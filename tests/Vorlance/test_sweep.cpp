@@ -6,8 +6,9 @@
 #include <random>
 #include <set>
 
-#include "tests/Vorlance/ModuleHarness.h"
 #include "qwxAudioPlugin/qwxModuleBlock.h"
+#include "tests/Vorlance/ModuleHarness.h"
+#include "tests/support/AllocGuard.h"
 
 using namespace vlxmod;
 
@@ -45,6 +46,29 @@ void finiteThenSilent(const Case& c) {
     const std::vector<double> out = render(*m, in, 256, m->getCurrentProcessingChannels());
     ASSERT_TRUE(allFinite(out));
     EXPECT_LT(peak(out, out.size() - size_t(0.1 * rate)), 1e-4) << "still ringing 2.5 s after the input stopped";
+}
+
+// Blocks of every size the engine may pass, in place, with no heap allocation.
+template <typename T, int k>
+void allocatesNothing(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    ASSERT_TRUE(m);
+    m->prepare();
+    const std::vector<double> in = guitar(owner.rate(), 0.05);
+    qwxSafeStorage<T> buffers[2];
+    buffers[0].enlarge(int(in.size()));
+    buffers[1].enlarge(int(in.size()));
+    for (int ch = 0; ch < 2; ++ch)
+        for (size_t i = 0; i < in.size(); ++i) buffers[ch].data()[i] = T(in[i]);
+    vlxtest::AllocGuard guard;
+    for (int n : {1, 13, 64, 256, 1000}) m->processSamples(buffers, n, m->getCurrentProcessingChannels());
+    EXPECT_EQ(guard.allocations(), 0);
+}
+
+TEST_P(RegistrySweep, ProcessingAllocatesNothing) {
+    allocatesNothing<float, 0>(GetParam());
+    allocatesNothing<double, 1>(GetParam());
 }
 
 TEST_P(RegistrySweep, FiniteOutputThenSilenceAfterRingOut) {
@@ -160,7 +184,12 @@ void ownIds(const Case& c) {
             EXPECT_EQ(answered, 1) << id;
         }
         if (shape) {
-            EXPECT_EQ(owned, shape->findParam(id) != nullptr) << "id " << id;
+            const VLX_PARAM* row = shape->findParam(id);
+            EXPECT_EQ(owned, row != nullptr) << "id " << id;
+            if (row) {
+                const int kinds[] = {AUTO_PARAMETER_TYPE_FLOAT, AUTO_PARAMETER_TYPE_BOOL, AUTO_PARAMETER_TYPE_INT};
+                EXPECT_EQ(kinds[row->kind], catalogue[id].type) << "id " << id << " has the catalogue's type";
+            }
         }
     }
     EXPECT_EQ(recordBytes(*m), before) << "writing back what was read changed the record";
