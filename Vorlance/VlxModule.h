@@ -176,11 +176,6 @@ protected:
         (rebuildOne(objects), ...);
     }
 
-    float storedFloat(int id) {
-        const VLX_PARAM* p = findParam(id);
-        return p ? float(floatField(*p)) : 0.0f;
-    }
-
 private:
     template <typename O>
     static void rebuildOne(O& object) {

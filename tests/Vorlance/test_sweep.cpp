@@ -76,6 +76,39 @@ TEST_P(RegistrySweep, FiniteOutputThenSilenceAfterRingOut) {
     finiteThenSilent<double, 1>(GetParam());
 }
 
+// ---- One block or many: the same output.
+
+template <typename T, int k>
+void blockSizeFree(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto a = create(owner, c.id);
+    auto b = create(owner, c.id);
+    ASSERT_TRUE(a && b);
+    a->prepare();
+    b->prepare();
+    const std::vector<double> in = guitar(owner.rate(), 0.1);
+    const std::vector<double> whole = render(*a, in, int(in.size()), a->getCurrentProcessingChannels());
+    // Uneven pieces: 1, 13, 64 and 256 samples in turn.
+    qwxSafeStorage<T> buffers[2];
+    buffers[0].enlarge(256);
+    buffers[1].enlarge(256);
+    std::vector<double> pieces;
+    const int sizes[] = {1, 13, 64, 256};
+    for (size_t at = 0, n = 0; at < in.size(); at += size_t(sizes[n % 4]), ++n) {
+        const int count = int(std::min(in.size() - at, size_t(sizes[n % 4])));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < count; ++i) buffers[ch].data()[i] = T(in[at + size_t(i)]);
+        b->processSamples(buffers, count, b->getCurrentProcessingChannels());
+        for (int i = 0; i < count; ++i) pieces.push_back(double(buffers[0].data()[i]));
+    }
+    EXPECT_EQ(whole, pieces);
+}
+
+TEST_P(RegistrySweep, BlockSizeDoesNotChangeTheOutput) {
+    blockSizeFree<float, 0>(GetParam());
+    blockSizeFree<double, 1>(GetParam());
+}
+
 // ---- The module block round-trips, and the record is the whole state.
 
 // Every owned float moves to a value of its own inside the catalogue range,
