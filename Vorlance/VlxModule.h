@@ -11,6 +11,9 @@
 //                                      (booleans arrive as 0 or 1)
 //   void OnPrepare(), processSamples(...)  as for every module; OnPrepare
 //                                      starts with rebuild(every signal object)
+//   a constructor that calls OnSetPreset(nullptr, 0) once its members exist
+// and beside the class `void <id>_register(qwxModuleCoreList&)`, whose body is
+// vlxRegisterModule<class>(registry). Vorlance/amp/amp_01.* shows the whole shape.
 #pragma once
 
 #include <cstddef>
