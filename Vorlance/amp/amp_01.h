@@ -55,7 +55,7 @@ static_assert(offsetof(PRESET_AMP_01, outputAdjust) == 12 && offsetof(PRESET_AMP
                   offsetof(PRESET_AMP_01, reserved) == 1488,
               "PRESET_AMP_01 field offsets");
 
-constexpr VLX_PARAM amp_01_params[] = {
+inline constexpr VLX_PARAM amp_01_params[] = {
     vlxFloatParam(VLX_PARAM_BASS, offsetof(PRESET_AMP_01, tonestack.bass)),
     vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_01, tonestack.bass)),
     vlxFloatParam(VLX_PARAM_MID, offsetof(PRESET_AMP_01, tonestack.mid)),

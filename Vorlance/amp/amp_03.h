@@ -46,7 +46,7 @@ static_assert(offsetof(PRESET_AMP_03, reservedWord) == 4 && offsetof(PRESET_AMP_
                   offsetof(PRESET_AMP_03, signalIO) == 1408 && offsetof(PRESET_AMP_03, reservedTail) == 1652,
               "PRESET_AMP_03 field offsets");
 
-constexpr VLX_PARAM amp_03_params[] = {
+inline constexpr VLX_PARAM amp_03_params[] = {
     vlxFloatParam(VLX_PARAM_BASS, offsetof(PRESET_AMP_03, tonestack.bass)),
     vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_03, tonestack.bass)),
     vlxFloatParam(VLX_PARAM_MID, offsetof(PRESET_AMP_03, tonestack.mid)),

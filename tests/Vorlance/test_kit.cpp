@@ -19,7 +19,7 @@ struct PRESET_KIT_PROBE {
 };
 static_assert(sizeof(PRESET_KIT_PROBE) == 32, "probe record");
 
-constexpr VLX_PARAM kit_probe_params[] = {
+inline constexpr VLX_PARAM kit_probe_params[] = {
     vlxFloatParam(VLX_PARAM_DRIVE, offsetof(PRESET_KIT_PROBE, level)),
     vlxIntParam(14, offsetof(PRESET_KIT_PROBE, mode), 0, 3),
     vlxBoolParam(VLX_PARAM_CLEAN, offsetof(PRESET_KIT_PROBE, flag)),
