@@ -71,6 +71,26 @@ TEST_P(RegistrySweep, ProcessingAllocatesNothing) {
     allocatesNothing<double, 1>(GetParam());
 }
 
+// Host automation may arrive on the audio thread.
+template <typename T, int k>
+void turnEveryKnob(Owner<T, k>& owner, qwxcModuleCore<T, k>& m, double where);
+
+template <typename T, int k>
+void knobsAllocateNothing(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    ASSERT_TRUE(m);
+    m->prepare();
+    vlxtest::AllocGuard guard;
+    turnEveryKnob(owner, *m, 0.4);
+    EXPECT_EQ(guard.allocations(), 0);
+}
+
+TEST_P(RegistrySweep, ParameterChangesAllocateNothing) {
+    knobsAllocateNothing<float, 0>(GetParam());
+    knobsAllocateNothing<double, 1>(GetParam());
+}
+
 TEST_P(RegistrySweep, FiniteOutputThenSilenceAfterRingOut) {
     finiteThenSilent<float, 0>(GetParam());
     finiteThenSilent<double, 1>(GetParam());
