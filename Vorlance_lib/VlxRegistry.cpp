@@ -1,12 +1,28 @@
 #include "Vorlance_lib/VlxRegistry.h"
 
+#include "Vorlance/VlxModuleIds.h"
+#include "Vorlance/amp/amp_01.h"
+#include "Vorlance/amp/amp_03.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxAudioPlugin/qwxSplitters.h"
 #include "qwxMessage/qwxLog.h"
 
 namespace {
 
-enum { PREAMPS = 0, EFFECTS = 1, POWERAMPS = 2, SPEAKERS = 3, AMPS = 4, STOMPBOXES = 5, TOOLS = 6 };
+enum {
+    PREAMPS = VLX_CATEGORY_PREAMPS,
+    EFFECTS = VLX_CATEGORY_EFFECTS,
+    POWERAMPS = VLX_CATEGORY_POWERAMPS,
+    SPEAKERS = VLX_CATEGORY_SPEAKERS,
+    AMPS = VLX_CATEGORY_AMPS,
+    STOMPBOXES = VLX_CATEGORY_STOMPBOXES,
+    TOOLS = VLX_CATEGORY_TOOLS
+};
+
+// The row of a built module kind, read from its identity.
+VLX_MODULE_SLOT slot(const VLX_MODULE_IDENTITY& module, qwxModuleRegisterFunction registerModule) {
+    return {module.moduleId, module.category, registerModule};
+}
 
 // The parallel section is part of the registry itself; the two path openers
 // come only with the merge, so the chooser does not offer them.
@@ -99,9 +115,9 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"amp_06", AMPS, nullptr},
         {"amp_07", AMPS, nullptr},
         {"amp_09", AMPS, nullptr},
-        {"amp_03", AMPS, nullptr},
+        slot(amp_03_identity, &amp_03_register),
         {"amp_04", AMPS, nullptr},
-        {"amp_01", AMPS, nullptr},
+        slot(amp_01_identity, &amp_01_register),
         {"amp_05", AMPS, nullptr},
         {"amp_08", AMPS, nullptr},
         {"amp_10", AMPS, nullptr},

@@ -12,6 +12,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   jackd2 sox openssl
+  # the reference plug-in of bench/amps and its loader; benchmarks only
+  liblilv-dev guitarix-lv2
 )
 
 missing=()

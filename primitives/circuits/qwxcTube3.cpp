@@ -388,7 +388,7 @@ void qwxcTube3<T, k>::setupFilters(T A, T B, T C) {
     bypassHighpassOs.setupHP(sr2, 1, T(0.5));
     bypassHighpassOs.setGain(hpGain);
 
-    topLowpass.setupLP(sr, T(15500 + std::rand() % 2000), T(0.7f));
+    topLowpass.setupLP(sr, T(15500 + nextCornerOffset()), T(0.7f));
 
     for (int c = 0; c < 2; ++c) prevGrid[c] = prevGridA[c] = prevGridB[c] = 0;
     upsampleFilter.setupLP(sr, sr * T(0.5), T(0.7f));

@@ -4,6 +4,8 @@
 // below only interpolate the two rows and run filter sections.
 #pragma once
 
+#include <cstdint>
+
 #include "circuits/Vw_qwxcTube.h"
 #include "filters/qwxFlush.h"
 #include "filters/qwxcAutoLut.h"
@@ -47,6 +49,16 @@ public:
     void calcVoltageOnPlate();
     T calculateMillerBandwidth(T gain);
     T measureAmplificationOfLUT(int unused);
+
+    // The top low-pass corner varies a little from set-up to set-up. Each stage
+    // draws it from its own generator, so renders repeat and rand() is untouched.
+    void seedCorner(uint32_t seed) { cornerState = seed ? seed : 1u; }
+    int nextCornerOffset() {
+        cornerState ^= cornerState << 13;
+        cornerState ^= cornerState >> 17;
+        cornerState ^= cornerState << 5;
+        return int(cornerState % 2000u);
+    }
 
     // Joins a second, already set-up stage as the other half of a long-tailed pair.
     void makeLTPpair(qwxcTube3* partner, T frequency);
@@ -186,6 +198,7 @@ public:
     Filter processHighpass;
     // Largest grid offset the feedback paths may apply: the table's span.
     T shiftLimit = 0;
+    uint32_t cornerState = 0x2545F491u;
 
 private:
     inline T inputChain(T v, int ch) {

@@ -14,6 +14,7 @@
 #include "qwxStorage/qwxLevel.h"
 
 #include "EngineDoubles.h"
+#include "Vorlance_lib/VlxRegistry.h"
 #include "qwxMessage/qwxLog.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,6 +22,14 @@ extern wxString g_sharedDirectory;
 extern wxString g_resourceDirectory;
 
 namespace {
+
+// Every kind whose module exists registers one entry.
+size_t builtKinds() {
+    size_t n = 0;
+    for (const VLX_MODULE_SLOT& slot : vlxModuleSlots()) n += slot.registerModule ? 1 : 0;
+    return n;
+}
+
 
 // Reaches the fields that only block processing and the chain header change.
 template <typename T, int k>
@@ -289,7 +298,7 @@ TEST_F(EngineFixture, SetUpAsksTheFormatAndLoadsTheRegistry) {
         ProbeEngine<double, 1> engine(&wrapper);
         engine.postCtor(-1, -1);
         EXPECT_EQ(wrapper.hooks, std::vector<std::string>{"format"});
-        EXPECT_EQ(engine.getAvailableCores().size(), 3u);
+        EXPECT_EQ(engine.getAvailableCores().size(), builtKinds());
         EXPECT_EQ(engine.getCurrentlySelectedBank(), -1);  // no bank available
     }
 }
@@ -302,7 +311,7 @@ TEST_F(EngineFixture, ModuleCostsFromTheCostFile) {
     ProbeEngine<float, 0> engine(&wrapper);
     engine.postCtor(-1, -1);
     const std::vector<BENCHMARK_STRUCT>& costs = engine.getModuleCosts();
-    ASSERT_EQ(costs.size(), 3u);
+    ASSERT_EQ(costs.size(), builtKinds());  // the splitters first
     EXPECT_EQ(costs[0].moduleId, wxString("utl_splitter_a"));
     EXPECT_DOUBLE_EQ(costs[0].mono, 2.5);
     EXPECT_DOUBLE_EQ(costs[0].stereo, 5.0);

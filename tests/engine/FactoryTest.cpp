@@ -65,7 +65,8 @@ TEST_F(FactoryTest, QualityModePicksTheEngine) {
 TEST_F(FactoryTest, SetUpFillsTheSplitterEntriesOfTheRegistry) {
     createOurNativePlug(&wrapper);
     qwxModuleCoreList& registry = wrapper.engines32[0]->getAvailableCores();
-    ASSERT_EQ(registry.size(), 3u);
+    // The splitters come first of the kinds that exist.
+    ASSERT_GE(registry.size(), 3u);
     const char* ids[] = {"utl_splitter_a", "utl_splitter_b", "utl_splitter_merge"};
     const bool selectable[] = {false, false, true};
     for (int i = 0; i < 3; ++i) {

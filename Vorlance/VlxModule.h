@@ -1,0 +1,222 @@
+// The one base of every product module. A module class derives from
+//   VlxModule<its class, its preset record, T, k>
+// and holds only its record, its parameter table, its set-up and its signal chain.
+// The base answers identity, the preset record, parameters by table, the
+// allocators of both engines and the registry entry.
+//
+// What the module class provides:
+//   static constexpr const VLX_MODULE_IDENTITY& identity   (id, category, channels, table)
+//   void writeDefaults()               every default the module names, into `preset`
+//   void applyParam(int id, float v)   derive settings from the sanitised value
+//                                      (booleans arrive as 0 or 1)
+//   void OnPrepare(), processSamples(...)  as for every module; OnPrepare
+//                                      starts with rebuild(every signal object)
+//   a constructor that calls OnSetPreset(nullptr, 0) once its members exist
+// and beside the class `void <id>_register(qwxModuleCoreList&)`, whose body is
+// vlxRegisterModule<class>(registry). Vorlance/amp/amp_01.* shows the whole shape.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "Vorlance/VlxModuleIds.h"
+#include "qwxAudioPlugin/qwxcGenericNative.h"
+#include "qwxAudioPlugin/qwxcModuleCore.h"
+#include "qwxCrackers.h"
+#include "qwxMessage/qwxLog.h"
+#include "qwxModeling/tweakModuleDialog.h"
+#include "qwxStorage/qwxRecordFields.h"
+
+enum VlxParamKind { VLX_KIND_FLOAT = 0, VLX_KIND_BOOL = 1, VLX_KIND_INT = 2 };
+
+// One parameter a module owns: its id, the kind and byte offset of its record
+// field, and for integers and enums the range a stored value keeps.
+struct VLX_PARAM {
+    int id;
+    int kind;
+    int offset;
+    int minimum;
+    int maximum;
+};
+
+constexpr VLX_PARAM vlxFloatParam(int id, size_t offset) { return {id, VLX_KIND_FLOAT, int(offset), 0, 0}; }
+constexpr VLX_PARAM vlxBoolParam(int id, size_t offset) { return {id, VLX_KIND_BOOL, int(offset), 0, 1}; }
+constexpr VLX_PARAM vlxIntParam(int id, size_t offset, int minimum, int maximum) {
+    return {id, VLX_KIND_INT, int(offset), minimum, maximum};
+}
+
+// What a module kind is, written once: its registry row reads the same object.
+struct VLX_MODULE_IDENTITY {
+    const char* moduleId;
+    int category;
+    int channels;  // processing channels of a new module, 1 or 2
+    bool selectable;
+    const VLX_PARAM* params;
+    int paramCount;
+};
+
+template <size_t N>
+constexpr VLX_MODULE_IDENTITY vlxIdentity(const char* moduleId, int category, int channels,
+                                          const VLX_PARAM (&params)[N]) {
+    return {moduleId, category, channels, true, params, int(N)};
+}
+
+// A view of the shape that sweeps and tools reach without knowing the module.
+class Vw_vlxModuleShape {
+public:
+    virtual const VLX_MODULE_IDENTITY& getIdentity() = 0;
+    virtual const VLX_PARAM* findParam(int id) = 0;
+
+protected:
+    ~Vw_vlxModuleShape() = default;
+};
+
+template <typename Derived, typename Record, typename T, int k>
+class VlxModule : public qwxcModuleCore<T, k>, public Vw_vlxModuleShape {
+    static_assert(std::is_trivially_copyable<Record>::value, "a preset record is plain bytes");
+
+public:
+    using Core = qwxcModuleCore<T, k>;
+    using Engine = qwxcGenericNative<T, k>;
+    using Core::OnParamFromCore;
+    using Core::OnParamToCore;
+
+    // The record starts all zero; the module's constructor then calls
+    // OnSetPreset(nullptr, 0) once its own members exist.
+    explicit VlxModule(Engine* engine) : Core(engine) { std::memset(static_cast<void*>(&preset), 0, sizeof preset); }
+
+    const char* getName() override { return Derived::identity.moduleId; }
+    int getCategory() override { return Derived::identity.category; }
+    int OnDefaultProcessingChannels() override { return Derived::identity.channels; }
+
+    // Panels come with their own module; until then a module shows none.
+    qwxModulePanel* OnGetGUI(qwxGenericGUI*, wxPoint&) override { return nullptr; }
+
+    int OnGetPresetSize() override { return int(sizeof(Record)); }
+
+    char* OnGetPreset() override {
+        char* copy = new (std::nothrow) char[sizeof(Record)];
+        if (copy) std::memcpy(copy, &preset, sizeof(Record));
+        return copy;
+    }
+
+    // With data: the bytes go over the start of the record, never past its end; a
+    // shorter block leaves the rest as it was. Without: every named default.
+    int OnSetPreset(char* data, int size) override {
+        if (!data) {
+            derived().writeDefaults();
+            return 1;
+        }
+        if (size < 0) size = 0;
+        if (size > int(sizeof(Record))) size = int(sizeof(Record));
+        std::memcpy(static_cast<void*>(&preset), data, size_t(size));
+        clampIntegerFields();
+        return 1;
+    }
+
+    // The raw value goes into the record; the module works with the sanitised one.
+    int OnParamToCore(int id, float f, int i, bool b) override {
+        const VLX_PARAM* p = findParam(id);
+        if (!p) return 0;
+        switch (p->kind) {
+            case VLX_KIND_FLOAT:
+                floatField(*p) = f;
+                derived().applyParam(id, sanitizeFloat(f));
+                break;
+            case VLX_KIND_BOOL:
+                boolField(*p) = b;
+                derived().applyParam(id, b ? 1.0f : 0.0f);
+                break;
+            default:
+                intField(*p) = clampInt(*p, i);
+                derived().applyParam(id, float(int32_t(intField(*p))));
+                break;
+        }
+        return 1;
+    }
+
+    // Writes only the output of the parameter's kind.
+    int OnParamFromCore(int id, float& f, int& i, bool& b) override {
+        const VLX_PARAM* p = findParam(id);
+        if (!p) return 0;
+        switch (p->kind) {
+            case VLX_KIND_FLOAT: f = floatField(*p); break;  // reading sanitises
+            case VLX_KIND_BOOL: b = boolField(*p); break;
+            default: i = intField(*p); break;
+        }
+        return 1;
+    }
+
+    const VLX_MODULE_IDENTITY& getIdentity() override { return Derived::identity; }
+
+    const VLX_PARAM* findParam(int id) override {
+        const VLX_MODULE_IDENTITY& m = Derived::identity;
+        for (int n = 0; n < m.paramCount; ++n)
+            if (m.params[n].id == id) return &m.params[n];
+        return nullptr;
+    }
+
+    static Core* allocator_f0(Engine* engine) { return new (std::nothrow) Derived(engine); }
+    static Core* allocator_d1(Engine* engine) { return new (std::nothrow) Derived(engine); }
+
+    Record preset;
+
+protected:
+    // Sends a stored float parameter through the module's own public entry, as
+    // a panel would (the engine lock is re-entrant).
+    void resend(int id) {
+        const VLX_PARAM* p = findParam(id);
+        if (p) this->paramToCore(id, float(floatField(*p)));
+    }
+
+    // Puts signal-processing objects back into their constructed state, so each
+    // preparation starts from what a new module has: a state that a hostile
+    // record or a tweak drove to infinity or NaN does not outlive it.
+    template <typename... O>
+    static void rebuild(O&... objects) {
+        (rebuildOne(objects), ...);
+    }
+
+private:
+    template <typename O>
+    static void rebuildOne(O& object) {
+        object.~O();
+        new (&object) O();
+    }
+
+    Derived& derived() { return static_cast<Derived&>(*this); }
+
+    char* at(const VLX_PARAM& p) { return reinterpret_cast<char*>(&preset) + p.offset; }
+    float32le& floatField(const VLX_PARAM& p) { return *reinterpret_cast<float32le*>(at(p)); }
+    boolxe& boolField(const VLX_PARAM& p) { return *reinterpret_cast<boolxe*>(at(p)); }
+    int32le& intField(const VLX_PARAM& p) { return *reinterpret_cast<int32le*>(at(p)); }
+
+    static int clampInt(const VLX_PARAM& p, int v) { return v < p.minimum ? p.minimum : v > p.maximum ? p.maximum : v; }
+
+    // Integers and enums from a preset block are outside input.
+    void clampIntegerFields() {
+        const VLX_MODULE_IDENTITY& m = Derived::identity;
+        for (int n = 0; n < m.paramCount; ++n) {
+            const VLX_PARAM& p = m.params[n];
+            if (p.kind != VLX_KIND_INT) continue;
+            const int v = intField(p);
+            const int c = clampInt(p, v);
+            if (c != v) {
+                TKLLOG(TKL_LOG_WARNING, "Module %s: stored value %d of parameter %d is out of range", m.moduleId, v,
+                       p.id);
+                intField(p) = c;
+            }
+        }
+    }
+};
+
+// The registry entry of a module kind, from its identity: one body for every
+// module's _register function.
+template <template <typename, int> class M>
+void vlxRegisterModule(qwxModuleCoreList& registry) {
+    const VLX_MODULE_IDENTITY& m = M<float, 0>::identity;
+    registry.push_back({m.moduleId, m.category, &M<float, 0>::allocator_f0, &M<double, 1>::allocator_d1,
+                        m.selectable});
+}

@@ -1,0 +1,45 @@
+// The module categories and the named parameter ids that modules answer. One id
+// space is shared by the engine and every module; the catalogue gives each id its
+// names and range.
+#pragma once
+
+#include "qwxAudioPlugin/qwxEngineTypes.h"
+
+enum VlxCategory {
+    VLX_CATEGORY_PREAMPS = 0,
+    VLX_CATEGORY_EFFECTS = 1,
+    VLX_CATEGORY_POWERAMPS = 2,
+    VLX_CATEGORY_SPEAKERS = 3,
+    VLX_CATEGORY_AMPS = 4,
+    VLX_CATEGORY_STOMPBOXES = 5,
+    VLX_CATEGORY_TOOLS = 6
+};
+
+enum VlxParamId {
+    VLX_PARAM_BASS = 1,
+    VLX_PARAM_MID = 2,
+    VLX_PARAM_TREBLE = 3,
+    VLX_PARAM_CLEAN = 4,
+    VLX_PARAM_DRIVE = 23,
+    VLX_PARAM_OUTPUT_LEVEL = QWX_PARAM_OUTPUT_LEVEL,  // 28
+    VLX_PARAM_GAIN_1 = 106,
+    VLX_PARAM_GAIN_2 = 107,
+    VLX_PARAM_GAIN_3 = 108,
+    VLX_PARAM_ONOFF = QWX_PARAM_ONOFF,  // 114, answered by the module base
+    VLX_PARAM_BLEND_1 = 122,
+    VLX_PARAM_BLEND_2 = 123,
+    VLX_PARAM_BLEND_3 = 124,
+    VLX_PARAM_TREMOLO_DEPTH = 166,
+    VLX_PARAM_TREMOLO_SPEED = 167,
+    VLX_PARAM_PRESENCE = 199,
+    VLX_PARAM_INPUT_LEVEL = QWX_PARAM_INPUT_LEVEL,  // 202
+    // The amplifier panels send these; each names the same parameter as its pair above.
+    VLX_PARAM_AMP_BASS = 244,
+    VLX_PARAM_AMP_MID = 245,
+    VLX_PARAM_AMP_TREBLE = 246,
+    VLX_PARAM_AMP_PRESENCE = 247,
+    VLX_PARAM_AMP_OUTPUT_LEVEL = 248
+};
+
+// Ids run from 0 to one below this.
+enum { VLX_PARAM_ID_COUNT = 512 };

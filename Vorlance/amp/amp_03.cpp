@@ -1,0 +1,234 @@
+#include "Vorlance/amp/amp_03.h"
+
+#include "qwxStorage/qwxLevel.h"
+
+template <typename T, int k>
+amp_03<T, k>::amp_03(qwxcGenericNative<T, k>* engine) : VlxModule<amp_03<T, k>, PRESET_AMP_03, T, k>(engine) {
+    this->OnSetPreset(nullptr, 0);
+}
+
+// ---- Record and parameters.
+
+template <typename T, int k>
+void amp_03<T, k>::writeDefaults() {
+    PRESET_AMP_03& p = this->preset;
+    io.loadTemplate(&p.signalIO);
+    p.signalIO.level = 1.0f;
+    p.gain = 5.0f;
+    p.drive = 4.0f;
+    p.feedbackAmount = 1.0f;
+    p.tonestack.bass = p.tonestack.mid = p.tonestack.treble = p.tonestack.extra = 5.0f;
+    p.outputAdjust = 0.0f;
+    p.clean = true;
+    p.tonestack.model = 0;
+
+    using Tube = qwxcTube3<T, k>;
+    Tube::loadTemplate(1, p.inputStage);
+    TUBE_SET& a = p.inputStage;
+    a.sagRatio = 0.75f, a.vpp = 350.0f, a.trebleBoost = 0.1f, a.rk = 1.0f, a.ck = 0.3f, a.attenuationDb = -3.0f;
+    Tube::loadTemplate(1, p.secondTriode);
+    TUBE_SET& b = p.secondTriode;
+    b.sagRatio = 0.75f, b.vpp = 380.0f, b.rk = 1.0f, b.ck = 10.0f, b.rg = 2.0f, b.attenuationDb = -20.0f;
+    Tube::loadTemplate(1, p.thirdTriode);
+    TUBE_SET& c = p.thirdTriode;
+    c.sagRatio = 0.75f, c.vpp = 410.0f, c.trebleBoost = 0.2f, c.clipSoftness = 1.0f, c.rk = 2.0f, c.ck = 0.5f;
+    c.plateLoad = 50.0f, c.rg = 120.0f, c.attenuationDb = -0.0f;
+    for (TUBE_SET* ltp : {&p.ltpPositive, &p.ltpNegative}) {
+        Tube::loadTemplate(1, *ltp);
+        ltp->sagRatio = 0.75f, ltp->vpp = 380.0f, ltp->clipSoftness = 1.0f, ltp->rk = 1.0f, ltp->rg = 27.0f;
+        ltp->cathodeUnbypassed = true;
+    }
+    p.ltpPositive.plateLoad = 82.0f;
+    p.ltpNegative.plateLoad = 100.0f;
+    Tube::loadTemplate(14, p.outputStage);
+    TUBE_SET& o = p.outputStage;
+    o.sagRatio = 0.75f, o.vpp = 380.0f, o.classAB = 0.25f, o.mode = 2, o.rk = 0.0f, o.ck = 0.01f, o.plateLoad = 1.0f;
+
+    RECTIFIER_SET& s = p.supply;
+    s.type = 2;
+    s.reservedFlag = false;  // the supply starts empty at each preparation
+    s.drainAmount = 0.01f;
+    s.chargeSpeed = 0.0002f;
+    s.capacitor = 15.0f;
+    s.enabled = true;
+    s.influence = 0.1f;
+
+    TRANSFORMER_SET& t = p.transformer;
+    t.type = 3;
+    t.primaryHighPass = 10.0f;
+    t.secondaryLowPass = 12000.0f;
+    t.directContribution = 0.05f;
+    t.matching = -1.0f;
+    t.fluxLeakage = 0.0003f;
+}
+
+template <typename T, int k>
+void amp_03<T, k>::applyParam(int id, float v) {
+    switch (id) {
+        case VLX_PARAM_BASS:
+        case VLX_PARAM_AMP_BASS:
+            tonestackModel.record.bass = v;
+            tonestackModel.recalculate();
+            return;
+        case VLX_PARAM_MID:
+        case VLX_PARAM_AMP_MID:
+            tonestackModel.record.mid = v;
+            tonestackModel.recalculate();
+            return;
+        case VLX_PARAM_TREBLE:
+        case VLX_PARAM_AMP_TREBLE:
+            tonestackModel.record.treble = v;
+            tonestackModel.recalculate();
+            return;
+        case VLX_PARAM_PRESENCE:
+        case VLX_PARAM_AMP_PRESENCE: presenceNetwork.setCoeff(T(v * 0.1f)); return;
+        case VLX_PARAM_OUTPUT_LEVEL:
+        case VLX_PARAM_AMP_OUTPUT_LEVEL: {
+            const double dB = (double(v) - 8 - 32) - 0.5 * double(float(this->preset.gain));
+            outputGain = T(qwxDbToGain(float(dB)));
+            return;
+        }
+        case VLX_PARAM_GAIN_1:
+            cleanBrightNetwork.setCoeff(T(v * 0.1f));
+            driveBrightNetwork.setCoeff(T(v * 0.1f));
+            break;
+        case VLX_PARAM_DRIVE: driveScale = T(v * 0.1f); break;
+        case VLX_PARAM_CLEAN: cleanPath = v != 0; break;
+        default: return;
+    }
+    this->resend(VLX_PARAM_AMP_OUTPUT_LEVEL);
+}
+
+template <typename T, int k>
+float amp_03<T, k>::getPowerSupplyLevel() {
+    const T level = supplyModel.tapLevel[0][0];
+    return float(level * level);
+}
+
+// ---- Set-up.
+
+template <typename T, int k>
+void amp_03<T, k>::OnPrepare() {
+    TKL_SCOPE("OnPrepare");
+    this->rebuild(io, tonestackModel, inputTube, secondTube, thirdTube, ltpPositiveTube, ltpNegativeTube, outputTube,
+                  supplyModel, outputTransformer, cleanHighPass, driveLowShelf, driveHighShelf, presenceNetwork,
+                  cleanBrightNetwork, driveBrightNetwork);
+    PRESET_AMP_03& p = this->preset;
+    const float sr = this->getSampleRate();
+    const T rate = T(sr);
+    io.samplerate = sr;
+    io.refresh(&p.signalIO);
+
+    const T g = T(float(p.gain) * 0.1f);
+    cleanBrightNetwork.setup(rate, T(1.0e6), T(1.0e-10), g, T(-1), true, Split::brightVolume);
+    driveBrightNetwork.setup(rate, T(1.0e6), T(3.0e-10), g, T(-1), true, Split::brightVolume);
+
+    this->paramToCore(VLX_PARAM_CLEAN, bool(p.clean));
+    for (int id : {VLX_PARAM_GAIN_1, VLX_PARAM_AMP_OUTPUT_LEVEL, VLX_PARAM_DRIVE}) this->resend(id);
+
+    tonestackModel.setup(rate, &p.tonestack);
+    inputTube.setup(sr, &p.inputStage);
+    secondTube.setup(sr, &p.secondTriode);
+    thirdTube.setup(sr, &p.thirdTriode);
+    ltpPositiveTube.setup(sr, &p.ltpPositive);
+    ltpNegativeTube.setup(sr, &p.ltpNegative);
+    ltpPositiveTube.makeLTPpair(&ltpNegativeTube, T(16000));
+    outputTube.setup(sr, &p.outputStage);
+    supplyModel.setup(rate, &p.supply);
+    outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
+
+    cleanHighPass.setSamplerate(rate);
+    cleanHighPass.setType(5);
+    cleanHighPass.setQ(T(0.5f));
+    cleanHighPass.setFreq(T(321));
+    driveLowShelf.setupLS(rate, T(350), T(-6), T(0.5f));
+    driveHighShelf.setupHS(rate, T(2500), T(-6), T(0.5f));
+
+    const T presence = T(float(p.tonestack.extra) * 0.1f);
+    presenceNetwork.setup(rate, T(25000), T(1.0e-7), presence, T(4700), false, Split::presence);
+
+    feedbackSample[0] = feedbackSample[1] = 0;
+    T F = outputTube.getFinalStageGain() *
+          (ltpPositiveTube.getFinalStageGain() + ltpNegativeTube.getFinalStageGain());
+    if (F == T(0)) F = 1;
+    feedbackFactor = T(1) / F * T(0.9f) * T(2) * T(float(p.feedbackAmount));
+}
+
+// ---- Signal chain.
+
+template <typename T, int k>
+void amp_03<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    if (channelCount > 2) channelCount = 2;
+    for (int c = 0; c < channelCount; ++c) {
+        T* buffer = channels[c].data();
+        for (int n = 0; n < count; ++n) {
+            const T x = qwxFlush(io.process_input(buffer[n], c));
+            const T L0 = supplyModel.getTap(0, c);
+            const T L1 = supplyModel.getTap(1, c);
+            const T L2 = supplyModel.getTap(2, c);
+
+            T s = inputTube.process_triode(x, L2, c);
+            if (cleanPath) {
+                s = cleanBrightNetwork.inline_process_treblegain(s, c);
+                s = cleanHighPass.inline_process_1st_denorm(s * T(0.125f), c);
+            } else {
+                s = driveBrightNetwork.inline_process_treblegain(s, c);
+                s = driveLowShelf.inline_process_1st_denorm(s * T(0.5f), c);
+            }
+            s = qwxFlush(s);
+            s = secondTube.process_triode(s, L2, c);
+            s = thirdTube.process_triode_os(s, L1, c);
+            s = tonestackModel.inline_process(s, c);
+            if (!cleanPath) s = driveHighShelf.inline_process_1st_denorm(s, c);
+            const T A = s * driveScale * T(0.33f);
+
+            const T fb = presenceNetwork.process_presenceloss(feedbackSample[c], c);
+            T P, N;
+            ltpPositiveTube.process_ltp(A, fb, P, N, L1, c);
+            const T o = T(0.25f) * outputTube.process_pentode_os(P, N, L0, c);
+            supplyModel.drain(o, c);
+            supplyModel.recharge(c);
+
+            // A bypassed transformer writes no feedback: the loop then carries none,
+            // rather than the last sample scaled again on every sample.
+            T feedback = 0;
+            const T y = outputTransformer.process(o, c, L0, feedback);
+            feedbackSample[c] = qwxFlush(feedback * feedbackFactor);
+            buffer[n] = io.process_output(qwxFlush(y), c) * outputGain;
+        }
+    }
+}
+
+// ---- Components for the tweak dialog.
+
+template <typename T, int k>
+int amp_03<T, k>::setupTweakableList(tweakModuleDialog* d) {
+    PRESET_AMP_03& p = this->preset;
+    d->addTweak(&p.inputStage, "Input stage", &inputTube, 0, 0);
+    d->currentColumn++;
+    d->addTweak(&p.secondTriode, "Triode", &secondTube, 0, 0);
+    d->currentColumn++;
+    d->addTweak(&p.thirdTriode, "Triode", &thirdTube, 0, 0);
+    d->currentColumn++;
+    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
+    d->currentColumn++;
+    d->addTweak(&p.tonestack, "Tonestack", 0, -1, -1);
+    d->currentColumn++;
+    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
+    d->currentColumn++;
+    d->addTweak(&p.ltpPositive, "LTP (Positive input)", &ltpPositiveTube, 0, 0);
+    d->addTweak(&p.ltpNegative, "LTP (Negative input)", &ltpNegativeTube, 0, 0);
+    d->currentColumn++;
+    d->addTweak(&p.outputStage, "Output stage", &outputTube, 0, 0);
+    d->currentColumn++;
+    d->addTweak(&p.supply, &supplyModel);
+    d->addTweak(&p.transformer);
+    d->addTweak(&p.feedbackAmount);
+    d->addTweak(&p.signalIO, &io);
+    return 1;
+}
+
+void amp_03_register(qwxModuleCoreList& registry) { vlxRegisterModule<amp_03>(registry); }
+
+template class amp_03<float, 0>;
+template class amp_03<double, 1>;

@@ -1,0 +1,205 @@
+// What the amplifiers do to a signal, at two knob settings each, in both engines:
+// golden arrays on a fixed guitar-like signal, and THD and frequency response
+// measured against stated bounds.
+//
+// VLX_PRINT_GOLDEN=1 rewrites tests/fixtures/Vorlance/amp/golden.txt from the same
+// renders instead of comparing.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/Vorlance/amp/AmpTestSupport.h"
+
+using namespace amptest;
+using namespace vlxmod;
+
+namespace {
+
+struct Setting {
+    const char* module;
+    const char* name;
+    std::vector<std::pair<int, float>> knobs;
+};
+
+const std::vector<Setting>& settings() {
+    static const std::vector<Setting> list = {
+        {"amp_01", "default", {}},
+        {"amp_01", "hot", {{108, 10}, {124, 10}, {122, 1}, {123, 4}, {23, 8}, {248, 12}, {3, 7}}},
+        {"amp_03", "clean", {}},
+        {"amp_03", "drive", {{4, 0}, {106, 9}, {23, 7}, {247, 7}, {1, 4}}},
+    };
+    return list;
+}
+
+template <typename T, int k>
+std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const Setting& s) {
+    auto m = create(owner, s.module);
+    for (const auto& [id, value] : s.knobs) {
+        if (owner.engine.getParamTypeInfo()[id].type == AUTO_PARAMETER_TYPE_BOOL)
+            m->paramToCore(id, value != 0);
+        else
+            m->paramToCore(id, value);
+    }
+    m->prepare();
+    return m;
+}
+
+// ---- Golden arrays.
+
+const int kGoldenPoints = 48;
+
+std::string goldenPath() { return std::string(VLX_FIXTURES_DIR) + "/Vorlance/amp/golden.txt"; }
+
+template <typename T, int k>
+std::vector<double> goldenRender(const Setting& s) {
+    Owner<T, k> owner(48000);
+    auto m = prepared(owner, s);
+    const std::vector<double> out = render(*m, guitar(owner.rate(), 0.6));
+    // Past the supply's charge-up; the same instants of time in both engines.
+    std::vector<double> points;
+    for (int i = 0; i < kGoldenPoints; ++i)
+        points.push_back(out[size_t((0.1 + 0.5 * i / kGoldenPoints) * owner.rate())]);
+    return points;
+}
+
+std::map<std::string, std::vector<double>> readGolden() {
+    std::map<std::string, std::vector<double>> table;
+    std::ifstream in(goldenPath());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        double v;
+        while (fields >> v) table[key].push_back(v);
+    }
+    return table;
+}
+
+TEST(AmpSound, GoldenArrays) {
+    struct Run {
+        std::string key;
+        std::vector<double> points;
+    };
+    std::vector<Run> runs;
+    for (const Setting& s : settings()) {
+        const std::string key = std::string(s.module) + "/" + s.name;
+        runs.push_back({key + "/realtime", goldenRender<float, 0>(s)});
+        runs.push_back({key + "/mixdown", goldenRender<double, 1>(s)});
+    }
+    if (std::getenv("VLX_PRINT_GOLDEN")) {
+        std::ofstream out(goldenPath());
+        out << "# tests/Vorlance/amp/test_amp_sound.cpp, VLX_PRINT_GOLDEN=1: " << kGoldenPoints
+            << " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz\n";
+        char number[32];
+        for (const Run& r : runs) {
+            out << r.key;
+            for (double v : r.points) {
+                std::snprintf(number, sizeof number, " %.9g", v);
+                out << number;
+            }
+            out << "\n";
+        }
+        return;
+    }
+    const auto golden = readGolden();
+    for (const Run& r : runs) {
+        auto found = golden.find(r.key);
+        ASSERT_NE(found, golden.end()) << r.key << " is missing from " << goldenPath();
+        ASSERT_EQ(found->second.size(), r.points.size()) << r.key;
+        const double scale = std::max(1e-6, peak(found->second));
+        for (size_t i = 0; i < r.points.size(); ++i)
+            EXPECT_NEAR(r.points[i], found->second[i], 1e-4 * scale) << r.key << " point " << i;
+    }
+}
+
+// ---- Measurements with sines.
+
+// Amplitude of the output at frequency f over whole cycles after a warm-up.
+struct Tone {
+    std::vector<double> out;
+    double rate;
+    size_t from;
+    double level(double f) const {
+        double re = 0, im = 0;
+        for (size_t i = from; i < out.size(); ++i) {
+            const double p = 2 * M_PI * f * double(i) / rate;
+            re += out[i] * std::cos(p);
+            im += out[i] * std::sin(p);
+        }
+        return 2 * std::hypot(re, im) / double(out.size() - from);
+    }
+    double thd(double f) const {
+        double h = 0;
+        for (int n = 2; n <= 10 && n * f < rate / 2; ++n) h += std::pow(level(n * f), 2);
+        return std::sqrt(h) / level(f);
+    }
+};
+
+template <typename T, int k>
+Tone tone(const Setting& s, double f, double amplitude) {
+    Owner<T, k> owner(48000);
+    auto m = prepared(owner, s);
+    const double rate = owner.rate();
+    std::vector<double> in(size_t(rate * 1.5));
+    for (size_t i = 0; i < in.size(); ++i) in[i] = amplitude * std::sin(2 * M_PI * f * double(i) / rate);
+    return {render(*m, in), rate, size_t(rate)};
+}
+
+double dB(double x) { return 20 * std::log10(x); }
+
+// Stated per setting: THD at 400 Hz, amplitude 0.2; small-signal (0.01) gain at
+// 1 kHz in dB; and the response relative to 1 kHz: at most lowCut at 50 Hz, at
+// most top at 16 kHz, and nowhere in the band more than peak above.
+struct Bounds {
+    double thdLow, thdHigh;
+    double midLow, midHigh;
+    double lowCut, top, peak;
+};
+
+template <typename T, int k>
+double measure(const Setting& s, const Bounds& b) {
+    const std::string name = std::string(s.module) + "/" + s.name + (k ? " mix-down" : " real-time");
+    const double thd = tone<T, k>(s, 400, 0.2).thd(400);
+    EXPECT_GE(thd, b.thdLow) << name;
+    EXPECT_LE(thd, b.thdHigh) << name;
+
+    std::map<int, double> response;
+    for (int f : {50, 100, 400, 1000, 3000, 6000, 12000, 16000})
+        response[f] = dB(tone<T, k>(s, f, 0.01).level(f) / 0.01);
+    const double mid = response[1000];
+    EXPECT_GE(mid, b.midLow) << name;
+    EXPECT_LE(mid, b.midHigh) << name;
+    EXPECT_LE(response[50] - mid, b.lowCut) << name;
+    EXPECT_LE(response[16000] - mid, b.top) << name;
+    for (const auto& [f, g] : response) EXPECT_LE(g - mid, b.peak) << f << " Hz, " << name;
+    if (std::getenv("VLX_PRINT_MEASURES")) {
+        std::printf("%s: THD %.4f", name.c_str(), thd);
+        for (const auto& [f, g] : response) std::printf(" %d:%.2f", f, g);
+        std::printf("\n");
+    }
+    return thd;
+}
+
+template <typename T, int k>
+void distortionAndResponse() {
+    const Bounds bounds[] = {
+        {0.08, 0.35, 5, 13, -8, -20, 2},    // amp_01 default: a crunch with a mid hump
+        {0.30, 0.80, 38, 48, -8, -40, 2},   // amp_01 hot
+        {0.0, 0.02, -11, -2, -15, 14, 21},  // amp_03 clean: clean and bright
+        {0.25, 0.70, 16, 26, -4, 0, 6},     // amp_03 drive
+    };
+    double thd[4];
+    for (size_t i = 0; i < settings().size(); ++i) thd[i] = measure<T, k>(settings()[i], bounds[i]);
+    EXPECT_GT(thd[1], thd[0] * 1.5) << "more gain and drive distort more";
+    EXPECT_GT(thd[3], thd[2] * 20) << "the drive path distorts, the clean path hardly";
+}
+
+TEST(AmpSound, DistortionAndFrequencyResponseRealTime) { distortionAndResponse<float, 0>(); }
+TEST(AmpSound, DistortionAndFrequencyResponseMixDown) { distortionAndResponse<double, 1>(); }
+
+}  // namespace

@@ -1,0 +1,13 @@
+// The toolkit is initialised once for the whole run (strings, log records).
+#include <gtest/gtest.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    wxInitializer init(argc, argv);
+    if (!init.IsOk()) return 1;
+    // Records are only wanted where a test captures them.
+    wxLog::EnableLogging(false);
+    return RUN_ALL_TESTS();
+}

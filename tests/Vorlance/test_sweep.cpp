@@ -1,0 +1,333 @@
+// Every registered module kind, in both engines, at 44.1, 48 and 96 kHz: a
+// module joins by registering.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <set>
+
+#include "qwxAudioPlugin/qwxModuleBlock.h"
+#include "tests/Vorlance/ModuleHarness.h"
+#include "tests/support/AllocGuard.h"
+
+using namespace vlxmod;
+
+namespace {
+
+struct Case {
+    std::string id;
+    float rate;
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> list;
+    for (const MODULE_CORE_INFO& e : registry())
+        for (float rate : {44100.0f, 48000.0f, 96000.0f}) list.push_back({e.moduleId, rate});
+    return list;
+}
+
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    return info.param.id + "_" + std::to_string(int(info.param.rate));
+}
+
+class RegistrySweep : public testing::TestWithParam<Case> {};
+
+// ---- Finite output, then silence once the input stops.
+
+template <typename T, int k>
+void finiteThenSilent(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    ASSERT_TRUE(m);
+    m->prepare();
+    const double rate = owner.rate();
+    std::vector<double> in = guitar(rate, 1.0);
+    in.resize(in.size() + size_t(2.5 * rate), 0.0);
+    const std::vector<double> out = render(*m, in, 256, m->getCurrentProcessingChannels());
+    ASSERT_TRUE(allFinite(out));
+    EXPECT_LT(peak(out, out.size() - size_t(0.1 * rate)), 1e-4) << "still ringing 2.5 s after the input stopped";
+}
+
+// Blocks of every size the engine may pass, in place, with no heap allocation.
+template <typename T, int k>
+void allocatesNothing(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    ASSERT_TRUE(m);
+    m->prepare();
+    const std::vector<double> in = guitar(owner.rate(), 0.05);
+    qwxSafeStorage<T> buffers[2];
+    buffers[0].enlarge(int(in.size()));
+    buffers[1].enlarge(int(in.size()));
+    for (int ch = 0; ch < 2; ++ch)
+        for (size_t i = 0; i < in.size(); ++i) buffers[ch].data()[i] = T(in[i]);
+    vlxtest::AllocGuard guard;
+    for (int n : {1, 13, 64, 256, 1000}) m->processSamples(buffers, n, m->getCurrentProcessingChannels());
+    EXPECT_EQ(guard.allocations(), 0);
+}
+
+TEST_P(RegistrySweep, ProcessingAllocatesNothing) {
+    allocatesNothing<float, 0>(GetParam());
+    allocatesNothing<double, 1>(GetParam());
+}
+
+// Host automation may arrive on the audio thread.
+template <typename T, int k>
+void turnEveryKnob(Owner<T, k>& owner, qwxcModuleCore<T, k>& m, double where);
+
+template <typename T, int k>
+void knobsAllocateNothing(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    ASSERT_TRUE(m);
+    m->prepare();
+    vlxtest::AllocGuard guard;
+    turnEveryKnob(owner, *m, 0.4);
+    EXPECT_EQ(guard.allocations(), 0);
+}
+
+TEST_P(RegistrySweep, ParameterChangesAllocateNothing) {
+    knobsAllocateNothing<float, 0>(GetParam());
+    knobsAllocateNothing<double, 1>(GetParam());
+}
+
+TEST_P(RegistrySweep, FiniteOutputThenSilenceAfterRingOut) {
+    finiteThenSilent<float, 0>(GetParam());
+    finiteThenSilent<double, 1>(GetParam());
+}
+
+// ---- One block or many: the same output.
+
+template <typename T, int k>
+void blockSizeFree(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto a = create(owner, c.id);
+    auto b = create(owner, c.id);
+    ASSERT_TRUE(a && b);
+    a->prepare();
+    b->prepare();
+    const std::vector<double> in = guitar(owner.rate(), 0.1);
+    const std::vector<double> whole = render(*a, in, int(in.size()), a->getCurrentProcessingChannels());
+    // Uneven pieces: 1, 13, 64 and 256 samples in turn.
+    qwxSafeStorage<T> buffers[2];
+    buffers[0].enlarge(256);
+    buffers[1].enlarge(256);
+    std::vector<double> pieces;
+    const int sizes[] = {1, 13, 64, 256};
+    for (size_t at = 0, n = 0; at < in.size(); at += size_t(sizes[n % 4]), ++n) {
+        const int count = int(std::min(in.size() - at, size_t(sizes[n % 4])));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < count; ++i) buffers[ch].data()[i] = T(in[at + size_t(i)]);
+        b->processSamples(buffers, count, b->getCurrentProcessingChannels());
+        for (int i = 0; i < count; ++i) pieces.push_back(double(buffers[0].data()[i]));
+    }
+    EXPECT_EQ(whole, pieces);
+}
+
+TEST_P(RegistrySweep, BlockSizeDoesNotChangeTheOutput) {
+    blockSizeFree<float, 0>(GetParam());
+    blockSizeFree<double, 1>(GetParam());
+}
+
+// ---- The module block round-trips, and the record is the whole state.
+
+// Every owned float moves to a value of its own inside the catalogue range,
+// every boolean flips, every integer steps; each through the entry of its kind.
+template <typename T, int k>
+void turnEveryKnob(Owner<T, k>& owner, qwxcModuleCore<T, k>& m, double where) {
+    AUTO_PARAMETER_INFO* catalogue = owner.engine.getParamTypeInfo();
+    for (int id = 0; id < VLX_PARAM_ID_COUNT; ++id) {
+        if (id == VLX_PARAM_ONOFF) continue;
+        const AUTO_PARAMETER_INFO& info = catalogue[id];
+        float f;
+        bool b;
+        int i;
+        if (info.type == AUTO_PARAMETER_TYPE_FLOAT && m.paramFromCore(id, f))
+            m.paramToCore(id, float(info.minimum + (info.maximum - info.minimum) * (where + 0.01 * (id % 7))));
+        if (info.type == AUTO_PARAMETER_TYPE_BOOL && m.paramFromCore(id, b)) m.paramToCore(id, !b);
+        if (info.type == AUTO_PARAMETER_TYPE_INT && m.paramFromCore(id, i)) m.paramToCore(id, int(info.minimum) + 1);
+    }
+}
+
+template <typename T, int k>
+void roundTrip(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto a = create(owner, c.id);
+    auto b = create(owner, c.id);
+    ASSERT_TRUE(a && b);
+    turnEveryKnob(owner, *a, 0.3);
+    a->setCurrentProcessingChannels(2);
+    a->prepare();
+    const int size = a->getPresetSize(QWX_MODULE_BLOCK_V10);
+    std::unique_ptr<char[]> block(a->getPreset(QWX_MODULE_BLOCK_V10));
+    ASSERT_TRUE(block);
+    ASSERT_EQ(b->setPreset(block.get(), size, QWX_MODULE_BLOCK_V10), 1);
+    EXPECT_EQ(recordBytes(*b), recordBytes(*a));
+    EXPECT_EQ(b->getCurrentProcessingChannels(), 2);
+    std::unique_ptr<char[]> again(b->getPreset(QWX_MODULE_BLOCK_V10));
+    EXPECT_EQ(0, std::memcmp(block.get(), again.get(), size_t(size)));
+
+    b->prepare();
+    EXPECT_EQ(recordBytes(*b), recordBytes(*a));
+    const std::vector<double> in = guitar(owner.rate(), 0.2);
+    EXPECT_EQ(render(*a, in), render(*b, in)) << "state outside the record changes the sound";
+}
+
+TEST_P(RegistrySweep, PresetRoundTripsByteForByte) {
+    roundTrip<float, 0>(GetParam());
+    roundTrip<double, 1>(GetParam());
+}
+
+// ---- A reset after any changes gives back the fresh module's record.
+
+template <typename T, int k>
+void resetRestores(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    ASSERT_TRUE(m);
+    const std::vector<unsigned char> fresh = recordBytes(*m);
+    m->prepare();
+    turnEveryKnob(owner, *m, 0.6);
+    m->unprepare();
+    m->prepare();
+    m->resetPreset();
+    EXPECT_EQ(recordBytes(*m), fresh);
+    EXPECT_TRUE(m->enabled);
+}
+
+TEST_P(RegistrySweep, ResetRestoresEveryDefault) {
+    resetRestores<float, 0>(GetParam());
+    resetRestores<double, 1>(GetParam());
+}
+
+// ---- Exactly its own ids, each of a kind the catalogue gives it.
+
+template <typename T, int k>
+void ownIds(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    ASSERT_TRUE(m);
+    AUTO_PARAMETER_INFO* catalogue = owner.engine.getParamTypeInfo();
+    Vw_vlxModuleShape* shape = dynamic_cast<Vw_vlxModuleShape*>(m.get());
+    m->prepare();  // the values that parameters derive into the record are in place
+    const std::vector<unsigned char> before = recordBytes(*m);
+    for (int id = 0; id < VLX_PARAM_ID_COUNT + 8; ++id) {
+        if (id == VLX_PARAM_ONOFF) continue;
+        float f = -123.0f;
+        int i = -123;
+        bool b = true;
+        const bool readsFloat = m->paramFromCore(id, f) != 0;
+        const bool readsInt = m->paramFromCore(id, i) != 0;
+        const bool readsBool = m->paramFromCore(id, b) != 0;
+        const bool owned = readsFloat || readsInt || readsBool;
+        if (!owned) {
+            EXPECT_EQ(f, -123.0f);
+            EXPECT_EQ(i, -123);
+            EXPECT_TRUE(b);
+            EXPECT_EQ(m->paramToCore(id, 1.0f), 0) << id;
+            EXPECT_EQ(m->paramToCore(id, true), 0) << id;
+            EXPECT_EQ(m->paramToCore(id, 1), 0) << id;
+        } else {
+            ASSERT_LT(id, VLX_PARAM_ID_COUNT);
+            const int type = catalogue[id].type;
+            EXPECT_NE(type, 0) << "id " << id << " is not in the catalogue";
+            const int answered = type == AUTO_PARAMETER_TYPE_BOOL    ? m->paramToCore(id, b)
+                                 : type == AUTO_PARAMETER_TYPE_FLOAT ? m->paramToCore(id, f)
+                                                                     : m->paramToCore(id, i);
+            EXPECT_EQ(answered, 1) << id;
+        }
+        if (shape) {
+            const VLX_PARAM* row = shape->findParam(id);
+            EXPECT_EQ(owned, row != nullptr) << "id " << id;
+            if (row) {
+                const int kinds[] = {AUTO_PARAMETER_TYPE_FLOAT, AUTO_PARAMETER_TYPE_BOOL, AUTO_PARAMETER_TYPE_INT};
+                EXPECT_EQ(kinds[row->kind], catalogue[id].type) << "id " << id << " has the catalogue's type";
+            }
+        }
+    }
+    EXPECT_EQ(recordBytes(*m), before) << "writing back what was read changed the record";
+}
+
+TEST_P(RegistrySweep, AnswersExactlyItsOwnIds) {
+    ownIds<float, 0>(GetParam());
+    ownIds<double, 1>(GetParam());
+}
+
+// ---- Hostile blocks: refused by size, or taken and survived; a reset heals.
+
+template <typename T, int k>
+void hostileBlocks(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    auto reference = create(owner, c.id);
+    ASSERT_TRUE(m && reference);
+    const std::vector<unsigned char> fresh = recordBytes(*m);
+    const int size = m->getPresetSize(QWX_MODULE_BLOCK_V10);
+    const double rate = owner.rate();
+    const std::vector<double> in = guitar(rate, 0.05);
+    std::mt19937 random(7);
+    std::vector<char> bytes(size_t(size) + 256);
+
+    for (int n : {0, 1, 7, 8, 9, size / 2, size - 1, size + 1, size + 256}) {
+        for (char& b : bytes) b = char(random());
+        m->setPreset(bytes.data(), n, QWX_MODULE_BLOCK_V10);
+        EXPECT_EQ(recordBytes(*m), fresh) << "a block of " << n << " bytes was taken";
+    }
+    m->setPreset(nullptr, size, QWX_MODULE_BLOCK_V10);
+    EXPECT_EQ(recordBytes(*m), fresh);
+
+    for (int round = 0; round < 12; ++round) {
+        for (char& b : bytes) b = char(random());
+        if (round == 0) std::memset(bytes.data(), 0xff, bytes.size());
+        if (round == 1) std::memset(bytes.data(), 0, bytes.size());
+        m->setPreset(bytes.data(), size, QWX_MODULE_BLOCK_V10);
+        m->unprepare();
+        m->prepare();
+        render(*m, in, 64, m->getCurrentProcessingChannels());
+        float f;
+        m->paramFromCore(VLX_PARAM_AMP_OUTPUT_LEVEL, f);
+    }
+    m->resetPreset();
+    m->setCurrentProcessingChannels(reference->getCurrentProcessingChannels());
+    m->unprepare();
+    m->prepare();
+    reference->prepare();
+    const std::vector<double> healed = render(*m, in);
+    EXPECT_TRUE(allFinite(healed));
+    EXPECT_EQ(healed, render(*reference, in));
+}
+
+TEST_P(RegistrySweep, HostilePresetBlocksLeaveItWorking) {
+    hostileBlocks<float, 0>(GetParam());
+    hostileBlocks<double, 1>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, RegistrySweep, testing::ValuesIn(cases()), caseName);
+
+// ---- The registry rows of the built kinds come from the modules themselves.
+
+TEST(Registry, EachBuiltKindRegistersTheRowOfItsSlot) {
+    const qwxModuleCoreList& r = registry();
+    size_t at = 0;
+    for (const VLX_MODULE_SLOT& slot : vlxModuleSlots()) {
+        if (!slot.registerModule) continue;
+        ASSERT_LT(at, r.size());
+        EXPECT_STREQ(r[at].moduleId, slot.moduleId);
+        EXPECT_EQ(r[at].category, slot.category);
+        EXPECT_TRUE(r[at].factoryF0 && r[at].factoryD1) << slot.moduleId;
+        Owner<float, 0> f(48000);
+        Owner<double, 1> d(48000);
+        auto a = create(f, slot.moduleId);
+        auto b = create(d, slot.moduleId);
+        ASSERT_TRUE(a && b);
+        EXPECT_STREQ(a->getName(), slot.moduleId);
+        EXPECT_STREQ(b->getName(), slot.moduleId);
+        EXPECT_EQ(a->getCategory(), slot.category);
+        EXPECT_EQ(a->OnGetPresetSize(), b->OnGetPresetSize());
+        EXPECT_EQ(recordBytes(*a), recordBytes(*b)) << "the two engines' records differ";
+        ++at;
+    }
+    EXPECT_EQ(at, r.size());
+}
+
+}  // namespace
