@@ -10,6 +10,8 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
+#include <pa_jack.h>
+
 #include "JackServer.h"
 #include "Vorlance_Live_All/Audiodevices.h"
 #include "Vorlance_Live_All/liveAudio.h"
@@ -20,7 +22,9 @@ class AudioDialog : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         jack = vlxtest::ensureJackServer();
-        qwxPrepareAudioLibrary();
+        // A client name of its own, so the program under test keeps "Vorlance_Live".
+        qwxSilenceAlsaErrors();
+        PaJack_SetClientName("vlx_test_dialog");
         initialised = Pa_Initialize() == paNoError;
     }
     static void TearDownTestSuite() {
