@@ -59,7 +59,7 @@ void Audiodevices::CreateControls() {
     group->Add(latencyLabel, 0, wxALL, 5);
     group->Add(5, 5, 0, wxALL, 5);
     latency = new wxSlider(this, ID_LATENCY, 1, QWX_MIN_BUFFER_MULTIPLIER, QWX_MAX_BUFFER_MULTIPLIER,
-                           wxDefaultPosition, wxSize(125, 16), wxSL_HORIZONTAL | wxNO_BORDER);
+                           wxDefaultPosition, wxSize(125, -1), wxSL_HORIZONTAL | wxNO_BORDER);
     group->Add(latency, 0, wxALL, 5);
     latencyText = new wxStaticText(this, wxID_STATIC, "Optimum", wxDefaultPosition, wxSize(120, -1));
     group->Add(latencyText, 0, wxALL, 5);

@@ -106,13 +106,18 @@ bool MyApp::OnInit() {
     wrapper.enableLimiter(true);
     wrapper.setMidiAwareGlobally(true);
 
-    prefs.associateWithFile(g_resourceDirectory + "/preferences.dat");
-    prefs.loadFromFile();
+    // Without a data folder (the factory has said so) nothing is read or written:
+    // the paths would otherwise land in the file system's root.
+    const bool haveFolder = !g_resourceDirectory.empty();
+    if (haveFolder) {
+        prefs.associateWithFile(g_resourceDirectory + "/preferences.dat");
+        prefs.loadFromFile();
+    }
 
     engine()->setChannels(qwxReadDeviceChannels(prefs));
     engine()->setExternalSampleRate(float(prefs.getInt("audio samplerate", 44100)));
 
-    qwxRestoreLivePreset(engine(), qwxLivePresetPath(g_resourceDirectory));
+    if (haveFolder) qwxRestoreLivePreset(engine(), qwxLivePresetPath(g_resourceDirectory));
 
     frame = qwxBuildMainWindow(engine(), &wrapper, &prefs);
     frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
@@ -126,7 +131,7 @@ bool MyApp::OnInit() {
 
 int MyApp::OnExit() {
     frame = nullptr;
-    if (engine()) {
+    if (engine() && !g_resourceDirectory.empty()) {
         if (!qwxKeepLivePreset(engine(), qwxLivePresetPath(g_resourceDirectory)))
             TKLLOG(TKL_LOG_WARNING, "The last program was not kept");
     }

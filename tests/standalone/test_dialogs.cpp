@@ -7,6 +7,10 @@
 #include <vector>
 
 #include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/utils.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
@@ -113,6 +117,27 @@ TEST_F(AudioDialog, JackDeviceOffersChannelsAndPairs) {
     EXPECT_TRUE(dialog->latency->IsEnabled());
     EXPECT_EQ(dialog->latencyText->GetLabel(), "256 smp / 5.3 ms");
     EXPECT_EQ(dialog->sampleRates->GetStringSelection(), "48.000");
+
+    // The dialog as a user sees it; the picture stays beside the test program.
+    dialog->Show();
+    for (int i = 0; i < 20; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    const wxSize size = dialog->GetClientSize();
+    wxBitmap shot(size);
+    {
+        wxClientDC screen(dialog);
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const wxImage image = shot.ConvertToImage();
+    EXPECT_TRUE(image.SaveFile("audio_devices_dialog.png", wxBITMAP_TYPE_PNG));
+    int dark = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) dark += image.GetRed(x, y) < 100;
+    EXPECT_GT(dark, 200) << "no text drawn";
+    dialog->Hide();
 }
 
 TEST_F(AudioDialog, StoredChoicesAreKeptWhileTheyExist) {

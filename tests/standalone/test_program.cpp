@@ -5,6 +5,7 @@
 // preferences are held and logged.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -159,9 +160,24 @@ private:
 
 class Program {
 public:
-    bool start() {
+    // jackServer: another server name for the program alone; errors: a file for its stderr.
+    bool start(const std::string& jackServer = "", const std::string& errors = "") {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (jackServer.empty() || std::string(*e).rfind("JACK_DEFAULT_SERVER=", 0) != 0) env.push_back(*e);
+        if (!jackServer.empty()) env.push_back("JACK_DEFAULT_SERVER=" + jackServer);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errors.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const char* argv[] = {VLX_LIVE_PROGRAM, nullptr};
-        return posix_spawn(&pid, VLX_LIVE_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+        const bool ok =
+            posix_spawn(&pid, VLX_LIVE_PROGRAM, &actions, nullptr, const_cast<char**>(argv), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return ok;
     }
     // Asks the program to close as a user would and waits for its exit status.
     int stop(std::chrono::seconds limit = std::chrono::seconds(30)) {
@@ -386,6 +402,26 @@ TEST_F(LiveProgram, PlaysTheChainKeepsTheProgramAndHoldsHostilePreferences) {
     EXPECT_NE(log.find("&quot;audio device channels&quot; holds 7; clamped to 2"), std::string::npos);
     EXPECT_NE(log.find("&quot;audio tech&quot; holds 99"), std::string::npos);
     EXPECT_EQ(vlxtest::readBytes(dir.file("live_preset.dat")), kept);
+}
+
+// Without a sound card and without a JACK server the program says how to get
+// one, at once, instead of waiting on a device.
+TEST_F(LiveProgram, WithoutAnyDeviceSaysHowToStartOne) {
+    if (vlxtest::readText("/proc/asound/cards").find("]: ") != std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card";
+    const std::string errors = dir.file("stderr.txt");
+    Program program;
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program.start("vlx-no-server-" + std::to_string(getpid()), errors));
+    bool said = false;
+    while (!said && std::chrono::steady_clock::now() - began < 30s) {
+        said = vlxtest::readText(errors).find("Start a JACK server (for example: jackd -d dummy") != std::string::npos;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(said) << vlxtest::readText(errors);
+    // The hint comes with the start sequence, 2.5 s after the start, not after a time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 15s);
+    kill(program.pid, SIGKILL);  // a message box waits for its OK
 }
 
 }  // namespace
