@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
+#include "JackServer.h"
 #include "LiveTestSupport.h"
 #include "Vorlance_Live_All/liveMainFrame.h"
 #include "Vorlance_lib/VlxNative_regular.h"
@@ -86,6 +87,52 @@ TEST(MainWindow, ButtonNamedAudioDevicesOpensTheDialog) {
     EXPECT_EQ(prefs.getInt("audio device in", 5), -1);
     EXPECT_EQ(frame->stream, nullptr);
     delete frame;
+}
+
+}  // namespace
+
+namespace {
+
+// Notes what the device dialog was opened with, instead of showing it.
+class FingerprintFrame : public mainFrame {
+public:
+    using mainFrame::mainFrame;
+    void runAudioDevicesDialog() override { messages.push_back(deviceMessage.utf8_string()); }
+    std::vector<std::string> messages;
+};
+
+TEST(AudioStart, DeviceDialogOpensOnlyWhenTheConfigurationChanged) {
+    ASSERT_TRUE(vlxtest::ensureJackServer());
+    const std::string changed =
+        "Please select a device for audio input and output.\nThe number of available devices has changed.\n ";
+    vlxtest::RecordingWrapper wrapper;
+    qwxPref prefs;
+    auto run = [&](std::vector<std::string>& messages) {
+        FingerprintFrame* frame = new FingerprintFrame("Vorlance", &wrapper, &prefs, std::make_unique<vlxtest::FakeMidi>());
+        EXPECT_TRUE(frame->prepareAudioSubSystem());
+        messages = frame->messages;
+        delete frame;
+    };
+    std::vector<std::string> shown;
+
+    run(shown);  // first run: no fingerprint stored, a dialog without the message
+    EXPECT_EQ(shown, std::vector<std::string>{""});
+    const wxString stored = prefs.getString("audio configuration md5", wxString());
+    EXPECT_EQ(stored.length(), 24u);
+    EXPECT_EQ(prefs.getInt("audio device in", 7), -1);  // what the dialog left
+
+    run(shown);  // same devices: no dialog
+    EXPECT_TRUE(shown.empty());
+
+    prefs.setInt("audio device in", qwxDeviceCode(0x7FFF, 3));  // an index past the device list
+    run(shown);
+    EXPECT_EQ(shown, std::vector<std::string>{changed});
+    EXPECT_EQ(prefs.getInt("audio device in", 7), -1);
+
+    prefs.setString("audio configuration md5", "AAAAAAAAAAAAAAAAAAAAAA==");  // the devices changed
+    run(shown);
+    EXPECT_EQ(shown, std::vector<std::string>{changed});
+    EXPECT_EQ(prefs.getString("audio configuration md5", wxString()), stored);
 }
 
 }  // namespace
