@@ -104,6 +104,7 @@ void qwxProcessLiveBlock(const qwxStreamContext& c, const float* const* in, floa
     const int processed = std::max(0, std::min(2, c.processChannels));
     const int inOffset = std::max(0, c.streamInChannels - processed);
     const int outOffset = std::max(0, c.streamOutChannels - processed);
+    if (!out) return;
     const bool overload = loadPercent > 95.0f;
     if (overload) TKLLOG(TKL_LOG_TEXTDUMP, "CPU usage: %f %%. Zeroing %d samples", double(loadPercent), int(frames));
 
@@ -113,7 +114,13 @@ void qwxProcessLiveBlock(const qwxStreamContext& c, const float* const* in, floa
         const bool fed = ch >= outOffset && ch < outOffset + processed;
         if ((overload || !fed) && out[ch]) std::memset(out[ch], 0, sizeof(float) * frames);
     }
-    if (overload || processed == 0 || !c.target || inOffset + processed > c.streamInChannels) return;
+    if (overload || processed == 0 || !c.target || !in || inOffset + processed > c.streamInChannels) {
+        // Nothing is processed: the channels the chain would feed are silent too.
+        if (!overload)
+            for (int ch = outOffset; ch < std::min(c.streamOutChannels, outOffset + processed); ++ch)
+                if (out[ch]) std::memset(out[ch], 0, sizeof(float) * frames);
+        return;
+    }
 
     float* inputs[2] = {nullptr, nullptr};
     float* outputs[2] = {nullptr, nullptr};

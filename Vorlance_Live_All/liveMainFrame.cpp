@@ -258,9 +258,16 @@ void mainFrame::OnAbout(wxCommandEvent& /*event*/) {
 void mainFrame::OnUserguide(wxCommandEvent& /*event*/) {
     const wxString document = g_sharedDirectory + "/userguide.pdf";
     std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension("pdf"));
-    if (!type) return;
-    const wxString command = type->GetOpenCommand(document);
-    if (!command.empty()) wxExecute(command, wxEXEC_ASYNC);
+    if (!type || type->GetOpenCommand(document).empty()) return;
+#ifdef __linux__
+    // The path goes to the viewer as one argument, never through a command line
+    // that a folder name could change.
+    const wxScopedCharBuffer path = document.utf8_str();
+    const char* const argv[] = {"xdg-open", path.data(), nullptr};
+    wxExecute(argv, wxEXEC_ASYNC);
+#else
+    wxExecute(type->GetOpenCommand(document), wxEXEC_ASYNC);
+#endif
 }
 
 void mainFrame::OnWebsite(wxCommandEvent& /*event*/) {
