@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,8 @@
 #include "qwxMessage/qwxMessage.h"
 
 #include "LiveTestSupport.h"
+#include "Vorlance_Live_All/liveAudio.h"
+#include "tests/support/AllocGuard.h"
 #include "Vorlance_lib/CreateDestroy.h"
 #include "qwxAudioPlugin/qwxcGenericNative.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
@@ -169,6 +172,41 @@ TEST_F(LivePreset, FailedWriteKeepsTheOldFile) {
     EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
     std::filesystem::remove_all(blocked);
     EXPECT_EQ(vlxtest::readBytes(file()), before);
+}
+
+}  // namespace
+
+namespace {
+
+using LiveEngine = LivePreset;
+
+// The callback's block through the real engine and the splitter chain, with
+// four stream channels of which two are fed, allocates nothing once running.
+TEST_F(LiveEngine, BlocksThroughTheChainAllocateNothing) {
+    insertSplitters();
+    wrapper.setExternalSampleRate(48000.0f);
+    wrapper.setChannels(2);
+    wrapper.prepareProcessing();
+    qwxStreamContext context;
+    context.target = &wrapper;
+    context.processChannels = 2;
+    context.streamInChannels = context.streamOutChannels = 4;
+    const int frames = 256;
+    std::vector<std::vector<float>> in(4, std::vector<float>(frames, 0.25f)), out(4, std::vector<float>(frames, 1.0f));
+    const float* ins[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+    float* outs[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+    qwxProcessLiveBlock(context, ins, outs, frames, 1.0f);  // first block sizes the engine's buffers
+    long allocations = 0;
+    {
+        vlxtest::AllocGuard guard;
+        for (int b = 0; b < 50; ++b) qwxProcessLiveBlock(context, ins, outs, frames, b % 10 == 0 ? 99.0f : 1.0f);
+        allocations = guard.allocations();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(out[0][0], 0.0f);
+    EXPECT_EQ(out[1][frames - 1], 0.0f);
+    EXPECT_GT(std::fabs(out[2][frames - 1]), 0.01f);
+    wrapper.unprepareProcessing();
 }
 
 }  // namespace
