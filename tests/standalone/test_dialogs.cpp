@@ -83,6 +83,8 @@ bool AudioDialog::jack = false;
 bool AudioDialog::initialised = false;
 
 TEST_F(AudioDialog, JackDeviceOffersChannelsAndPairs) {
+    // With a server running, JACK is the technology a first start reads.
+    EXPECT_EQ(qwxDefaultHostApiType(), int(paJACK));
     message = "Please select a device for audio input and output.";
     open();
     wxString shown = dialog->message->GetLabel();
