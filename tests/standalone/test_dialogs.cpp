@@ -3,6 +3,7 @@
 // and what an unavailable technology or an empty list leaves in the variables.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,8 @@ TEST_F(AudioDialog, JackDeviceOffersChannelsAndPairs) {
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
     const wxImage image = shot.ConvertToImage();
-    EXPECT_TRUE(image.SaveFile("audio_devices_dialog.png", wxBITMAP_TYPE_PNG));
+    const std::string beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "audio_devices_dialog.png";
+    EXPECT_TRUE(image.SaveFile(beside, wxBITMAP_TYPE_PNG));
     int dark = 0;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x) dark += image.GetRed(x, y) < 100;
