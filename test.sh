@@ -19,6 +19,19 @@ export VORLANCE_SHARED_DIR="$scratch/shared"
 ./scripts/install-data.sh "$VORLANCE_SHARED_DIR"
 export XDG_DATA_HOME="$scratch/xdg"
 
+# A JACK dummy server of our own name (a clocked sound device without a card):
+# a server that already runs is left alone, and a failed start leaves the tests
+# that need one to start their own. Stopped by its pid when the run ends.
+export JACK_NO_START_SERVER=1
+jack_pid=""
+if jack_pid=$(./scripts/jack-dummy.sh start "vlxtest-$$"); then
+  export JACK_DEFAULT_SERVER="vlxtest-$$"
+else
+  echo "Could not start a JACK dummy server; the audio tests start their own." >&2
+  jack_pid=""
+fi
+trap '[ -n "$jack_pid" ] && ./scripts/jack-dummy.sh stop "$jack_pid"; rm -rf "$scratch"' EXIT
+
 # One virtual display for the whole run; xvfb-run stops it when ctest ends.
 xvfb-run -a -s '-screen 0 1280x1024x24' \
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900

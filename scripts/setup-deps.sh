@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libzita-convolver-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
-  jackd2 sox openssl
+  jackd2 libjack-jackd2-dev sox openssl
   # the reference plug-in of bench/amps and its loader; benchmarks only
   liblilv-dev guitarix-lv2
 )

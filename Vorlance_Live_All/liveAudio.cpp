@@ -1,0 +1,164 @@
+#include "Vorlance_Live_All/liveAudio.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <alsa/asoundlib.h>
+#ifdef __linux__
+#include <pa_jack.h>
+#endif
+
+#include "qwxAudioPlugin/qwxFormatWrapper.h"
+#include "qwxMessage/qwxLog.h"
+#include "qwxPref/qwxPref.h"
+#include "qwxRSA/qwxRSA.h"
+
+const char* const g_apitypes[] = {"Unknown", "DirectSound", "MME",  "ASIO",  "SoundManager", "CoreAudio", "Unknown",
+                                  "OSS",     "ALSA",        "AL",   "BeOS",  "WDMKS",        "JACK",      ""};
+
+const char* qwxApiTypeName(int type) {
+    const int count = int(sizeof g_apitypes / sizeof g_apitypes[0]) - 1;
+    return type >= 0 && type < count ? g_apitypes[type] : "Unknown";
+}
+
+int getChannelSelector(int selector, int* channels) {
+    if (!channels || selector < 0) return 0;
+    if (selector == 0 || selector == 0xFFFF) {
+        channels[0] = 0;
+        channels[1] = 1;
+        return 2;
+    }
+    const int k = (selector - 1) / 3;
+    switch (selector - 3 * k) {
+        case 1: channels[0] = 2 * k; return 1;
+        case 2: channels[0] = 2 * k + 1; return 1;
+        default:
+            channels[0] = 2 * k;
+            channels[1] = 2 * k + 1;
+            return 2;
+    }
+}
+
+bool qwxSelectsChannels(int type) {
+    return type == paCoreAudio || type == paJACK || type == paALSA || type == paOSS;
+}
+
+int qwxDefaultHostApiType() {
+#ifdef __linux__
+    return Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0 ? int(paJACK) : int(paALSA);
+#else
+    return int(paCoreAudio);
+#endif
+}
+
+wxString qwxAudioConfigurationMd5() {
+    wxString text = Pa_GetVersionText();
+    const int count = Pa_GetDeviceCount();
+    for (int i = 0; i < count; ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info && info->name) text += wxString::FromUTF8(info->name);
+    }
+    return md5OfString(text, nullptr);
+}
+
+namespace {
+void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
+void qwxSilenceAlsaErrors() {
+    snd_lib_error_set_handler(silentAlsaErrors);
+}
+
+void qwxPrepareAudioLibrary() {
+    qwxSilenceAlsaErrors();
+#ifdef __linux__
+    PaJack_SetClientName("Vorlance_Live");
+#endif
+}
+
+int qwxClampPref(const char* key, int v, int lo, int hi) {
+    const int held = std::min(hi, std::max(lo, v));
+    if (held != v) TKLLOG(TKL_LOG_WARNING, "Preference \"%s\" holds %d; clamped to %d", key, v, held);
+    return held;
+}
+
+qwxAudioPrefs qwxReadAudioPrefs(qwxPref& prefs, int defaultHostApiType) {
+    qwxAudioPrefs p;
+    p.hostApiType = prefs.getInt("audio tech", defaultHostApiType);
+    p.deviceIn = prefs.getInt("audio device in", -1);
+    p.deviceOut = prefs.getInt("audio device out", -1);
+    p.sampleRate = prefs.getInt("audio samplerate", 44100);
+    p.bufferMultiplier = qwxClampPref("audio buffer multiplier", prefs.getInt("audio buffer multiplier", 4),
+                                      QWX_MIN_BUFFER_MULTIPLIER, QWX_MAX_BUFFER_MULTIPLIER);
+    if (std::strcmp(qwxApiTypeName(p.hostApiType), "Unknown") == 0)
+        TKLLOG(TKL_LOG_WARNING, "Preference \"audio tech\" holds %d, which names no technology", p.hostApiType);
+    return p;
+}
+
+int qwxReadDeviceChannels(qwxPref& prefs) {
+    return qwxClampPref("audio device channels", prefs.getInt("audio device channels", 2), 1, 2);
+}
+
+void qwxProcessLiveBlock(const qwxStreamContext& c, const float* const* in, float* const* out, unsigned long frames,
+                         float loadPercent) {
+    const int processed = std::max(0, std::min(2, c.processChannels));
+    const int inOffset = std::max(0, c.streamInChannels - processed);
+    const int outOffset = std::max(0, c.streamOutChannels - processed);
+    if (!out) return;
+    const bool overload = loadPercent > 95.0f;
+    if (overload) TKLLOG(TKL_LOG_TEXTDUMP, "CPU usage: %f %%. Zeroing %d samples", double(loadPercent), int(frames));
+
+    // Channels opened for the selection's sake but not fed by the chain are
+    // silence, never whatever the buffer held before.
+    for (int ch = 0; ch < c.streamOutChannels; ++ch) {
+        const bool fed = ch >= outOffset && ch < outOffset + processed;
+        if ((overload || !fed) && out[ch]) std::memset(out[ch], 0, sizeof(float) * frames);
+    }
+    if (overload || processed == 0 || !c.target || !in || inOffset + processed > c.streamInChannels) {
+        // Nothing is processed: the channels the chain would feed are silent too.
+        if (!overload)
+            for (int ch = outOffset; ch < std::min(c.streamOutChannels, outOffset + processed); ++ch)
+                if (out[ch]) std::memset(out[ch], 0, sizeof(float) * frames);
+        return;
+    }
+
+    float* inputs[2] = {nullptr, nullptr};
+    float* outputs[2] = {nullptr, nullptr};
+    for (int i = 0; i < processed; ++i) {
+        inputs[i] = const_cast<float*>(in[inOffset + i]);
+        outputs[i] = out[outOffset + i];
+    }
+    c.target->processReplacing32bit(inputs, outputs, int(frames));
+}
+
+int paCallback(const void* input, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo*,
+               PaStreamCallbackFlags, void* userData) {
+    const qwxStreamContext& c = *static_cast<const qwxStreamContext*>(userData);
+    const float load = float(Pa_GetStreamCpuLoad(c.callbackStream)) * 100.0f;
+    qwxProcessLiveBlock(c, static_cast<const float* const*>(input), static_cast<float* const*>(output), frameCount,
+                        load);
+    return 0;
+}
+
+bool qwxPaStopStream(PaStream* stream) {
+    const PaError e = Pa_StopStream(stream);
+    if (e == paNoError || e == paStreamIsStopped) {
+        TKLLOG(TKL_LOG_STATUS, "Stream stopped");
+        return true;
+    }
+    TKLLOG(TKL_LOG_ERROR, "Pa_StopStream fails to stop audio.");
+    TKLLOG(TKL_LOG_ERROR, "Pa_StopStream returns %s", Pa_GetErrorText(e));
+    return false;
+}
+
+bool qwxPaCloseStream(PaStream** stream) {
+    const PaError e = Pa_CloseStream(*stream);
+    *stream = nullptr;
+    if (e == paNoError) {
+        TKLLOG(TKL_LOG_STATUS, "Stream closed");
+        return true;
+    }
+    TKLLOG(TKL_LOG_ERROR, "Pa_CloseStream fails to close device.");
+    TKLLOG(TKL_LOG_ERROR, "Pa_CloseStream returns %s", Pa_GetErrorText(e));
+    return false;
+}

@@ -1,0 +1,81 @@
+// The audio side of the standalone program: the device code and channel
+// selector, the host interface names, the configuration fingerprint, the stream
+// context and the block handed from PortAudio's callback to the engine.
+#pragma once
+
+#include <portaudio.h>
+
+#include <wx/string.h>
+
+class qwxFormatWrapper;
+class qwxPref;
+
+// Host interface names by PortAudio type id; an empty text ends the table.
+extern const char* const g_apitypes[];
+// The name of a type id; "Unknown" for ids outside the table (preferences are outside input).
+const char* qwxApiTypeName(int type);
+
+// Writes the 0-based channels a selector chooses into channels[0..1] and
+// returns their count; 0 for a null array or a negative selector.
+int getChannelSelector(int selector, int* channels);
+
+// Device code: PortAudio device index in the low 16 bits, selector in the high 16.
+inline int qwxDeviceIndex(int code) { return code & 0xFFFF; }
+inline int qwxDeviceSelector(int code) { return (code >> 16) & 0xFFFF; }
+inline int qwxDeviceCode(int index, int selector) { return int((unsigned(selector) << 16) | unsigned(index & 0xFFFF)); }
+
+// Host interfaces whose device entries stand for single channels and pairs,
+// with a stream of 64 x multiplier frames: Core Audio, and on Linux JACK, ALSA and OSS.
+bool qwxSelectsChannels(int type);
+
+// Linux: JACK while a server runs (PortAudio lists its interface), else ALSA.
+// Elsewhere Core Audio. PortAudio must be initialised.
+int qwxDefaultHostApiType();
+
+// PortAudio's version text followed by every device name, in index order, as MD5 in Base64.
+wxString qwxAudioConfigurationMd5();
+
+// ALSA prints to stderr on machines without a card or sequencer; this keeps it quiet.
+void qwxSilenceAlsaErrors();
+// Silences ALSA's error printing and names our JACK client; call before Pa_Initialize.
+void qwxPrepareAudioLibrary();
+
+// The audio preferences as the stream uses them, held to what is safe.
+struct qwxAudioPrefs {
+    int hostApiType;
+    int deviceIn;
+    int deviceOut;
+    int sampleRate;
+    int bufferMultiplier;  // 1..20
+};
+enum { QWX_MIN_BUFFER_MULTIPLIER = 1, QWX_MAX_BUFFER_MULTIPLIER = 20 };
+// Reads the stream keys; a multiplier outside 1..20 is clamped and logged.
+qwxAudioPrefs qwxReadAudioPrefs(qwxPref& prefs, int defaultHostApiType);
+// "audio device channels", held to 1..2 with a log line when it was not.
+int qwxReadDeviceChannels(qwxPref& prefs);
+// Clamps v into [lo, hi]; logs a warning naming the key when it had to.
+int qwxClampPref(const char* key, int v, int lo, int hi);
+
+// What PortAudio passes to the callback; written only while no stream runs.
+struct qwxStreamContext {
+    qwxFormatWrapper* target = nullptr;
+    int processChannels = -1;
+    int streamInChannels = 0;
+    int streamOutChannels = 0;
+    int sampleRate = 44100;
+    int deviceIn = -1;
+    int deviceOut = -1;
+    int bufferMultiplier = 4;
+    PaStream* callbackStream = nullptr;
+};
+
+// One block: silence for every output channel the chain does not feed, and for
+// all of them when the load (percent) is above 95; otherwise the engine runs.
+void qwxProcessLiveBlock(const qwxStreamContext& c, const float* const* in, float* const* out,
+                         unsigned long frames, float loadPercent);
+
+int paCallback(const void* input, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo* timeInfo,
+               PaStreamCallbackFlags statusFlags, void* userData);
+
+bool qwxPaStopStream(PaStream* stream);
+bool qwxPaCloseStream(PaStream** stream);

@@ -1,0 +1,81 @@
+// The standalone program's only top-level window: menus, start-up lines, the
+// timers that start audio and MIDI and show the CPU load, the audio stream and
+// the MIDI input, and the shut-down order.
+#pragma once
+
+#include <memory>
+
+#include <portaudio.h>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "Vorlance_Live_All/liveAudio.h"
+#include "Vorlance_Live_All/liveMidi.h"
+
+class qwxFormatWrapper;
+class qwxPref;
+
+class mainFrame : public wxFrame {
+public:
+    enum { START_TIMER_ID = 101, CPU_TIMER_ID = 103, START_DELAY_MS = 2500, CPU_PERIOD_MS = 250 };
+
+    // The wrapper and the preference store default to the application's.
+    explicit mainFrame(const wxString& title, qwxFormatWrapper* wrapper = nullptr, qwxPref* prefs = nullptr,
+                       std::unique_ptr<qwxMidiBackend> midi = nullptr);
+    ~mainFrame() override;
+
+    // Audio.
+    bool prepareAudioSubSystem();
+    bool startAudio();
+    bool stopAudio();
+    bool unprepareAudioSubSystem();
+    void OnAudioDevices(wxCommandEvent& event);
+    // Runs the device dialog on the five variables; tests replace the modal step.
+    virtual void runAudioDevicesDialog();
+
+    // MIDI.
+    int prepareMidiSubSystem() { return m_midi.prepareMidiSubSystem(); }
+    int startMidi() { return m_midi.startMidi(); }
+    int stopMidi() { return m_midi.stopMidi(); }
+    int unprepareMidiSubSystem() { return m_midi.unprepareMidiSubSystem(); }
+    void OnMidiDevices(wxCommandEvent& event);
+    void OnMidiMap(wxCommandEvent& event);
+    void OnCheckMidiEvents(wxTimerEvent& event);
+
+    void OnCustomMenu(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnSaveSnapshots(wxCommandEvent& event);
+    void OnUserguide(wxCommandEvent& event);
+    void OnWebsite(wxCommandEvent& event);
+    void OnTimerStartAudio(wxTimerEvent& event);
+    void OnTimerCPU(wxTimerEvent& event);
+
+    void doSystemsCheck();
+
+    // The title with the CPU load, as the CPU timer sets it (load < 0: no stream).
+    wxString titleWithLoad(float loadPercent) const;
+
+    // State, readable by tests.
+    bool audioPrepared = false;
+    PaStream* stream = nullptr;
+    PaHostApiTypeId hostApiType = paInDevelopment;
+    wxString deviceMessage;
+    qwxStreamContext context;
+    qwxLiveMidi& midi() { return m_midi; }
+    wxTimer* startTimer() const { return m_startTimer; }
+
+private:
+    void buildMenus();
+    void sayStartupLines();
+
+    wxString m_baseTitle;
+    wxTimer m_cpuTimer;
+    wxTimer* m_startTimer = nullptr;
+    qwxFormatWrapper* m_target;
+    qwxPref* m_prefs;
+    qwxLiveMidi m_midi;
+
+    wxDECLARE_EVENT_TABLE();
+};

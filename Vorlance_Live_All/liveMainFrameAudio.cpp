@@ -1,0 +1,313 @@
+// The audio stream of the main window: PortAudio's life, the fingerprint check,
+// opening, starting, stopping and the device dialog around it.
+#include <algorithm>
+#include <cstdio>
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "Vorlance_Live_All/Audiodevices.h"
+#include "Vorlance_Live_All/liveMainFrame.h"
+#include "Vorlance_Live_All/liveSplash.h"
+#include "qwxAudioPlugin/qwxFormatWrapper.h"
+#include "qwxMessage/qwxLog.h"
+#include "qwxMessage/qwxMessage.h"
+#include "qwxPref/qwxPref.h"
+
+#ifdef __APPLE__
+#include <pa_mac_core.h>
+#endif
+
+namespace {
+
+// Outside texts (error texts, device names) only ever fill a "%s".
+void errorBox(const wxString& text) {
+    qwxMessage(wxOK | wxICON_HAND, "%s", (const char*)text.utf8_str());
+}
+
+const char* deviceName(int index) {
+    const PaDeviceInfo* info = index >= 0 && index < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(index) : nullptr;
+    return info && info->name ? info->name : "";
+}
+
+const char* const kNoDeviceHint =
+    "No audio device was found.\nStart a JACK server (for example: jackd -d dummy -r 48000) or connect a sound "
+    "card, then choose File > Audio devices.";
+
+}  // namespace
+
+bool mainFrame::prepareAudioSubSystem() {
+    TKL_SCOPE("prepareAudioSubSystem");
+    if (audioPrepared) {
+        TKLLOG(TKL_LOG_WARNING, "Audio already prepared.");
+        return true;
+    }
+    audioPrepared = true;
+    if (qwxLiveSplashIsUp()) qwxLiveSplashSay(wxGetTranslation("Finding audio devices..."));
+    stream = nullptr;
+    context.callbackStream = nullptr;
+
+    qwxPrepareAudioLibrary();
+    const PaError e = Pa_Initialize();
+    if (e != paNoError) {
+        errorBox(wxGetTranslation("Could not init audio!"));
+        TKLLOG(TKL_LOG_ERROR, "Audio could not initialize! %s", Pa_GetErrorText(e));
+        return false;
+    }
+
+    const int devices = Pa_GetDeviceCount();
+    TKLLOG(TKL_LOG_TEXTDUMP, "%s (Build %d)", Pa_GetVersionText(), Pa_GetVersion());
+    TKLLOG(TKL_LOG_TEXTDUMP, "PA Api's: %d", Pa_GetHostApiCount());
+    TKLLOG(TKL_LOG_TEXTDUMP, "Device counts: %d", devices);
+    if (devices > 0 && qwxLiveSplashIsUp()) qwxLiveSplashSay(" ");
+    bool anyInput = false;
+    bool anyOutput = false;
+    for (int i = 0; i < devices; ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (!info) continue;
+        const char* name = info->name ? info->name : "";
+        if (qwxLiveSplashIsUp()) {
+            qwxLiveSplashReplace(wxString::FromUTF8(name));
+            wxMilliSleep(15);
+        }
+        TKLLOG(TKL_LOG_TEXTDUMP, "%s, input channels %d, output channels %d", name, info->maxInputChannels,
+               info->maxOutputChannels);
+        anyInput = anyInput || info->maxInputChannels > 0;
+        anyOutput = anyOutput || info->maxOutputChannels > 0;
+    }
+    if (qwxLiveSplashIsUp()) {
+        wxMilliSleep(100);
+        qwxLiveSplashReplace(wxString::Format(wxGetTranslation("%d input and output devices found"), devices));
+    }
+    if (!anyInput || !anyOutput) {
+        TKLLOG(TKL_LOG_WARNING, "%s", kNoDeviceHint);
+        std::fprintf(stderr, "Vorlance_Live: %s\n", kNoDeviceHint);
+        errorBox(wxGetTranslation(kNoDeviceHint));
+    }
+
+    const qwxAudioPrefs p = m_prefs ? qwxReadAudioPrefs(*m_prefs, qwxDefaultHostApiType())
+                                    : qwxAudioPrefs{qwxDefaultHostApiType(), -1, -1, 44100, 4};
+    hostApiType = PaHostApiTypeId(p.hostApiType);
+    const wxString md5 = qwxAudioConfigurationMd5();
+    const wxString stored = m_prefs ? m_prefs->getString("audio configuration md5", wxString()) : wxString();
+    TKLLOG(TKL_LOG_TEXTDUMP, "MD5 of current config: %s, stored: %s", (const char*)md5.utf8_str(),
+           (const char*)stored.utf8_str());
+    context.deviceIn = p.deviceIn;
+    context.deviceOut = p.deviceOut;
+    context.sampleRate = p.sampleRate;
+    context.bufferMultiplier = p.bufferMultiplier;
+    context.streamInChannels = 0;
+    context.streamOutChannels = 0;
+
+    auto stale = [devices](int code) { return code != -1 && qwxDeviceIndex(code) >= devices; };
+    if (md5 != stored || stale(context.deviceIn) || stale(context.deviceOut)) {
+        TKLLOG(TKL_LOG_WARNING, "MD5 does not match. New configuration, or PortAudio version. Reseting user data...");
+        context.deviceIn = -1;
+        context.deviceOut = -1;
+        if (!stored.empty())
+            deviceMessage =
+                "Please select a device for audio input and output.\nThe number of available devices has changed.\n ";
+        wxCommandEvent none;
+        OnAudioDevices(none);
+        if (m_prefs) m_prefs->setString("audio configuration md5", md5);
+    }
+    TKLLOG(TKL_LOG_STATUS, "Audio subsystem prepared.");
+    return true;
+}
+
+bool mainFrame::startAudio() {
+    TKL_SCOPE("startAudio");
+    if (stream) return true;
+    if (context.deviceIn == -1 || context.deviceOut == -1) {
+        TKLLOG(TKL_LOG_BUG, "No devices selected!");
+        return false;
+    }
+    context.processChannels = -1;
+    context.streamInChannels = -1;
+    context.streamOutChannels = -1;
+    int inCount = 0;
+    int outCount = 0;
+    const int type = int(hostApiType);
+#ifdef __APPLE__
+    PaMacCoreStreamInfo inInfo;
+    PaMacCoreStreamInfo outInfo;
+#endif
+    void* inHostInfo = nullptr;
+    void* outHostInfo = nullptr;
+    if (qwxSelectsChannels(type)) {
+        TKLLOG(TKL_LOG_STATUS, "Configuring %s stream", qwxApiTypeName(type));
+        int channels[2] = {0, 0};
+        inCount = getChannelSelector(qwxDeviceSelector(context.deviceIn), channels);
+        context.streamInChannels = std::max(channels[0], channels[1]) + 1;
+        channels[0] = channels[1] = 0;
+        outCount = getChannelSelector(qwxDeviceSelector(context.deviceOut), channels);
+        context.streamOutChannels = std::max(channels[0], channels[1]) + 1;
+#ifdef __APPLE__
+        if (type == paCoreAudio) {
+            paSetupMacCoreStreamInfo(&inInfo, 0x103);
+            paSetupMacCoreStreamInfo(&outInfo, 0x103);
+            inHostInfo = &inInfo;
+            outHostInfo = &outInfo;
+        }
+#endif
+    }
+#ifdef _WIN32
+    if (type == paWDMKS) {
+        TKLLOG(TKL_LOG_STATUS, "Starting WDM stream.");
+        context.streamInChannels = context.streamOutChannels = inCount = outCount = 2;
+    }
+#endif
+    if (inCount != outCount) {
+        TKLLOG(TKL_LOG_BUG, "Number of input and output channels do not match!");
+        return false;
+    }
+    if (inCount < 1) {
+        TKLLOG(TKL_LOG_BUG, "No channels selected!");
+        return false;
+    }
+
+    context.processChannels = inCount;
+    context.target = m_target;
+    if (m_target) {
+        m_target->setExternalSampleRate(float(context.sampleRate));
+        m_target->setChannels(context.processChannels);
+        m_target->prepareProcessing();
+    }
+
+    const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(hostApiType);
+    if (api == paHostApiNotFound) {
+        const char* name = qwxApiTypeName(type);
+        errorBox(wxString::Format(wxGetTranslation("*msg->driver type not available"), name));
+        TKLLOG(TKL_LOG_ERROR, "Technology \"%s\" not available.", name);
+        return false;
+    }
+    if (api < 0) {
+        errorBox(wxString::Format(wxGetTranslation("*msg->audio error"), Pa_GetErrorText(api)));
+        TKLLOG(TKL_LOG_ERROR, "PA: \"%s\"", Pa_GetErrorText(api));
+        return false;
+    }
+
+    const int inIndex = qwxDeviceIndex(context.deviceIn);
+    const int outIndex = qwxDeviceIndex(context.deviceOut);
+    PaStreamParameters in;
+    in.device = inIndex;
+    in.channelCount = context.streamInChannels;
+    in.sampleFormat = paFloat32 | paNonInterleaved;
+    in.suggestedLatency = 0;
+    in.hostApiSpecificStreamInfo = inHostInfo;
+    PaStreamParameters out = in;
+    out.device = outIndex;
+    out.channelCount = context.streamOutChannels;
+    out.hostApiSpecificStreamInfo = outHostInfo;
+
+    stream = nullptr;
+    context.callbackStream = nullptr;
+    const unsigned long frames = qwxSelectsChannels(type) ? 64ul * unsigned(context.bufferMultiplier) : 0ul;
+    const PaError opened = Pa_OpenStream(&stream, &in, &out, double(context.sampleRate), frames,
+                                         paClipOff | paDitherOff, paCallback, &context);
+    context.callbackStream = stream;
+    if (opened != paNoError) {
+        stream = nullptr;
+        context.callbackStream = nullptr;
+        const char* error = Pa_GetErrorText(opened);
+        TKLLOG(TKL_LOG_ERROR, "Pa_OpenStream returns %s", error);
+        TKLLOG(TKL_LOG_ERROR, "Device was in: %d, out: %d, apiType: %d", inIndex, outIndex, type);
+        TKLLOG(TKL_LOG_ERROR, "Device was in: %s, out: %s, apiType: %s", deviceName(inIndex), deviceName(outIndex),
+               qwxApiTypeName(type));
+        errorBox(wxString::Format("%s\nInput device = %s (%d)\nOutput device = %s (%d)\nDriver mode = %s\n"
+                                  "PortAudioChannels = %d->%d\nProcessChannels = %d",
+                                  error, wxString::FromUTF8(deviceName(inIndex)), inIndex,
+                                  wxString::FromUTF8(deviceName(outIndex)), outIndex, qwxApiTypeName(type),
+                                  context.streamInChannels, context.streamOutChannels, context.processChannels));
+        return false;
+    }
+
+    TKLLOG(TKL_LOG_VERBOSE, "Starting stream with devices %d, %d, %s", inIndex, outIndex, qwxApiTypeName(type));
+    if (const PaStreamInfo* info = Pa_GetStreamInfo(stream)) {
+        TKLLOG(TKL_LOG_TEXTDUMP, "Actual soundcard samplerate: %f", info->sampleRate);
+        TKLLOG(TKL_LOG_TEXTDUMP, "Built in soundcard latency: in: %f / out: %f sec", info->inputLatency,
+               info->outputLatency);
+        TKLLOG(TKL_LOG_TEXTDUMP, "Built in soundcard latency: %f, %f samples", info->inputLatency * context.sampleRate,
+               info->outputLatency * context.sampleRate);
+    }
+    if (const PaDeviceInfo* device = Pa_GetDeviceInfo(inIndex)) {
+        const PaHostApiInfo* host = Pa_GetHostApiInfo(api);
+        TKLLOG(TKL_LOG_TEXTDUMP, "Device: %s", device->name ? device->name : "");
+        TKLLOG(TKL_LOG_TEXTDUMP, "HostApi: %d", device->hostApi);
+        TKLLOG(TKL_LOG_TEXTDUMP, "Api type: %d, %s, %s", host ? int(host->type) : -1,
+               qwxApiTypeName(host ? int(host->type) : -1), host && host->name ? host->name : "");
+        TKLLOG(TKL_LOG_TEXTDUMP, "defaultLowInputLatency: %f", device->defaultLowInputLatency);
+        TKLLOG(TKL_LOG_TEXTDUMP, "defaultLowOutputLatency: %f", device->defaultLowOutputLatency);
+        TKLLOG(TKL_LOG_TEXTDUMP, "defaultHighInputLatency: %f", device->defaultHighInputLatency);
+        TKLLOG(TKL_LOG_TEXTDUMP, "defaultHighOutputLatency: %f", device->defaultHighOutputLatency);
+    }
+
+    const PaError started = Pa_StartStream(stream);
+    if (started == paNoError) {
+        if (m_prefs) m_prefs->saveToFile();
+        return true;
+    }
+    TKLLOG(TKL_LOG_ERROR, "Pa_StartStream returns %s", Pa_GetErrorText(started));
+    errorBox(wxString::FromUTF8(Pa_GetErrorText(started)));
+    qwxPaCloseStream(&stream);
+    context.callbackStream = nullptr;
+    return false;
+}
+
+bool mainFrame::stopAudio() {
+    TKL_SCOPE("stopAudio");
+    if (!audioPrepared) {
+        TKLLOG(TKL_LOG_WARNING, "Audio not prepared");
+        return false;
+    }
+    if (!stream) {
+        TKLLOG(TKL_LOG_WARNING, "No audio stream");
+        return false;
+    }
+    qwxPaStopStream(stream);
+    qwxPaCloseStream(&stream);
+    context.callbackStream = nullptr;
+    if (m_target) m_target->unprepareProcessing();
+    return true;
+}
+
+bool mainFrame::unprepareAudioSubSystem() {
+    TKL_SCOPE("unprepareAudioSubSystem");
+    if (audioPrepared) {
+        stopAudio();
+        Pa_Terminate();
+        audioPrepared = false;
+        TKLLOG(TKL_LOG_STATUS, "Audio subsystem unprepared");
+    } else {
+        TKLLOG(TKL_LOG_WARNING, "Audio not prepared.");
+    }
+    return true;
+}
+
+void mainFrame::runAudioDevicesDialog() {
+    Audiodevices dialog(this, 10000, "Audio devices", wxDefaultPosition, wxSize(300, 16),
+                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    dialog.setup(&hostApiType, &context.deviceIn, &context.deviceOut, &context.sampleRate,
+                 &context.bufferMultiplier, deviceMessage);
+    dialog.ShowModal();
+}
+
+void mainFrame::OnAudioDevices(wxCommandEvent& /*event*/) {
+    TKL_SCOPE("OnAudioDevices");
+    stopAudio();
+    TKLLOG(TKL_LOG_VERBOSE, "Before Audiodevices dialog. in: %d, out: %d, api: %d", context.deviceIn,
+           context.deviceOut, int(hostApiType));
+    runAudioDevicesDialog();
+    TKLLOG(TKL_LOG_VERBOSE, "After Audiodevices dialog. in: %d, out: %d, api: %d", context.deviceIn,
+           context.deviceOut, int(hostApiType));
+    if (m_prefs) {
+        m_prefs->setInt("audio tech", int(hostApiType));
+        m_prefs->setInt("audio device in", context.deviceIn);
+        m_prefs->setInt("audio device out", context.deviceOut);
+        m_prefs->setInt("audio samplerate", context.sampleRate);
+        m_prefs->setInt("audio buffer multiplier", context.bufferMultiplier);
+    }
+    deviceMessage.clear();
+    startAudio();
+}

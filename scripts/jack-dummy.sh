@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# A JACK dummy server for the tests: a clocked sound device on a machine without
+# a sound card, at 48 kHz with 256-frame periods and 4 capture and 4 playback ports.
+#   jack-dummy.sh start NAME   prints the server's pid once clients can connect;
+#                              fails (exit 1, the server's output on stderr) otherwise.
+#   jack-dummy.sh stop PID     stops that server.
+set -uo pipefail
+export JACK_NO_START_SERVER=1
+
+case "${1:-}" in
+  start)
+    name=${2:?server name}
+    if ! command -v jackd >/dev/null; then
+      echo "jackd is not installed" >&2
+      exit 1
+    fi
+    log=$(mktemp /tmp/vlx-jackd-XXXXXX)
+    jackd -n "$name" --no-realtime -d dummy -r 48000 -p 256 -C 4 -P 4 >"$log" 2>&1 </dev/null &
+    pid=$!
+    for _ in $(seq 1 100); do
+      if JACK_DEFAULT_SERVER=$name jack_lsp >/dev/null 2>&1; then
+        rm -f "$log"
+        echo "$pid"
+        exit 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    cat "$log" >&2
+    rm -f "$log"
+    kill "$pid" 2>/dev/null
+    exit 1
+    ;;
+  stop)
+    pid=${2:?pid}
+    kill "$pid" 2>/dev/null || exit 0
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || exit 0
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null
+    exit 0
+    ;;
+  *)
+    echo "usage: $0 start NAME | stop PID" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,58 @@
+#include "JackServer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <jack/jack.h>
+#include <unistd.h>
+
+namespace vlxtest {
+namespace {
+
+bool answers() {
+    jack_status_t status;
+    jack_client_t* client = jack_client_open("vlx_probe", JackNoStartServer, &status);
+    if (!client) return false;
+    jack_client_close(client);
+    return true;
+}
+
+void quiet(const char*) {}
+
+struct OwnServer {
+    std::string pid;
+    ~OwnServer() {
+        if (!pid.empty()) std::system((std::string(VLX_SOURCE_DIR "/scripts/jack-dummy.sh stop ") + pid).c_str());
+    }
+};
+
+}  // namespace
+
+bool ensureJackServer() {
+    static OwnServer own;
+    static int known = -1;
+    if (known >= 0) return known == 1;
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    jack_set_error_function(quiet);
+    jack_set_info_function(quiet);
+    if (getenv("JACK_DEFAULT_SERVER") && answers()) {
+        known = 1;
+        return true;
+    }
+    const std::string name = "vlxtest-" + std::to_string(getpid());
+    const std::string command = std::string(VLX_SOURCE_DIR "/scripts/jack-dummy.sh start ") + name;
+    FILE* pipe = popen(command.c_str(), "r");
+    char line[64] = {0};
+    if (pipe) {
+        if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
+        pclose(pipe);
+    }
+    own.pid = std::to_string(std::atoi(line));
+    if (std::atoi(line) <= 0) own.pid.clear();
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    known = !own.pid.empty() && answers() ? 1 : 0;
+    return known == 1;
+}
+
+}  // namespace vlxtest

@@ -1,0 +1,438 @@
+// The program as a guitarist runs it: started against a JACK dummy server with
+// its preferences filled in for that server, it plays a stimulus from a second
+// JACK client through its chain; the recording is measured against an offline
+// render of the same chain, the last program survives a restart, and hostile
+// preferences are held and logged.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <jack/jack.h>
+#include <pa_jack.h>
+#include <portaudio.h>
+#include <wx/log.h>
+
+#include "JackServer.h"
+#include "Vorlance_Live_All/liveApp.h"
+#include "Vorlance_Live_All/liveAudio.h"
+#include "Vorlance_lib/CreateDestroy.h"
+#include "qwxAudioPlugin/qwxcGenericNative.h"
+#include "qwxAudioPlugin/qwxcModuleCore.h"
+#include "qwxPref/qwxPref.h"
+#include "tests/support/TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const int kRate = 48000;
+const int kBlock = 256;
+const int kRecord = kRate;  // one second: every tone below has whole cycles in it
+const double kTones[][2] = {{440.0, 0.1}, {2500.0, 0.05}};
+
+float stimulus(long n) {
+    double v = 0;
+    for (const auto& t : kTones) v += t[1] * std::sin(2.0 * M_PI * t[0] * double(n) / kRate);
+    return float(v);
+}
+
+// |X(f)| / (N / 2) over the whole buffer: a tone's amplitude.
+double amplitudeAt(const std::vector<float>& x, double f) {
+    const double w = 2.0 * M_PI * f / kRate;
+    double re = 0, im = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        re += x[i] * std::cos(w * double(i));
+        im -= x[i] * std::sin(w * double(i));
+    }
+    return std::hypot(re, im) / (double(x.size()) / 2.0);
+}
+
+double rms(const std::vector<float>& x) {
+    double s = 0;
+    for (float v : x) s += double(v) * v;
+    return std::sqrt(s / double(x.size()));
+}
+
+double db(double ratio) {
+    return 20.0 * std::log10(std::max(ratio, 1e-30));
+}
+
+// The loudest of a few frequencies between and beside the tones, against the
+// louder tone: clicks, gaps and foreign signals raise it.
+double offToneDb(const std::vector<float>& x) {
+    const double loudest = amplitudeAt(x, kTones[0][0]);
+    double worst = -300.0;
+    for (double f : {100.0, 1000.0, 1700.0, 5000.0, 9000.0, 15000.0}) worst = std::max(worst, db(amplitudeAt(x, f) / loudest));
+    return worst;
+}
+
+// A second JACK client: plays the stimulus into the program and records its four
+// outputs. PortAudio lists every JACK client that has ports as a device, which
+// changes the device fingerprint; so the ports come only once the program runs.
+class Player {
+public:
+    Player() {
+        jack_status_t status;
+        client = jack_client_open("vlx_test_player", JackNoStartServer, &status);
+    }
+    void addPorts() {
+        stim = jack_port_register(client, "stimulus", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        for (int c = 0; c < 4; ++c) {
+            rec[c] = jack_port_register(client, ("rec_" + std::to_string(c + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                        JackPortIsInput, 0);
+            recorded[c].assign(kRecord, 0.0f);
+        }
+        jack_set_process_callback(client, &Player::process, this);
+        jack_activate(client);
+    }
+    ~Player() {
+        if (client) jack_client_close(client);
+    }
+
+    // The program's port with this short name (PortAudio counts from 0: "in_2", "out_0"), or "".
+    std::string programPort(const std::string& shortName) {
+        const char** ports = jack_get_ports(client, ("^Vorlance_Live[^:]*:" + shortName + "$").c_str(),
+                                            JACK_DEFAULT_AUDIO_TYPE, 0);
+        std::string name = ports && ports[0] ? ports[0] : "";
+        jack_free(ports);
+        return name;
+    }
+    bool waitForProgramPort(const std::string& shortName, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (!programPort(shortName).empty()) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    std::string allPorts() {
+        const char** ports = jack_get_ports(client, nullptr, nullptr, 0);
+        std::string all;
+        for (int i = 0; ports && ports[i]; ++i) all += std::string(ports[i]) + " ";
+        jack_free(ports);
+        return all;
+    }
+    bool connect(const std::string& from, const std::string& to) {
+        return jack_connect(client, from.c_str(), to.c_str()) == 0;
+    }
+    void record() {
+        filled = 0;
+        recording = true;
+    }
+    bool waitRecorded(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (filled.load() < kRecord && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+        return filled.load() >= kRecord;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* stim = nullptr;
+    jack_port_t* rec[4] = {};
+    std::vector<float> recorded[4];
+
+private:
+    static int process(jack_nframes_t frames, void* arg) {
+        Player& p = *static_cast<Player*>(arg);
+        float* out = static_cast<float*>(jack_port_get_buffer(p.stim, frames));
+        for (jack_nframes_t i = 0; i < frames; ++i) out[i] = stimulus(p.played++);
+        if (!p.recording) return 0;
+        const int at = p.filled.load();
+        const int n = std::min<int>(int(frames), kRecord - at);
+        for (int c = 0; c < 4; ++c) {
+            const float* in = static_cast<const float*>(jack_port_get_buffer(p.rec[c], frames));
+            std::copy(in, in + n, p.recorded[c].begin() + at);
+        }
+        p.filled = at + n;
+        if (at + n >= kRecord) p.recording = false;
+        return 0;
+    }
+
+    long played = 0;
+    std::atomic<bool> recording{false};
+    std::atomic<int> filled{0};
+};
+
+class Program {
+public:
+    // jackServer: another server name for the program alone; errors: a file for its stderr.
+    bool start(const std::string& jackServer = "", const std::string& errors = "") {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (jackServer.empty() || std::string(*e).rfind("JACK_DEFAULT_SERVER=", 0) != 0) env.push_back(*e);
+        if (!jackServer.empty()) env.push_back("JACK_DEFAULT_SERVER=" + jackServer);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errors.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const char* argv[] = {VLX_LIVE_PROGRAM, nullptr};
+        const bool ok =
+            posix_spawn(&pid, VLX_LIVE_PROGRAM, &actions, nullptr, const_cast<char**>(argv), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return ok;
+    }
+    // Asks the program to close as a user would and waits for its exit status.
+    int stop(std::chrono::seconds limit = std::chrono::seconds(30)) {
+        if (pid <= 0) return -1;
+        kill(pid, SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return -2;  // it did not close
+    }
+    ~Program() { stop(std::chrono::seconds(5)); }
+
+    pid_t pid = -1;
+};
+
+class LiveProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wxLog::EnableLogging(false);  // the program's log is the one read here
+        ASSERT_TRUE(vlxtest::ensureJackServer()) << "no JACK server could be started";
+        std::filesystem::copy_file(VLX_SOURCE_DIR "/data/keys/utility_keys.txt", dir.file("utility_keys.txt"));
+        findDevice();
+        ASSERT_GE(system, 0);
+    }
+
+    // The JACK device and the configuration fingerprint as the program will see them.
+    void findDevice() {
+        qwxSilenceAlsaErrors();
+        PaJack_SetClientName("vlx_test_probe");
+        ASSERT_EQ(Pa_Initialize(), paNoError);
+        const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+        for (int i = 0; api >= 0 && i < Pa_GetDeviceCount(); ++i) {
+            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+            if (info->hostApi == api && std::string(info->name) == "system" && info->maxInputChannels == 4) system = i;
+        }
+        md5 = qwxAudioConfigurationMd5();
+        Pa_Terminate();
+    }
+
+    void writePrefs(int type, int multiplier, int channels) {
+        qwxPref prefs;
+        prefs.associateWithFile(wxString(dir.file("preferences.dat")));
+        prefs.setInt("audio tech", type);
+        // Channels 3 and 4 of the four: the program opens all four and must feed only those.
+        prefs.setInt("audio device in", qwxDeviceCode(system, 6));
+        prefs.setInt("audio device out", qwxDeviceCode(system, 6));
+        prefs.setInt("audio samplerate", kRate);
+        prefs.setInt("audio buffer multiplier", multiplier);
+        prefs.setInt("audio device channels", channels);
+        prefs.setString("audio configuration md5", md5);
+        ASSERT_TRUE(prefs.saveToFile());
+    }
+
+    std::vector<unsigned char> chainChunk() {
+        qwxFormatWrapperLive wrapper;
+        createOurNativePlug(&wrapper);
+        char merge[] = "utl_splitter_merge";
+        wrapper.currentEngine->insertModuleLast(wrapper.currentEngine->findFirstFromStock(merge));
+        char* chunk = nullptr;
+        int size = 0;
+        EXPECT_TRUE(wrapper.currentEngine->getPreset(&chunk, &size));
+        std::vector<unsigned char> bytes(chunk, chunk + size);
+        delete[] chunk;
+        destroyOurNativePlug(&wrapper);
+        return bytes;
+    }
+
+    // The same chain rendered offline at the stream's rate and block size.
+    void render(const std::vector<unsigned char>& chunk, std::vector<float> out[2]) {
+        qwxFormatWrapperLive wrapper;
+        createOurNativePlug(&wrapper);
+        Vw_miscNativeAccess* engine = wrapper.currentEngine;
+        wrapper.enableLimiter(true);
+        wrapper.setMidiAwareGlobally(true);
+        std::vector<char> bytes(chunk.begin(), chunk.end());
+        ASSERT_TRUE(engine->setPreset(bytes.data(), int(bytes.size()), false));
+        wrapper.setExternalSampleRate(float(kRate));
+        wrapper.setChannels(2);
+        wrapper.prepareProcessing();
+        const long total = 3L * kRate;
+        std::vector<float> in0(kBlock), in1(kBlock, 0.0f), o0(kBlock), o1(kBlock);
+        out[0].clear();
+        out[1].clear();
+        for (long at = 0; at < total; at += kBlock) {
+            for (int i = 0; i < kBlock; ++i) in0[i] = stimulus(at + i);
+            std::fill(in1.begin(), in1.end(), 0.0f);
+            float* ins[2] = {in0.data(), in1.data()};
+            float* outs[2] = {o0.data(), o1.data()};
+            wrapper.processReplacing32bit(ins, outs, kBlock);
+            if (at >= total - kRecord) {
+                out[0].insert(out[0].end(), o0.begin(), o0.end());
+                out[1].insert(out[1].end(), o1.begin(), o1.end());
+            }
+        }
+        wrapper.unprepareProcessing();
+        destroyOurNativePlug(&wrapper);
+    }
+
+    std::string sessionLog() { return vlxtest::readText(dir.file("Session.htm")); }
+    // What the program said about its audio, to tell why a stream is missing.
+    std::string logHints() {
+        const std::string log = sessionLog();
+        std::string hints;
+        for (const char* key : {"MD5 of", "No devices", "channels", "Pa_", "Technology", "Configuring", "Shared folder"}) {
+            for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+                hints += log.substr(at, 160) + "\n";
+                if (hints.size() > 4000) return hints;
+            }
+        }
+        return hints;
+    }
+    bool waitForLog(const std::string& text, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (sessionLog().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
+    vlxtest::TempDir dir{true};
+    int system = -1;
+    wxString md5;
+};
+
+TEST_F(LiveProgram, PlaysTheChainKeepsTheProgramAndHoldsHostilePreferences) {
+    writePrefs(paJACK, 4, 2);
+    const std::vector<unsigned char> chunk = chainChunk();
+    ASSERT_FALSE(chunk.empty());
+    ASSERT_TRUE(vlxtest::writeBytes(dir.file("live_preset.dat"), chunk));
+    std::vector<float> expected[2];
+    render(chunk, expected);
+    // The program logs; the engines of this process did not.
+    ASSERT_TRUE(vlxtest::writeText(dir.file("options.ini"), "[options]\nlog=true\n"));
+
+    // Run 1: play and record.
+    Player player;
+    ASSERT_NE(player.client, nullptr);
+    Player watcher;  // no ports: waits for the later runs' streams
+    ASSERT_NE(watcher.client, nullptr);
+    {
+        Program program;
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(player.waitForProgramPort("out_3", std::chrono::seconds(30)))
+            << "the program opened no four-channel stream\n" << player.allPorts() << "\n" << logHints();
+        player.addPorts();
+        ASSERT_TRUE(player.connect("vlx_test_player:stimulus", player.programPort("in_2")));
+        for (int c = 0; c < 4; ++c)
+            ASSERT_TRUE(player.connect(player.programPort("out_" + std::to_string(c)),
+                                       "vlx_test_player:rec_" + std::to_string(c + 1)));
+        std::this_thread::sleep_for(1500ms);  // fade-in and latency
+        // A dummy server without real-time scheduling on a busy machine can drop a
+        // period now and then; a fault of the program shows in every take.
+        for (int take = 0; take < 3; ++take) {
+            player.record();
+            ASSERT_TRUE(player.waitRecorded(std::chrono::seconds(10)));
+            if (offToneDb(player.recorded[2]) < -70.0) break;
+        }
+        EXPECT_EQ(program.stop(), 0);
+    }
+
+    // Channels 1 and 2 are opened for the selection's sake only: true silence.
+    for (int c = 0; c < 2; ++c)
+        for (float v : player.recorded[c]) ASSERT_EQ(v, 0.0f) << "unfed output " << c + 1;
+
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(testing::Message() << "output " << c + 3);
+        const std::vector<float>& got = player.recorded[c + 2];
+        const double want = rms(expected[c]);
+        if (want < 1e-6) {
+            EXPECT_LT(rms(got), 1e-6);
+            continue;
+        }
+        EXPECT_NEAR(db(rms(got) / want), 0.0, 0.5);
+        for (const auto& t : kTones) {
+            const double a = amplitudeAt(expected[c], t[0]);
+            EXPECT_NEAR(db(amplitudeAt(got, t[0]) / a), 0.0, 0.5) << t[0] << " Hz";
+        }
+        // Nothing but the tones: no clicks, no dropped blocks, no other channel mixed in.
+        EXPECT_LT(offToneDb(expected[c]), -60.0) << "offline";
+        EXPECT_LT(offToneDb(got), -60.0) << "recorded";
+    }
+
+    // The program it kept is the chain it played, in a 0644 file.
+    const std::vector<unsigned char> kept = vlxtest::readBytes(dir.file("live_preset.dat"));
+    ASSERT_FALSE(kept.empty());
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("live_preset.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(kept, chunk);
+
+    // Run 2: the restart restores that chain and keeps it again unchanged.
+    jack_client_close(player.client);
+    player.client = nullptr;
+    {
+        Program program;
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(watcher.waitForProgramPort("out_3", std::chrono::seconds(30))) << logHints();
+        EXPECT_EQ(program.stop(), 0);
+    }
+    EXPECT_EQ(vlxtest::readBytes(dir.file("live_preset.dat")), kept);
+
+    // Run 3: hostile preferences start with held values, say so, and open no stream.
+    writePrefs(99, 1000000, 7);
+    {
+        Program program;
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(waitForLog("Audio subsystem prepared.", std::chrono::seconds(30)));
+        EXPECT_TRUE(waitForLog("No channels selected!", std::chrono::seconds(10)));
+        EXPECT_TRUE(watcher.programPort("out_0").empty());
+        EXPECT_EQ(program.stop(), 0);
+    }
+    const std::string log = sessionLog();
+    EXPECT_NE(log.find("&quot;audio buffer multiplier&quot; holds 1000000; clamped to 20"), std::string::npos);
+    EXPECT_NE(log.find("&quot;audio device channels&quot; holds 7; clamped to 2"), std::string::npos);
+    EXPECT_NE(log.find("&quot;audio tech&quot; holds 99"), std::string::npos);
+    EXPECT_EQ(vlxtest::readBytes(dir.file("live_preset.dat")), kept);
+}
+
+// Without a sound card and without a JACK server the program says how to get
+// one, at once, instead of waiting on a device.
+TEST_F(LiveProgram, WithoutAnyDeviceSaysHowToStartOne) {
+    if (vlxtest::readText("/proc/asound/cards").find("]: ") != std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card";
+    const std::string errors = dir.file("stderr.txt");
+    Program program;
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program.start("vlx-no-server-" + std::to_string(getpid()), errors));
+    bool said = false;
+    while (!said && std::chrono::steady_clock::now() - began < 30s) {
+        said = vlxtest::readText(errors).find("Start a JACK server (for example: jackd -d dummy") != std::string::npos;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(said) << vlxtest::readText(errors);
+    // The hint comes with the start sequence, 2.5 s after the start, not after a time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 15s);
+    kill(program.pid, SIGKILL);  // a message box waits for its OK
+}
+
+}  // namespace

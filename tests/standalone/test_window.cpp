@@ -1,0 +1,138 @@
+// The main window around the engine: the editor's panel at the editor's size,
+// built by the engine's one editor call, the menus, and buttons below the
+// window reaching its commands.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/xrc/xmlres.h>
+
+#include "JackServer.h"
+#include "LiveTestSupport.h"
+#include "Vorlance_Live_All/liveMainFrame.h"
+#include "Vorlance_lib/VlxNative_regular.h"
+#include "qwxPref/qwxPref.h"
+
+namespace {
+
+// The product engine, noting where it was asked to build its editor.
+class EditorEngine : public VlxNative_regular<float, 0> {
+public:
+    explicit EditorEngine(qwxFormatWrapper* wrapper) : VlxNative_regular<float, 0>(wrapper) {}
+    wxSize getGUISize() override { return wxSize(766, 448); }
+    wxWindow* createGUI(wxWindow* parent) override {
+        editorParent = parent;
+        return nullptr;
+    }
+    wxWindow* editorParent = nullptr;
+};
+
+// Counts the device dialogs instead of showing them.
+class CountingFrame : public mainFrame {
+public:
+    using mainFrame::mainFrame;
+    void runAudioDevicesDialog() override { ++dialogs; }
+    int dialogs = 0;
+};
+
+TEST(MainWindow, HoldsTheEditorPanelAtTheEditorSize) {
+    vlxtest::RecordingWrapper wrapper;
+    EditorEngine* engine = new EditorEngine(&wrapper);
+    wrapper.engines32[0] = engine;
+    wrapper.selectEngine(0, 0);
+    qwxPref prefs;
+
+    mainFrame* frame = qwxBuildMainWindow(engine, &wrapper, &prefs);
+    EXPECT_EQ(frame->GetTitle(), engine->getProductString());
+    EXPECT_EQ(frame->GetClientSize(), wxSize(766, 448));
+    wxWindow* panel = frame->FindWindow("panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(dynamic_cast<wxPanelDiscrete*>(panel), nullptr);
+    EXPECT_EQ(panel->GetBestSize(), wxSize(766, 448));
+    EXPECT_EQ(engine->editorParent, panel);
+    EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));
+
+    // With logging off there is no "Save snapshots".
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Help");
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 4u);
+    EXPECT_EQ(bar->FindItem(wxXmlResource::GetXRCID("IDS_SAVE_SNAPSHOTS")), nullptr);
+    EXPECT_NE(bar->FindItem(wxID_EXIT), nullptr);
+    EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 3u);
+    delete frame;
+    wrapper.engines32[0] = nullptr;
+    wrapper.currentEngine = nullptr;
+    delete engine;
+}
+
+TEST(MainWindow, ButtonNamedAudioDevicesOpensTheDialog) {
+    vlxtest::RecordingWrapper wrapper;
+    qwxPref prefs;
+    CountingFrame* frame = new CountingFrame("Vorlance", &wrapper, &prefs, std::make_unique<vlxtest::FakeMidi>());
+    wxPanel* editor = new wxPanel(frame);
+    wxButton* button = new wxButton(editor, wxXmlResource::GetXRCID("IDS_AUDIO_DEVICES"), "devices");
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(frame->dialogs, 1);
+
+    wxCommandEvent menu(wxEVT_MENU, wxXmlResource::GetXRCID("IDS_AUDIO_DEVICES"));
+    frame->GetEventHandler()->ProcessEvent(menu);
+    EXPECT_EQ(frame->dialogs, 2);
+    // What the dialog left is stored; no device was picked, so no stream starts.
+    EXPECT_EQ(prefs.getInt("audio device in", 5), -1);
+    EXPECT_EQ(frame->stream, nullptr);
+    delete frame;
+}
+
+}  // namespace
+
+namespace {
+
+// Notes what the device dialog was opened with, instead of showing it.
+class FingerprintFrame : public mainFrame {
+public:
+    using mainFrame::mainFrame;
+    void runAudioDevicesDialog() override { messages.push_back(deviceMessage.utf8_string()); }
+    std::vector<std::string> messages;
+};
+
+TEST(AudioStart, DeviceDialogOpensOnlyWhenTheConfigurationChanged) {
+    ASSERT_TRUE(vlxtest::ensureJackServer());
+    const std::string changed =
+        "Please select a device for audio input and output.\nThe number of available devices has changed.\n ";
+    vlxtest::RecordingWrapper wrapper;
+    qwxPref prefs;
+    auto run = [&](std::vector<std::string>& messages) {
+        FingerprintFrame* frame = new FingerprintFrame("Vorlance", &wrapper, &prefs, std::make_unique<vlxtest::FakeMidi>());
+        EXPECT_TRUE(frame->prepareAudioSubSystem());
+        messages = frame->messages;
+        delete frame;
+    };
+    std::vector<std::string> shown;
+
+    run(shown);  // first run: no fingerprint stored, a dialog without the message
+    EXPECT_EQ(shown, std::vector<std::string>{""});
+    const wxString stored = prefs.getString("audio configuration md5", wxString());
+    EXPECT_EQ(stored.length(), 24u);
+    EXPECT_EQ(prefs.getInt("audio device in", 7), -1);  // what the dialog left
+
+    run(shown);  // same devices: no dialog
+    EXPECT_TRUE(shown.empty());
+
+    prefs.setInt("audio device in", qwxDeviceCode(0x7FFF, 3));  // an index past the device list
+    run(shown);
+    EXPECT_EQ(shown, std::vector<std::string>{changed});
+    EXPECT_EQ(prefs.getInt("audio device in", 7), -1);
+
+    prefs.setString("audio configuration md5", "AAAAAAAAAAAAAAAAAAAAAA==");  // the devices changed
+    run(shown);
+    EXPECT_EQ(shown, std::vector<std::string>{changed});
+    EXPECT_EQ(prefs.getString("audio configuration md5", wxString()), stored);
+}
+
+}  // namespace
