@@ -481,3 +481,15 @@ TEST(Chunk, DuplicateMapEntriesAreKeptOnce) {
     for (const auto& e : rig.engine.map()) bass += e[0] == 0 && e[1] == 1;
     EXPECT_EQ(bass, 1);
 }
+
+TEST(Chunk, DamagedFixturesAreRefused) {
+    Rig<float, 0> rig;
+    rig.engine.insert("tst_tone");
+    for (const char* name : {"trio_without_merge.chunk", "trio_block_past_end.chunk"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(rig.engine.load(vlxtest::readBytes(fixtureChunk(name))));
+        EXPECT_EQ(rig.engine.names(), std::vector<std::string>{"tst_tone"});
+    }
+    EXPECT_TRUE(rig.engine.load(vlxtest::readBytes(fixtureChunk("trio.chunk"))));
+    EXPECT_EQ(rig.engine.names().size(), 3u);
+}
