@@ -304,7 +304,9 @@ bool qwxTextFile::OnOpen(const wxString& name, wxTextBufferOpenMode mode) {
     if (m_file.IsOpened()) m_file.Close();
     if (mode == ReadAccess) return m_file.Open(name, wxFile::read);
     // Never group- or world-writable.
-    return m_file.Create(name, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
+    const bool created = m_file.Create(name, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
+    if (created) m_unread.clear();  // a new, empty file holds nothing to lose
+    return created;
 }
 
 bool qwxTextFile::OnClose() {
