@@ -35,3 +35,9 @@ trap '[ -n "$jack_pid" ] && ./scripts/jack-dummy.sh stop "$jack_pid"; rm -rf "$s
 # One virtual display for the whole run; xvfb-run stops it when ctest ends.
 xvfb-run -a -s '-screen 0 1280x1024x24' \
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900
+
+# The whole tree once more with clang, libFuzzer and ASan/UBSan, and one replay of
+# every fuzz target's seed corpus, so the clang build cannot rot.
+if [ "${VLX_SKIP_FUZZ:-0}" != 1 ]; then
+  JOBS="$JOBS" ./scripts/fuzz-check.sh "${FUZZ_BUILD_DIR:-build-fuzz}"
+fi

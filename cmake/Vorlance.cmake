@@ -56,6 +56,11 @@ function(vlx_test area)
   gtest_discover_tests(test_${area} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
 
+# With VLX_FUZZ, one target builds every fuzz binary.
+if(VLX_FUZZ)
+  add_custom_target(vlx_fuzz_all)
+endif()
+
 # vlx_fuzz(NAME SOURCE LIBS libs... CORPUS dir)
 # With clang and VLX_FUZZ, a libFuzzer binary; otherwise a corpus replayer that
 # ctest runs over the seed corpus.
@@ -70,6 +75,10 @@ function(vlx_fuzz name)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+    add_dependencies(vlx_fuzz_all fuzz_${name})
+    # One pass over the seed corpus under the sanitizers; nothing is mutated.
+    add_test(NAME fuzz_corpus_${name} COMMAND fuzz_${name} -runs=0 ${ARG_CORPUS})
+    set_tests_properties(fuzz_corpus_${name} PROPERTIES LABELS fuzz)
   else()
     add_executable(fuzz_${name} ${ARG_SOURCE} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})

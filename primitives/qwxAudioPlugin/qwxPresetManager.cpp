@@ -31,6 +31,10 @@ const char* kFactoryBankMessage =
     "The bank you tried to save to is a factory bank,\nand cannot be overwritten.\nPlease save to a bank you have "
     "created yourself.";
 const char* kEmptyBankName = "Empty bank";
+// Shown when a save would have to write back a bank that was not read whole.
+const char kDamagedBankMessage[] =
+    "The bank \"%s\" is damaged: only its first %d programs could be read.\nIt has been left as it is, so "
+    "nothing in it is lost.\nPlease save the program to another bank.";
 
 std::string narrow(const wxString& s) {
     const wxScopedCharBuffer b = s.utf8_str();
@@ -76,6 +80,49 @@ void freshHeader(BANK_FILE_HEADER& header, int bank, const wxString& name) {
     string2storage(name, header.name, QWX_NAME_FIELD_BYTES);
 }
 
+// What a visitor of the program records tells the walk.
+enum RecordStep { RECORD_NEXT, RECORD_STOP, RECORD_FAILED };
+// How a walk over the program records ended.
+enum BankWalk { BANK_WHOLE, BANK_STOPPED, BANK_DAMAGED };
+
+// The one walk over the program records after a bank header (at most 128), for
+// the full reader, the listing and the single-program read alike. Each record's
+// size is checked against the bytes really in the file before its data is read
+// or passed over. visit(record, file) finds the file at the record's data and may
+// read it. BANK_WHOLE: the file ends right after the last record; BANK_DAMAGED:
+// a record is cut off, claims more than is there, could not be read, or bytes
+// follow the 128th record.
+template <class Visit>
+BankWalk walkPrograms(wxFile& file, const wxString& path, Visit visit) {
+    const wxFileOffset length = file.Length();
+    wxFileOffset at = file.Tell();
+    const char* damage = nullptr;
+    if (length == wxInvalidOffset || at == wxInvalidOffset) damage = "cannot be measured";
+    for (int i = 0; !damage && i < QWX_BANK_MAX_PROGRAMS && at < length; ++i) {
+        BANK_FILE_PROGRAM_HEADER record;
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        const wxFileOffset data = at + wxFileOffset(sizeof record);
+        if (data > length || file.Seek(at) != at || !readExact(file, &record, sizeof record)) {
+            damage = "ends inside a program header";
+            break;
+        }
+        const int size = record.size;
+        if (size < 0 || wxFileOffset(size) > length - data) {
+            damage = "has a program larger than the bytes left";
+            break;
+        }
+        const RecordStep step = visit(record, file);
+        if (step == RECORD_FAILED) damage = "has a program that cannot be read";
+        if (step != RECORD_NEXT) break;
+        at = data + size;
+        if (i + 1 == QWX_BANK_MAX_PROGRAMS && at < length) damage = "holds more than 128 programs";
+    }
+    if (!damage) return at >= length ? BANK_WHOLE : BANK_STOPPED;
+    TKLLOG(TKL_LOG_ERROR, "Bank %s may be corrupt", narrow(path).c_str());
+    TKLLOG(TKL_LOG_ERROR, "The bank %s at byte %lld", damage, (long long)at);
+    return BANK_DAMAGED;
+}
+
 }  // namespace
 
 bool compare_programid(const GENERIC_NATIVE_PROGRAM& a, const GENERIC_NATIVE_PROGRAM& b) {
@@ -112,45 +159,6 @@ wxString qwxSafeFileNameComponent(const wxString& name) {
     safe.Trim(true);
     if (safe.empty()) safe = "program";
     return safe;
-}
-
-bool qwxReplaceFile(const wxString& path, const void* const* parts, const size_t* sizes, int count) {
-    wxFileName target(path);
-    wxString folder = target.GetPath();
-    if (folder.empty()) folder = ".";
-    std::string pattern = narrow(folder + "/." + target.GetFullName() + ".XXXXXX");
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        TKLLOG(TKL_LOG_ERROR, "Cannot create a file beside %s (%s)", narrow(path).c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = fchmod(fd, 0644) == 0;
-    for (int i = 0; ok && i < count; ++i) {
-        const char* p = static_cast<const char*>(parts[i]);
-        size_t left = sizes[i];
-        while (ok && left > 0) {
-            const ssize_t done = ::write(fd, p, left);
-            if (done < 0 && errno == EINTR) continue;
-            if (done <= 0) {
-                ok = false;
-                break;
-            }
-            p += done;
-            left -= size_t(done);
-        }
-    }
-    const int writeErrno = errno;
-    if (ok && fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(name.data(), narrow(path).c_str()) != 0) ok = false;
-    if (!ok) {
-        TKLLOG(TKL_LOG_ERROR, "Writing %s failed (%s); the old file is kept", narrow(path).c_str(),
-               std::strerror(writeErrno ? writeErrno : errno));
-        ::unlink(name.data());
-    }
-    return ok;
 }
 
 // ---- Lifetime.
@@ -319,27 +327,22 @@ void qwxPresetManager::buildCacheOneBank(int bank) {
     }
     const wxString bankName = qwxNameFromField(header.name, QWX_NAME_FIELD_BYTES);
     m_buildingBanks.push_back({bankName, bank});
-    for (int i = 0; i < QWX_BANK_MAX_PROGRAMS; ++i) {
-        BANK_FILE_PROGRAM_HEADER program;
-        std::memset(static_cast<void*>(&program), 0, sizeof program);
-        if (!readExact(file, &program, sizeof program)) break;
-        const int size = program.size;
-        const wxFileOffset position = file.Tell();
-        // Only the headers are read; the data is passed over by seeking.
-        if (size < 0 || position == wxInvalidOffset || file.Seek(position + size) != position + size) {
-            TKLLOG(TKL_LOG_ERROR, "Bank %s may be corrupt", narrow(path).c_str());
-            break;
-        }
+    // Only the headers are read; the data is passed over, after its size has been
+    // checked against the file, so the list holds exactly what the loader reads.
+    walkPrograms(file, path, [&](const BANK_FILE_PROGRAM_HEADER& program, wxFile&) {
         m_buildingPrograms.push_back(
             {int(program.programId), qwxNameFromField(program.name, QWX_NAME_FIELD_BYTES), bank, bankName});
-    }
+        return RECORD_NEXT;
+    });
 }
 
 // ---- File-level routines.
 
-bool qwxPresetManager::loadBankIntoRAM(const wxString& path, BANK_FILE_HEADER* header, qwxProgramList* programs) {
+bool qwxPresetManager::loadBankIntoRAM(const wxString& path, BANK_FILE_HEADER* header, qwxProgramList* programs,
+                                       bool* whole) {
     TKL_SCOPE("loadBankIntoRAM");
     Lock lock(g_ccPresetManager);
+    if (whole) *whole = false;
     if (!header) return false;
     if (!wxFileExists(path)) {
         TKLLOG(TKL_LOG_VERBOSE, "No bank called \"%s\"", narrow(path).c_str());
@@ -350,25 +353,21 @@ bool qwxPresetManager::loadBankIntoRAM(const wxString& path, BANK_FILE_HEADER* h
         TKLLOG(TKL_LOG_ERROR, "Bank %s corrupt or outdated", narrow(path).c_str());
         return false;
     }
-    if (!programs) return true;
-    programs->clear();
-    for (int i = 0; i < QWX_BANK_MAX_PROGRAMS; ++i) {
-        GENERIC_NATIVE_PROGRAM program;
-        std::memset(static_cast<void*>(&program.header), 0, sizeof program.header);
-        if (!readExact(file, &program.header, sizeof program.header)) break;
-        const int size = program.header.size;
-        // The size is checked against the bytes really there before anything is allocated.
-        bool ok = size >= 0 && size <= bytesLeft(file);
-        if (ok) {
-            program.data.reset(new (std::nothrow) char[size_t(size) + 1]);
-            ok = program.data && (size == 0 || readExact(file, program.data.get(), size_t(size)));
-        }
-        if (!ok) {
-            TKLLOG(TKL_LOG_ERROR, "Bank %s may be corrupt", narrow(path).c_str());
-            break;
-        }
-        programs->push_back(std::move(program));
+    if (!programs) {
+        if (whole) *whole = true;
+        return true;
     }
+    programs->clear();
+    const BankWalk walk = walkPrograms(file, path, [programs](const BANK_FILE_PROGRAM_HEADER& record, wxFile& f) {
+        GENERIC_NATIVE_PROGRAM program;
+        program.header = record;
+        const int size = record.size;
+        program.data.reset(new (std::nothrow) char[size_t(size) + 1]);
+        if (!program.data || (size > 0 && !readExact(f, program.data.get(), size_t(size)))) return RECORD_FAILED;
+        programs->push_back(std::move(program));
+        return RECORD_NEXT;
+    });
+    if (whole) *whole = walk == BANK_WHOLE;
     return true;
 }
 
@@ -408,31 +407,20 @@ bool qwxPresetManager::readProgramFromFile(int bank, int program, qwxSafeStorage
         TKLLOG(TKL_LOG_ERROR, "Bank %s corrupt or outdated", narrow(path).c_str());
         return false;
     }
-    for (int i = 0; i < QWX_BANK_MAX_PROGRAMS; ++i) {
-        BANK_FILE_PROGRAM_HEADER record;
-        std::memset(static_cast<void*>(&record), 0, sizeof record);
-        if (!readExact(file, &record, sizeof record)) break;
+    bool found = false;
+    walkPrograms(file, path, [&](const BANK_FILE_PROGRAM_HEADER& record, wxFile& f) {
+        if (record.programId != program) return RECORD_NEXT;
         const int size = record.size;
-        const bool fits = size >= 0 && size <= bytesLeft(file);
-        if (record.programId == program) {
-            if (size == 0) return false;  // an empty record is no program
-            bool ok = fits && chunk && chunk->enlarge(size);
-            ok = ok && readExact(file, chunk->data(), size_t(size));
-            if (!ok) {
-                TKLLOG(TKL_LOG_ERROR, "Bank %s may be corrupt", narrow(path).c_str());
-                if (chunk) chunk->release();
-                return false;
-            }
-            if (headerOut) std::memcpy(static_cast<void*>(headerOut), &record, sizeof record);
-            break;
+        found = true;
+        if (size == 0) return RECORD_STOP;  // an empty record is no program
+        if (!chunk || !chunk->enlarge(size) || !readExact(f, chunk->data(), size_t(size))) {
+            if (chunk) chunk->release();
+            return RECORD_FAILED;
         }
-        if (!fits) {
-            TKLLOG(TKL_LOG_ERROR, "Bank %s may be corrupt", narrow(path).c_str());
-            return false;
-        }
-        file.Seek(file.Tell() + size);
-    }
-    return chunk && chunk->capacity() > 0;
+        if (headerOut) std::memcpy(static_cast<void*>(headerOut), &record, sizeof record);
+        return RECORD_STOP;
+    });
+    return found && chunk && chunk->capacity() > 0;
 }
 
 // ---- Disk operations.
@@ -466,13 +454,21 @@ int qwxPresetManager::savePresetToBank(const wxString& bankName, int bank, const
         complainWritePermissions(bank);
         return -1;
     }
-    Lock lock(g_ccPresetManager);
+    std::unique_lock<std::recursive_mutex> lock(g_ccPresetManager);
     if (bank > QWX_BANK_MAX_ID) return -1;
     const wxString path = BANK_FILE_NAME(bank);
     BANK_FILE_HEADER header;
     qwxProgramList programs;
+    bool whole = false;
     // Only banks that exist are written; a missing or unreadable one is refused.
-    if (!loadBankIntoRAM(path, &header, &programs)) return -1;
+    if (!loadBankIntoRAM(path, &header, &programs, &whole)) return -1;
+    if (!whole) {
+        // Writing it back would drop the programs that could not be read.
+        const wxString name = qwxNameFromField(header.name, QWX_NAME_FIELD_BYTES);
+        lock.unlock();
+        qwxMessage(wxOK | wxICON_HAND, kDamagedBankMessage, narrow(name).c_str(), int(programs.size()));
+        return -1;
+    }
     if (!bankName.empty()) string2storage(bankName, header.name, QWX_NAME_FIELD_BYTES);
 
     auto holds = [&programs](int id) {

@@ -16,6 +16,7 @@
 #include <wx/string.h>
 
 #include "qwxStorage/qwxRecordFields.h"
+#include "qwxStorage/qwxReplaceFile.h"
 #include "qwxStorage/qwxSafeStorage.h"
 
 enum {
@@ -69,9 +70,6 @@ wxString qwxNameFromField(const unsigned int* field, int size);
 // A name made fit to be one file-name component: no separators or control
 // characters, no leading dots or blanks, at most 64 characters, never empty.
 wxString qwxSafeFileNameComponent(const wxString& name);
-// Writes bytes to a temporary file in the target's folder, checks every write and
-// the close, then renames it over the target: the old file survives any failure.
-bool qwxReplaceFile(const wxString& path, const void* const* parts, const size_t* sizes, int count);
 
 // Result of reading an exported program file.
 enum qwxProgramFileStatus {
@@ -124,7 +122,11 @@ public:
     wxString BANK_FILE_NAME(int bank);
 
     // File-level routines.
-    bool loadBankIntoRAM(const wxString& path, BANK_FILE_HEADER* header, qwxProgramList* programs);
+    // True when the header was read; whole (when given) tells whether every byte
+    // after it belonged to a complete program record, the condition for writing
+    // the bank back.
+    bool loadBankIntoRAM(const wxString& path, BANK_FILE_HEADER* header, qwxProgramList* programs,
+                         bool* whole = nullptr);
     bool saveBankFromRAM(const wxString& path, const BANK_FILE_HEADER* header, const qwxProgramList* programs);
 
     int getFirstWritableBank() const { return m_firstWritable; }

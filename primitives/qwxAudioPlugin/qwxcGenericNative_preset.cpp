@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
+#include <utility>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -527,6 +529,8 @@ bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*
         return refuse();
     }
     long long position = kHeaderBytes + (long long)mapCount * kMapEntryBytes;
+    // The splitter modules in chunk order: a chain holds none or exactly A, B, merge.
+    std::string splitters;
     for (long long p = position; p < size;) {
         if (size - p < kModuleHeadBytes) {
             TKLLOG(TKL_LOG_WARNING, "Preset refused: a module head is cut off at byte %d", int(p));
@@ -538,7 +542,20 @@ bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*
             TKLLOG(TKL_LOG_WARNING, "Preset refused: a module head at byte %d has a negative size", int(p));
             return refuse();
         }
+        if ((long long)stored > size - p - kModuleHeadBytes) {
+            TKLLOG(TKL_LOG_WARNING, "Preset refused: the module block at byte %d claims %d bytes, %d are there",
+                   int(p), stored, int(size - p - kModuleHeadBytes));
+            return refuse();
+        }
+        const std::string id = moduleName(data + p);
+        if (id == "utl_splitter_a") splitters += 'a';
+        if (id == "utl_splitter_b") splitters += 'b';
+        if (id == "utl_splitter_merge") splitters += 'm';
         p += kModuleHeadBytes + (long long)stored;
+    }
+    if (!splitters.empty() && splitters != "abm") {
+        TKLLOG(TKL_LOG_WARNING, "Preset refused: its splitter modules are not one whole set (%s)", splitters.c_str());
+        return refuse();
     }
 
     if (m_pGUI) TKLLOG(TKL_LOG_VERBOSE, "Freezing the editor while the program loads");
@@ -546,9 +563,16 @@ bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*
     setChainHeaderLevelDb(storedLevelDb(header.inputDb.getNative(), QWX_PARAM_INPUT_LEVEL), true, true);
     setChainHeaderLevelDb(storedLevelDb(header.outputDb.getNative(), QWX_PARAM_OUTPUT_LEVEL), false, true);
     autoParamMap.clear();
+    std::set<std::pair<int, int>> mapped;
     for (int i = 0; i < mapCount; ++i) {
         const char* at = data + kHeaderBytes + i * kMapEntryBytes;
-        autoParamMap.push_back({loadInt(at), loadInt(at + 4), loadInt(at + 8), loadInt(at + 12)});
+        const AUTO_PARAMETER_MAP entry{loadInt(at), loadInt(at + 4), loadInt(at + 8), loadInt(at + 12)};
+        // One entry per parameter: the first one stands.
+        if (!mapped.insert({entry.module, entry.id}).second) {
+            TKLLOG(TKL_LOG_WARNING, "Second mapping %d of module %d dropped", entry.id, entry.module);
+            continue;
+        }
+        autoParamMap.push_back(entry);
     }
 
     qwxRSA rsa;
@@ -560,7 +584,6 @@ bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*
         const int plain = loadInt(head + 32);
         const int stored = loadInt(head + 36);
         position += kModuleHeadBytes + (long long)stored;
-        const bool overruns = position > size;
         const std::string id = moduleName(head);
         if (id.empty()) {
             TKLLOG(TKL_LOG_WARNING, "Preset block without a module name skipped");
@@ -574,14 +597,7 @@ bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*
             continue;
         }
         Vw_miscCoreAccess* access = module;
-        if (overruns) {
-            TKLLOG(TKL_LOG_BUG, "Preset may be screwed.");
-            qwxMessage(wxOK,
-                       "Preset information may be corrupt.\nThe settings for module number %d\nhave been reset to "
-                       "default values.",
-                       moduleNumber);
-            access->resetPreset();
-        } else if (module->acceptsPresetWithSize(plain, version)) {
+        if (module->acceptsPresetWithSize(plain, version)) {
             unsigned int length = 0;
             std::unique_ptr<unsigned char[]> block(
                 rsa.verifyDataBin(reinterpret_cast<const unsigned char*>(head + kModuleHeadBytes), stored, length));

@@ -27,17 +27,49 @@ bool readExact(wxInputStream& in, unsigned char* buf, size_t n) {
     return in.LastRead() == n;
 }
 
+// Walks the chunk list of a PNG before the decoder sees it: every chunk must lie
+// inside the bytes really there, the list must end with IEND, and the image data
+// must be able to hold the picture (deflate packs at most 1032 bytes into one).
+// The decoder otherwise allocates for, or skips through, whatever a chunk claims.
+bool pngChunksOk(wxInputStream& in, uint32_t w, uint32_t h, unsigned depth, unsigned colourType) {
+    const wxFileOffset length = in.GetLength();
+    const wxFileOffset start = in.TellI();
+    if (length == wxInvalidOffset || start == wxInvalidOffset) return true;  // nothing to measure against
+    static const unsigned channels[7] = {1, 0, 3, 1, 2, 0, 4};
+    if (colourType > 6 || channels[colourType] == 0 || depth == 0 || depth > 16) return false;
+    // The signature and the start of the header chunk (26 bytes) have been read.
+    const uint64_t base = uint64_t(start) - 26;
+    const uint64_t end = uint64_t(length) - base;
+    uint64_t at = 8;
+    uint64_t imageData = 0;
+    while (end - at >= 12) {
+        unsigned char head[8];
+        if (in.SeekI(wxFileOffset(base + at), wxFromStart) == wxInvalidOffset || !readExact(in, head, 8))
+            return false;
+        const uint32_t size = be32(head);
+        if (size > 0x7FFFFFFFu || uint64_t(size) > end - at - 12) return false;
+        if (std::memcmp(head + 4, "IDAT", 4) == 0) imageData += size;
+        if (std::memcmp(head + 4, "IEND", 4) == 0) {
+            const uint64_t pictureBits = uint64_t(w) * h * channels[colourType] * depth;
+            return imageData * 1032 + 1024 >= pictureBits / 8;
+        }
+        at += 12 + uint64_t(size);
+    }
+    return false;
+}
+
 // Reads the picture size from a PNG (any signature bytes 1 to 3) or JPEG header
 // before the decoder allocates for it. False: the size is too large, or the header
 // is broken. Other formats are checked after decoding.
 bool headerSizeOk(wxInputStream& in) {
-    unsigned char b[24];
+    unsigned char b[26];
     if (!readExact(in, b, 2)) return false;
     if (b[0] == 0x89) {
-        if (!readExact(in, b + 2, 22)) return false;
+        if (!readExact(in, b + 2, 24)) return false;
         if (b[4] != 0x0D || b[5] != 0x0A || b[6] != 0x1A || b[7] != 0x0A) return true;
         if (std::memcmp(b + 12, "IHDR", 4) != 0) return false;
-        return sideOk(be32(b + 16)) && sideOk(be32(b + 20));
+        if (!sideOk(be32(b + 16)) || !sideOk(be32(b + 20))) return false;
+        return pngChunksOk(in, be32(b + 16), be32(b + 20), b[24], b[25]);
     }
     if (b[0] == 0xFF && b[1] == 0xD8) {
         // Walk the marker segments up to the frame header.

@@ -274,7 +274,8 @@ private:
     wxString m_faceName;
 };
 
-// Atlases are never freed or moved, so a returned pointer stays valid.
+// Atlases are never moved, so a returned pointer stays valid until the toolkit
+// shuts down, which frees them and the font set.
 extern std::vector<SHARED_FONT_BITMAP*> g_sharedFontBitmap;
 extern qwxFontBunch* g_pNativeFontBunch;
 SHARED_FONT_BITMAP* getSharedFontBitmap(int size, bool bold);

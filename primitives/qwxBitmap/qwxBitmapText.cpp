@@ -1,6 +1,7 @@
 // Glyph-atlas text: each font size is rendered once by the toolkit into an atlas
 // of 256 glyphs, then text is composed glyph by glyph with the software blend.
 #include <wx/fontenum.h>
+#include <wx/module.h>
 #include <wx/settings.h>
 
 #include "qwxBitmap/qwxBitmap.h"
@@ -23,7 +24,28 @@ unsigned glyphIndex(wxUniChar ch) {
     return v <= 255 ? v : unsigned(kReplacementGlyph);
 }
 
+// The atlases and fonts are freed when the toolkit shuts down (also when a
+// plug-in is unloaded), while their toolkit objects can still be released.
+class qwxFontAtlasModule : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override {
+        for (SHARED_FONT_BITMAP* rec : g_sharedFontBitmap) {
+            delete rec->atlas;
+            delete rec;
+        }
+        g_sharedFontBitmap.clear();
+        delete g_pNativeFontBunch;
+        g_pNativeFontBunch = nullptr;
+    }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(qwxFontAtlasModule);
+};
+
 }  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(qwxFontAtlasModule, wxModule);
 
 // ---- qwxFontBunch ----
 

@@ -31,6 +31,7 @@ bool qwxPngToQegStreamer::IsOk() const {
 }
 
 wxFileOffset qwxPngToQegStreamer::OnSysSeek(wxFileOffset offset, wxSeekMode mode) {
+    m_atEnd = false;
     return m_file && m_file->IsOpened() ? m_file->Seek(offset, mode) : wxInvalidOffset;
 }
 
@@ -43,6 +44,12 @@ size_t qwxPngToQegStreamer::OnSysRead(void* buffer, size_t size) {
         m_lasterror = wxSTREAM_READ_ERROR;
         return 0;
     }
+    // Past the end every further read answers end-of-file at once, without
+    // asking the file again, however often a decoder keeps asking.
+    if (m_atEnd) {
+        m_lasterror = wxSTREAM_EOF;
+        return 0;
+    }
     const wxFileOffset start = m_file->Tell();
     const ssize_t n = m_file->Read(buffer, size);
     if (n == wxInvalidOffset) {
@@ -50,9 +57,12 @@ size_t qwxPngToQegStreamer::OnSysRead(void* buffer, size_t size) {
         return 0;
     }
     if (n == 0) {
+        m_atEnd = true;
         m_lasterror = wxSTREAM_EOF;
         return 0;
     }
+    // A disk file answers short only at its end.
+    m_atEnd = size_t(n) < size;
     m_lasterror = wxSTREAM_NO_ERROR;
     if (start == 0) {
         static const unsigned char png[3] = {80, 78, 71};

@@ -24,6 +24,7 @@ protected:
 private:
     wxFile* m_file = nullptr;
     bool m_ownsFile = true;
+    bool m_atEnd = false;  // the last read reached the end of the file
 };
 
 // Bytes 1 to 3 that our tools write into a .qeg signature.

@@ -1,9 +1,12 @@
 #include "qwxPref/qwxPref.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -13,6 +16,7 @@
 
 #include "qwxCrackers.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxStorage/qwxReplaceFile.h"
 
 namespace {
 
@@ -23,6 +27,8 @@ constexpr int kHintBytes = sizeof(qwxPrefEntryInternal::hint);
 constexpr int kStringBytes = sizeof(qwxPrefEntryInternalString::text);
 constexpr int kSmallestRecord = sizeof(qwxPrefEntryInternalBool);
 constexpr int kLargestRecord = sizeof(qwxPrefEntryInternalString);
+// Far above any real set of preferences (a few hundred records); larger is no preferences file.
+constexpr wxFileOffset kLargestFile = 16 * 1024 * 1024;
 
 // Offsets inside a record image, for checking a record before it becomes an entry.
 constexpr size_t kTypeOffset = 4 + kNameBytes + kLabelBytes + kDescriptionBytes + 4;
@@ -108,11 +114,6 @@ bool openForReading(wxFile& file, const wxString& path) {
     return file.Open(path, wxFile::read);
 }
 
-bool createForWriting(wxFile& file, const wxString& path) {
-    wxLogNull quiet;
-    return file.Create(path, true, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
-}
-
 bool readExact(wxFile& file, unsigned char* out, size_t n) {
     wxLogNull quiet;
     size_t got = 0;
@@ -122,11 +123,6 @@ bool readExact(wxFile& file, unsigned char* out, size_t n) {
         got += size_t(r);
     }
     return true;
-}
-
-bool writeExact(wxFile& file, const void* data, size_t n) {
-    wxLogNull quiet;
-    return file.Write(data, n) == n;
 }
 
 }  // namespace
@@ -434,90 +430,138 @@ bool qwxPref::saveToFile() {
     wxCriticalSectionLocker lock(m_lock);
     if (m_file.empty()) return false;
 
-    wxFile file;
-    if (!createForWriting(file, m_file)) {
-        TKLLOG(TKL_LOG_VERBOSE, "Could not create preferences file %s", (const char*)m_file.mb_str());
-        return false;
-    }
-
-    unsigned char header[QWX_PREF_HEADER_SIZE];
-    std::memcpy(header, QWX_PREF_MAGIC, sizeof(QWX_PREF_MAGIC));
-    qwxfield::storeLE<uint32_t>(header + 8, uint32_t(QWX_PREF_VERSION));
-    bool ok = writeExact(file, header, sizeof(header));
-
+    std::vector<unsigned char> bytes(QWX_PREF_HEADER_SIZE);
+    std::memcpy(bytes.data(), QWX_PREF_MAGIC, sizeof(QWX_PREF_MAGIC));
+    qwxfield::storeLE<uint32_t>(bytes.data() + 8, uint32_t(QWX_PREF_VERSION));
     int written = 0;
     for (const Slot& slot : m_entries) {
         const qwxPrefEntryInternal* e = slot.record.get();
         // A function address means nothing to the next run.
         if (e->mode == QWX_PREF_MODE_MEMORY || e->type == QWX_PREF_CALLBACK) continue;
-        ok = ok && writeExact(file, e, size_t(int(e->size)));
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(e);
+        bytes.insert(bytes.end(), p, p + recordSize(e->type));
         ++written;
     }
-    ok = file.Close() && ok;
-    if (!ok) {
-        TKLLOG(TKL_LOG_ERROR, "Could not write preferences file %s", (const char*)m_file.mb_str());
+
+    const std::string path(m_file.utf8_str());
+    if (m_damaged) {
+        // The file that could not be read whole is kept beside, never saved over.
+        const std::string kept = path + ".damaged";
+        if (std::rename(path.c_str(), kept.c_str()) != 0 && errno != ENOENT) {
+            TKLLOG(TKL_LOG_ERROR, "Could not keep the damaged preferences file %s as %s; not saving over it",
+                   path.c_str(), kept.c_str());
+            return false;
+        }
+        TKLLOG(TKL_LOG_WARNING, "The damaged preferences file is kept as %s", kept.c_str());
+        m_damaged = false;
+    }
+    const void* parts[] = {bytes.data()};
+    const size_t sizes[] = {bytes.size()};
+    if (!qwxReplaceFile(m_file, parts, sizes, 1)) {
+        TKLLOG(TKL_LOG_ERROR, "Could not write preferences file %s", path.c_str());
         return false;
     }
-    TKLLOG(TKL_LOG_VERBOSE, "Saved %d preferences to %s", written, (const char*)m_file.mb_str());
+    TKLLOG(TKL_LOG_VERBOSE, "Saved %d preferences to %s", written, path.c_str());
     return true;
 }
+
+namespace {
+
+// A record image at the start of p (n bytes there) that can become an entry:
+// its size field, its type and the bytes present agree.
+bool recordFits(const unsigned char* p, size_t n) {
+    if (n < size_t(kModeOffset + 4)) return false;
+    const int32_t size = int32_t(qwxfield::loadLE<uint32_t>(p));
+    const int type = int32_t(qwxfield::loadLE<uint32_t>(p + kTypeOffset));
+    return size >= kSmallestRecord && size <= kLargestRecord && recordSize(type) == size && size_t(size) <= n;
+}
+
+}  // namespace
 
 bool qwxPref::loadFromFile() {
     TKL_SCOPE("loadFromFile");
     wxCriticalSectionLocker lock(m_lock);
+    m_damaged = false;
     if (m_file.empty()) return false;
+    const std::string path(m_file.utf8_str());
 
     if (!wxFileName::FileExists(m_file)) {
-        TKLLOG(TKL_LOG_WARNING, "No preferences file %s. First run of program?", (const char*)m_file.mb_str());
+        TKLLOG(TKL_LOG_WARNING, "No preferences file %s. First run of program?", path.c_str());
         return false;
     }
+    // From here on, a file that is not read whole is never saved over.
+    m_damaged = true;
     wxFile file;
     if (!openForReading(file, m_file)) {
         TKLLOG(TKL_LOG_WARNING, "Could not open preferences file");
         return false;
     }
-
-    unsigned char header[QWX_PREF_HEADER_SIZE];
-    if (!readExact(file, header, sizeof(header)) ||
-        std::memcmp(header, QWX_PREF_MAGIC, sizeof(QWX_PREF_MAGIC)) != 0 ||
-        int32_t(qwxfield::loadLE<uint32_t>(header + 8)) != QWX_PREF_VERSION) {
+    const wxFileOffset length = file.Length();
+    if (length < 0 || length > kLargestFile) {
+        TKLLOG(TKL_LOG_WARNING, "Preferences file %s is not of a size a preferences file has", path.c_str());
+        return false;
+    }
+    std::vector<unsigned char> bytes(size_t(length) + 1);
+    if (!readExact(file, bytes.data(), size_t(length))) {
+        TKLLOG(TKL_LOG_WARNING, "Could not read preferences file %s", path.c_str());
+        return false;
+    }
+    const size_t n = size_t(length);
+    if (n < size_t(QWX_PREF_HEADER_SIZE) || std::memcmp(bytes.data(), QWX_PREF_MAGIC, sizeof(QWX_PREF_MAGIC)) != 0 ||
+        int32_t(qwxfield::loadLE<uint32_t>(bytes.data() + 8)) != QWX_PREF_VERSION) {
         TKLLOG(TKL_LOG_WARNING, "Preferences file wrong version");
         return false;
     }
 
     m_entries.clear();
-
-    // Every record is read into this buffer first: its size field is checked
-    // against the largest record before a single byte of its body is read.
-    unsigned char image[kLargestRecord];
-    for (;;) {
-        if (!readExact(file, image, 4)) break;
-        const int32_t size = int32_t(qwxfield::loadLE<uint32_t>(image));
-        if (size < kSmallestRecord || size > kLargestRecord) {
-            TKLLOG(TKL_LOG_WARNING, "Preferences record of %d bytes rejected, rest of file ignored", int(size));
-            break;
-        }
-        if (!readExact(file, image + 4, size_t(size) - 4)) {
-            TKLLOG(TKL_LOG_WARNING, "Preferences file ends inside a record");
-            break;
-        }
-        const int type = int32_t(qwxfield::loadLE<uint32_t>(image + kTypeOffset));
-        const int mode = int32_t(qwxfield::loadLE<uint32_t>(image + kModeOffset));
-        if (recordSize(type) != size) {
-            TKLLOG(TKL_LOG_WARNING, "Preferences record of type %d and %d bytes rejected", type, int(size));
+    int skipped = 0;
+    size_t at = QWX_PREF_HEADER_SIZE;
+    while (at < n) {
+        const unsigned char* p = bytes.data() + at;
+        const size_t left = n - at;
+        if (!recordFits(p, left)) {
+            // Records are length-prefixed: a damaged one is passed over when its
+            // size field or its type's size leads to the end of the file or to a
+            // sound record; otherwise the rest cannot be framed.
+            const int32_t size = left >= 4 ? int32_t(qwxfield::loadLE<uint32_t>(p)) : 0;
+            const int bySize = size >= 4 ? size : 0;
+            const int byType =
+                left >= size_t(kModeOffset + 4) ? recordSize(int32_t(qwxfield::loadLE<uint32_t>(p + kTypeOffset))) : 0;
+            size_t next = 0;
+            for (const int step : {bySize, byType}) {
+                if (step <= 0 || size_t(step) > left) continue;
+                if (size_t(step) == left || recordFits(p + step, left - size_t(step))) {
+                    next = size_t(step);
+                    break;
+                }
+            }
+            if (next == 0) {
+                TKLLOG(TKL_LOG_WARNING,
+                       "Preferences file %s is damaged at byte %lld: the %lld bytes from there are not read",
+                       path.c_str(), (long long)at, (long long)left);
+                return false;
+            }
+            TKLLOG(TKL_LOG_WARNING, "Preferences record of %d bytes at byte %lld is damaged and skipped", int(size),
+                   (long long)at);
+            ++skipped;
+            at += next;
             continue;
         }
+        const int32_t size = int32_t(qwxfield::loadLE<uint32_t>(p));
+        const int type = int32_t(qwxfield::loadLE<uint32_t>(p + kTypeOffset));
+        const int mode = int32_t(qwxfield::loadLE<uint32_t>(p + kModeOffset));
+        at += size_t(size);
         if (type == QWX_PREF_CALLBACK) {
             TKLLOG(TKL_LOG_WARNING, "Preferences record with a function address ignored");
             continue;
         }
         if (mode == QWX_PREF_MODE_MEMORY) continue;
-
         RecordPtr rec = newRecord(type);
-        std::memcpy(static_cast<void*>(rec.get()), image, size_t(size));
+        std::memcpy(static_cast<void*>(rec.get()), p, size_t(size));
         terminateTexts(rec.get());
         m_entries.push_back(Slot{std::move(rec), nullptr});
     }
-    TKLLOG(TKL_LOG_VERBOSE, "Loaded %d preferences from %s", int(m_entries.size()), (const char*)m_file.mb_str());
+    m_damaged = skipped > 0;
+    TKLLOG(TKL_LOG_VERBOSE, "Loaded %d preferences from %s", int(m_entries.size()), path.c_str());
     return true;
 }

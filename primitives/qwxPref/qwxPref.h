@@ -190,6 +190,9 @@ private:
     Slot* findSlot(const wxString& name, int type);
 
     wxString m_file;
+    // The file was there but not read whole: the next save keeps it beside as
+    // "<name>.damaged" instead of writing over it.
+    bool m_damaged = false;
     std::vector<Slot> m_entries;
     wxCriticalSection m_lock;  // re-entrant: set operations register under it
 };

@@ -12,11 +12,15 @@
 #include <wx/log.h>
 
 #include "qwxMessage/qwxLog.h"
+#include "qwxStorage/qwxReplaceFile.h"
 
 namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
 constexpr size_t kBlock = 1024;
+// Far above any settings or skin text; a larger file is refused rather than
+// held in memory several times over.
+constexpr wxFileOffset kLargestText = 16 * 1024 * 1024;
 
 std::string narrow(const wxString& s) {
     const wxScopedCharBuffer b = s.utf8_str();
@@ -64,7 +68,7 @@ public:
         } else {
             if (m_prevCR) emit(wxTextFileType_Mac);
             m_prevCR = false;
-            m_pending.push_back(static_cast<wchar_t>(c));
+            m_pending += wxUniChar(c);
         }
     }
 
@@ -78,13 +82,15 @@ public:
     }
 
 private:
+    // The line moves into the buffer, so a long line is never held twice.
     void emit(wxTextFileType type) {
-        m_buffer.AddLine(wxString(m_pending.data(), m_pending.size()), type);
+        m_buffer.AddLine(wxString(), type);
+        m_buffer.GetLine(m_buffer.GetLineCount() - 1).swap(m_pending);
         m_pending.clear();
     }
 
     wxTextBuffer& m_buffer;
-    std::wstring m_pending;
+    wxString m_pending;
     bool m_prevCR = false;
 };
 
@@ -298,7 +304,9 @@ bool qwxTextFile::OnOpen(const wxString& name, wxTextBufferOpenMode mode) {
     if (m_file.IsOpened()) m_file.Close();
     if (mode == ReadAccess) return m_file.Open(name, wxFile::read);
     // Never group- or world-writable.
-    return m_file.Create(name, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
+    const bool created = m_file.Create(name, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
+    if (created) m_unread.clear();  // a new, empty file holds nothing to lose
+    return created;
 }
 
 bool qwxTextFile::OnClose() {
@@ -312,7 +320,14 @@ bool qwxTextFile::OnRead(const wxMBConv& /*conv*/) {
 
 bool qwxTextFile::OnReadContent() {
     Clear();
+    m_unread = m_strBufferName;  // until the whole file has been read
     if (!m_file.IsOpened()) return false;
+    const wxFileOffset length = m_file.Length();
+    if (length > kLargestText) {
+        TKLLOG(TKL_LOG_ERROR, "%s is %lld bytes long; a settings file may have at most %lld. It is not read.",
+               narrow(m_strBufferName).c_str(), (long long)length, (long long)kLargestText);
+        return false;
+    }
 
     unsigned char b[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
@@ -363,6 +378,7 @@ bool qwxTextFile::OnReadContent() {
     }
     decoder.finish(lines);
     lines.finish();
+    m_unread.clear();
     return true;
 }
 
@@ -375,9 +391,12 @@ bool qwxTextFile::OnWrite(wxTextFileType typeNew, const wxMBConv& /*conv*/) {
         target = fn.GetFullPath();
     }
     const bool existed = wxFileExists(target);
+    if (existed && !m_unread.empty() && (m_unread == m_strBufferName || m_unread == target)) {
+        TKLLOG(TKL_LOG_ERROR, "%s could not be read whole; it is not saved over", narrow(target).c_str());
+        return false;
+    }
 
-    wxTempFile temp;
-    if (target.empty() || !temp.Open(target)) {
+    if (target.empty()) {
         wxLogError(_("can't write buffer '%s' to disk."), m_strBufferName);
         return false;
     }
@@ -401,22 +420,19 @@ bool qwxTextFile::OnWrite(wxTextFileType typeNew, const wxMBConv& /*conv*/) {
     static const char* const marks[] = {"", "\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE",
                                         "\x00\x00\xFE\xFF", "\xFF\xFE\x00\x00"};
     static const size_t markSizes[] = {0, 3, 2, 2, 4, 4};
-    bool ok = markSizes[code] == 0 || temp.Write(marks[code], markSizes[code]);
-
-    std::string bytes;
-    for (size_t i = 0; ok && i < count; ++i) {
-        bytes.clear();
+    std::string bytes(marks[code], markSizes[code]);
+    for (size_t i = 0; i < count; ++i) {
         encodeText(GetLine(i), code, bytes);
         const wxTextFileType type = typeNew == wxTextFileType_None ? GetLineType(i) : typeNew;
         for (const char* e = endingOf(type); *e; ++e) encodeChar(uint32_t(*e), code, bytes);
-        if (!bytes.empty()) ok = temp.Write(bytes.data(), bytes.size());
     }
-    if (!ok) {
-        temp.Discard();
+    // The old file stays whole unless the new one was written completely.
+    const void* parts[] = {bytes.data()};
+    const size_t sizes[] = {bytes.size()};
+    if (!qwxReplaceFile(target, parts, sizes, 1)) {
+        wxLogError(_("can't write buffer '%s' to disk."), m_strBufferName);
         return false;
     }
-    if (!temp.Commit()) return false;
-    if (!existed) ::chmod(target.fn_str(), 0644);
     return true;
 }
 

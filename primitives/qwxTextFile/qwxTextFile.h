@@ -57,4 +57,6 @@ private:
     void insertNewLine(const wxString& text, size_t index);
 
     wxFile m_file;
+    // A file whose last read failed or was refused; a save never writes over it.
+    wxString m_unread;
 };

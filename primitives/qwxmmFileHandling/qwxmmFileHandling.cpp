@@ -753,7 +753,15 @@ void qwxmmFileHandling::readSampleFormat() {
     }
     if (m_channels > 0 && m_bitsPerSample > 0) {
         const int64_t bytesPerSample = (m_bitsPerSample + 7) / 8;
-        m_frames = currentChunkSize() / (int64_t(m_channels) * bytesPerSample);
+        // The frames really there: a data chunk may claim more than the file holds.
+        int64_t bytes = currentChunkSize();
+        const int64_t present = m_fileLength - m_chunkPayload > 0 ? m_fileLength - m_chunkPayload : 0;
+        if (bytes > present) {
+            TKLLOG(TKL_LOG_WARNING, "The data chunk of %s claims %lld bytes, the file holds %lld; reading those",
+                   utf8(m_name).c_str(), (long long)bytes, (long long)present);
+            bytes = present;
+        }
+        m_frames = bytes / (int64_t(m_channels) * bytesPerSample);
     }
     TKLLOG(TKL_LOG_VERBOSE, "[CHUNK_DATA] Opening wavefile with properties, m_iSamples = %lld", (long long)m_frames);
 }
@@ -808,18 +816,16 @@ float* qwxmmFileHandling::getWaveData(int limit, int& frames, int chunkIndex) {
     }
     if (m_channels != 1 && m_channels != 2) return nullptr;
 
-    const int64_t n = int64_t(limit) < m_frames ? int64_t(limit) : m_frames;
-    if (n <= 0) return nullptr;
-    const int64_t want = n * m_channels * qwxDitherSamples::getBytesSizeOfSampleFormat((unsigned char)format);
-
     // Never allocate for more than the chunk and the file really hold.
+    const int64_t frameBytes =
+        int64_t(m_channels) * qwxDitherSamples::getBytesSizeOfSampleFormat((unsigned char)format);
     int64_t have = m_fileLength - m_chunkPayload;
     if (have > currentChunkSize()) have = currentChunkSize();
     if (have < 0) have = 0;
-    if (want > have) {
-        TKLLOG(TKL_LOG_ERROR, "Read %lld of %lld bytes of data", (long long)have, (long long)want);
-        return nullptr;
-    }
+    int64_t n = int64_t(limit) < m_frames ? int64_t(limit) : m_frames;
+    if (frameBytes > 0 && n > have / frameBytes) n = have / frameBytes;
+    if (n <= 0) return nullptr;
+    const int64_t want = n * frameBytes;
 
     unsigned char* raw = new (std::nothrow) unsigned char[size_t(want)];
     float* result = new (std::nothrow) float[size_t(n * m_channels)];

@@ -232,6 +232,12 @@ TEST(BitmapLoad, HostileFilesGiveEmptyBitmaps) {
         {"cut.png", std::vector<unsigned char>(png.begin(), png.begin() + png.size() / 2)},
         {"huge.jpg", patchedJpegSize(jpg, 60000, 60000)},
         {"cut.jpg", std::vector<unsigned char>(jpg.begin(), jpg.begin() + 20)},
+        // A chunk claiming more than the file holds is refused before the decoder
+        // allocates for it (2 GiB) or skips through it (seconds).
+        {"text_claims_2g.qeg", vlxtest::readBytes(fx("qeg_corpus/text_claims_2g.qeg"))},
+        {"unknown_chunk_huge.qeg", vlxtest::readBytes(fx("qeg_corpus/unknown_chunk_huge.qeg"))},
+        {"bomb.qeg", vlxtest::readBytes(fx("qeg_corpus/bomb_16384.qeg"))},
+        {"no_end.qeg", vlxtest::readBytes(fx("qeg_corpus/no_end.qeg"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,6 +289,14 @@ TEST(BitmapLoad, StreamCorrectsSignatureOnlyAtOffsetZero) {
     EXPECT_EQ(std::memcmp(buf, &file[1], 3), 0);  // not from the start: unchanged
     ASSERT_EQ(s.readAt(0, buf, 2), 2u);           // a short read is corrected as far as it goes
     EXPECT_EQ(buf[1], 'P');
+
+    // At the end the stream says so, and keeps saying so until it is moved.
+    ASSERT_EQ(s.readAt(wxFileOffset(file.size()) - 4, buf, 16), 4u);
+    s.Read(buf, 16);
+    EXPECT_EQ(s.LastRead(), 0u);
+    EXPECT_TRUE(s.Eof());
+    ASSERT_EQ(s.readAt(8, buf, 8), 8u);
+    EXPECT_EQ(std::memcmp(buf, &file[8], 8), 0);
 
     PeekStream missing("/nonexistent/file.qeg");
     EXPECT_FALSE(missing.IsOk());

@@ -30,12 +30,12 @@ TEST(BitmapText, AtlasesAreSharedPerSizeAndWeight) {
     // Glyph boxes follow each other with two columns between them.
     for (int ch = 1; ch < 256; ++ch)
         EXPECT_EQ(light->glyphs[ch].x, light->glyphs[ch - 1].x + light->glyphs[ch - 1].width + 2);
-    EXPECT_GT(light->glyphs['W'].width, light->glyphs['i'].width);
+    EXPECT_GT(light->glyphs[unsigned('W')].width, light->glyphs[unsigned('i')].width);
     // Coverage in alpha, colour channels 0; an 'H' has ink in its box.
     int ink = 0;
     for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < light->glyphs['H'].width; ++x) {
-            const Px p = at(*light->atlas, light->glyphs['H'].x + x, y);
+        for (int x = 0; x < light->glyphs[unsigned('H')].width; ++x) {
+            const Px p = at(*light->atlas, light->glyphs[unsigned('H')].x + x, y);
             EXPECT_EQ(p[1] + p[2] + p[3], 0);
             ink += p[0];
         }
@@ -50,10 +50,10 @@ TEST(BitmapText, ExtentAndDrawing) {
     EXPECT_EQ(h, 11);
     SHARED_FONT_BITMAP* atlas = getSharedFontBitmap(11, false);
     b.GetTextExtent(wxString("Hi") + wxUniChar(0xe9), &w, nullptr);
-    EXPECT_EQ(w, atlas->glyphs['H'].width + atlas->glyphs['i'].width + atlas->glyphs[0xe9].width);
+    EXPECT_EQ(w, atlas->glyphs[unsigned('H')].width + atlas->glyphs[unsigned('i')].width + atlas->glyphs[0xe9].width);
     // Beyond the atlas: the replacement glyph.
     b.GetTextExtent(wxString(wxUniChar(0x263A)), &w, nullptr);
-    EXPECT_EQ(w, atlas->glyphs['?'].width);
+    EXPECT_EQ(w, atlas->glyphs[unsigned('?')].width);
 
     fill(b, Px{0, 50, 60, 70});
     b.textColour = wxColour(255, 0, 0);

@@ -35,7 +35,6 @@ std::vector<Case> cases() {
         {"text.wav", std::vector<unsigned char>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'a', 'v', 'e', '\n', 0, 0, 0},
          "It is not a RIFF/WAVE file.", nullptr},
         {"header_only.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0}, "It is not a RIFF/WAVE file.", nullptr},
-        {"truncated.wav", riffImage(3, 1, 44100, 32, data, 40000), "It holds no samples that can be read.", nullptr},
         {"empty_data.wav", riffImage(3, 1, 44100, 32, {}, 0), "It holds no samples that can be read.", nullptr},
         {"adpcm.wav", riffImage(2, 1, 44100, 4, data, uint32_t(data.size())), "It holds no samples that can be read.",
          nullptr},
@@ -105,6 +104,19 @@ TEST(ImpulseFiles, HostileFilesForTheTimeDomainConvolver) {
         EXPECT_EQ(conv.impulse[0], nullptr) << c.name;
         checkReport(c, path);
     }
+}
+
+// A data chunk that claims more than the file holds gives the samples that are there.
+TEST(ImpulseFiles, TruncatedFileGivesTheSamplesThatAreThere) {
+    vlxtest::TempDir dir;
+    const std::string path = dir.file("truncated.wav");
+    ASSERT_TRUE(writeBytes(path, riffImage(3, 1, 44100, 32, floats(64), 40000)));
+    clearLog();
+    qwxcConvolver<double, 1> conv(wxString::FromUTF8(path), 10000, 44100.0f, -48.0f, true);
+    EXPECT_EQ(conv.length, 64);
+    ASSERT_NE(conv.impulse[0], nullptr);
+    EXPECT_EQ(messageCount(), 0);
+    EXPECT_TRUE(logged("claims 40000 bytes, the file holds 256; reading those"));
 }
 
 TEST(ImpulseFiles, FolderAndUnterminatedName) {

@@ -39,7 +39,7 @@ TYPED_TEST(SignalSplit, WorkedValues) {
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.config) + " at " + std::to_string(r.v));
         S split;
-        split.setup(44100, T(r.pot), T(r.cap), 1, T(r.extra), true, typename S::config(r.config));
+        split.setup(44100, T(r.pot), T(r.cap), 1, T(r.extra), true, static_cast<decltype(S::presence)>(r.config));
         split.setCoeff(T(r.v));
         EXPECT_NEAR(split.filter.freq, r.freq, 2e-4 * r.freq);
         EXPECT_NEAR(split.filter.gain, r.sectionGain, 3e-3 * r.sectionGain);  // given to 3 or 4 digits

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <wx/filefn.h>
 
 #include "PrefTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -186,55 +189,119 @@ TEST(PrefFile, MissingFileAndBadHeadersFailAndKeepTheEntries) {
     p.associateWithFile(wxString());
 }
 
-// Records that do not fit their type are never taken in; where the size field
-// cannot be trusted the rest of the file is ignored, otherwise loading goes on.
+// Records that do not fit their type are never taken in. A damaged record is
+// passed over where its size field or its type's size frames the next record;
+// where neither does, the load fails. Either way the next save keeps the file
+// as it was read beside, as "<name>.damaged".
 TEST(PrefFile, HostileRecordsAreRejected) {
     vlxtest::TempDir dir;
     const std::string path = dir.file("preferences.dat");
     const Bytes good = after();
     Bytes fnAddress;
     put32(fnAddress, 0x08048000u);
+    const Bytes oneLong = record(QWX_PREF_INT, "bad", intValue(0, 0, 0), 1, 1693) + Bytes{0};
     struct Case {
         const char* what;
         Bytes bytes;
-        bool afterLoaded;
-        const char* rejected;
+        bool loaded, afterLoaded, damaged;
     } cases[] = {
-        {"size below the smallest record", before() + record(QWX_PREF_BOOL, "bad", {}, 1) + good, false, "bad"},
-        {"size above the largest record", before() + record(QWX_PREF_STRING, "bad", Bytes(2052, 0)) + good, false,
-         "bad"},
-        {"huge size", before() + record(QWX_PREF_INT, "bad", intValue(0, 0, 0), 1, 0x7fffffff) + good, false,
-         "bad"},
-        {"negative size", before() + record(QWX_PREF_INT, "bad", intValue(0, 0, 0), 1, 0x80000000u) + good, false,
-         "bad"},
-        {"zero size", before() + Bytes(4, 0) + good, false, nullptr},
+        {"size below the smallest record", before() + record(QWX_PREF_BOOL, "bad", {}, 1) + good, true, true, true},
+        {"size above the largest record", before() + record(QWX_PREF_STRING, "bad", Bytes(2052, 0)) + good, true,
+         true, true},
+        {"huge size", before() + record(QWX_PREF_INT, "bad", intValue(0, 0, 0), 1, 0x7fffffff) + good, true, true,
+         true},
+        {"negative size", before() + record(QWX_PREF_INT, "bad", intValue(0, 0, 0), 1, 0x80000000u) + good, true,
+         true, true},
+        {"size one too large", before() + record(QWX_PREF_INT, "bad", intValue(0, 0, 0), 1, 1693) + good, true, true,
+         true},
+        {"record one byte longer than its type", before() + oneLong + good, true, true, true},
         {"Int record with the size of an I64", before() + record(QWX_PREF_INT, "bad", Bytes(24, 0)) + good, true,
-         "bad"},
+         true, true},
         {"String record with the size of a Bool", before() + record(QWX_PREF_STRING, "bad", Bytes(4, 0)) + good,
-         true, "bad"},
-        {"type 0", before() + record(0, "bad", Bytes(4, 0)) + good, true, "bad"},
-        {"type 9", before() + record(9, "bad", Bytes(4, 0)) + good, true, "bad"},
-        {"Callback record", before() + record(QWX_PREF_CALLBACK, "bad", fnAddress) + good, true, "bad"},
+         true, true, true},
+        {"type 0", before() + record(0, "bad", Bytes(4, 0)) + good, true, true, true},
+        {"type 9", before() + record(9, "bad", Bytes(4, 0)) + good, true, true, true},
+        {"Callback record", before() + record(QWX_PREF_CALLBACK, "bad", fnAddress) + good, true, true, false},
         {"memory-only record", before() + record(QWX_PREF_INT, "bad", intValue(0, 0, 9), QWX_PREF_MODE_MEMORY) + good,
-         true, "bad"},
-        {"file cut inside the last record", before() + cut(good, 1000), false, nullptr},
-        {"file cut inside a size field", before() + cut(good, 2), false, nullptr},
+         true, true, false},
+        {"zero size", before() + Bytes(4, 0) + good, false, false, true},
+        {"file cut inside the last record", before() + cut(good, 1000), false, false, true},
+        {"file cut inside a size field", before() + cut(good, 2), false, false, true},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(vlxtest::writeBytes(path, header() + c.bytes));
+        const Bytes file = header() + c.bytes;
+        ASSERT_TRUE(vlxtest::writeBytes(path, file));
+        std::remove((path + ".damaged").c_str());
         qwxPref p;
         p.associateWithFile(path);
-        EXPECT_TRUE(p.loadFromFile()) << c.what;
+        EXPECT_EQ(p.loadFromFile(), c.loaded) << c.what;
         EXPECT_EQ(p.getInt("before", 0), 1) << c.what;
         EXPECT_EQ(p.doesSettingExist("after"), c.afterLoaded) << c.what;
-        if (c.rejected) {
-            EXPECT_FALSE(p.doesSettingExist(c.rejected)) << c.what;
-        }
+        EXPECT_FALSE(p.doesSettingExist("bad")) << c.what;
         // Whatever was taken in is written back as exactly the records that were kept.
         ASSERT_TRUE(p.saveToFile());
         EXPECT_EQ(vlxtest::readBytes(path), header() + before() + (c.afterLoaded ? good : Bytes())) << c.what;
+        if (c.damaged) {
+            EXPECT_EQ(vlxtest::readBytes(path + ".damaged"), file) << c.what;
+        } else {
+            EXPECT_FALSE(wxFileExists(path + ".damaged")) << c.what;
+        }
+        // Only the first save after the damaged load moves the old file aside.
+        ASSERT_TRUE(p.saveToFile());
+        if (c.damaged) {
+            EXPECT_EQ(vlxtest::readBytes(path + ".damaged"), file) << c.what;
+        }
         p.associateWithFile(wxString());
     }
+}
+
+// A file with a wrong header is not read at all, and so it is not saved over.
+TEST(PrefFile, FileNotReadIsKeptBesideByTheNextSave) {
+    vlxtest::TempDir dir;
+    const std::string path = dir.file("preferences.dat");
+    const Bytes old = header("tklpref", 7) + before();
+    ASSERT_TRUE(vlxtest::writeBytes(path, old));
+    {
+        qwxPref p(path);
+        EXPECT_FALSE(p.doesSettingExist("before"));
+        p.setInt("new", 3);
+    }  // the destructor saves
+    EXPECT_EQ(vlxtest::readBytes(path + ".damaged"), old);
+    qwxPref q(path);
+    EXPECT_EQ(q.getInt("new", 0), 3);
+}
+
+// A save that cannot be completed (a file-size limit, a full disk) keeps the
+// previous file byte for byte and leaves no temporary file behind.
+TEST(PrefFile, FailedSaveKeepsTheOldFile) {
+    vlxtest::TempDir dir;
+    const std::string path = dir.file("preferences.dat");
+    const Bytes old = header() + before() + after();
+    ASSERT_TRUE(vlxtest::writeBytes(path, old));
+    auto save = [&path]() {
+        qwxPref p(path);
+        for (int i = 0; i < 20; ++i) p.setString(wxString::Format("text %d", i), wxString('x', 400));
+        const bool saved = p.saveToFile();
+        p.associateWithFile(wxString());  // no second save from the destructor
+        return !saved;
+    };
+    EXPECT_TRUE(vlxtest::underFileSizeLimit(long(old.size()) + 1000, save));
+    EXPECT_EQ(vlxtest::readBytes(path), old);
+
+    vlxtest::SmallTmpfs tiny("16k");
+    if (!tiny.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const std::string full = tiny.file("preferences.dat");
+    ASSERT_TRUE(vlxtest::writeBytes(full, old));
+    {
+        LogCapture log;
+        qwxPref p(full);
+        for (int i = 0; i < 20; ++i) p.setString(wxString::Format("text %d", i), wxString('x', 400));
+        EXPECT_FALSE(p.saveToFile());
+        EXPECT_EQ(log.count(TKL_LOG_ERROR, "Could not write preferences file " + full), 1);
+        p.associateWithFile(wxString());
+    }
+    EXPECT_EQ(vlxtest::readBytes(full), old);
+    EXPECT_EQ(vlxtest::run("test $(ls -A '" + tiny.path() + "' | wc -l) -eq 1"), 0);
 }
 
 TEST(PrefFile, TextsWithoutTerminatorAreCut) {
@@ -321,15 +388,18 @@ TEST(PrefFile, SaveResults) {
         p.associateWithFile(bad);
         p.setInt("a", 1);
         EXPECT_FALSE(p.saveToFile());
-        EXPECT_EQ(log.count(TKL_LOG_VERBOSE, "Could not create preferences file " + bad), 1);
+        EXPECT_EQ(log.count(TKL_LOG_ERROR, "Could not write preferences file " + bad), 1);
         p.associateWithFile(wxString());
     }
     {
-        // A device that refuses every write: the failure is reported, not hidden.
+        // A device is never replaced by a file.
         qwxPref p;
         p.associateWithFile("/dev/full");
         p.setInt("a", 1);
         EXPECT_FALSE(p.saveToFile());
         p.associateWithFile(wxString());
+        struct stat st {};
+        ASSERT_EQ(stat("/dev/full", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
     }
 }

@@ -1,5 +1,6 @@
 // Program chunks: golden bytes, round trips between both engines, the writer's
 // zero fill, and readers fed damaged and hostile chunks.
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -216,6 +217,11 @@ TEST(Chunk, RefusedChunksLeaveTheChainAsItWas) {
     edit("negative plain size", firstHead + 32, -1, "negative size");
     std::vector<unsigned char> cutHead(good.begin(), good.begin() + long(moduleHeads(good)[1]) + 20);
     cases.push_back({"cut module head", cutHead, "cut off"});
+    const size_t lastHead = moduleHeads(good).back();
+    edit("last block one byte past the end", lastHead + 36, le32(&good[lastHead + 36]) + 1, "claims 385 bytes, 384 are");
+    edit("map count one too high", 72, le32(&good[72]) + 1, "Preset refused");
+    cases.push_back({"cut inside the last block", std::vector<unsigned char>(good.begin(), good.end() - 100),
+                     "claims 384 bytes, 284 are there"});
 
     rig.engine.fakeEditor(false);
     for (const Case& c : cases) {
@@ -316,16 +322,6 @@ TEST(Chunk, DamagedBlocksGiveDefaultsWithTheirModuleNumber) {
         EXPECT_TRUE(log.contains("Module 2 expected 308 bytes. Got 5000 bytes"));
         EXPECT_TRUE(log.contains("The settings for module number 2 have been reset"));
     }
-    {  // cut in the middle of the last block
-        std::vector<unsigned char> c(good.begin(), good.end() - 100);
-        CapturedLog log;
-        ASSERT_TRUE(rig.engine.load(c));
-        EXPECT_EQ(rig.engine.names().size(), 3u);
-        EXPECT_EQ(rig.engine.tone(1)->bass, 8.0f);
-        EXPECT_EQ(rig.engine.tone(2)->bass, 5.0f);
-        EXPECT_TRUE(log.contains("Preset may be screwed."));
-        EXPECT_TRUE(log.contains("The settings for module number 3"));
-    }
 }
 
 TEST(Chunk, VersionElevenBlocksArePassedOnAsVersionEleven) {
@@ -424,4 +420,76 @@ TEST(Chunk, EmptyingTheChainAndTheMapUpkeepAreTracedUnderTheirOwnNames) {
         const std::string plain = std::string("scope \"") + scope + "\"";
         EXPECT_TRUE(text.find(quoted) != std::string::npos || text.find(plain) != std::string::npos) << scope;
     }
+}
+
+// Every cut of a valid chunk of five modules with a splitter set: a cut inside a
+// head or a block is refused and the chain stays as it was; a cut between blocks
+// is a well-formed shorter program and loads whole, unless it would leave the
+// splitter set incomplete.
+TEST(Chunk, TruncatedChunkIsLoadedWholeOrRefusedWhole) {
+    Rig<float, 0> rig;
+    rig.engine.insert("tst_tone");
+    rig.engine.insert("utl_splitter_merge");
+    rig.engine.insert("tst_big");
+    rig.engine.tone(0)->bass = 1.5f;
+    rig.engine.tone(4)->bass = 7.5f;
+    rig.engine.createNewMidiMap(4, 1, 0xB0, 7);
+    const std::vector<std::string> names = rig.engine.names();
+    ASSERT_EQ(names, (std::vector<std::string>{"tst_tone", "utl_splitter_a", "utl_splitter_b", "utl_splitter_merge",
+                                               "tst_big"}));
+    const std::vector<unsigned char> good = rig.engine.chunk();
+    std::vector<size_t> heads = moduleHeads(good);
+    ASSERT_EQ(heads.size(), 5u);
+    heads.push_back(good.size());
+
+    int accepted = 0;
+    // From one byte on: no bytes at all is the empty program.
+    for (size_t cut = 1; cut < good.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        if (!rig.engine.load(std::vector<unsigned char>(good.begin(), good.begin() + long(cut)))) {
+            ASSERT_EQ(rig.engine.names(), names);
+            ASSERT_EQ(rig.engine.tone(4)->bass, 7.5f);
+            continue;
+        }
+        ++accepted;
+        // Accepted: the cut lies between blocks, and every block before it loaded.
+        const auto at = std::find(heads.begin(), heads.end(), cut);
+        ASSERT_NE(at, heads.end());
+        const size_t modules = size_t(at - heads.begin());
+        EXPECT_TRUE(modules < 2 || modules > 3) << modules;
+        ASSERT_EQ(rig.engine.names(), std::vector<std::string>(names.begin(), names.begin() + long(modules)));
+        if (modules > 0) {
+            EXPECT_EQ(rig.engine.tone(0)->bass, 1.5f);
+        }
+        for (const auto& e : rig.engine.map()) EXPECT_LT(e[0], int(modules));
+        ASSERT_TRUE(rig.engine.load(good));
+    }
+    EXPECT_EQ(accepted, 3);  // after the header and map, after tst_tone, after the merge
+}
+
+TEST(Chunk, DuplicateMapEntriesAreKeptOnce) {
+    Rig<float, 0> rig;
+    rig.engine.insert("tst_tone");
+    std::vector<unsigned char> c = rig.engine.chunk();
+    const int n = le32(&c[72]);
+    std::vector<unsigned char> extra;
+    for (int v : {0, 1, 0xB0, 7, 0, 1, 0xB1, 8, 0, 3, 0xB0, 9}) putLe32(extra, v);
+    c.insert(c.begin() + 76 + 16 * n, extra.begin(), extra.end());
+    setLe32(&c[72], n + 3);
+    ASSERT_TRUE(rig.engine.load(c));
+    int bass = 0;
+    for (const auto& e : rig.engine.map()) bass += e[0] == 0 && e[1] == 1;
+    EXPECT_EQ(bass, 1);
+}
+
+TEST(Chunk, DamagedFixturesAreRefused) {
+    Rig<float, 0> rig;
+    rig.engine.insert("tst_tone");
+    for (const char* name : {"trio_without_merge.chunk", "trio_block_past_end.chunk"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(rig.engine.load(vlxtest::readBytes(fixtureChunk(name))));
+        EXPECT_EQ(rig.engine.names(), std::vector<std::string>{"tst_tone"});
+    }
+    EXPECT_TRUE(rig.engine.load(vlxtest::readBytes(fixtureChunk("trio.chunk"))));
+    EXPECT_EQ(rig.engine.names().size(), 3u);
 }

@@ -2,6 +2,8 @@
 // operations, exported programs, damaged files and a full filesystem.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/dir.h>
 #include <wx/filefn.h>
 
@@ -201,8 +203,10 @@ TEST_F(Store, OnlyTheFirst128RecordsCount) {
     qwxProgramList list;
     ASSERT_TRUE(m->loadBankIntoRAM(w(bankPath(0)), &header, &list));
     EXPECT_EQ(list.size(), 128u);
-    EXPECT_EQ(m->savePresetToBank("", 0, "p", 0, "zz", 2), 0);
-    EXPECT_EQ(recordIds(vlxtest::readBytes(bankPath(0))).size(), 128u);
+    // Writing it back would lose the two records past the 128th.
+    const std::vector<unsigned char> before = vlxtest::readBytes(bankPath(0));
+    EXPECT_EQ(m->savePresetToBank("", 0, "p", 0, "zz", 2), -1);
+    EXPECT_EQ(vlxtest::readBytes(bankPath(0)), before);
 }
 
 TEST_F(Store, NamesAreBoundedAndDecodedSafely) {
@@ -245,7 +249,8 @@ TEST_F(Store, DamagedRecordsEndTheBankAtThatRecord) {
 
     CapturedLog log;
     auto m = manager();
-    EXPECT_EQ(m->getPresetsInBank(0), 2);  // the cut record is listed
+    EXPECT_EQ(m->getPresetsInBank(0), 1);  // the cut record is not listed
+    EXPECT_EQ(m->getPresetName(0, 1), "<EMPTY>");
     EXPECT_TRUE(fetch(*m, 0, 1).empty());
     EXPECT_TRUE(log.contains("may be corrupt"));
     EXPECT_EQ(fetch(*m, 0, 0), chunkBytes(8, 1));
@@ -263,6 +268,73 @@ TEST_F(Store, DamagedRecordsEndTheBankAtThatRecord) {
     EXPECT_TRUE(fetch(*m, 2, 0).empty());
     ASSERT_TRUE(m->loadBankIntoRAM(w(bankPath(2)), &header, &list));
     EXPECT_TRUE(list.empty());
+}
+
+// Every cut of a valid bank: the listing shows exactly what the loader reads and
+// every listed program can be fetched; a save rewrites the bank only when the
+// cut falls between records (a whole, shorter bank), and otherwise refuses with
+// its message and leaves the file as it was.
+TEST_F(Store, TruncatedBankIsReadWholeOrNeverRewritten) {
+    const Bank bank = Bank()
+                          .add(0, U"a", chunkBytes(9, 1))
+                          .add(1, U"b", {})
+                          .add(2, U"c", chunkBytes(23, 2))
+                          .add(5, U"d", chunkBytes(4, 3));
+    const std::vector<unsigned char> full = bank.bytes();
+    std::vector<size_t> boundaries{1032};
+    for (const Bank::Program& p : bank.programs) boundaries.push_back(boundaries.back() + 520 + p.data.size());
+    ASSERT_EQ(boundaries.back(), full.size());
+    const wxString path = w(bankPath(0));
+    for (size_t cut = 1032; cut < full.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const std::vector<unsigned char> bytes(full.begin(), full.begin() + long(cut));
+        putRaw(0, bytes);
+        qwxPresetManager m(0, w(dir.path()));
+        BANK_FILE_HEADER header;
+        qwxProgramList list;
+        bool whole = true;
+        ASSERT_TRUE(m.loadBankIntoRAM(path, &header, &list, &whole));
+        const bool boundary = std::find(boundaries.begin(), boundaries.end(), cut) != boundaries.end();
+        EXPECT_EQ(whole, boundary);
+        const qwxCachedNames cached = m.getCachedPresetNames(0);
+        ASSERT_EQ(cached.size(), list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(cached[i].id, int(list[i].header.programId));
+            const std::vector<unsigned char> data = fetch(m, 0, cached[i].id);
+            EXPECT_EQ(data.size(), size_t(int(list[i].header.size)));
+        }
+        const int saved = m.savePresetToBank("", 0, "new", -1, "xy", 2);
+        if (boundary) {
+            EXPECT_GE(saved, 0);
+            EXPECT_EQ(recordIds(vlxtest::readBytes(bankPath(0))).size(), list.size() + 1);
+        } else {
+            EXPECT_EQ(saved, -1);
+            EXPECT_EQ(vlxtest::readBytes(bankPath(0)), bytes);
+        }
+    }
+}
+
+// The case that lost programs: four programs, the second one's size damaged.
+TEST_F(Store, SavingIntoABankWithADamagedRecordKeepsEveryProgram) {
+    Bank bank = Bank()
+                    .add(0, U"a", chunkBytes(8, 1))
+                    .add(1, U"b", chunkBytes(8, 2))
+                    .add(2, U"c", chunkBytes(8, 3))
+                    .add(3, U"d", chunkBytes(8, 4));
+    bank.programs[1].sizeField = 9;
+    put(0, bank);
+    const std::vector<unsigned char> before = vlxtest::readBytes(bankPath(0));
+    // The size one too large shifts the next header: the walk stops there.
+    auto m = manager();
+    EXPECT_EQ(m->getPresetsInBank(0), 2);
+    CapturedLog log;
+    EXPECT_EQ(m->savePresetToBank("", 0, "new", -1, "xy", 2), -1);
+    EXPECT_TRUE(log.contains("The bank &quot;Bank&quot; is damaged: only its first 2 programs could be read.") ||
+                log.contains("The bank \"Bank\" is damaged: only its first 2 programs could be read."));
+    EXPECT_EQ(m->savePresetToBank("", 0, "", 0, nullptr, 0), -1);  // removing is a rewrite too
+    EXPECT_EQ(vlxtest::readBytes(bankPath(0)), before);
+    EXPECT_EQ(m->newBank(), 1);  // the program can go to another bank
+    EXPECT_EQ(m->savePresetToBank("", 1, "new", -1, "xy", 2), 0);
 }
 
 TEST_F(Store, FirstOfTwoEqualIdsIsFetchedAndEmptyRecordsAreNoPrograms) {
@@ -408,14 +480,9 @@ TEST_F(Store, ExportingAllProgramsKeepsHostileNamesInsideTheFolder) {
 
 // A bank write into a filesystem with no room left keeps the old bank whole.
 TEST_F(Store, FullFilesystemKeepsTheOldBankAndReportsFailure) {
-    const std::string mount = dir.file("tiny");
-    ASSERT_TRUE(wxMkdir(mount));
-    if (vlxtest::run("mount -t tmpfs -o size=16k tmpfs '" + mount + "' 2>/dev/null") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here";
-    struct Unmount {
-        std::string path;
-        ~Unmount() { vlxtest::run("umount '" + path + "'"); }
-    } unmount{mount};
+    vlxtest::SmallTmpfs tiny("16k");
+    if (!tiny.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const std::string mount = tiny.path();
     ASSERT_TRUE(wxMkdir(mount + "/banks"));
     const std::string path = mount + "/banks/0.bank";
     ASSERT_TRUE(vlxtest::writeBytes(path, Bank().add(0, U"keep", chunkBytes(6000, 1)).bytes()));

@@ -6,13 +6,13 @@
 #include <wx/init.h>
 
 namespace {
+// Made by hand rather than by the toolkit's app macro, whose wxGetApp() this
+// file would never use.
 class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
 }  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
 namespace vlxtest {
 
@@ -20,6 +20,7 @@ int runGuiTests(int argc, char** argv, void (*setup)()) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (the build does it) needs no display.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) return 2;
     if (!wxTheApp || !wxTheApp->CallOnInit()) return 2;
     wxInitAllImageHandlers();

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -68,6 +71,30 @@ int run(const std::string& command) {
     int rc = std::system(command.c_str());
     if (rc == -1) return -1;
     return WEXITSTATUS(rc);
+}
+
+bool underFileSizeLimit(long limit, const std::function<bool()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim;
+        lim.rlim_cur = lim.rlim_max = rlim_t(limit);
+        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(2);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+SmallTmpfs::SmallTmpfs(const std::string& size) {
+    m_mounted = run("mount -t tmpfs -o size=" + size + " tmpfs '" + m_dir.path() + "' 2>/dev/null") == 0;
+}
+
+SmallTmpfs::~SmallTmpfs() {
+    if (m_mounted) run("umount '" + m_dir.path() + "'");
 }
 
 }  // namespace vlxtest

@@ -1,6 +1,7 @@
 // Test helpers: a temporary shared data folder per test, fixture paths, byte files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,28 @@ bool writeText(const std::string& path, const std::string& text);
 std::string readText(const std::string& path);
 // Runs a shell command and returns its exit status (tests that call sox and the like).
 int run(const std::string& command);
+
+// Runs body in a forked child whose files may not grow past limit bytes
+// (RLIMIT_FSIZE, with SIGXFSZ ignored so a write fails with EFBIG instead of
+// killing the child). Returns the body's answer; false when the child did not
+// finish normally.
+bool underFileSizeLimit(long limit, const std::function<bool()>& body);
+
+// A tmpfs of the given size mounted on a fresh folder for the object's life;
+// mounted() is false where mounting is not allowed (the test then skips).
+class SmallTmpfs {
+public:
+    explicit SmallTmpfs(const std::string& size);
+    ~SmallTmpfs();
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+    bool mounted() const { return m_mounted; }
+    const std::string& path() const { return m_dir.path(); }
+    std::string file(const std::string& name) const { return m_dir.file(name); }
+
+private:
+    TempDir m_dir{false};
+    bool m_mounted = false;
+};
 
 }  // namespace vlxtest

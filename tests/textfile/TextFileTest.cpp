@@ -384,6 +384,41 @@ TEST_F(TextFile, OpenFailuresLeaveAnEmptyObject) {
     }
 }
 
+// A file far larger than any settings file is refused before it is read, with
+// a message naming it, and a later save does not write over it.
+TEST_F(TextFile, OversizedFileIsRefusedAndNeverSavedOver) {
+    put("[s]\nk = 1\n");
+    ASSERT_EQ(truncate(path.c_str(), 16 * 1024 * 1024 + 1), 0);  // sparse: nothing is written
+    logtest::Session log;
+    qwxTextFile f;
+    EXPECT_FALSE(f.Open(path));
+    EXPECT_EQ(f.GetLineCount(), 0u);
+    EXPECT_FALSE(f.writeIniEntry("s", "k", "2", false));
+    log.close();
+    EXPECT_EQ(logtest::rowsWith(log.text(), path + " is 16777217 bytes long; a settings file may have at most "
+                                                   "16777216. It is not read.")
+                  .size(),
+              1u);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 16 * 1024 * 1024 + 1);
+    EXPECT_EQ(text().substr(0, 10), "[s]\nk = 1\n");
+}
+
+// A save that runs into a file-size limit keeps the old file byte for byte.
+TEST_F(TextFile, SaveUnderAFileSizeLimitKeepsTheOldFile) {
+    put("[s]\nk = 1\n");
+    const Bytes before = onDisk();
+    EXPECT_TRUE(vlxtest::underFileSizeLimit(4096, [this]() {
+        qwxTextFile f;
+        wxLogNull quiet;
+        return f.Open(path) && !f.writeIniEntry("s", "long", std::string(8000, 'x'), false);
+    }));
+    EXPECT_EQ(onDisk(), before);
+    wxArrayString files;
+    EXPECT_EQ(wxDir::GetAllFiles(dir.path(), &files), 1u);  // no temporary left behind
+}
+
 TEST_F(TextFile, PresetEncodingForANewFile) {
     const mode_t old = umask(0);
     qwxTextFile f;

@@ -319,7 +319,8 @@ TEST(WaveRead, HostileFilesGiveTheirErrorNeverACrash) {
          nullptr},
         {"riff size beyond the file", wavetest::riff({fmt16(), data4()}, 100000), 1, true, 4,
          "Riff chunk is 'bigger' than total size of file", nullptr},
-        {"data size beyond the file", bigData, 1, true, 0, "Read 8 of 200000 bytes of data", nullptr},
+        {"data size beyond the file", bigData, 1, true, 4, "claims 2147483632 bytes, the file holds 8; reading those",
+         nullptr},
         {"fmt size beyond the file", wavetest::riff({{"fmt ", wavetest::fmtBlock(1, 1, 44100, 16), 0xFFFFFFF0}, data4()}),
          1, true, 0, nullptr, "Could not find data chunk in the waveform\n\n %s"},
         {"short fmt chunk", wavetest::riff({{"fmt ", {1, 0, 1, 0, 0x44, 0xAC, 0, 0}, Chunk::kAuto}, data4()}), 1, true, 0,
@@ -380,12 +381,26 @@ TEST(WaveRead, DataBeyondTheFileReadsWhatIsThereWithinALimit) {
     const std::string path = dir.file("big.wav");
     ASSERT_TRUE(vlxtest::writeBytes(path, wavetest::riff({fmt16(), {"data", wavetest::pcm16({1, 2, 3, 4}), 0x7FFFFFF0}})));
     qwxmmFileHandling wave(path, QWX_CONTAINER_RIFF, false);
-    EXPECT_EQ(wave.getWaveSamples(), 0x7FFFFFF0 / 2) << "the header's count is reported";
+    EXPECT_EQ(wave.getWaveSamples(), 4) << "the frames really there are reported";
     int frames = 0;
     std::unique_ptr<float[]> data(wave.getWaveData(3, frames, QWX_CHUNK_DATA));
     ASSERT_TRUE(data);
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(data[2], 3 / 32767.0f);
+    // Everything there is read; the missing part is not made up.
+    data.reset(wave.getWaveData(100000, frames, QWX_CHUNK_DATA));
+    ASSERT_TRUE(data);
+    ASSERT_EQ(frames, 4);
+    EXPECT_EQ(data[3], 4 / 32767.0f);
+    // A cut inside a frame gives the whole frames before it (stereo, 16 bit: 4 bytes each).
+    Bytes cutStereo = wavetest::riff({fmt16(2), {"data", wavetest::pcm16({1, 2, 3, 4, 5, 6}), 0x1000}});
+    cutStereo.resize(cutStereo.size() - 2);
+    ASSERT_TRUE(vlxtest::writeBytes(dir.file("stereo.wav"), cutStereo));
+    qwxmmFileHandling stereo(dir.file("stereo.wav"), QWX_CONTAINER_RIFF, false);
+    EXPECT_EQ(stereo.getWaveSamples(), 2);
+    data.reset(stereo.getWaveData(100000, frames, QWX_CHUNK_DATA));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(frames, 2);
 
     // The walker shrinks the chunk to the file and refuses to read it whole.
     qwxmmFileHandling walk(path, QWX_CONTAINER_RIFF, false);
