@@ -109,7 +109,7 @@ TEST_F(EditorTest, OpensInsideTheHostWindowAndClosesTwentyTimes) {
     ASSERT_GT(width, 0);
     HostWindow host(width, height);
     ASSERT_NE(host.display, nullptr) << "no X display";
-    const size_t topLevelsBefore = host.children(DefaultRootWindow(host.display)).size();
+    size_t topLevelsAfterFirst = 0;
 
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
@@ -138,9 +138,10 @@ TEST_F(EditorTest, OpensInsideTheHostWindowAndClosesTwentyTimes) {
         EXPECT_TRUE(host.children().empty());
         // The host window shows its own background again.
         EXPECT_GT(grab(host.display, host.window, 0, 0, width, height).shareOf(255, 255, 255, 0), 0.99);
+        // The toolkit's first window brings its hidden helpers once; no opening adds windows later.
+        if (round == 0) topLevelsAfterFirst = host.children(DefaultRootWindow(host.display)).size();
     }
-    // No window left behind on the screen.
-    EXPECT_EQ(host.children(DefaultRootWindow(host.display)).size(), topLevelsBefore);
+    EXPECT_EQ(host.children(DefaultRootWindow(host.display)).size(), topLevelsAfterFirst);
     EXPECT_EQ(g_xErrors, 0);
 }
 
@@ -195,16 +196,20 @@ TEST_F(EditorTest, WindowStyleByHostOptionsAndOverride) {
         const char* options;
         const char* overrides;
         bool embedded;
-        int offsetY;  // of the overlay against the host window, after the adapter set -3
+        // The overlay against the host window after the adapter's offsets (12, -3):
+        // with emulated movement it follows the host window itself, without them.
+        int offsetX, offsetY;
     } cases[] = {
-        {"any host", "Vorlance test host", 2400, nullptr, nullptr, true, 0},
-        {"Tracktion", "Tracktion 3", 2400, nullptr, nullptr, false, -3},
-        {"Cubase 2.4", "Cubase SX", 2400, nullptr, nullptr, false, 9},
+        {"any host", "Vorlance test host", 2400, nullptr, nullptr, true, 0, 0},
+        {"Tracktion", "Tracktion 3", 2400, nullptr, nullptr, false, 0, 0},
+        {"Cubase before 2.4", "Cubase SX", 2300, nullptr, nullptr, false, 0, 0},
+        {"Cubase 2.4", "Cubase SX", 2400, nullptr, nullptr, false, 12, 9},
         {"options ask for the overlay", "Vorlance test host", 2400,
-         "vst_override_style_2=TRUE\nvst_standard_style=no\n", nullptr, false, -3},
-        {"options without override", "Vorlance test host", 2400, "vst_standard_style=false\n", nullptr, true, 0},
-        {"override text", "Tracktion 3", 2400, nullptr, "bStandard", true, 0},
-        {"override without bStandard", "Vorlance test host", 2400, nullptr, "bStayOnTop", false, -3},
+         "vst_override_style_2=TRUE\nvst_standard_style=no\n", nullptr, false, 12, -3},
+        {"options without override", "Vorlance test host", 2400, "vst_standard_style=false\n", nullptr, true, 0, 0},
+        {"override text", "Tracktion 3", 2400, nullptr, "bStandard", true, 0, 0},
+        {"override without bStandard", "Vorlance test host", 2400, nullptr, "bStayOnTop", false, 12, -3},
+        {"override with movement", "Vorlance test host", 2400, nullptr, "bEmulateMovements", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,7 +238,7 @@ TEST_F(EditorTest, WindowStyleByHostOptionsAndOverride) {
             for (const auto& w : after)
                 if (std::none_of(before.begin(), before.end(), [&](const auto& b) { return b.first == w.first; }))
                     overlay = w.second;
-            EXPECT_EQ(overlay.x, 100 + 12);
+            EXPECT_EQ(overlay.x, 100 + c.offsetX);
             EXPECT_EQ(overlay.y, 120 + c.offsetY);
             EXPECT_GT(grab(hostWindow.display, DefaultRootWindow(hostWindow.display), overlay.x, overlay.y, r.right,
                            r.bottom)

@@ -2,6 +2,8 @@
 
 #include "qwxAudioPlugin/VST/qwxDllApp.h"
 
+#include <algorithm>
+
 // X11 after the toolkit: its macros (None, Status, Bool) clash with wx names.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -88,6 +90,17 @@ Window topLevelOf(Window window) {
     return trap.pop() == 0 ? current : 0;
 }
 
+// The toolkit makes its window at 1x1 when asked for it before showing it,
+// takes that as its size and does not resize it without a window manager's
+// answer: our windows are placed and sized here, from the size asked for.
+void placeWindow(Window own, int x, int y, const wxSize& size) {
+    Display* d = xDisplay();
+    if (!d || !own) return;
+    ErrorTrap trap;
+    XMoveResizeWindow(d, own, x, y, unsigned(std::max(1, size.GetWidth())), unsigned(std::max(1, size.GetHeight())));
+    XSync(d, False);
+}
+
 // Puts our window inside the host's and announces it as an XEmbed client
 // (protocol version 0, mapped).
 bool embedInto(Window own, Window host) {
@@ -137,7 +150,9 @@ bool qwxMacTlwHook::Create(unsigned long hostWindow, const wxSize& size, bool /*
                          wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxCLIP_CHILDREN, "qwxMacTlwHook for X11"))
         return false;
     SetClientSize(size);
-    if (!embedInto(nativeWindowOf(this), hostWindow)) return false;
+    const Window own = nativeWindowOf(this);
+    if (!embedInto(own, hostWindow)) return false;
+    placeWindow(own, 0, 0, size);
     Show(true);
     m_pIdleTimer = new wxTimer(this, QWX_IDLE_TIMER_ID);
     m_pIdleTimer->Start(QWX_IDLE_TIMER_MS);
@@ -205,19 +220,8 @@ bool qwxMacTLW::Create(unsigned long hostWindow, const wxSize& size, bool stayOn
     long style = wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxCLIP_CHILDREN;
     if (stayOnTop) style |= wxSTAY_ON_TOP;
     if (!wxFrame::Create(nullptr, wxID_ANY, "qwxMacTLW", position, size, style, "frame")) return false;
-    SetClientSize(size);
-    // Transient for the host's top-level window: the window manager keeps the
-    // two together (stacking, minimising) as one group.
-    if (Display* d = xDisplay()) {
-        const Window own = nativeWindowOf(this);
-        const Window top = topLevelOf(hostWindow);
-        if (own && top) {
-            ErrorTrap trap;
-            XSetTransientForHint(d, own, top);
-            XSync(d, False);
-        }
-    }
-    if (m_bHostVisible) Show(true);
+    m_size = size;
+    if (m_bHostVisible) showOverHost();
     m_pIdleTimer = new wxTimer(this, QWX_IDLE_TIMER_ID);
     m_pIdleTimer->Start(QWX_IDLE_TIMER_MS);
     return true;
@@ -226,6 +230,20 @@ bool qwxMacTLW::Create(unsigned long hostWindow, const wxSize& size, bool stayOn
 qwxMacTLW::~qwxMacTLW() {
     delete m_pIdleTimer;
     m_pIdleTimer = nullptr;
+}
+
+// Shown only once sized, and transient for the host's top-level window: the
+// window manager keeps the two together (stacking, minimising) as one group.
+void qwxMacTLW::showOverHost() {
+    Show(true);
+    Display* d = xDisplay();
+    const Window own = nativeWindowOf(this);
+    placeWindow(own, GetPosition().x, GetPosition().y, m_size);
+    const Window top = topLevelOf(m_parentWindow);
+    if (!d || !own || !top) return;
+    ErrorTrap trap;
+    XSetTransientForHint(d, own, top);
+    XSync(d, False);
 }
 
 unsigned long qwxMacTLW::getNativeWindow() const {
@@ -237,7 +255,10 @@ bool qwxMacTLW::moveToParentPosition() {
     if (!m_bEmulateMovement) return true;
     int x = 0, y = 0;
     if (!rootPosition(m_parentWindow, x, y)) return true;
-    if (GetPosition() != wxPoint(x, y)) Move(x, y);
+    if (GetPosition() != wxPoint(x, y)) {
+        Move(x, y);
+        placeWindow(nativeWindowOf(this), x, y, m_size);
+    }
     return true;
 }
 
@@ -248,7 +269,8 @@ void qwxMacTLW::OnTimerIdle(wxTimerEvent&) {
     const bool visible = isViewable(m_parentWindow);
     if (visible != m_bHostVisible) {
         m_bHostVisible = visible;
-        Show(visible);
+        if (visible) showOverHost();
+        else Show(false);
     }
     moveToParentPosition();
     qwxPumpToolkit(10);

@@ -53,6 +53,7 @@ public:
     // Back over the host window when movement is emulated.
     bool moveToParentPosition();
     unsigned long getNativeWindow() const;
+    void showOverHost();
 
     void OnTimerIdle(wxTimerEvent& event);
     void OnSetFocus(wxFocusEvent&) {}
@@ -62,6 +63,7 @@ public:
     bool m_bSetGroupParent = false;
     bool m_bEmulateMovement = false;
     float m_offsetX = 0, m_offsetY = 0;
+    wxSize m_size;
     bool m_bClosing = false;
     bool m_bHostVisible = false;
     wxTimer* m_pIdleTimer = nullptr;
