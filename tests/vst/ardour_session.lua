@@ -1,5 +1,6 @@
 -- Run by ardour_session.sh: records a tone from the dummy backend's generator,
--- bounces it through the plug-in, sets a parameter, saves, reloads, bounces again.
+-- bounces it through the plug-in, sets a parameter, saves, drops the bank the
+-- plug-in started from, reloads, bounces again and saves a second snapshot.
 local work = os.getenv ("VLX_WORK")
 local dir = work .. "/session"
 
@@ -40,6 +41,8 @@ end
 print ("bounced " .. bounce (track, "first"))
 Session:save_state ("", false, false, false)
 close_session ()
+-- New instances now start empty: only the session can give the chain back.
+assert (os.remove (os.getenv ("VLX_BANK")), "bank not removed")
 
 assert (load_session (dir, "vlx"), "session did not load")
 local again = Session:route_by_name ("tone"):to_track ()
@@ -47,4 +50,5 @@ local reloaded = again:nth_plugin (0)
 assert (not reloaded:isnil (), "plug-in missing after reload")
 print ("param_reloaded " .. ARDOUR.LuaAPI.get_processor_param (reloaded, 18))
 print ("rebounced " .. bounce (again, "second"))
+Session:save_state ("reloaded", false, false, false)
 close_session ()

@@ -3,6 +3,7 @@
 #include <gdk/gdk.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "qwxMessage/qwxLog.h"
 
@@ -50,7 +51,11 @@ bool qwxAcquireToolkit() {
         } else {
             // Host windows come as X11 ids.
             gdk_set_allowed_backends("x11");
-            s_started = s_display = wxInitialize();
+            {
+                // Without a display the toolkit complains; the fallback below is the answer.
+                wxLogNull quiet;
+                s_started = s_display = wxInitialize();
+            }
             if (!s_started) {
                 // No display (a render server): the engine runs without windows.
                 g_pApp = nullptr;
