@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
         out << in.rdbuf();
     }
     setenv("VORLANCE_SHARED_DIR", dir, 1);
+    // A toolkit assertion inside the plug-in fails the test; the toolkit loads with the bundle.
+    setenv("G_DEBUG", "fatal-criticals", 1);
     const int rc = RUN_ALL_TESTS();
     const std::string remove = std::string("rm -rf '") + dir + "'";
     if (std::system(remove.c_str()) != 0) return rc ? rc : 3;

@@ -167,6 +167,32 @@ TEST_F(EditorTest, ClosingTheEffectWithItsEditorOpenClosesTheEditorFirst) {
     EXPECT_TRUE(host.children().empty());
 }
 
+// Some hosts destroy their window before they close the editor; ours goes with it.
+TEST_F(EditorTest, HostWindowDestroyedBeforeTheEditorCloses) {
+    for (bool idleBetween : {false, true}) {
+        SCOPED_TRACE(idleBetween);
+        Effect effect;
+        ASSERT_NE(effect.get(), nullptr);
+        const ERect r = editorRect(effect);
+        HostWindow host(r.right, r.bottom);
+        ASSERT_NE(host.display, nullptr);
+        ASSERT_EQ(effect.dispatch(effEditOpen, 0, 0, host.id()), 1);
+        pump(effect);
+        XDestroyWindow(host.display, host.window);
+        XSync(host.display, False);
+        host.window = 0;
+        if (idleBetween) pump(effect, 5);
+        effect.dispatch(effEditClose);
+        pump(effect, 3);
+        // The plug-in lives on: a new editor opens in a new window.
+        HostWindow next(r.right, r.bottom);
+        ASSERT_EQ(effect.dispatch(effEditOpen, 0, 0, next.id()), 1);
+        pump(effect);
+        EXPECT_EQ(next.children().size(), 1u);
+        effect.dispatch(effEditClose);
+    }
+}
+
 TEST_F(EditorTest, TwoEditorsOfTwoInstancesAtOnce) {
     Effect a, b;
     const ERect r = editorRect(a);

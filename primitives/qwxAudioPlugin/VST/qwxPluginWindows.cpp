@@ -126,6 +126,14 @@ void releaseFrom(Window own) {
     XSync(d, False);
 }
 
+// The host destroyed its window and ours with it. The toolkit would destroy
+// its widget under the wx window; we keep it, and the window is deleted when
+// the host closes the editor.
+gboolean onWindowDestroyedWithHost(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<qwxMacTlwHook*>(data)->m_bHostGone = true;
+    return TRUE;
+}
+
 }  // namespace
 
 // ---- Host-window wrapper.
@@ -152,6 +160,7 @@ bool qwxMacTlwHook::Create(unsigned long hostWindow, const wxSize& size, bool /*
     SetClientSize(size);
     const Window own = nativeWindowOf(this);
     if (!embedInto(own, hostWindow)) return false;
+    g_signal_connect(GetHandle(), "destroy-event", G_CALLBACK(onWindowDestroyedWithHost), this);
     placeWindow(own, 0, 0, size);
     Show(true);
     m_pIdleTimer = new wxTimer(this, QWX_IDLE_TIMER_ID);
@@ -169,7 +178,7 @@ unsigned long qwxMacTlwHook::getNativeWindow() const {
 }
 
 void qwxMacTlwHook::OnTimerIdle(wxTimerEvent&) {
-    if (m_bClosing) return;
+    if (m_bClosing || m_bHostGone) return;
     qwxPumpToolkit(10);
 }
 
@@ -187,9 +196,15 @@ void closeQwxTlwHook(qwxMacTlwHook* window) {
     window->m_bClosing = true;
     delete window->m_pIdleTimer;
     window->m_pIdleTimer = nullptr;
-    window->Hide();
-    releaseFrom(window->getNativeWindow());
-    delete window;
+    {
+        // A host that destroyed its window first took ours with it.
+        ErrorTrap trap;
+        if (!window->m_bHostGone) {
+            window->Hide();
+            releaseFrom(window->getNativeWindow());
+        }
+        delete window;
+    }
     qwxPumpToolkit(10);
 }
 
@@ -281,7 +296,10 @@ void closeQwxTlw(qwxMacTLW* window) {
     window->m_bClosing = true;
     delete window->m_pIdleTimer;
     window->m_pIdleTimer = nullptr;
-    window->Hide();
-    delete window;
+    {
+        ErrorTrap trap;
+        window->Hide();
+        delete window;
+    }
     qwxPumpToolkit(50);
 }

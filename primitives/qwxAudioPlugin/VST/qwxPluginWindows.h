@@ -34,6 +34,7 @@ public:
     unsigned long m_hostWindow = 0;
     bool m_bPassCloseEvent = false;
     bool m_bClosing = false;
+    bool m_bHostGone = false;  // the host destroyed its window, ours with it
     wxTimer* m_pIdleTimer = nullptr;
 
     wxDECLARE_EVENT_TABLE();
