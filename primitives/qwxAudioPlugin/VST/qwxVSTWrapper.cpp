@@ -1,5 +1,6 @@
 #include "qwxAudioPlugin/VST/qwxVSTWrapper.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Vorlance_lib/CreateDestroy.h"
@@ -149,8 +150,11 @@ const char* qwxVSTWrapper::OnGetFormatType() {
     return "VST";
 }
 
+// Host values live in 0..1: the top integer step (0.1 above its value) and a
+// value outside its range would leave it.
 void qwxVSTWrapper::sendNormalised(int hostIndex, float normalised) {
     if (hostAutomationOff) return;
+    normalised = std::min(1.0f, std::max(0.0f, normalised));
     setParameterAutomated(hostIndex, normalised);
     TKLLOG(TKL_LOG_TEXTDUMP, "setParameterAutomated: %d = %f", hostIndex, double(normalised));
 }
