@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -165,6 +166,21 @@ TEST_F(EditorTest, ClosingTheEffectWithItsEditorOpenClosesTheEditorFirst) {
     EXPECT_EQ(host.children().size(), 1u);
     next.dispatch(effEditClose);
     EXPECT_TRUE(host.children().empty());
+}
+
+// A window id that names no window: refused, and the effect goes on.
+TEST_F(EditorTest, NoWindowBehindTheId) {
+    Effect effect;
+    ASSERT_NE(effect.get(), nullptr);
+    effect.start();
+    EXPECT_EQ(effect.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(0x7ffffff1)), 0);
+    EXPECT_EQ(effect.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    effect.dispatch(effEditClose);
+    // Processing was not left silenced.
+    const std::vector<float> in = sine(1000, 0.25, 48000, 48000);
+    std::vector<float> left, right;
+    effect.process(in, in, left, right);
+    EXPECT_NEAR(toneDb(left, 1000, 48000, 24000, 48000), 20 * std::log10(0.25), 0.2);
 }
 
 // Some hosts destroy their window before they close the editor; ours goes with it.

@@ -160,6 +160,7 @@ bool qwxMacTlwHook::Create(unsigned long hostWindow, const wxSize& size, bool /*
     SetClientSize(size);
     const Window own = nativeWindowOf(this);
     if (!embedInto(own, hostWindow)) return false;
+    m_bEmbedded = true;
     g_signal_connect(GetHandle(), "destroy-event", G_CALLBACK(onWindowDestroyedWithHost), this);
     placeWindow(own, 0, 0, size);
     Show(true);
@@ -199,7 +200,7 @@ void closeQwxTlwHook(qwxMacTlwHook* window) {
     {
         // A host that destroyed its window first took ours with it.
         ErrorTrap trap;
-        if (!window->m_bHostGone) {
+        if (window->m_bEmbedded && !window->m_bHostGone) {
             window->Hide();
             releaseFrom(window->getNativeWindow());
         }

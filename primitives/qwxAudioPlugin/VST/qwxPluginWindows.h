@@ -34,6 +34,7 @@ public:
     unsigned long m_hostWindow = 0;
     bool m_bPassCloseEvent = false;
     bool m_bClosing = false;
+    bool m_bEmbedded = false;  // inside the host's window; false when that window was not there
     bool m_bHostGone = false;  // the host destroyed its window, ours with it
     wxTimer* m_pIdleTimer = nullptr;
 

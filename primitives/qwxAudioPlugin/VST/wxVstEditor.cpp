@@ -148,6 +148,12 @@ bool wxVstEditor::open(void* window) {
     if (choice.standard) {
         hook = new qwxMacTlwHook(host, size, choice.stayOnTop, false);
         holder = hook;
+        if (!hook->m_bEmbedded) {
+            TKLLOG(TKL_LOG_ERROR, "Host window 0x%lx cannot take the editor", host);
+            close();
+            engine->dontSkipProcessing();
+            return false;
+        }
     } else {
         overlay = new qwxMacTLW(host, size, choice.stayOnTop, true, choice.emulateMovement, choice.offsetX,
                                 choice.offsetY);
