@@ -205,8 +205,3 @@ void wxVstEditor::draw(ERect* area) {
     gui->Refresh(true, &part);
     gui->Update();
 }
-
-wxWindow* wxVstEditor::window() const {
-    if (hook) return hook;
-    return overlay;
-}

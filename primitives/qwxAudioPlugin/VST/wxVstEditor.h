@@ -41,9 +41,6 @@ public:
     static qwxVstWindowChoice chooseWindow(const char* hostProduct, int hostVstVersion, int offsetX, int offsetY,
                                            Vw_miscNativeAccess* engine, const char* overrides);
 
-    // What holds the engine's editor while open: the host wrapper or the overlay.
-    wxWindow* window() const;
-
 private:
     Vw_miscNativeAccess* engine;
     AudioEffectX* effectX;
