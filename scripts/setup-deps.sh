@@ -5,13 +5,13 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libgtk-3-dev libx11-dev
   portaudio19-dev libportmidi-dev libasound2-dev
   libfftw3-dev libssl-dev libmd-dev zlib1g-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzita-convolver-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
-  jackd2 libjack-jackd2-dev sox openssl
+  jackd2 libjack-jackd2-dev sox openssl ardour
   # the reference plug-in of bench/amps and its loader; benchmarks only
   liblilv-dev guitarix-lv2
 )
