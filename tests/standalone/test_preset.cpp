@@ -125,18 +125,16 @@ TEST_F(LivePreset, DamagedFilesAreRefusedAndTheStartGoesOn) {
     longer.resize(good.size() + 3, 0xEE);
     std::vector<unsigned char> wrongTag = good;
     wrongTag[0] ^= 0xFF;
-    // A chunk refused as a whole keeps the chain; a module block cut short is
-    // read as that module's defaults, and the reader says so in a box.
+    // A damaged chunk is refused as a whole and keeps the chain, without a box.
     const struct {
         const char* what;
         std::vector<unsigned char> bytes;
-        bool refused;
     } cases[] = {
-        {"header cut", std::vector<unsigned char>(good.begin(), good.begin() + 40), true},
-        {"wrong tag", wrongTag, true},
-        {"noise", std::vector<unsigned char>(300, 0x5A), true},
-        {"trailing bytes", longer, true},
-        {"module cut", std::vector<unsigned char>(good.begin(), good.end() - 7), false},
+        {"header cut", std::vector<unsigned char>(good.begin(), good.begin() + 40)},
+        {"wrong tag", wrongTag},
+        {"noise", std::vector<unsigned char>(300, 0x5A)},
+        {"trailing bytes", longer},
+        {"module cut", std::vector<unsigned char>(good.begin(), good.end() - 7)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,13 +143,8 @@ TEST_F(LivePreset, DamagedFilesAreRefusedAndTheStartGoesOn) {
         boxes.clear();
         EXPECT_TRUE(qwxRestoreLivePreset(engine(), path));
         EXPECT_EQ(names(), kTrio);
-        if (c.refused) {
-            EXPECT_GE(log.count(TKL_LOG_WARNING, "refused") + log.count(TKL_LOG_WARNING, "not a preset"), 1);
-            EXPECT_TRUE(boxes.empty());
-        } else {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_NE(boxes[0].find("Preset information may be corrupt."), std::string::npos);
-        }
+        EXPECT_GE(log.count(TKL_LOG_WARNING, "refused") + log.count(TKL_LOG_WARNING, "not a preset"), 1);
+        EXPECT_TRUE(boxes.empty());
         // The program can still be written back at the end.
         ASSERT_TRUE(qwxKeepLivePreset(engine(), path));
     }
