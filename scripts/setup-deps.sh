@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   jackd2 sox openssl
+  librsvg2-bin
 )
 
 missing=()
