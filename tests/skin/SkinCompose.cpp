@@ -1,5 +1,6 @@
 #include "SkinCompose.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <wx/image.h>

@@ -1,5 +1,6 @@
 #include "skinArt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -260,17 +261,32 @@ std::string buttonSvg(double w, double h, const std::string& label, const std::s
         s += f("<circle cx='%g' cy='%g' r='%g' fill='#fff' fill-opacity='0.5'/>", lx - lr * 0.3, h / 2 - lr * 0.3, lr * 0.35);
     }
     const std::string ink = on ? (lampColour.empty() ? "#ffd27a" : "#fff4d8") : "#d8d8dc";
-    if (!icon.empty()) {
-        const double box = std::min(w, h) * 0.62;
-        s += f("<g transform='translate(%g %g) scale(%g)'>", textX - box / 2, h / 2 - box / 2 + (on ? inset * 0.3 : 0),
-               box / 100.0) +
-             iconBody(icon, on ? "#ffc860" : "#d0d2d8") + "</g>";
+    const double press = on ? inset * 0.3 : 0;
+    // Icon and label side by side on a wide cap, stacked on a square one.
+    const bool both = !icon.empty() && !label.empty(), wide = w > 2 * h;
+    double iconBox = std::min(w, h) * 0.62, iconX = textX - iconBox / 2, iconY = h / 2 - iconBox / 2;
+    double labelX = textX, labelMid = h / 2, labelRoom = w - 2 * inset, labelH = h * 0.45;
+    if (both && wide) {
+        iconBox = h * 0.55;
+        iconX = inset + h * 0.3;
+        iconY = h / 2 - iconBox / 2;
+        labelX = (iconX + iconBox + w - inset) / 2;
+        labelRoom = w - inset - (iconX + iconBox) - 4;
+    } else if (both) {
+        iconBox = h * 0.5;
+        iconX = w / 2 - iconBox / 2;
+        iconY = inset + h * 0.06;
+        labelMid = h - inset - h * 0.16;
+        labelH = h * 0.26;
     }
+    if (!icon.empty())
+        s += f("<g transform='translate(%g %g) scale(%g)'>", iconX, iconY + press, iconBox / 100.0) +
+             iconBody(icon, on ? "#ffc860" : "#d0d2d8") + "</g>";
     if (!label.empty()) {
-        const double size = std::min(h * 0.45, (w - 2 * inset) / (0.62 * label.size() + 0.5));
+        const double size = std::min(labelH, labelRoom / (0.62 * label.size() + 0.5));
         s += f("<text x='%g' y='%g' font-family='DejaVu Sans' font-weight='bold' font-size='%.2f' fill='%s' "
                "text-anchor='middle'>%s</text>",
-               textX, h / 2 + size * 0.36 + (on ? inset * 0.3 : 0), size, ink.c_str(), esc(label).c_str());
+               labelX, labelMid + size * 0.36 + press, size, ink.c_str(), esc(label).c_str());
     }
     // Top sheen of the cap.
     s += f("<rect x='%g' y='%g' width='%g' height='%g' rx='%g' fill='#fff' fill-opacity='%s'/>", inset + 1, inset + 1,
@@ -315,7 +331,7 @@ std::string sliderHandleSvg(int w, int h, bool horizontal, bool lit) {
 std::string displayBackSvg(int w, int h) {
     return svgOpen(w, h) +
            f("<rect width='%d' height='%d' fill='#111'/>"
-             "<rect x='1' y='1' width='%d' height='%d' fill='#c8d890'/>"
+             "<rect x='1' y='1' width='%d' height='%d' fill='#d4e6a4'/>"
              "<rect x='1' y='1' width='%d' height='2' fill='#000' fill-opacity='0.25'/>",
              w, h, w - 2, h - 2, w - 2) +
            svgClose();

@@ -1,5 +1,6 @@
 #include "skinMain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -252,8 +253,8 @@ std::string splash() {
     s += "<radialGradient id='halo' cx='0.5' cy='0.45' r='0.5'><stop offset='0' stop-color='#ff9a30' "
          "stop-opacity='0.35'/><stop offset='1' stop-color='#ff9a30' stop-opacity='0'/></radialGradient>"
          "<rect width='480' height='300' fill='url(#halo)'/>";
-    s += "<path d='M40 170 C 90 100, 130 100, 160 170 S 230 240, 260 170 S 330 100, 360 170 S 420 220, 440 170' "
-         "fill='none' stroke='#ffb030' stroke-width='3' stroke-opacity='0.7' filter='url(#glow)'/>";
+    s += "<path d='M40 215 C 90 175, 130 175, 160 215 S 230 255, 260 215 S 330 175, 360 215 S 420 245, 440 215' "
+         "fill='none' stroke='#ffb030' stroke-width='3' stroke-opacity='0.55' filter='url(#glow)'/>";
     s += label(240, 132, 48, "#f4f0e6", "VORLANCE", "middle", "bold", 8);
     s += label(240, 160, 12, "#ffb030", "GUITAR AMPLIFIER AND EFFECTS MODELLING", "middle", "bold", 2.5);
     s += label(24, 282, 10, "#9a9ca2", "OSTREL ELECTRONICS", "start", "bold", 2);
@@ -268,17 +269,17 @@ std::string circuitBoard() {
     // Copper traces on a 24-pixel grid, drawn from a fixed pattern.
     unsigned r = 12345;
     auto next = [&r]() { return (r = r * 1103515245u + 12345u) >> 16; };
-    for (int i = 0; i < 70; ++i) {
-        const int x = 12 + int(next() % 30) * 24, y = 12 + int(next() % 16) * 24;
-        const int dx = int(next() % 7) * 24 - 72, dy = int(next() % 5) * 24 - 48;
-        s += f("<path d='M%d %d L%d %d L%d %d' fill='none' stroke='#c8a040' stroke-opacity='0.45' "
+    for (int i = 0; i < 60; ++i) {
+        const int x = 12 + int(next() % 30) * 24, y = 60 + int(next() % 12) * 24;
+        const int dx = int(next() % 7) * 24 - 72, dy = std::min(int(next() % 5) * 24 - 48, 348 - y);
+        s += f("<path d='M%d %d L%d %d L%d %d' fill='none' stroke='#c8a040' stroke-opacity='0.32' "
                "stroke-width='3' stroke-linejoin='round'/><circle cx='%d' cy='%d' r='4' fill='#d8b458' "
                "fill-opacity='0.7'/><circle cx='%d' cy='%d' r='4' fill='#d8b458' fill-opacity='0.7'/>",
                x, y, x + dx, y, x + dx, y + dy, x, y, x + dx, y + dy);
     }
-    for (int i = 0; i < 16; ++i)
-        s += f("<circle cx='%d' cy='%d' r='5' fill='#0a0a0a' stroke='#d8b458' stroke-width='2'/>", 20 + 47 * i, 390);
-    s += label(736, 394, 10, "#e8f0e0", "OSTREL ELECTRONICS  VLX-1", "end", "bold", 2);
+    for (int i = 0; i < 10; ++i)
+        s += f("<circle cx='%d' cy='%d' r='5' fill='#0a0a0a' stroke='#d8b458' stroke-width='2'/>", 20 + 36 * i, 384);
+    s += label(736, 390, 10, "#e8f0e0", "OSTREL ELECTRONICS  VLX-1", "end", "bold", 2);
     return s + svgClose();
 }
 

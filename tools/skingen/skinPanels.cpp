@@ -1,5 +1,6 @@
 #include "skinPanels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -91,7 +92,7 @@ const ButtonArt* findButton(int type) {
     static std::vector<ButtonArt> mics;
     if (type >= 41 && type <= 60) {
         if (mics.empty())
-            for (int t = 41; t <= 60; ++t) mics.push_back({t, 40, 40, "", "mic", "#50f070", false, false});
+            for (int t = 41; t <= 60; ++t) mics.push_back({t, 40, 40, "", "mic", "", false, false});
         return &mics[type - 41];
     }
     return nullptr;
@@ -140,10 +141,11 @@ const std::vector<Panel>& panelTable() {
           {K::Button, "IDS_HELP_FILE", 586, 22, "", 106, -1},
           {K::Button, "IDS_ABOUT", 612, 22, "", 107, -1},
           {K::Button, "IDS_OPTIONS", 672, 22, "", 88, -1},
-          {K::Meter, "IDS_PROGRESS_INPUT", 152, 78, "IN", 1, -1, -48, 6, -48},
-          {K::Meter, "IDS_PROGRESS_OUTPUT", 152, 92, "OUT", 1, -1, -48, 6, -48},
-          {K::Meter, "IDS_PROGRESS_DAC", 152, 106, "DAC", 1, -1, -48, 6, -48},
-          {K::Lamp, "IDS_LIMIT_LAMP", 240, 64, "", 2, -1, 0, 1, 0}}},
+          {K::Meter, "IDS_PROGRESS_INPUT", 150, 82, "IN", 1, -1, -48, 6, -48},
+          {K::Meter, "IDS_PROGRESS_OUTPUT", 150, 95, "OUT", 1, -1, -48, 6, -48},
+          {K::Meter, "IDS_PROGRESS_DAC", 150, 108, "DAC", 1, -1, -48, 6, -48},
+          {K::Lamp, "IDS_LIMIT_LAMP", 220, 70, "", 2, -1, 0, 1, 0}},
+         30},
         {"utl_splitter_a", "IDS_UTL_SPLITTER_GUI", 1, "SPLIT", "Signal chain A begins", 0x24272b, 0xe6e6e6,
          0x40d0c0, Finish::Brushed, -1, -1, "Splitter A", "Starts signal chain A of a split.",
          {{K::Display, "IDS_SAY_CHAIN", 400, 32, "", 1, -1}}},
@@ -176,19 +178,19 @@ const std::vector<Panel>& panelTable() {
         {"amp_03", "IDS_AMP_03_GUI", 2, "HOTROD", "Lead head with clean switch", 0x222428, 0xececec, 0xff8a30,
          Finish::Brushed, 674, 5, "Hotrod lead amp",
          "A hot lead channel with a clean switch, presence, and a valve power amp with drive.",
-         {{K::Knob, "IDS_GAIN1", 250, 74, "GAIN", 2, 106, 0, 10, 5},
-          {K::Knob, "IDS_EQ_BASS", 312, 74, "BASS", 2, 244, 0, 10, 5},
-          {K::Knob, "IDS_EQ_MID", 374, 74, "MIDDLE", 2, 245, 0, 10, 5},
-          {K::Knob, "IDS_EQ_TREBLE", 436, 74, "TREBLE", 2, 246, 0, 10, 5},
-          {K::Knob, "IDS_PRESENCE", 498, 74, "PRESENCE", 2, 247, 0, 10, 5},
-          {K::Knob, "IDS_DRIVE", 560, 74, "DRIVE", 2, 23, 0, 10, 5},
+         {{K::Knob, "IDS_GAIN1", 272, 74, "GAIN", 2, 106, 0, 10, 5},
+          {K::Knob, "IDS_EQ_BASS", 330, 74, "BASS", 2, 244, 0, 10, 5},
+          {K::Knob, "IDS_EQ_MID", 388, 74, "MIDDLE", 2, 245, 0, 10, 5},
+          {K::Knob, "IDS_EQ_TREBLE", 446, 74, "TREBLE", 2, 246, 0, 10, 5},
+          {K::Knob, "IDS_PRESENCE", 504, 74, "PRESENCE", 2, 247, 0, 10, 5},
+          {K::Knob, "IDS_DRIVE", 562, 74, "DRIVE", 2, 23, 0, 10, 5},
           {K::Knob, "IDS_OUTPUT_ADJUST", 622, 74, "OUTPUT", 2, 248, L, H, 0},
-          {K::Lever, "IDS_CLEANSWITCH", 204, 74, "CLEAN", 50, 4, 0, 1, 0.5f}}},
+          {K::Lever, "IDS_CLEANSWITCH", 226, 74, "CLEAN", 50, 4, 0, 1, 0.5f}}},
         {"amp_04", "IDS_AMP_04_GUI", 2, "BRITANNIA", "Plexi-era valve head", 0x152238, 0xdfe7f2, 0x6ab4ff,
          Finish::Painted, 674, 11, "Britannia valve amp",
          "A classic valve head: one gain stage, a tone stack, a clean switch and a driven power amp.",
-         {{K::Lever, "IDS_CLEANSWITCH", 220, 74, "CLEAN", 50, 4, 0, 1, 0.5f},
-          {K::Knob, "IDS_GAIN1", 290, 74, "GAIN", 1, 106, 0, 10, 5},
+         {{K::Lever, "IDS_CLEANSWITCH", 228, 74, "CLEAN", 50, 4, 0, 1, 0.5f},
+          {K::Knob, "IDS_GAIN1", 292, 74, "GAIN", 1, 106, 0, 10, 5},
           {K::Knob, "IDS_EQ_BASS", 362, 74, "BASS", 1, 244, 0, 10, 5},
           {K::Knob, "IDS_EQ_MID", 434, 74, "MIDDLE", 1, 245, 0, 10, 5},
           {K::Knob, "IDS_EQ_TREBLE", 506, 74, "TREBLE", 1, 246, 0, 10, 5},
@@ -219,7 +221,7 @@ const std::vector<Panel>& panelTable() {
         {"convolver", "IDS_CONVOLVER_GUI", 2, "IMPULSE CAB", "Measured cabinet responses", 0x2c3036, 0xe6e8ec,
          0xffb040, Finish::Brushed, 674, 5, "Impulse cabinet",
          "Convolves the signal with a measured cabinet impulse response, with tone and speaker break-up.",
-         {{K::DropDown, "IDS_DROPDOWN_FILES", 330, 38, "IMPULSE", 1, 116, 0, 0, 0, 260},
+         {{K::DropDown, "IDS_DROPDOWN_FILES", 346, 38, "IMPULSE", 1, 116, 0, 0, 0, 228},
           {K::Button, "IDS_LOAD", 496, 38, "", 72, 116},
           {K::Button, "IDS_FORCE_DOWNSAMPLING", 564, 38, "", 73, 117},
           {K::Button, "IDS_HIRES", 632, 38, "", 74, 119},
@@ -230,14 +232,14 @@ const std::vector<Panel>& panelTable() {
         {"speaker_01", "IDS_SPEAKER_01_GUI", 2, "SPEAKER", "Modelled cabinet and microphone", 0x2a2420,
          0xf0e6d6, 0xe8a050, Finish::Tolex, 674, 5, "Speaker model",
          "A modelled speaker in a cabinet of chosen size, with break-up stress and a placed microphone.",
-         {{K::Button, "IDS_CABINET", 236, 68, "CABINET", 30, -1},
-          {K::Button, "IDS_SPEAKERS", 290, 68, "SPEAKERS", 31, 251},
-          {K::Button, "IDS_MICROPHONE", 344, 68, "MIC", 42, 252},
-          {K::Knob, "IDS_BASS", 420, 72, "BASS", 2, 150, -16, 16, 0},
-          {K::Knob, "IDS_TREBLE", 482, 72, "TREBLE", 2, 152, -16, 16, 0},
-          {K::Knob, "IDS_TYPE_A", 544, 72, "STRESS A", 2, 173, 0, 10, 1.2f},
-          {K::Knob, "IDS_TYPE_B", 606, 72, "STRESS B", 2, 174, 0, 10, 2.4f},
-          {K::Knob, "IDS_DRIVE", 650, 108, "", 3, -1, 0, 10, 0}}},
+         {{K::Button, "IDS_CABINET", 246, 66, "CABINET", 30, -1},
+          {K::Button, "IDS_SPEAKERS", 300, 66, "SPEAKERS", 31, 251},
+          {K::Button, "IDS_MICROPHONE", 354, 66, "MIC", 42, 252},
+          {K::Knob, "IDS_BASS", 430, 72, "BASS", 2, 150, -16, 16, 0},
+          {K::Knob, "IDS_TREBLE", 492, 72, "TREBLE", 2, 152, -16, 16, 0},
+          {K::Knob, "IDS_TYPE_A", 554, 72, "STRESS A", 2, 173, 0, 10, 1.2f},
+          {K::Knob, "IDS_TYPE_B", 616, 72, "STRESS B", 2, 174, 0, 10, 2.4f},
+          {K::Knob, "IDS_DRIVE", 690, 92, "", 3, -1, 0, 10, 0}}},
         {"reverb_3", "IDS_REVERB_3_GUI", 1, "ROOM", "Convolution reverb", 0x1b2a31, 0xe2eef2, 0x70d0ff,
          Finish::Painted, 674, 5, "Convolution reverb",
          "Places the signal in a measured room, hall or plate by convolution with its impulse response.",
@@ -330,7 +332,7 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
         break;
     }
     case K::Lamp:
-        s += text(c.x, c.y + 17, 7.5, ink, "LIMIT");
+        s += text(c.x - 10, c.y + 3, 7.5, ink, "LIMIT", "end");
         break;
     case K::DropDown:
         if (!label.empty()) s += text(c.x - w / 2.0, c.y - h / 2.0 - 4, 8, ink, label, "start");
@@ -386,14 +388,18 @@ std::string faceSvg(const Panel& p) {
     s += f("<rect x='0.5' y='0.5' width='%d' height='%d' fill='none' stroke='#fff' stroke-opacity='0.18'/>"
            "<line x1='0' y1='%g' x2='%d' y2='%g' stroke='#000' stroke-opacity='0.8' stroke-width='2'/>",
            W - 1, H - 1, H - 1.0, W, H - 1.0);
-    // Name plate.
+    // Name plate: title and subtitle fitted to the plate's width.
     const bool tall = p.units >= 2;
-    const double ty = tall ? 52 : 30, tsize = tall ? 24 : 18;
+    const double ty = p.plateY ? p.plateY : (tall ? 52 : 30);
+    const double room = 156, ttl = std::string(p.title).size(), sub = std::string(p.subtitle).size();
+    const double tsize = std::min(tall ? 24.0 : 18.0, (room / ttl - 2.5) / 0.74);
+    const double ssize = std::min(tall ? 9.5 : 8.0, (room / sub - 0.8) / 0.56);
+    const bool compact = !tall || p.plateY;
     s += text(44, ty, tsize, accent, p.title, "start", true, 2.5);
-    s += text(45, ty + (tall ? 18 : 14), tall ? 9.5 : 8, ink, p.subtitle, "start", false, 0.8, 0.9);
+    s += text(45, ty + (compact ? 14 : 18), ssize, ink, p.subtitle, "start", false, 0.8, 0.9);
     s += f("<line x1='44' y1='%g' x2='%d' y2='%g' stroke='%s' stroke-opacity='0.6' stroke-width='1.2'/>",
-           ty + (tall ? 26 : 19), tall ? 196 : 176, ty + (tall ? 26 : 19), accent.c_str());
-    s += text(45, ty + (tall ? 38 : 28), tall ? 7.5 : 6.5, ink, "OSTREL ELECTRONICS", "start", true, 1.6, 0.7);
+           ty + (compact ? 19 : 26), 200, ty + (compact ? 19 : 26), accent.c_str());
+    s += text(45, ty + (compact ? 28 : 38), compact ? 6.5 : 7.5, ink, "OSTREL ELECTRONICS", "start", true, 1.6, 0.7);
     // The small-button plate.
     if (p.buttonsX >= 0)
         s += f("<rect x='%d' y='%d' width='44' height='%d' rx='4' fill='#000' fill-opacity='0.45' stroke='#fff' "
@@ -481,7 +487,6 @@ std::string panelXrc(const Panel& p) {
             if (c.kind == K::Lever) s += param("INTEGER_LOCKED", "1");
             else s += param("qwxToolTip", tipFor(c));
             s += param("midiAware", c.param >= 0 ? "1" : "0");
-            if (c.kind == K::Knob) s += param("MOVEMENT_WEIGHT", "0.5");
             break;
         case K::Button: {
             const ButtonArt* b = findButton(c.type);

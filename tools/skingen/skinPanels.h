@@ -34,6 +34,7 @@ struct Panel {
     const char* moduleName;  // chooser entry; nullptr: not offered in the chooser
     const char* description;
     std::vector<Control> controls;
+    int plateY = 0;          // baseline of the name plate's title (0: the usual place)
 };
 
 const std::vector<Panel>& panelTable();
