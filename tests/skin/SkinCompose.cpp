@@ -14,12 +14,6 @@ float coefficient(const LayoutControl& c) {
     return hi > lo ? (v - lo) / (hi - lo) : 0.0f;
 }
 
-std::string fmt(const char* pattern, int n) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
 }  // namespace
 
 qwxBitmap* Composer::picture(const std::string& name) {

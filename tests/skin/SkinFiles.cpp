@@ -1,8 +1,11 @@
 #include "SkinFiles.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <wx/filename.h>
+
+#include "qwxBitmap/qwxBitmap.h"
 
 namespace skintest {
 
@@ -11,6 +14,17 @@ wxString skinDir() { return wxString(VLX_SOURCE_DIR) + "/skins"; }
 wxString skinPath(const std::string& name) { return skinDir() + "/" + wxString::FromUTF8(name.c_str()); }
 
 bool skinFileExists(const std::string& name) { return wxFileName::FileExists(skinPath(name)); }
+
+std::string fmt(const char* pattern, int n) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, pattern, n);
+    return buf;
+}
+
+Size pictureSize(const std::string& name) {
+    qwxBitmap b(skinPath(name), wxBITMAP_TYPE_ANY);
+    return b.IsOk() ? Size{b.width, b.height} : Size{};
+}
 
 int LayoutControl::type() const {
     auto it = params.find("Type");

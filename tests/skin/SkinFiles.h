@@ -15,6 +15,13 @@ namespace skintest {
 wxString skinDir();  // <source>/skins
 wxString skinPath(const std::string& name);
 bool skinFileExists(const std::string& name);
+// A file name from a pattern with one %d.
+std::string fmt(const char* pattern, int n);
+// Width and height of a skin picture as the bitmap loader reads it; 0 x 0 when it does not load.
+struct Size {
+    int w = 0, h = 0;
+};
+Size pictureSize(const std::string& name);
 
 // One control of a layout: class, resource name, position, size and parameters.
 struct LayoutControl {

@@ -19,12 +19,6 @@ using namespace skintest;
 
 namespace {
 
-std::string fmt(const char* pattern, int n) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
 // Pictures that code asks for by a fixed Type, as (pattern, Types).
 struct Pattern {
     const char* pattern;
@@ -96,15 +90,6 @@ std::vector<std::string> picturesOf(const LayoutControl& c) {
         return {fmt("graph_overlay_%d.png", t), fmt("graph_icon_%d.png", t), fmt("graph_icon_%db.png", t),
                 fmt("graph_icon_%dc.png", t)};
     return {};
-}
-
-struct Size {
-    int w = 0, h = 0;
-};
-
-Size pictureSize(const std::string& name) {
-    qwxBitmap b(skinPath(name), wxBITMAP_TYPE_ANY);
-    return b.IsOk() ? Size{b.width, b.height} : Size{};
 }
 
 Size stripSize(const std::string& stem) {

@@ -65,21 +65,6 @@ const std::vector<Wanted> kWanted = {
     {"IDS_REVERB_3_GUI", "wxPanel", {{"IDS_LOAD", B}, {"IDS_DROPDOWN_FILES", "qwxDropDown"}, {"IDS_WET_MIX", K}}},
 };
 
-struct Size {
-    int w = 0, h = 0;
-};
-
-Size pictureSize(const std::string& name) {
-    qwxBitmap b(skinPath(name), wxBITMAP_TYPE_ANY);
-    return b.IsOk() ? Size{b.width, b.height} : Size{};
-}
-
-std::string fmt(const char* pattern, int n) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
 // The face size each control takes from its pictures; w or h 0 where the layout decides.
 Size faceFromPictures(const LayoutControl& c) {
     const int t = c.type();

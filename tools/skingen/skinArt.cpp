@@ -7,10 +7,6 @@
 
 namespace skin {
 
-namespace {
-
-const double kPi = 3.14159265358979323846;
-
 std::string f(const char* format, ...) {
     char buf[4096];
     va_list ap;
@@ -19,6 +15,10 @@ std::string f(const char* format, ...) {
     va_end(ap);
     return buf;
 }
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
 
 // Screen angle of the knob travel: 225 degrees at p = 0 to -45 degrees at p = 1.
 double travelAngle(double p) { return (225.0 - 270.0 * p) * kPi / 180.0; }

@@ -6,6 +6,9 @@
 
 namespace skin {
 
+// printf into a std::string (texts up to 4 KB).
+std::string f(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // SVG document frame with a view box of vw x vh units.
 std::string svgOpen(double vw, double vh);
 std::string svgClose();

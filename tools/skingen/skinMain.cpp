@@ -21,15 +21,6 @@ namespace skin {
 
 namespace {
 
-std::string f(const char* format, ...) {
-    char buf[4096];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    return buf;
-}
-
 struct Out {
     wxString dir;
     std::vector<std::string> names;

@@ -12,15 +12,6 @@ namespace skin {
 
 namespace {
 
-std::string f(const char* format, ...) {
-    char buf[2048];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    return buf;
-}
-
 std::string hex(unsigned rgb) { return f("#%06x", rgb & 0xFFFFFF); }
 
 const double kPi = 3.14159265358979323846;
