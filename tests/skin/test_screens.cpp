@@ -79,6 +79,9 @@ TEST(SkinScreens, RackWithHeaderSplitterTrioAndAmps) {
                                 {"utl_splitter_merge", "IDS_UTL_SPLITTER_MERGE_GUI", -1, -1},
                                 {"amp_04", "IDS_AMP_04_GUI", 674, 11}});
     ASSERT_TRUE(rack);
+    auto header = c.panel("chainHeader_background.jpg", layouts().at("IDS_CHAINHEADERPANEL"), {"IDS_NORMALIZE_INPUT"});
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(savePng(*header, screenPath("chain_header.png")));
     EXPECT_EQ(rack->width, 750);
     EXPECT_EQ(rack->height, 128 + 64 + 192 + 64 + 128 + 64 + 128 + 64);
     EXPECT_TRUE(savePng(*rack, screenPath("rack.png")));
