@@ -124,7 +124,7 @@ void Composer::control(qwxBitmap& face, const LayoutControl& c, bool pressed) {
         qwxBitmap* back = picture(fmt("textdisplay_background_%d.png", t));
         qwxBitmap* glass = picture(fmt("textdisplay_highlight_%d.png", t));
         if (back) face.fastBlit2(back, c.x, c.y, back->width, back->height, 0, 0);
-        const std::string shown = c.name == "IDS_SAY_BLEND" ? "50/50" : "Signal chain A";
+        const std::string shown = c.name == "IDS_SAY_BLEND" ? "50/50" : "Signal chain " + m_chain;
         text(face, shown, c.x + 5, c.y + 5, 10, false, *wxBLACK);
         if (glass) face.normal(glass, c.x, c.y, 1.0f);
     }
@@ -158,6 +158,7 @@ std::unique_ptr<qwxBitmap> Composer::panel(const std::string& faceName, const La
     qwxBitmap* face = picture(faceName);
     if (!face) return nullptr;
     std::unique_ptr<qwxBitmap> out(qwxBitmap::newCopy(face));
+    m_chain = faceName.find("splitter_b") != std::string::npos ? "B" : "A";
     for (const LayoutControl& c : layout.controls) control(*out, c, pressed.count(c.name) > 0);
     if (buttonsX >= 0) {
         const int types[6][3] = {{1, 0, 0}, {6, 0, 18}, {7, 0, 36}, {95, 18, 0}, {8, 18, 18}, {9, 18, 36}};

@@ -32,6 +32,7 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<qwxBitmap>> m_pictures;
+    std::string m_chain = "A";  // the chain a splitter face names
     void smallButton(qwxBitmap& face, int type, int x, int y, bool pressed);
 };
 

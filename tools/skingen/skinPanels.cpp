@@ -139,10 +139,14 @@ const std::vector<Panel>& panelTable() {
          30},
         {"utl_splitter_a", "IDS_UTL_SPLITTER_GUI", 1, "SPLIT", "Signal chain A begins", 0x24272b, 0xe6e6e6,
          0x40d0c0, Finish::Brushed, -1, -1, "Splitter A", "Starts signal chain A of a split.",
-         {{K::Display, "IDS_SAY_CHAIN", 400, 32, "", 1, -1}}},
+         {{K::Display, "IDS_SAY_CHAIN", 400, 32, "", 1, -1}},
+         0,
+         'A'},
         {"utl_splitter_b", "IDS_UTL_SPLITTER_GUI", 1, "SPLIT", "Signal chain B begins", 0x26232b, 0xe6e6e6,
          0xe070c0, Finish::Brushed, -1, -1, "Splitter B", "Starts signal chain B of a split.",
-         {{K::Display, "IDS_SAY_CHAIN", 400, 32, "", 1, -1}}},
+         {{K::Display, "IDS_SAY_CHAIN", 400, 32, "", 1, -1}},
+         0,
+         'B'},
         {"utl_splitter_merge", "IDS_UTL_SPLITTER_MERGE_GUI", 1, "MERGE", "Chains A and B meet", 0x27243a,
          0xe8e4f4, 0xb090ff, Finish::Brushed, -1, -1, "Splitter",
          "Splits the signal into two chains, A and B, and mixes them again with a pan for each chain.",
@@ -396,6 +400,22 @@ std::string faceSvg(const Panel& p) {
         s += f("<rect x='%d' y='%d' width='44' height='%d' rx='4' fill='#000' fill-opacity='0.45' stroke='#fff' "
                "stroke-opacity='0.12'/>",
                p.buttonsX - 5, std::max(1, p.buttonsY - 4), std::min(58, H - p.buttonsY + 2));
+    if (p.emblem) {
+        // The signal forks into chains A and B; the chain this panel begins is lit.
+        const double y = H / 2.0;
+        s += f("<path d='M 470 %g H 540' stroke='%s' stroke-width='2.5' fill='none' stroke-opacity='0.8'/>", y,
+               ink.c_str());
+        for (int k = 0; k < 2; ++k) {
+            const bool lit = (p.emblem == 'A') == (k == 0);
+            const double ey = y + (k ? 14 : -14);
+            const std::string colour = lit ? accent : ink;
+            s += f("<path d='M 540 %g C 560 %g, 565 %g, 590 %g H 640' stroke='%s' stroke-width='%g' fill='none' "
+                   "stroke-opacity='%g'/><path d='M 640 %g l -8 -5 v 10 z' fill='%s' fill-opacity='%g'/>",
+                   y, y, ey, ey, colour.c_str(), lit ? 3.0 : 2.0, lit ? 1.0 : 0.45, ey, colour.c_str(),
+                   lit ? 1.0 : 0.45);
+            s += text(652, ey + 4, 11, colour, k ? "B" : "A", "start", true, 0, lit ? 1.0 : 0.5);
+        }
+    }
     bool scaled = false;
     for (const Control& c : p.controls) {
         s += legend(c, ink, accent);

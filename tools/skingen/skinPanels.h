@@ -35,6 +35,7 @@ struct Panel {
     const char* description;
     std::vector<Control> controls;
     int plateY = 0;          // baseline of the name plate's title (0: the usual place)
+    char emblem = 0;         // signal-flow mark: 'A' or 'B' (the chain a splitter begins), 0 none
 };
 
 const std::vector<Panel>& panelTable();
