@@ -3,6 +3,9 @@
 // its control relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -222,3 +225,73 @@ TEST(SkinFiles, PicturePairsAndStripsHaveTheProportionsTheControlsNeed) {
     EXPECT_EQ(pictureSize("empty_above.jpg").h, 64);
     EXPECT_LT(pictureSize("pushbutton_off_192.png").w, 750);
 }
+
+TEST(SkinFiles, KnobFacesPointAtTheMinimumWhenUnturned) {
+    // The turning image is drawn unturned at the minimum, so its pointer must sit
+    // at the lower left (225 degrees on the screen); only the pointer is bright on
+    // the dark skirt ring.
+    for (int t = 1; t <= 3; ++t) {
+        qwxBitmap rot(skinPath(fmt("knob_rotate_%d.png", t)), wxBITMAP_TYPE_ANY);
+        ASSERT_TRUE(rot.IsOk()) << t;
+        const double c = rot.width / 2.0, unit = rot.width / 100.0;
+        double sx = 0, sy = 0;
+        int bright = 0;
+        for (int y = 0; y < rot.height; ++y)
+            for (int x = 0; x < rot.width; ++x) {
+                const double dx = x + 0.5 - c, dy = c - (y + 0.5), r = std::hypot(dx, dy) / unit;
+                if (r < 30 || r > 36) continue;
+                unsigned char cr, cg, cb, ca;
+                rot.getPixel(x, y, cr, cg, cb, ca);
+                if (ca < 200 || cr < 200 || cg < 200 || cb < 180) continue;
+                sx += dx;
+                sy += dy;
+                ++bright;
+            }
+        ASSERT_GT(bright, 0) << t;
+        const double angle = std::atan2(sy, sx) * 180.0 / 3.14159265358979;
+        EXPECT_NEAR(angle < 0 ? angle + 360 : angle, 225.0, 6.0) << "knob_rotate_" << t;
+    }
+}
+
+#ifdef VLX_SKINGEN
+// The committed skin is what the generator makes from its tables now: a table
+// edited without regenerating shows up here.
+TEST(SkinFiles, CommittedSkinMatchesTheGenerator) {
+    if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0) GTEST_SKIP() << "rsvg-convert missing";
+    const wxString out = wxFileName::CreateTempFileName("vlx-skin");
+    wxRemoveFile(out);
+    const std::string cmd = std::string(VLX_SKINGEN) + " skin '" + out.ToStdString() + "' > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::vector<std::string> made;
+    wxDir dir(out);
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
+        made.push_back(name.ToStdString());
+    std::vector<std::string> shipped = folderFiles();
+    std::sort(made.begin(), made.end());
+    std::sort(shipped.begin(), shipped.end());
+    EXPECT_EQ(made, shipped);
+    for (const std::string& n : made) {
+        if (endsWith(n, ".png") || endsWith(n, ".jpg") || endsWith(n, ".qeg")) {
+            qwxBitmap a(out + "/" + n, wxBITMAP_TYPE_ANY), b(skinPath(n), wxBITMAP_TYPE_ANY);
+            ASSERT_TRUE(a.IsOk() && b.IsOk()) << n;
+            ASSERT_TRUE(a.width == b.width && a.height == b.height) << n;
+            double diff = 0;
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x) {
+                    unsigned char p[4], q[4];
+                    a.getPixel(x, y, p[0], p[1], p[2], p[3]);
+                    b.getPixel(x, y, q[0], q[1], q[2], q[3]);
+                    for (int k = 0; k < 4; ++k) diff += std::abs(p[k] - q[k]);
+                }
+            EXPECT_LT(diff / (4.0 * a.width * a.height), 1.5) << n;
+        } else {
+            wxFFile f(out + "/" + n, "rb");
+            std::string bytes(size_t(f.Length()), '\0');
+            ASSERT_EQ(f.Read(&bytes[0], bytes.size()), bytes.size());
+            EXPECT_EQ(bytes, fileBytes(n)) << n;
+        }
+    }
+    wxFileName::Rmdir(out, wxPATH_RMDIR_RECURSIVE);
+}
+#endif
