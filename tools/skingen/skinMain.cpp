@@ -326,8 +326,8 @@ std::string schematic(const std::string& kind) {
         return f("<path d='M%g %g V%g l6 3 l-12 6 l12 6 l-12 6 l6 3 V%g' %s/>", x, y0, m - 12, y1, st.c_str());
     };
     if (kind == "pf") {
-        s += tube(100, 80) + resistor(100, 20, 62) + resistor(100, 98, 145);
-        s += f("<path d='M40 80 H82 M100 145 H60 M100 20 H180 M118 80 H180' %s/>", st.c_str());
+        s += tube(100, 70) + resistor(100, 14, 52) + resistor(100, 88, 128);
+        s += f("<path d='M40 70 H82 M100 128 H60 M100 14 H180 M118 70 H180' %s/>", st.c_str());
         s += label(120, 154, 10, "#1a1a1a", "PLATE FOLLOWER");
     } else if (kind == "pp") {
         s += tube(80, 60) + tube(160, 60);
