@@ -14,3 +14,7 @@ fi
 
 mkdir -p "$dest"
 install -m 0644 data/keys/utility_keys.txt "$dest/utility_keys.txt"
+
+# The skin: images, layouts and module descriptions (made by tools/skingen).
+mkdir -p "$dest/skins"
+install -m 0644 skins/* "$dest/skins/"

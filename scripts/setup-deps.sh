@@ -12,6 +12,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   jackd2 libjack-jackd2-dev sox openssl ardour
+  # renders the skin's SVG sources when the skin is regenerated
+  librsvg2-bin
   # the reference plug-in of bench/amps and its loader; benchmarks only
   liblilv-dev guitarix-lv2
 )

@@ -1,9 +1,13 @@
-// Generates the small skin images the bitmap tests use (tests/fixtures/bitmap).
-// Usage: skingen <output folder>. Every picture is computed, so the files are
-// reproducible from this program alone.
+// The skin generator.
+//   skingen skin <folder>      the shipped skin (skins/): every image, the chooser
+//                              descriptions and the layouts (needs rsvg-convert)
+//   skingen [fixtures] <folder> the small images the bitmap tests use
+//                              (tests/fixtures/bitmap)
+// Every picture is computed, so the files are reproducible from this program alone.
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -11,6 +15,7 @@
 #include <wx/init.h>
 
 #include "qegWriter.h"
+#include "skinMain.h"
 
 namespace {
 
@@ -60,12 +65,15 @@ bool saveBytes(const std::vector<unsigned char>& bytes, const wxString& dir, con
 
 int main(int argc, char** argv) {
     wxInitializer init(argc, argv);
-    if (!init.IsOk() || argc < 2) {
-        std::fprintf(stderr, "usage: skingen <output folder>\n");
+    const bool skin = argc == 3 && std::string(argv[1]) == "skin";
+    const bool named = argc == 3 && std::string(argv[1]) == "fixtures";
+    if (!init.IsOk() || (argc != 2 && !skin && !named)) {
+        std::fprintf(stderr, "usage: skingen skin <folder> | skingen [fixtures] <folder>\n");
         return 2;
     }
     wxInitAllImageHandlers();
-    const wxString dir = wxString::FromUTF8(argv[1]);
+    if (skin) return skin::generateSkin(wxString::FromUTF8(argv[2]));
+    const wxString dir = wxString::FromUTF8(argv[argc - 1]);
     wxFileName::Mkdir(dir + "/qeg_corpus", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     bool ok = true;
 

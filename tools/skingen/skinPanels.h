@@ -1,0 +1,65 @@
+// Module panels described as data: one row per panel. From a row the generator
+// makes the face "<id>_background.jpg", the logo "<id>_logo.jpg", the chooser's
+// "<id>.ini" and the panel's layout object (see README.md for the format).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace skin {
+
+enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display };
+enum class Finish { Brushed, Painted, Tolex };
+
+struct Control {
+    Kind kind;
+    const char* name;   // layout name, "IDS_..."
+    int x, y;           // centre on the face, pixels
+    const char* label;  // printed on the face ("" for none)
+    int type;           // skin image set
+    int param;          // parameter id it sends (documentation and tool tips; -1 none)
+    float min = 0, max = 10, value = 0;
+    int w = 0;          // width for sliders, drop-downs and displays (0: the type's own)
+};
+
+struct Panel {
+    const char* id;          // module identifier: file names
+    const char* layout;      // layout object name, "IDS_..._GUI"
+    int units;               // height in 64-pixel units; the width is the rack's 750
+    const char* title;
+    const char* subtitle;
+    unsigned face, ink, accent;  // 0xRRGGBB
+    Finish finish;
+    int buttonsX, buttonsY;  // small-button group drawn for (-1: none)
+    const char* moduleName;  // chooser entry; nullptr: not offered in the chooser
+    const char* description;
+    std::vector<Control> controls;
+    int plateY = 0;          // baseline of the name plate's title (0: the usual place)
+    char emblem = 0;         // signal-flow mark: 'A' or 'B' (the chain a splitter begins), 0 none
+};
+
+const std::vector<Panel>& panelTable();
+
+// Push-button picture sets: one row per Type the code or the layouts use.
+struct ButtonArt {
+    int type;
+    int w, h;
+    const char* label;
+    const char* icon;   // iconBody name or ""
+    const char* lamp;   // lamp colour or "" for none
+    bool round;
+    bool sticky;        // how layouts place it
+};
+const std::vector<ButtonArt>& buttonTable();
+const ButtonArt* findButton(int type);
+
+// Pixel size of a control of that kind and type (w overrides the width).
+void controlSize(const Control& c, int& w, int& h);
+
+// Face, logo and layout text of a row.
+std::string faceSvg(const Panel& p);
+std::string logoSvg(const Panel& p, int w, int h);
+std::string panelXrc(const Panel& p);
+std::string iniText(const Panel& p);
+
+}  // namespace skin
