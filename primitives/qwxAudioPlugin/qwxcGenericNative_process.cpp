@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <type_traits>
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -44,6 +45,15 @@ private:
     DenormalGuard() {}
 #endif
 };
+
+// One step of waiting for a lock held for a short edit.
+inline void pauseBriefly() {
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 unsigned long currentThreadId() {
     return static_cast<unsigned long>(wxThread::GetCurrentId());
@@ -302,21 +312,16 @@ void qwxcGenericNative<T, k>::runBlock(int samples, int count, const Io& io) {
 
     T* ch[2] = {channelBuffers[0].data(), channelBuffers[1].data()};
 
-    // A block never waits for a preparation: preparations raise the skip counter
-    // before they take the engine lock, so a busy lock with the counter raised
-    // means silence for this block. A busy lock with the counter down is a short
-    // edit (a parameter, a switch), which the block waits for.
+    // A block never waits for a preparation: preparations and chain edits raise
+    // the skip counter before they take the engine lock, so a busy lock with the
+    // counter raised means silence for this block. A busy lock with the counter
+    // down is a short edit (a parameter, a switch): the block tries again until it
+    // gets the lock or the counter rises, rather than restart the fades for it.
     bool skip = skipProcessingCount > 0;
     bool locked = false;
-    if (!skip) {
-        locked = engineLock.TryEnter();
-        if (!locked) {
-            skip = skipProcessingCount > 0;
-            if (!skip) {
-                engineLock.Enter();
-                locked = true;
-            }
-        }
+    while (!skip && !(locked = engineLock.TryEnter())) {
+        skip = skipProcessingCount > 0;
+        if (!skip) pauseBriefly();
     }
 
     if (skip) {
