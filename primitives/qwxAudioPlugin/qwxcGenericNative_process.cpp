@@ -129,16 +129,19 @@ T scaleAndPeak(T* data, int n, T gain, T peak) {
     int i = 0;
 #if defined(__SSE2__)
     const int lanes = 16 / int(sizeof(T));
-    if (n >= lanes) {
-        auto acc = zeroOf(T());
+    if (n >= 2 * lanes) {
+        // Two accumulators, so that the max chain does not set the pace.
+        auto a = zeroOf(T()), b = zeroOf(T());
         const auto g = splat(gain);
-        for (; i + lanes <= n; i += lanes) {
-            const auto x = load(data + i);
-            const auto y = mulOf(x, g);
-            acc = maxOf(absOf(after ? y : x), acc);
-            store(data + i, y);
+        for (; i + 2 * lanes <= n; i += 2 * lanes) {
+            const auto x0 = load(data + i), x1 = load(data + i + lanes);
+            const auto y0 = mulOf(x0, g), y1 = mulOf(x1, g);
+            a = maxOf(absOf(after ? y0 : x0), a);
+            b = maxOf(absOf(after ? y1 : x1), b);
+            store(data + i, y0);
+            store(data + i + lanes, y1);
         }
-        peak = fold(acc, peak);
+        peak = fold(b, fold(a, peak));
     }
 #endif
     for (; i < n; ++i) {
@@ -167,6 +170,34 @@ void toStereo(qwxSafeStorage<T>* channels, int n) {
 
 namespace {
 
+// to[i] = T(from[i]) (+ noise[i]); noise may be null.
+template <typename T>
+void copyIn(const float* from, T* to, const T* noise, int n) {
+    int i = 0;
+    if constexpr (std::is_same<T, float>::value) {
+        if (!noise) {
+            if (n > 0) std::memcpy(to, from, sizeof(float) * size_t(n));
+            return;
+        }
+#if defined(__SSE2__)
+        for (; i + 4 <= n; i += 4) _mm_storeu_ps(to + i, _mm_add_ps(_mm_loadu_ps(from + i), _mm_loadu_ps(noise + i)));
+#endif
+    }
+    if (noise)
+        for (; i < n; ++i) to[i] = T(from[i]) + noise[i];
+    else
+        for (; i < n; ++i) to[i] = T(from[i]);
+}
+
+template <typename T>
+void copyOut(const T* from, float* to, int n) {
+    if constexpr (std::is_same<T, float>::value) {
+        if (n > 0) std::memcpy(to, from, sizeof(float) * size_t(n));
+    } else {
+        for (int i = 0; i < n; ++i) to[i] = float(from[i]);
+    }
+}
+
 // The host's channels as separate arrays; a channel the host left out is silence.
 template <typename T>
 struct SplitIo {
@@ -180,16 +211,11 @@ struct SplitIo {
                 for (int i = 0; i < n; ++i) to[i] += noise[i];
             return;
         }
-        if (noise)
-            for (int i = 0; i < n; ++i) to[i] = T(in[i]) + noise[i];
-        else
-            for (int i = 0; i < n; ++i) to[i] = T(in[i]);
+        copyIn(in, to, noise, n);
     }
     void store(int c, const T* from, int n) const {
         if (!outputs) return;
-        float* out = outputs[c];
-        if (!out) return;
-        for (int i = 0; i < n; ++i) out[i] = float(from[i]);
+        if (float* out = outputs[c]) copyOut(from, out, n);
     }
 };
 
