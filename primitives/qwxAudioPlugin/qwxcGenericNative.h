@@ -67,6 +67,21 @@ private:
 // Process-wide switch that the hosting of external plug-ins reads.
 extern bool g_bOldStyleVSThostMouseProcessing;
 
+// Silences the blocks for an edit that prepares modules or holds the engine lock
+// for long, from before the lock is taken until after it is left, so that no
+// block waits for the edit (a block finding the lock busy with the skip counter
+// raised goes out silent at once).
+class qwxSilentEdit {
+public:
+    explicit qwxSilentEdit(Vw_miscNativeAccess* engine) : m_engine(engine) { m_engine->doSkipProcessing(false, false); }
+    ~qwxSilentEdit() { m_engine->dontSkipProcessing(); }
+    qwxSilentEdit(const qwxSilentEdit&) = delete;
+    qwxSilentEdit& operator=(const qwxSilentEdit&) = delete;
+
+private:
+    Vw_miscNativeAccess* m_engine;
+};
+
 // Marks an audio thread not seen yet.
 enum : unsigned long { QWX_NO_AUDIO_THREAD = 0xCDCDCDCDul };
 
@@ -229,6 +244,7 @@ public:
     virtual wxWindow* OnCreateGUI(wxWindow* parent) = 0;
     virtual void OnDestroyGUI() = 0;
     virtual void OnRefreshGUI() = 0;
+    // The chain's processing of one block; the caller holds the engine lock.
     virtual bool OnProcessInPlace(int samples);
     virtual bool OnSetPreset(char* data, int size, bool fromBank);
     virtual bool OnGetPreset(char** data, int* size, bool skip);

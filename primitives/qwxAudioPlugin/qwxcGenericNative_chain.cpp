@@ -15,19 +15,6 @@ namespace {
 
 const int kCatalogueSize = 512;
 
-// Silences the blocks for an edit that prepares modules, from before the engine
-// lock is taken until after it is left, so that no block waits for the edit.
-class SilentEdit {
-public:
-    explicit SilentEdit(Vw_miscNativeAccess* engine) : m_engine(engine) { m_engine->doSkipProcessing(false, false); }
-    ~SilentEdit() { m_engine->dontSkipProcessing(); }
-    SilentEdit(const SilentEdit&) = delete;
-    SilentEdit& operator=(const SilentEdit&) = delete;
-
-private:
-    Vw_miscNativeAccess* m_engine;
-};
-
 void reflectPanel(qwxModulePanel* panel) {
     if (!panel) return;
     if (qwxModulePanelHooks* hooks = qwxGetModulePanelHooks()) hooks->reflectPresetOnGUI(panel, false);
@@ -179,7 +166,7 @@ void qwxcGenericNative<T, k>::rejectModuleCoreFromList(ModuleList& modules, int&
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::insertModuleLast(int registryIndex) {
-    SilentEdit silent(this);
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     TKL_SCOPE("insertModuleLast");
     qwxcModuleCore<T, k>* module = createNewModule(registryIndex, true);
@@ -188,7 +175,7 @@ void qwxcGenericNative<T, k>::insertModuleLast(int registryIndex) {
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::insertModuleAfter(Vw_miscCoreAccess* module, int registryIndex) {
-    SilentEdit silent(this);
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     TKL_SCOPE("insertModuleAfter");
     const int position = indexOfModuleCore(module);
@@ -198,7 +185,7 @@ void qwxcGenericNative<T, k>::insertModuleAfter(Vw_miscCoreAccess* module, int r
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::insertModuleBefore(Vw_miscCoreAccess* module, int registryIndex) {
-    SilentEdit silent(this);
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     TKL_SCOPE("insertModuleBefore");
     const int position = indexOfModuleCore(module);
@@ -208,7 +195,7 @@ void qwxcGenericNative<T, k>::insertModuleBefore(Vw_miscCoreAccess* module, int 
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::replaceModule(Vw_miscCoreAccess* module, int registryIndex) {
-    SilentEdit silent(this);
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     TKL_SCOPE("replaceModule");
     int position = indexOfModuleCore(module);

@@ -240,6 +240,7 @@ template <typename T, int k>
 void qwxcGenericNative<T, k>::saveSnapshotOfModules() {
     if (!m_pGUI) return;
     TKL_SCOPE("saveSnapshotOfModules");
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     const wxString path = wxString::Format("%s/performance.ini", g_resourceDirectory);
     if (wxFileExists(path)) wxRemoveFile(path);

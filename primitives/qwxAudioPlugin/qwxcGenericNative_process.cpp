@@ -711,24 +711,18 @@ bool qwxcGenericNative<T, k>::OnPrepareProcessing() {
     TKL_SCOPE("OnPrepareProcessing");
     // Silent for the whole walk, raised before the lock is taken, so that a block
     // arriving meanwhile goes out silent at once instead of waiting for the lock.
-    doSkipProcessing(false, false);
-    {
-        wxCriticalSectionLocker lock(engineLock);
-        for (qwxcModuleCore<T, k>* module : moduleList) static_cast<Vw_miscCoreAccess*>(module)->prepare();
-    }
-    dontSkipProcessing();
+    qwxSilentEdit silent(this);
+    wxCriticalSectionLocker lock(engineLock);
+    for (qwxcModuleCore<T, k>* module : moduleList) static_cast<Vw_miscCoreAccess*>(module)->prepare();
     return true;
 }
 
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::OnUnprepareProcessing() {
     TKL_SCOPE("OnUnprepareProcessing");
-    doSkipProcessing(false, false);
-    {
-        wxCriticalSectionLocker lock(engineLock);
-        for (qwxcModuleCore<T, k>* module : moduleList) static_cast<Vw_miscCoreAccess*>(module)->unprepare();
-    }
-    dontSkipProcessing();
+    qwxSilentEdit silent(this);
+    wxCriticalSectionLocker lock(engineLock);
+    for (qwxcModuleCore<T, k>* module : moduleList) static_cast<Vw_miscCoreAccess*>(module)->unprepare();
     return true;
 }
 
