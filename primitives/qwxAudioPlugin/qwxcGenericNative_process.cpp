@@ -198,6 +198,21 @@ void copyOut(const T* from, float* to, int n) {
     }
 }
 
+// The output ramp on the way out: to[i * stride] = from[i] * max(0, ramp), the
+// ramp rising by step until it reaches 1, then the plain copy. Returns the ramp
+// where it stopped.
+template <typename T>
+T rampOut(const T* from, float* to, size_t stride, int n, T ramp, T step) {
+    int i = 0;
+    for (; i < n && ramp < T(1); ++i) {
+        to[size_t(i) * stride] = float(from[i] * std::max(T(0), ramp));
+        ramp += step;
+        if (ramp >= T(1)) ramp = T(1);
+    }
+    for (; i < n; ++i) to[size_t(i) * stride] = float(from[i]);
+    return ramp;
+}
+
 // The host's channels as separate arrays; a channel the host left out is silence.
 template <typename T>
 struct SplitIo {
@@ -217,6 +232,10 @@ struct SplitIo {
         if (!outputs) return;
         if (float* out = outputs[c]) copyOut(from, out, n);
     }
+    void storeRamped(int c, const T* from, int n, T ramp, T step) const {
+        if (!outputs) return;
+        if (float* out = outputs[c]) rampOut(from, out, 1, n, ramp, step);
+    }
 };
 
 // Interleaved frames of stride samples, in place.
@@ -234,6 +253,9 @@ struct InterleavedIo {
     void store(int c, const T* from, int n) const {
         float* out = frames + c;
         for (int i = 0; i < n; ++i) out[size_t(i) * stride] = float(from[i]);
+    }
+    void storeRamped(int c, const T* from, int n, T ramp, T step) const {
+        rampOut(from, frames + c, stride, n, ramp, step);
     }
 };
 
@@ -402,6 +424,23 @@ void qwxcGenericNative<T, k>::runBlock(int samples, int count, const Io& io) {
 
     // Output ramp after a silent period; values below 0 hold the output silent.
     T ramp = outputRampLevel;
+    if (k == 0 && ramp != T(1)) {
+        // Nothing between the ramp and the copy: one pass, channel by channel.
+        const T step = fastRamp ? T(0.05f) : T(0.0001f);
+        for (int c = 0; c < count; ++c) io.storeRamped(c, ch[c], n, ramp, step);
+        // Where the ramp stops, by the same steps.
+        T end = ramp;
+        for (int i = 0; i < n && end < T(1); ++i) {
+            end += step;
+            if (end >= T(1)) {
+                end = T(1);
+                fastRamp = false;
+                rampFromZero = false;
+            }
+        }
+        outputRampLevel = end;
+        return;
+    }
     if (ramp != T(1)) {
         const T step = fastRamp ? T(0.05f) : T(0.0001f);
         for (int i = 0; i < n && ramp < T(1); ++i) {
