@@ -1,10 +1,10 @@
 // Cost per sample of the partitioned and the time-domain convolver against
 // zita-convolver, on the same impulse and the same blocks, timed in one run.
 // Each case reports ns per sample of ours and the ratio ours / zita (below 1 is
-// faster). zita runs one uniform level in the calling thread, its partition equal
-// to its quantum: the largest power of two from 64 to 256 (our radix-9 partition)
-// that divides the block, 64 for blocks that no such power divides (the samples
-// are then carried over between blocks, as a host would).
+// faster), and beside it both latencies in samples, measured with an impulse.
+// zita runs one uniform level in the calling thread with our partition (256
+// samples, half the radix-9 transform) as its partition and quantum for every
+// block; blocks that are no multiple of it are carried over, as a host would.
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -22,6 +22,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Partitioned = qwxcFFTConvolver<float, 0, 9, 512>;
+const int kPartition = Partitioned::HALF;
 
 std::vector<float> impulse(int taps) {
     std::vector<float> h(static_cast<size_t>(taps));
@@ -37,10 +39,8 @@ std::vector<float> impulse(int taps) {
 
 class Zita {
 public:
-    Zita(const std::vector<float>& h, int block) {
+    Zita(const std::vector<float>& h, int block) : blockSize(block) {
         // One level whose partition is the quantum runs in the calling thread.
-        quantum = 64;
-        while (quantum < 256 && block % (quantum * 2) == 0) quantum *= 2;
         ok = conv.configure(1, 1, uint32_t(h.size()), uint32_t(quantum), uint32_t(quantum), uint32_t(quantum),
                             0.0f) == 0 &&
              conv.impdata_create(0, 0, 1, const_cast<float*>(h.data()), 0, int(h.size())) == 0 &&
@@ -68,18 +68,40 @@ public:
             std::memcpy(data + pos, conv.outdata(0), sizeof(float) * size_t(quantum));
         }
     }
+    void block(float* data, int count) {
+        if (count % quantum == 0)
+            runQuanta(data, count);
+        else
+            run(data, count);
+    }
     Convproc conv;
-    int quantum = 16;
+    int blockSize;
+    int quantum = kPartition;
     int fill = 0;
     bool ok = false;
 };
+
+// Samples from an impulse at the input to the first output above a thousandth of
+// the loudest, processing blocks of the given length.
+template <typename F>
+int latencyOf(int block, F process) {
+    const int total = 8192;
+    std::vector<float> x(size_t(total), 0.0f);
+    x[0] = 1.0f;
+    for (int at = 0; at + block <= total; at += block) process(x.data() + at, block);
+    float loudest = 0;
+    for (float v : x) loudest = std::max(loudest, std::fabs(v));
+    for (int i = 0; i < total; ++i)
+        if (std::fabs(x[size_t(i)]) > 1e-3f * loudest) return i;
+    return -1;
+}
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 void BM_Partitioned(benchmark::State& state) {
     const int taps = int(state.range(0)), block = int(state.range(1));
     const std::vector<float> h = impulse(taps);
-    std::unique_ptr<qwxcFFTConvolver<float, 0, 9, 512>> ours(new qwxcFFTConvolver<float, 0, 9, 512>);
+    std::unique_ptr<Partitioned> ours(new Partitioned);
     std::vector<float> copy(h);
     int frames = taps;
     ours->prepare(copy.data(), frames, 1, 44100.0f, 44100.0f);
@@ -101,12 +123,7 @@ void BM_Partitioned(benchmark::State& state) {
             ours->process(ch, block, 1);
         }
         auto t1 = Clock::now();
-        for (int pos = 0; pos + block <= samples; pos += block) {
-            if (block % zita.quantum == 0)
-                zita.runQuanta(buf.data() + pos, block);
-            else
-                zita.run(buf.data() + pos, block);
-        }
+        for (int pos = 0; pos + block <= samples; pos += block) zita.block(buf.data() + pos, block);
         auto t2 = Clock::now();
         benchmark::DoNotOptimize(buf.data());
         oursTime += seconds(t0, t1);
@@ -117,6 +134,15 @@ void BM_Partitioned(benchmark::State& state) {
     state.counters["ns_per_sample"] = oursTime * 1e9 / double(total);
     state.counters["zita_ns_per_sample"] = zitaTime * 1e9 / double(total);
     state.counters["ratio_to_zita"] = oursTime / zitaTime;
+    // Fresh instances, so that the timed run's tails do not reach the impulse.
+    std::unique_ptr<Partitioned> fresh(new Partitioned);
+    std::vector<float> again(h);
+    int freshFrames = taps;
+    fresh->prepare(again.data(), freshFrames, 1, 44100.0f, 44100.0f);
+    fresh->setWetLin10(5.0f);
+    Zita zitaFresh(h, block);
+    state.counters["latency"] = latencyOf(block, [&](float* d, int n) { fresh->processWet(d, n, 0, 1); });
+    state.counters["zita_latency"] = latencyOf(block, [&](float* d, int n) { zitaFresh.block(d, n); });
 }
 
 void BM_TimeDomain(benchmark::State& state) {
@@ -140,12 +166,7 @@ void BM_TimeDomain(benchmark::State& state) {
         for (int pos = 0; pos + block <= samples; pos += block)
             for (int i = 0; i < block; ++i) buf[size_t(pos + i)] = ours.process(buf[size_t(pos + i)], 0);
         auto t1 = Clock::now();
-        for (int pos = 0; pos + block <= samples; pos += block) {
-            if (block % zita.quantum == 0)
-                zita.runQuanta(buf.data() + pos, block);
-            else
-                zita.run(buf.data() + pos, block);
-        }
+        for (int pos = 0; pos + block <= samples; pos += block) zita.block(buf.data() + pos, block);
         auto t2 = Clock::now();
         benchmark::DoNotOptimize(buf.data());
         oursTime += seconds(t0, t1);
@@ -156,6 +177,16 @@ void BM_TimeDomain(benchmark::State& state) {
     state.counters["ns_per_sample"] = oursTime * 1e9 / double(total);
     state.counters["zita_ns_per_sample"] = zitaTime * 1e9 / double(total);
     state.counters["ratio_to_zita"] = oursTime / zitaTime;
+    if (taps <= 10000) {  // the direct form of the longest impulse is too slow to wait for
+        qwxcConvolver<float, 0> fresh("", taps, 44100.0f, -200.0f, true);
+        std::vector<float> again(h);
+        fresh.set(again.data(), taps, 1, 44100.0f, 44100.0f, taps, -200.0f);
+        Zita zitaFresh(h, block);
+        state.counters["latency"] = latencyOf(block, [&](float* d, int n) {
+            for (int i = 0; i < n; ++i) d[i] = fresh.process(d[i], 0);
+        });
+        state.counters["zita_latency"] = latencyOf(block, [&](float* d, int n) { zitaFresh.block(d, n); });
+    }
 }
 
 void cases(benchmark::internal::Benchmark* b) {

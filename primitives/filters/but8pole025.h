@@ -30,9 +30,27 @@ public:
         return out[8];
     }
 
+    // The same step over a block of channel c in place. The state stays in
+    // registers for the block (data may not alias it), and the arithmetic is
+    // the step's own, in its order, so the samples are those of process().
+    void run(double* data, int count, int c);
+    // Both channels at once, one in each lane of a register.
+    void run(double* left, double* right, int count);
+
     double inputs[2][9];   // scaled inputs, oldest first
     double outputs[2][9];  // outputs, oldest first
 };
+
+// Four-fold upsampling of one channel in place: data holds count samples and has
+// room for 4 * count. Sample j moves to 4j + 3, the three before it step linearly
+// from the previous input (last, then the block's last input) in halvings of
+// halvings, and all 4 * count samples pass sections[0] and then sections[1].
+// Returns 4 * count.
+template <typename T>
+int qwxUpsample4(T* data, int count, T& last, but8pole025* sections, int c);
+// The same for two channels, both filtered in one pass.
+template <typename T>
+int qwxUpsample4(T* left, T* right, int count, T* last, but8pole025* sections);
 
 // Holds the reverb all-pass element's four delay memories; the reverb channel
 // allocates (new[]) and drives them.

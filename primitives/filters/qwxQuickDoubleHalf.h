@@ -6,6 +6,18 @@
 #include "filters/qwxcGenfilter.h"
 #include "filters/qwxcHalfBandFilter.h"
 
+// Decimation by two of one channel in place, one stream across calls: the held
+// sample (when carrying) and the new samples pass the half-band filter in pairs,
+// each pair's mean is written from data[0] on, and a sample left without a
+// partner is held for the next call. Returns the number of samples written.
+template <typename T, int k>
+int qwxSampleDown2(qwxcHalfBandFilter<T, k>& filter, T* data, int count, int channel, T& carry, bool& carrying);
+
+// Runs count samples of one channel through the half-band filter; in and out may
+// be the same block.
+template <typename T, int k>
+void qwxHalfBandBlock(qwxcHalfBandFilter<T, k>& filter, const T* in, T* out, int count, int channel);
+
 template <typename T, int k>
 class qwxQuickDoubleHalf {
 public:

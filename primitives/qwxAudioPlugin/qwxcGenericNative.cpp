@@ -612,6 +612,7 @@ AUTO_PARAMETER_INFO* qwxcGenericNative<T, k>::getAutomatableParameterInfo(int ho
 template <typename T, int k>
 void qwxcGenericNative<T, k>::OnStopStream() {
     TKL_SCOPE("OnStopStream");
+    pollAudioThread();
     audioThreadId = QWX_NO_AUDIO_THREAD;
 }
 

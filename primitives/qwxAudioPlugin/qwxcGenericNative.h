@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,6 +66,21 @@ private:
 
 // Process-wide switch that the hosting of external plug-ins reads.
 extern bool g_bOldStyleVSThostMouseProcessing;
+
+// Silences the blocks for an edit that prepares modules or holds the engine lock
+// for long, from before the lock is taken until after it is left, so that no
+// block waits for the edit (a block finding the lock busy with the skip counter
+// raised goes out silent at once).
+class qwxSilentEdit {
+public:
+    explicit qwxSilentEdit(Vw_miscNativeAccess* engine) : m_engine(engine) { m_engine->doSkipProcessing(false, false); }
+    ~qwxSilentEdit() { m_engine->dontSkipProcessing(); }
+    qwxSilentEdit(const qwxSilentEdit&) = delete;
+    qwxSilentEdit& operator=(const qwxSilentEdit&) = delete;
+
+private:
+    Vw_miscNativeAccess* m_engine;
+};
 
 // Marks an audio thread not seen yet.
 enum : unsigned long { QWX_NO_AUDIO_THREAD = 0xCDCDCDCDul };
@@ -228,6 +244,7 @@ public:
     virtual wxWindow* OnCreateGUI(wxWindow* parent) = 0;
     virtual void OnDestroyGUI() = 0;
     virtual void OnRefreshGUI() = 0;
+    // The chain's processing of one block; the caller holds the engine lock.
     virtual bool OnProcessInPlace(int samples);
     virtual bool OnSetPreset(char* data, int size, bool fromBank);
     virtual bool OnGetPreset(char** data, int* size, bool skip);
@@ -260,6 +277,8 @@ public:
     void rejectModuleCoreFromList(ModuleList& modules, int& position, qwxAutoParamList& map);
     void resetParamTypeAutomatable(int id);
     void setChainHeaderLevelDb(T dB, bool input, bool refresh);
+    // Stores a chain-header level and its gain; the caller holds the engine lock.
+    void storeChainHeaderLevel(T dB, bool input);
     T storedLevelDb(float dB, int id);
     T getChainHeaderLevelDb(bool input);
     int upsampleInternalData(int samples);
@@ -273,9 +292,16 @@ public:
     const R_RSA_PRIVATE_KEY* getUtilityRsaKeyPrivate(int number);
     void getCPUdescription(wxString& a, wxString& b, wxString& c);
 
+    // Work the audio thread left for a control thread: writes its log records to
+    // the session log and posts the chain-header refresh that normalising asked
+    // for. The editor's meter timer calls it; stream stops and preparations too.
+    void pollAudioThread();
+    bool isChainHeaderRefreshPending() const { return chainHeaderRefreshPending.load(); }
+
     // Steps of one block, on the audio thread.
     bool growChannelBuffers(int samples);
-    void runBlock(int samples, int count);
+    template <typename Io>
+    void runBlock(int samples, int count, const Io& io);
     void fadeWholeBlock(int samples, int count, bool fadeIn, bool fadeOut);
     T normalizedLevel(T peakHold, T currentDb);
     void walkChain(int samples, int count);
@@ -349,6 +375,21 @@ protected:
     std::atomic<bool> fadeOutChunk{false};
     std::atomic<bool> fadeInChunk{false};
     bool inputOverloaded = false;  // the last block was muted for its input peak
+
+    // Log records of the audio thread, one writer (the audio thread) and readers
+    // that take drainLock; a full queue drops the record.
+    enum AudioLogKind { AUDIO_LOG_THREAD, AUDIO_LOG_CHUNK, AUDIO_LOG_OVERLOAD };
+    struct AudioLogRecord {
+        int kind;
+        double value;
+    };
+    enum { AUDIO_LOG_SIZE = 64 };
+    AudioLogRecord audioLogRecords[AUDIO_LOG_SIZE] = {};
+    std::atomic<unsigned> audioLogWritten{0};
+    std::atomic<unsigned> audioLogRead{0};
+    std::mutex drainLock;
+    std::atomic<bool> chainHeaderRefreshPending{false};
+    void audioLog(int kind, double value);
 
     // Levels, limiter and normalising.
     T inputGainDb = 0;

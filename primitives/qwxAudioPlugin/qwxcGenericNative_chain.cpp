@@ -166,6 +166,7 @@ void qwxcGenericNative<T, k>::rejectModuleCoreFromList(ModuleList& modules, int&
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::insertModuleLast(int registryIndex) {
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     TKL_SCOPE("insertModuleLast");
     qwxcModuleCore<T, k>* module = createNewModule(registryIndex, true);
@@ -174,6 +175,7 @@ void qwxcGenericNative<T, k>::insertModuleLast(int registryIndex) {
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::insertModuleAfter(Vw_miscCoreAccess* module, int registryIndex) {
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     TKL_SCOPE("insertModuleAfter");
     const int position = indexOfModuleCore(module);
@@ -183,6 +185,7 @@ void qwxcGenericNative<T, k>::insertModuleAfter(Vw_miscCoreAccess* module, int r
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::insertModuleBefore(Vw_miscCoreAccess* module, int registryIndex) {
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     TKL_SCOPE("insertModuleBefore");
     const int position = indexOfModuleCore(module);
@@ -192,6 +195,7 @@ void qwxcGenericNative<T, k>::insertModuleBefore(Vw_miscCoreAccess* module, int 
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::replaceModule(Vw_miscCoreAccess* module, int registryIndex) {
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     TKL_SCOPE("replaceModule");
     int position = indexOfModuleCore(module);

@@ -242,6 +242,7 @@ template <typename T, int k>
 void qwxcGenericNative<T, k>::saveSnapshotOfModules() {
     if (!m_pGUI) return;
     TKL_SCOPE("saveSnapshotOfModules");
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     const wxString path = wxString::Format("%s/performance.ini", g_resourceDirectory);
     if (wxFileExists(path)) wxRemoveFile(path);
@@ -319,6 +320,12 @@ double qwxcModuleCore<T, k>::benchmark(qwxTextFile* file) {
 template <typename T, int k>
 void qwxcGenericNative<T, k>::setChainHeaderLevelDb(T dB, bool input, bool refresh) {
     wxCriticalSectionLocker lock(engineLock);
+    storeChainHeaderLevel(dB, input);
+    if (refresh) postChainHeaderRefresh();
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::storeChainHeaderLevel(T dB, bool input) {
     const T gain = float(dB) == -3.4028235e38f ? T(0) : T(float(std::exp(double(dB) / 8.656)));
     if (input) {
         inputGainDb = dB;
@@ -327,7 +334,6 @@ void qwxcGenericNative<T, k>::setChainHeaderLevelDb(T dB, bool input, bool refre
         outputGainDb = dB;
         outputGain = gain;
     }
-    if (refresh) postChainHeaderRefresh();
 }
 
 // A level from a chunk stays within its parameter's range (silence stays silence),
@@ -918,6 +924,7 @@ int qwxcGenericNative<T, k>::getCurrentProgram() {
     template void qwxcGenericNative<T, K>::saveSnapshotOfModules();                                       \
     template double qwxcModuleCore<T, K>::benchmark(qwxTextFile*);                                        \
     template void qwxcGenericNative<T, K>::setChainHeaderLevelDb(T, bool, bool);                          \
+    template void qwxcGenericNative<T, K>::storeChainHeaderLevel(T, bool);                                 \
     template T qwxcGenericNative<T, K>::getChainHeaderLevelDb(bool);                                      \
     template bool qwxcGenericNative<T, K>::getPreset(char**, int*);                                       \
     template bool qwxcGenericNative<T, K>::OnGetPreset(char**, int*, bool);                               \

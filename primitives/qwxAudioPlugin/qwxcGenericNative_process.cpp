@@ -5,9 +5,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <type_traits>
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "qwxAudioPlugin/qwxcGenericNative.h"
@@ -41,6 +46,15 @@ private:
 #endif
 };
 
+// One step of waiting for a lock held for a short edit.
+inline void pauseBriefly() {
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 unsigned long currentThreadId() {
     return static_cast<unsigned long>(wxThread::GetCurrentId());
 }
@@ -57,9 +71,84 @@ T levelDb(T x) {
     return T(std::log(double(x)) * 4.328 * 2.0);
 }
 
+// Peak magnitudes for the meters. Each lane keeps max(acc, |x|) as the plain loop
+// does, acc < |x| ? |x| : acc, so a NaN sample never becomes the peak; the lanes
+// are then folded the same way.
+#if defined(__SSE2__)
+inline __m128 absOf(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+inline __m128d absOf(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+inline __m128 maxOf(__m128 x, __m128 acc) { return _mm_max_ps(x, acc); }  // x > acc ? x : acc
+inline __m128d maxOf(__m128d x, __m128d acc) { return _mm_max_pd(x, acc); }
+inline __m128 load(const float* p) { return _mm_loadu_ps(p); }
+inline __m128d load(const double* p) { return _mm_loadu_pd(p); }
+inline void store(float* p, __m128 v) { _mm_storeu_ps(p, v); }
+inline void store(double* p, __m128d v) { _mm_storeu_pd(p, v); }
+inline __m128 mulOf(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+inline __m128d mulOf(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
+inline __m128 splat(float v) { return _mm_set1_ps(v); }
+inline __m128d splat(double v) { return _mm_set1_pd(v); }
+inline __m128 zeroOf(float) { return _mm_setzero_ps(); }
+inline __m128d zeroOf(double) { return _mm_setzero_pd(); }
+template <typename V, typename T>
+T fold(V acc, T peak) {
+    alignas(16) T lanes[sizeof(V) / sizeof(T)];
+    store(lanes, acc);
+    for (T v : lanes) peak = std::max(peak, v);
+    return peak;
+}
+#endif
+
+template <typename T>
+inline T maxAbs(T peak, T x) {
+    return std::max(peak, std::fabs(x));
+}
+
+// The peak of data, starting from peak.
 template <typename T>
 T peakOf(const T* data, int n, T peak) {
-    for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(data[i]));
+    int i = 0;
+#if defined(__SSE2__)
+    const int lanes = 16 / int(sizeof(T));
+    if (n >= 2 * lanes) {
+        auto a = zeroOf(T()), b = zeroOf(T());
+        for (; i + 2 * lanes <= n; i += 2 * lanes) {
+            a = maxOf(absOf(load(data + i)), a);
+            b = maxOf(absOf(load(data + i + lanes)), b);
+        }
+        peak = fold(b, fold(a, peak));
+    }
+#endif
+    for (; i < n; ++i) peak = maxAbs(peak, data[i]);
+    return peak;
+}
+
+// Scales data by gain and returns the peak of what was there before (before) or
+// of the scaled samples (after), starting from peak.
+template <bool after, typename T>
+T scaleAndPeak(T* data, int n, T gain, T peak) {
+    int i = 0;
+#if defined(__SSE2__)
+    const int lanes = 16 / int(sizeof(T));
+    if (n >= 2 * lanes) {
+        // Two accumulators, so that the max chain does not set the pace.
+        auto a = zeroOf(T()), b = zeroOf(T());
+        const auto g = splat(gain);
+        for (; i + 2 * lanes <= n; i += 2 * lanes) {
+            const auto x0 = load(data + i), x1 = load(data + i + lanes);
+            const auto y0 = mulOf(x0, g), y1 = mulOf(x1, g);
+            a = maxOf(absOf(after ? y0 : x0), a);
+            b = maxOf(absOf(after ? y1 : x1), b);
+            store(data + i, y0);
+            store(data + i + lanes, y1);
+        }
+        peak = fold(b, fold(a, peak));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (!after) peak = maxAbs(peak, data[i]);
+        data[i] *= gain;
+        if (after) peak = maxAbs(peak, data[i]);
+    }
     return peak;
 }
 
@@ -79,6 +168,99 @@ void toStereo(qwxSafeStorage<T>* channels, int n) {
 
 // ---- The host's entry.
 
+namespace {
+
+// to[i] = T(from[i]) (+ noise[i]); noise may be null.
+template <typename T>
+void copyIn(const float* from, T* to, const T* noise, int n) {
+    int i = 0;
+    if constexpr (std::is_same<T, float>::value) {
+        if (!noise) {
+            if (n > 0) std::memcpy(to, from, sizeof(float) * size_t(n));
+            return;
+        }
+#if defined(__SSE2__)
+        for (; i + 4 <= n; i += 4) _mm_storeu_ps(to + i, _mm_add_ps(_mm_loadu_ps(from + i), _mm_loadu_ps(noise + i)));
+#endif
+    }
+    if (noise)
+        for (; i < n; ++i) to[i] = T(from[i]) + noise[i];
+    else
+        for (; i < n; ++i) to[i] = T(from[i]);
+}
+
+template <typename T>
+void copyOut(const T* from, float* to, int n) {
+    if constexpr (std::is_same<T, float>::value) {
+        if (n > 0) std::memcpy(to, from, sizeof(float) * size_t(n));
+    } else {
+        for (int i = 0; i < n; ++i) to[i] = float(from[i]);
+    }
+}
+
+// The output ramp on the way out: to[i * stride] = from[i] * max(0, ramp), the
+// ramp rising by step until it reaches 1, then the plain copy. Returns the ramp
+// where it stopped.
+template <typename T>
+T rampOut(const T* from, float* to, size_t stride, int n, T ramp, T step) {
+    int i = 0;
+    for (; i < n && ramp < T(1); ++i) {
+        to[size_t(i) * stride] = float(from[i] * std::max(T(0), ramp));
+        ramp += step;
+        if (ramp >= T(1)) ramp = T(1);
+    }
+    for (; i < n; ++i) to[size_t(i) * stride] = float(from[i]);
+    return ramp;
+}
+
+// The host's channels as separate arrays; a channel the host left out is silence.
+template <typename T>
+struct SplitIo {
+    float** inputs;
+    float** outputs;
+    void load(int c, T* to, const T* noise, int n) const {
+        const float* in = inputs[c];
+        if (!in) {
+            std::memset(static_cast<void*>(to), 0, sizeof(T) * size_t(n));
+            if (noise)
+                for (int i = 0; i < n; ++i) to[i] += noise[i];
+            return;
+        }
+        copyIn(in, to, noise, n);
+    }
+    void store(int c, const T* from, int n) const {
+        if (!outputs) return;
+        if (float* out = outputs[c]) copyOut(from, out, n);
+    }
+    void storeRamped(int c, const T* from, int n, T ramp, T step) const {
+        if (!outputs) return;
+        if (float* out = outputs[c]) rampOut(from, out, 1, n, ramp, step);
+    }
+};
+
+// Interleaved frames of stride samples, in place.
+template <typename T>
+struct InterleavedIo {
+    float* frames;
+    size_t stride;
+    void load(int c, T* to, const T* noise, int n) const {
+        const float* in = frames + c;
+        if (noise)
+            for (int i = 0; i < n; ++i) to[i] = T(in[size_t(i) * stride]) + noise[i];
+        else
+            for (int i = 0; i < n; ++i) to[i] = T(in[size_t(i) * stride]);
+    }
+    void store(int c, const T* from, int n) const {
+        float* out = frames + c;
+        for (int i = 0; i < n; ++i) out[size_t(i) * stride] = float(from[i]);
+    }
+    void storeRamped(int c, const T* from, int n, T ramp, T step) const {
+        rampOut(from, frames + c, stride, n, ramp, step);
+    }
+};
+
+}  // namespace
+
 template <typename T, int k>
 void qwxcGenericNative<T, k>::processReplacing32bit(float** inputs, float** outputs, int samples) {
     DenormalGuard guard;
@@ -91,25 +273,7 @@ void qwxcGenericNative<T, k>::processReplacing32bit(float** inputs, float** outp
         return;
     }
     channelCount = count;
-    for (int c = 0; c < count; ++c) {
-        T* buffer = channelBuffers[c].data();
-        const float* in = inputs[c];
-        // A channel the host left out is silence, not the previous block.
-        if (!in) {
-            std::memset(static_cast<void*>(buffer), 0, sizeof(T) * size_t(n));
-            continue;
-        }
-        for (int i = 0; i < n; ++i) buffer[i] = T(in[i]);
-    }
-
-    runBlock(n, count);
-
-    for (int c = 0; c < count && outputs; ++c) {
-        float* out = outputs[c];
-        if (!out) continue;
-        const T* buffer = channelBuffers[c].data();
-        for (int i = 0; i < n; ++i) out[i] = float(buffer[i]);
-    }
+    runBlock(n, count, SplitIo<T>{inputs, outputs});
 }
 
 template <typename T, int k>
@@ -124,17 +288,10 @@ void qwxcGenericNative<T, k>::processReplacing32bit(float* interleaved, int samp
         return;
     }
     channelCount = count;
-    for (int c = 0; c < count; ++c) {
-        T* buffer = channelBuffers[c].data();
-        for (int i = 0; i < n; ++i) buffer[i] = T(interleaved[size_t(i) * size_t(stride) + size_t(c)]);
-    }
-
-    runBlock(n, count);
-
+    runBlock(n, count, InterleavedIo<T>{interleaved, size_t(stride)});
     if (!interleaved) return;
     for (int i = 0; i < n; ++i) {
         float* frame = interleaved + size_t(i) * size_t(stride);
-        for (int c = 0; c < count; ++c) frame[c] = float(channelBuffers[c][i]);
         for (int c = count; c < stride; ++c) frame[c] = 0.0f;
     }
 }
@@ -147,17 +304,49 @@ bool qwxcGenericNative<T, k>::growChannelBuffers(int samples) {
 }
 
 template <typename T, int k>
-void qwxcGenericNative<T, k>::runBlock(int samples, int count) {
-    const int n = upsampleInternalData(samples);
+void qwxcGenericNative<T, k>::audioLog(int kind, double value) {
+    if (!IsTklLoggingEnabled()) return;
+    const unsigned written = audioLogWritten.load(std::memory_order_relaxed);
+    if (written - audioLogRead.load(std::memory_order_acquire) >= unsigned(AUDIO_LOG_SIZE)) return;
+    audioLogRecords[written % AUDIO_LOG_SIZE] = {kind, value};
+    audioLogWritten.store(written + 1, std::memory_order_release);
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::pollAudioThread() {
+    {
+        std::lock_guard<std::mutex> guard(drainLock);
+        const unsigned written = audioLogWritten.load(std::memory_order_acquire);
+        unsigned read = audioLogRead.load(std::memory_order_relaxed);
+        for (; read != written; ++read) {
+            const AudioLogRecord r = audioLogRecords[read % AUDIO_LOG_SIZE];
+            switch (r.kind) {
+                case AUDIO_LOG_THREAD: TKLLOG(TKL_LOG_STATUS, "Our critical thread id is %d", int(r.value)); break;
+                case AUDIO_LOG_CHUNK: TKLLOG(TKL_LOG_TEXTDUMP, "Chunk size is now %d samples", int(r.value)); break;
+                default:
+                    TKLLOG(TKL_LOG_WARNING, "Input peak of %g is out of range; the output is muted until it returns",
+                           r.value);
+                    break;
+            }
+            audioLogRead.store(read + 1, std::memory_order_release);
+        }
+    }
+    if (chainHeaderRefreshPending.exchange(false)) postChainHeaderRefresh();
+}
+
+template <typename T, int k>
+template <typename Io>
+void qwxcGenericNative<T, k>::runBlock(int samples, int count, const Io& io) {
+    const int n = k == 1 ? 4 * samples : samples;
 
     if (audioThreadId == QWX_NO_AUDIO_THREAD) {
         const unsigned long id = currentThreadId();
         audioThreadId = id;
-        TKLLOG(TKL_LOG_STATUS, "Our critical thread id is %d", int(id));
+        audioLog(AUDIO_LOG_THREAD, double(int(id)));
     }
     if (n != lastChunkSize) {
         lastChunkSize = n;
-        TKLLOG(TKL_LOG_TEXTDUMP, "Chunk size is now %d samples", n);
+        audioLog(AUDIO_LOG_CHUNK, double(n));
     }
 
     // A silent period that began and ended during the last block still restarts
@@ -171,47 +360,87 @@ void qwxcGenericNative<T, k>::runBlock(int samples, int count) {
 
     T* ch[2] = {channelBuffers[0].data(), channelBuffers[1].data()};
 
-    if (skipProcessingCount > 0) {
+    // A block never waits for a preparation: preparations and chain edits raise
+    // the skip counter before they take the engine lock, so a busy lock with the
+    // counter raised means silence for this block. A busy lock with the counter
+    // down is a short edit (a parameter, a switch): the block tries again until it
+    // gets the lock or the counter rises, rather than restart the fades for it.
+    bool skip = skipProcessingCount > 0;
+    bool locked = false;
+    while (!skip && !(locked = engineLock.TryEnter())) {
+        skip = skipProcessingCount > 0;
+        if (!skip) pauseBriefly();
+    }
+
+    if (skip) {
+        for (int c = 0; c < count; ++c) io.load(c, ch[c], nullptr, samples);
+        upsampleInternalData(samples);
         for (int c = 0; c < count; ++c)
             std::memset(static_cast<void*>(ch[c]), 0, sizeof(T) * size_t(channelBuffers[c].capacity()));
         inputFadeLevel = T(0);
         outputRampLevel = rampFromZero ? T(0) : T(-1);
         downsampleInternalData(samples);
+        for (int c = 0; c < count; ++c) io.store(c, ch[c], samples);
         return;
     }
-
-    // Input fade-in after a silent period.
-    T fade = inputFadeLevel;
-    if (fade != T(1)) {
-        const T step = T(0.001f);
-        for (int i = 0; i < n && fade < T(1); ++i) {
-            for (int c = 0; c < count; ++c) ch[c][i] *= fade;
-            fade += step;
-            if (fade >= T(1)) fade = T(1);
-        }
-    }
-    inputFadeLevel = fade;
-
-    const bool chunkIn = fadeInChunk.exchange(false);
-    const bool chunkOut = fadeOutChunk.exchange(false);
-    if (chunkIn || chunkOut) fadeWholeBlock(n, count, chunkIn, chunkOut);
 
     // A tiny fixed noise keeps recursive filters out of denormal numbers.
     if (denormalNoise.capacity() < n) fillDenormalNoise(n);
     const T* noise = denormalNoise.data();
     const int noisy = std::min(n, denormalNoise.capacity());
-    for (int c = 0; c < count; ++c)
-        for (int i = 0; i < noisy; ++i) ch[c][i] += noise[i];
 
-    {
-        wxCriticalSectionLocker lock(engineLock);
-        OnProcessInPlace(n);
+    const bool chunkIn = fadeInChunk.load(std::memory_order_relaxed) && fadeInChunk.exchange(false);
+    const bool chunkOut = fadeOutChunk.load(std::memory_order_relaxed) && fadeOutChunk.exchange(false);
+    T fade = inputFadeLevel;
+
+    if (k == 0 && fade == T(1) && !chunkIn && !chunkOut && noisy == n) {
+        // Nothing between the copy and the noise: one pass.
+        for (int c = 0; c < count; ++c) io.load(c, ch[c], noise, n);
+    } else {
+        for (int c = 0; c < count; ++c) io.load(c, ch[c], nullptr, samples);
+        upsampleInternalData(samples);
+
+        // Input fade-in after a silent period.
+        if (fade != T(1)) {
+            const T step = T(0.001f);
+            for (int i = 0; i < n && fade < T(1); ++i) {
+                for (int c = 0; c < count; ++c) ch[c][i] *= fade;
+                fade += step;
+                if (fade >= T(1)) fade = T(1);
+            }
+        }
+        inputFadeLevel = fade;
+
+        if (chunkIn || chunkOut) fadeWholeBlock(n, count, chunkIn, chunkOut);
+
+        for (int c = 0; c < count; ++c)
+            for (int i = 0; i < noisy; ++i) ch[c][i] += noise[i];
     }
+
+    OnProcessInPlace(n);
+    if (locked) engineLock.Leave();
 
     if (chunkIn || chunkOut) fadeWholeBlock(n, count, chunkIn, chunkOut);
 
     // Output ramp after a silent period; values below 0 hold the output silent.
     T ramp = outputRampLevel;
+    if (k == 0 && ramp != T(1)) {
+        // Nothing between the ramp and the copy: one pass, channel by channel.
+        const T step = fastRamp ? T(0.05f) : T(0.0001f);
+        for (int c = 0; c < count; ++c) io.storeRamped(c, ch[c], n, ramp, step);
+        // Where the ramp stops, by the same steps.
+        T end = ramp;
+        for (int i = 0; i < n && end < T(1); ++i) {
+            end += step;
+            if (end >= T(1)) {
+                end = T(1);
+                fastRamp = false;
+                rampFromZero = false;
+            }
+        }
+        outputRampLevel = end;
+        return;
+    }
     if (ramp != T(1)) {
         const T step = fastRamp ? T(0.05f) : T(0.0001f);
         for (int i = 0; i < n && ramp < T(1); ++i) {
@@ -228,6 +457,7 @@ void qwxcGenericNative<T, k>::runBlock(int samples, int count) {
     outputRampLevel = ramp;
 
     downsampleInternalData(samples);
+    for (int c = 0; c < count; ++c) io.store(c, ch[c], samples);
 }
 
 template <typename T, int k>
@@ -250,7 +480,7 @@ void qwxcGenericNative<T, k>::fadeWholeBlock(int samples, int count, bool fadeIn
 
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::OnProcessInPlace(int samples) {
-    wxCriticalSectionLocker lock(engineLock);
+    // The caller holds the engine lock.
     const int n = std::max(0, samples);
     const int count = std::min(2, std::max(0, int(channelCount)));
     T* left = count >= 1 ? channelBuffers[0].data() : nullptr;
@@ -266,19 +496,17 @@ bool qwxcGenericNative<T, k>::OnProcessInPlace(int samples) {
         if (left) hold = peakOf(left, n, hold);
         if (right) hold = peakOf(right, n, hold);
         inputPeakHold = hold;
-        if (hold > T(1e-5f)) setChainHeaderLevelDb(normalizedLevel(hold, inputGainDb), true, true);
+        if (hold > T(1e-5f)) {
+            storeChainHeaderLevel(normalizedLevel(hold, inputGainDb), true);
+            chainHeaderRefreshPending = true;  // posted by pollAudioThread
+        }
     }
 
     // Input level; m is the block's peak before it.
     T m = 0;
     const T gainIn = inputGain;
-    for (T* data : {left, right}) {
-        if (!data) continue;
-        for (int i = 0; i < n; ++i) {
-            m = std::max(m, std::fabs(data[i]));
-            data[i] *= gainIn;
-        }
-    }
+    for (T* data : {left, right})
+        if (data) m = scaleAndPeak<false>(data, n, gainIn, m);
 
     // Far beyond any real input: the block goes out silent, the chain and the
     // meters stay as they were.
@@ -287,8 +515,7 @@ bool qwxcGenericNative<T, k>::OnProcessInPlace(int samples) {
             if (data) std::memset(static_cast<void*>(data), 0, sizeof(T) * size_t(n));
         if (!inputOverloaded) {
             inputOverloaded = true;
-            TKLLOG(TKL_LOG_WARNING, "Input peak of %g is out of range; the output is muted until it returns",
-                   double(m));
+            audioLog(AUDIO_LOG_OVERLOAD, double(m));
         }
         return true;
     }
@@ -309,18 +536,16 @@ bool qwxcGenericNative<T, k>::OnProcessInPlace(int samples) {
         if (left) hold = peakOf(left, n, hold);
         if (right) hold = peakOf(right, n, hold);
         outputPeakHold = hold;
-        if (hold > T(1e-5f)) setChainHeaderLevelDb(normalizedLevel(hold, outputGainDb), false, true);
+        if (hold > T(1e-5f)) {
+            storeChainHeaderLevel(normalizedLevel(hold, outputGainDb), false);
+            chainHeaderRefreshPending = true;
+        }
     }
 
     const T gainOut = outputGain;
     T p = 0;
-    for (T* data : {left, right}) {
-        if (!data) continue;
-        for (int i = 0; i < n; ++i) {
-            data[i] *= gainOut;
-            p = std::max(p, std::fabs(data[i]));
-        }
-    }
+    for (T* data : {left, right})
+        if (data) p = scaleAndPeak<true>(data, n, gainOut, p);
     outputLevel = T(0.1f) * p + T(0.9f) * outputLevel;
 
     limit(n, p, left, right);
@@ -454,45 +679,51 @@ void qwxcGenericNative<T, k>::limit(int n, T p, T* left, T* right) {
 
 template <typename T, int k>
 int qwxcGenericNative<T, k>::upsampleInternalData(int samples) {
-    if (k != 1) return samples;
-    if (samples <= 0) return 0;
-    const int n = samples;
-    const int count = std::min(2, std::max(0, int(channelCount)));
-    for (int c = 0; c < count; ++c) {
-        if (!channelBuffers[c].enlarge(4 * n)) continue;
-        T* data = channelBuffers[c].data();
-        for (int j = n - 1; j >= 0; --j) data[4 * j + 3] = data[j];
-        T p = upsampleHistory[c];
-        upsampleHistory[c] = data[4 * n - 1];
-        for (int j = 0; j < n; ++j) {
-            const T v = data[4 * j + 3];
-            const T d = (p + v) / 2;
-            data[4 * j] = (p + d) / 2;
-            data[4 * j + 1] = d;
-            data[4 * j + 2] = (v + d) / 2;
-            p = v;
+    if constexpr (k != 1) {
+        return samples;
+    } else {
+        if (samples <= 0) return 0;
+        const int n = samples;
+        const int count = std::min(2, std::max(0, int(channelCount)));
+        bool room[2] = {false, false};
+        for (int c = 0; c < count; ++c) room[c] = channelBuffers[c].enlarge(4 * n);
+        if (count == 2 && room[0] && room[1]) {
+            qwxUpsample4(channelBuffers[0].data(), channelBuffers[1].data(), n, upsampleHistory, upsampleFilters);
+        } else {
+            for (int c = 0; c < count; ++c)
+                if (room[c]) qwxUpsample4(channelBuffers[c].data(), n, upsampleHistory[c], upsampleFilters, c);
         }
-        for (int i = 0; i < 4 * n; ++i)
-            data[i] = T(upsampleFilters[1].process(upsampleFilters[0].process(double(data[i]), c), c));
+        return 4 * n;
     }
-    return 4 * n;
 }
 
 template <typename T, int k>
 int qwxcGenericNative<T, k>::downsampleInternalData(int samples) {
-    if (k != 1) return samples;
-    if (samples <= 0) return samples;
-    const int n = samples;
-    const int count = std::min(2, std::max(0, int(channelCount)));
-    for (int c = 0; c < count; ++c) {
-        if (channelBuffers[c].capacity() < 4 * n) continue;
-        T* data = channelBuffers[c].data();
-        for (int i = 0; i < 4 * n; ++i)
-            data[i] = T(downsampleFilters[1].process(downsampleFilters[0].process(double(data[i]), c), c));
-        for (int j = 0; j < n; ++j)
-            data[j] = T(0.25f) * (data[4 * j] + data[4 * j + 1] + data[4 * j + 2] + data[4 * j + 3]);
+    if constexpr (k != 1) {
+        return samples;
+    } else {
+        static_assert(std::is_same<T, double>::value, "the mix-down engine works in double");
+        if (samples <= 0) return samples;
+        const int n = samples;
+        const int count = std::min(2, std::max(0, int(channelCount)));
+        bool room[2] = {false, false};
+        for (int c = 0; c < count; ++c) room[c] = channelBuffers[c].capacity() >= 4 * n;
+        // Each section runs over the whole block before the next.
+        if (count == 2 && room[0] && room[1]) {
+            for (but8pole025& f : downsampleFilters) f.run(channelBuffers[0].data(), channelBuffers[1].data(), 4 * n);
+        } else {
+            for (int c = 0; c < count; ++c)
+                if (room[c])
+                    for (but8pole025& f : downsampleFilters) f.run(channelBuffers[c].data(), 4 * n, c);
+        }
+        for (int c = 0; c < count; ++c) {
+            if (!room[c]) continue;
+            T* data = channelBuffers[c].data();
+            for (int j = 0; j < n; ++j)
+                data[j] = T(0.25f) * (data[4 * j] + data[4 * j + 1] + data[4 * j + 2] + data[4 * j + 3]);
+        }
+        return n;
     }
-    return n;
 }
 
 // ---- Stream preparation.
@@ -500,6 +731,7 @@ int qwxcGenericNative<T, k>::downsampleInternalData(int samples) {
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::prepareProcessing() {
     TKL_SCOPE("prepareProcessing");
+    pollAudioThread();
     // Defaults only where nothing usable was set: a rate the host gave before the
     // channel count stays.
     if (channelCount < 1) channelCount = 2;
@@ -516,6 +748,9 @@ bool qwxcGenericNative<T, k>::unprepareProcessing() {
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::OnPrepareProcessing() {
     TKL_SCOPE("OnPrepareProcessing");
+    // Silent for the whole walk, raised before the lock is taken, so that a block
+    // arriving meanwhile goes out silent at once instead of waiting for the lock.
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     for (qwxcModuleCore<T, k>* module : moduleList) static_cast<Vw_miscCoreAccess*>(module)->prepare();
     return true;
@@ -524,6 +759,7 @@ bool qwxcGenericNative<T, k>::OnPrepareProcessing() {
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::OnUnprepareProcessing() {
     TKL_SCOPE("OnUnprepareProcessing");
+    qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     for (qwxcModuleCore<T, k>* module : moduleList) static_cast<Vw_miscCoreAccess*>(module)->unprepare();
     return true;
@@ -553,6 +789,7 @@ void qwxcGenericNative<T, k>::setChannels(int channels) {
 template <typename T, int k>
 void qwxcGenericNative<T, k>::OnStartStream() {
     TKL_SCOPE("OnStartStream");
+    pollAudioThread();
     audioThreadId = QWX_NO_AUDIO_THREAD;
 }
 
@@ -560,7 +797,8 @@ void qwxcGenericNative<T, k>::OnStartStream() {
     template void qwxcGenericNative<T, K>::processReplacing32bit(float**, float**, int);                     \
     template void qwxcGenericNative<T, K>::processReplacing32bit(float*, int, int);                          \
     template bool qwxcGenericNative<T, K>::growChannelBuffers(int);                                          \
-    template void qwxcGenericNative<T, K>::runBlock(int, int);                                               \
+    template void qwxcGenericNative<T, K>::audioLog(int, double);                                            \
+    template void qwxcGenericNative<T, K>::pollAudioThread();                                                \
     template void qwxcGenericNative<T, K>::fadeWholeBlock(int, int, bool, bool);                             \
     template bool qwxcGenericNative<T, K>::OnProcessInPlace(int);                                            \
     template T qwxcGenericNative<T, K>::normalizedLevel(T, T);                                               \

@@ -5,6 +5,7 @@
 
 #include <wx/defs.h>
 
+#include "filters/qwxQuickDoubleHalf.h"
 #include "qwxAudioPlugin/qwxModuleBlock.h"
 #include "qwxAudioPlugin/qwxModulePanelHooks.h"
 #include "qwxAudioPlugin/qwxcGenericNative.h"
@@ -468,40 +469,7 @@ void qwxcModuleCore<T, k>::fadeInStreamIfNeeded(qwxSafeStorage<T>* channels, int
 
 template <typename T, int k>
 int qwxcModuleCore<T, k>::sampleDown2(T* data, int count, int channel) {
-    if (count <= 0) return 0;
-    qwxcHalfBandFilter<T, k>& hb = halfBandDown;
-    const int c = channel;
-    const int m = count / 2;
-    const bool odd = (count & 1) != 0;
-    const T last = data[count - 1];
-    if (downPendingValid[c]) {
-        // The held sample pairs with the first new one.
-        const T a = hb.process(downPending[c], c);
-        const T b = hb.process(data[0], c);
-        data[0] = T(0.5) * (a + b);
-        const int pairs = odd ? m : m - 1;
-        for (int j = 0; j < pairs; ++j) {
-            const T x = hb.process(data[1 + 2 * j], c);
-            const T y = hb.process(data[2 + 2 * j], c);
-            data[1 + j] = T(0.5) * (x + y);
-        }
-        if (odd) {
-            downPendingValid[c] = false;
-            return m + 1;
-        }
-        downPending[c] = last;
-        return m;
-    }
-    for (int j = 0; j < m; ++j) {
-        const T x = hb.process(data[2 * j], c);
-        const T y = hb.process(data[2 * j + 1], c);
-        data[j] = T(0.5) * (x + y);
-    }
-    if (odd) {
-        downPending[c] = last;
-        downPendingValid[c] = true;
-    }
-    return m;
+    return qwxSampleDown2(halfBandDown, data, count, channel, downPending[channel], downPendingValid[channel]);
 }
 
 // ---- Defaults of the module's own operations.

@@ -116,27 +116,11 @@ public:
     int sampleDown2(T* data, int count, int channel);
 
     // Real-time instance: expands count samples of one channel in place to four
-    // times as many (data holds 4 * count); returns 4 * count.
+    // times as many (data holds 4 * count) through the first two upsampleFilters,
+    // as the mix-down engine does; returns 4 * count.
     template <typename U = T, typename std::enable_if<std::is_same<U, float>::value, int>::type = 0>
     int upsampleInternalData(float* data, int count, int channel) {
-        if (count <= 0) return 0;
-        const int c = channel;
-        for (int j = count - 1; j >= 0; --j) data[4 * j + 3] = data[j];
-        float p = upsampleLast[c];
-        for (int j = 0; j < count; ++j) {
-            const float s = data[4 * j + 3];
-            data[4 * j] = p + (s - p) / 4;
-            data[4 * j + 1] = p + (s - p) / 2;
-            data[4 * j + 2] = p + 3 * (s - p) / 4;
-            p = s;
-        }
-        upsampleLast[c] = p;
-        const int n = 4 * count;
-        for (int i = 0; i < n; ++i) {
-            const double y = upsampleFilters[0].process(double(data[i]), c);
-            data[i] = float(upsampleFilters[1].process(y, c));
-        }
-        return n;
+        return qwxUpsample4(data, count, upsampleLast[channel], upsampleFilters, channel);
     }
 
     // Mix-down instance: values[i] *= factor; two doubles per step once aligned.

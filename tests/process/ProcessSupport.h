@@ -77,7 +77,10 @@ public:
         channelCount = right ? 2 : 1;
         std::memcpy(channelBuffers[0].data(), left.data(), sizeof(T) * size_t(n));
         if (right) std::memcpy(channelBuffers[1].data(), right->data(), sizeof(T) * size_t(n));
-        this->OnProcessInPlace(n);
+        {
+            wxCriticalSectionLocker lock(*this->getCriticalSectionGUI());
+            this->OnProcessInPlace(n);
+        }
         std::memcpy(left.data(), channelBuffers[0].data(), sizeof(T) * size_t(n));
         if (right) std::memcpy(right->data(), channelBuffers[1].data(), sizeof(T) * size_t(n));
     }

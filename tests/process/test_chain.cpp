@@ -110,6 +110,9 @@ TYPED_TEST(Chain, OutOfRangeInputIsMutedAndLoggedOncePerRun) {
                 ASSERT_EQ(hotR[i], T(0));
             }
         }
+        // The audio thread only queues the record; a control thread writes it.
+        EXPECT_EQ(log.count(TKL_LOG_WARNING, "out of range"), round - 1);
+        this->engine.pollAudioThread();
         EXPECT_EQ(log.count(TKL_LOG_WARNING, "out of range"), round);
         EXPECT_EQ(rec->calls, calls + round - 1);
         EXPECT_EQ(this->engine.dacLevel, dac);

@@ -363,11 +363,15 @@ TYPED_TEST(Entry, ThreadIsLoggedOncePerStream) {
     proc::Capture log;  // after the engine, which sets logging up from the options
     std::vector<float> left(64, 0.1f), right = left;
     engine.run(left, right, 32);
+    // Queued by the audio thread, written once a control thread drains them.
+    EXPECT_EQ(log.countAny("Our critical thread id is"), 0);
+    engine.pollAudioThread();
     EXPECT_EQ(log.count(TKL_LOG_STATUS, "Our critical thread id is"), 1);
     EXPECT_EQ(log.count(TKL_LOG_TEXTDUMP, "Chunk size is now " + std::to_string(32 * TestFixture::F)), 1);
     engine.OnStartStream();
     EXPECT_EQ(engine.getAudioThreadId(), 0xCDCDCDCDul);
     engine.run(left, right, 32);
+    engine.OnStopStream();  // drains too
     EXPECT_EQ(log.count(TKL_LOG_STATUS, "Our critical thread id is"), 2);
     EXPECT_EQ(log.countAny("Chunk size is now"), 1);
 }

@@ -1,0 +1,141 @@
+// The block forms of the rate changers against the sample-at-a-time forms they
+// replace: the same bits on long random signals, both channels, uneven splits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "filters/but8pole025.h"
+#include "filters/qwxQuickDoubleHalf.h"
+#include "tests/support/RateChangeReference.h"
+
+namespace {
+
+template <typename T>
+std::vector<T> signal(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<T> x(n);
+    for (size_t i = 0; i < n; ++i) {
+        // Loud, quiet and tiny stretches, so that rounding and flushing both show.
+        const double scale = (i / 700) % 3 == 0 ? 40.0 : ((i / 700) % 3 == 1 ? 1e-3 : 1e-30);
+        x[i] = T(u(rng) * scale);
+    }
+    return x;
+}
+
+template <typename T>
+void expectSameBits(const T* a, const T* b, size_t n, const char* what) {
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0) << what << " at " << i << ": " << a[i] << " vs " << b[i];
+}
+
+void expectSameState(const but8pole025& a, const but8pole025& b) {
+    EXPECT_EQ(std::memcmp(a.inputs, b.inputs, sizeof a.inputs), 0);
+    EXPECT_EQ(std::memcmp(a.outputs, b.outputs, sizeof a.outputs), 0);
+}
+
+const int kSplits[] = {1, 13, 64, 255, 1000, 2, 7};
+
+TEST(BlockIdentity, SectionMonoAndStereoMatchTheStep) {
+    const std::vector<double> left = signal<double>(20000, 1), right = signal<double>(20000, 2);
+    but8pole025 mono, stereo, ref;
+    std::vector<double> m0 = left, m1 = right, s0 = left, s1 = right, r0 = left, r1 = right;
+    size_t at = 0;
+    for (int s = 0; at < left.size(); s = (s + 1) % 7) {
+        const int n = int(std::min(size_t(kSplits[s]), left.size() - at));
+        mono.run(m0.data() + at, n, 0);
+        mono.run(m1.data() + at, n, 1);
+        stereo.run(s0.data() + at, s1.data() + at, n);
+        for (int i = 0; i < n; ++i) {
+            r0[at + i] = vlxref::section(ref, r0[at + i], 0);
+            r1[at + i] = vlxref::section(ref, r1[at + i], 1);
+        }
+        at += size_t(n);
+    }
+    expectSameBits(m0.data(), r0.data(), r0.size(), "mono left");
+    expectSameBits(m1.data(), r1.data(), r1.size(), "mono right");
+    expectSameBits(s0.data(), r0.data(), r0.size(), "stereo left");
+    expectSameBits(s1.data(), r1.data(), r1.size(), "stereo right");
+    expectSameState(mono, ref);
+    expectSameState(stereo, ref);
+}
+
+template <typename T>
+void upsampleMatches() {
+    const size_t total = 6000;
+    const std::vector<T> left = signal<T>(total, 3), right = signal<T>(total, 4);
+    but8pole025 mono[2], stereo[2], ref[2];
+    T monoLast[2] = {T(0.25), T(-0.5)}, stereoLast[2] = {T(0.25), T(-0.5)}, refLast[2] = {T(0.25), T(-0.5)};
+    size_t at = 0;
+    for (int s = 0; at < total; s = (s + 1) % 7) {
+        const int n = int(std::min(size_t(kSplits[s]), total - at));
+        std::vector<T> m[2], st[2], r[2];
+        for (int c = 0; c < 2; ++c) {
+            const std::vector<T>& x = c == 0 ? left : right;
+            m[c].assign(size_t(4 * n), T(0));
+            std::copy(x.begin() + long(at), x.begin() + long(at) + n, m[c].begin());
+            st[c] = r[c] = m[c];
+            ASSERT_EQ(qwxUpsample4(m[c].data(), n, monoLast[c], mono, c), 4 * n);
+            vlxref::upsample4(r[c].data(), n, refLast[c], ref, c);
+        }
+        ASSERT_EQ(qwxUpsample4(st[0].data(), st[1].data(), n, stereoLast, stereo), 4 * n);
+        for (int c = 0; c < 2; ++c) {
+            expectSameBits(m[c].data(), r[c].data(), r[c].size(), "mono");
+            expectSameBits(st[c].data(), r[c].data(), r[c].size(), "stereo");
+            ASSERT_EQ(monoLast[c], refLast[c]);
+            ASSERT_EQ(stereoLast[c], refLast[c]);
+        }
+        at += size_t(n);
+    }
+    for (int f = 0; f < 2; ++f) {
+        expectSameState(mono[f], ref[f]);
+        expectSameState(stereo[f], ref[f]);
+    }
+}
+
+TEST(BlockIdentity, UpsamplerMatchesInBothPrecisions) {
+    upsampleMatches<double>();
+    upsampleMatches<float>();
+}
+
+template <typename T, int k>
+void halfBandMatches() {
+    const size_t total = 9000;
+    const std::vector<T> x[2] = {signal<T>(total, 5), signal<T>(total, 6)};
+    qwxQuickDoubleHalf<T, k> ours;
+    qwxcHalfBandFilter<T, k> ref, refBlock;
+    ref.reset(4, false);
+    refBlock.reset(4, false);
+    qwxcHalfBandFilter<T, k> block;
+    block.reset(4, false);
+    T carry[2] = {0, 0};
+    bool carrying[2] = {true, true};  // as the sampler starts
+    size_t at = 0;
+    for (int s = 0; at < total; s = (s + 1) % 7) {
+        const int n = int(std::min(size_t(kSplits[s]), total - at));
+        for (int c = 0; c < 2; ++c) {
+            std::vector<T> a(x[c].begin() + long(at), x[c].begin() + long(at) + n), b = a;
+            const int got = ours.sampleDown2(a.data(), n, c);
+            const int want = vlxref::sampleDown2(ref, b.data(), n, c, carry[c], carrying[c]);
+            ASSERT_EQ(got, want);
+            ASSERT_EQ(ours.downCarrying[c], carrying[c]);
+            expectSameBits(a.data(), b.data(), size_t(want), "sampleDown2");
+
+            // The plain filter pass of the way back up.
+            std::vector<T> p(x[c].begin() + long(at), x[c].begin() + long(at) + n), q = p;
+            qwxHalfBandBlock(block, p.data(), p.data(), n, c);
+            for (T& v : q) v = refBlock.process(v, c);
+            expectSameBits(p.data(), q.data(), q.size(), "half-band block");
+        }
+        at += size_t(n);
+    }
+}
+
+TEST(BlockIdentity, HalfRateSamplerMatchesInBothPrecisions) {
+    halfBandMatches<float, 0>();
+    halfBandMatches<double, 1>();
+}
+
+}  // namespace
