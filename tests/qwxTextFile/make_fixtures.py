@@ -3,7 +3,7 @@
 import os
 
 FIX = "tests/fixtures/textfile"
-CORPUS = "tests/fuzz/ini/corpus"
+CORPUS = "tests/fixtures/textfile/ini_corpus"
 
 BOMS = {
     "ansi": (b"", "latin-1"),

@@ -12,7 +12,7 @@
 #include <wx/strconv.h>
 
 #include "qwxTextFile/qwxTextFile.h"
-#include "tests/log/LogTestUtil.h"
+#include "tests/qwxMessage/LogTestUtil.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
