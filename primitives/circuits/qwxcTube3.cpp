@@ -211,7 +211,7 @@ template <typename T, int k>
 T qwxcTube3<T, k>::calculateMillerBandwidth(T gain) {
     const T r = std::max(T(1e-12), T(float(set.rg)) * T(1000));
     const T c = std::max(T(1e-12), T(float(set.cgk)) + T(float(set.cgp)) * (gain + T(1)));
-    return T(1) / (r * T(6.283185) * c);
+    return qwxRcCorner(T(QWX_TWO_PI_7), r, c);
 }
 
 namespace {
@@ -371,7 +371,7 @@ void qwxcTube3<T, k>::setupFilters(T A, T B, T C) {
 
     const T rc = T(qwxParallellResistors(float(rk * T(1000)), float((load + rp) * T(1000) / (MU + T(1)))));
     const T cc = T(float(set.ck)) * T(0.000001);
-    bypassFreq = T(1) / (std::max(T(1e-12), rc) * T(6.283185) * std::max(T(1e-12), cc));
+    bypassFreq = qwxRcCorner(T(QWX_TWO_PI_7), std::max(T(1e-12), rc), std::max(T(1e-12), cc));
     bypassDb = unbypassed ? T(0) : -T(qwxGainToDb(float(B / C)));
     T shelfScale = 0;
     if (!unbypassed) {

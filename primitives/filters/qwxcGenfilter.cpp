@@ -55,7 +55,7 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
     auto sinT = [ctorMath](T v) { return ctorMath ? T(std::sin(float(v))) : T(std::sin(double(v))); };
     auto cosT = [ctorMath](T v) { return ctorMath ? T(std::cos(float(v))) : T(std::cos(double(v))); };
     auto expT = [ctorMath](T v) { return ctorMath ? T(std::exp(float(v))) : T(std::exp(double(v))); };
-    const T twoPi = T(6.283f);
+    const T twoPi = T(QWX_TWO_PI_4F);
     auto omega = [this, twoPi](T f) { return twoPi * f / samplerate; };
 
     if (!(Q > T(0.05f))) Q = T(0.05f);
@@ -80,7 +80,7 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
     const T S = Qs;
 
     const T dBc = (dB >= T(-1000) && dB <= T(1000)) ? dB : T(0);
-    const T A = std::sqrt(T(std::pow(10.0, double(dBc / T(20)))));
+    const T A = std::sqrt(qwxDb20ToAmplitude(dBc));
 
     const T w = omega(freq);
     const T s = sinT(w);

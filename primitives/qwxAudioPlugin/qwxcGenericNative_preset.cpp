@@ -34,6 +34,7 @@
 #include "qwxRSA/qwxRSA.h"
 #include "qwxStorage/qwxRecordFields.h"
 #include "qwxTextFile/qwxTextFile.h"
+#include "qwxStorage/qwxMath.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ double qwxcModuleCore<T, k>::benchmark(qwxTextFile* file) {
 template <typename T, int k>
 void qwxcGenericNative<T, k>::setChainHeaderLevelDb(T dB, bool input, bool refresh) {
     wxCriticalSectionLocker lock(engineLock);
-    const T gain = float(dB) == -3.4028235e38f ? T(0) : T(float(std::exp(double(dB) / 8.656)));
+    const T gain = T(float(qwxDbToGainIn(double(dB))));
     if (input) {
         inputGainDb = dB;
         inputGain = gain;
@@ -332,7 +333,7 @@ void qwxcGenericNative<T, k>::setChainHeaderLevelDb(T dB, bool input, bool refre
 // so a damaged or hostile chunk cannot drive the output to infinity.
 template <typename T, int k>
 T qwxcGenericNative<T, k>::storedLevelDb(float dB, int id) {
-    if (dB == -3.4028235e38f) return T(dB);
+    if (dB == QWX_SILENCE_DB) return T(dB);
     const AUTO_PARAMETER_INFO& info = paramTypeInfo[id];
     if (info.minimum < info.maximum) {
         if (dB < info.minimum) dB = info.minimum;

@@ -13,6 +13,7 @@
 #include "qwxAudioPlugin/qwxcGenericNative.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxStorage/qwxMath.h"
 
 namespace {
 
@@ -47,15 +48,6 @@ unsigned long currentThreadId() {
 
 // Longest host block the four-fold path can hold in an int index.
 const int kLongestBlock = INT_MAX / 8;
-
-const float kSilenceDb = -3.4028235e38f;
-
-// 8.656 ln x, or the silence level for x at or below 0.
-template <typename T>
-T levelDb(T x) {
-    if (!(x > T(0))) return T(kSilenceDb);
-    return T(std::log(double(x)) * 4.328 * 2.0);
-}
 
 template <typename T>
 T peakOf(const T* data, int n, T peak) {
@@ -331,7 +323,7 @@ template <typename T, int k>
 T qwxcGenericNative<T, k>::normalizedLevel(T peakHold, T currentDb) {
     // A tenth of the way per block toward the level that puts the held peak at
     // -3 dBFS, never above +16 dB.
-    const T target = T(0.1f) * (T(-3) - levelDb(peakHold)) + T(0.9f) * currentDb;
+    const T target = T(0.1f) * (T(-3) - qwxGainToDbIn(peakHold)) + T(0.9f) * currentDb;
     return std::min(target, T(16));
 }
 

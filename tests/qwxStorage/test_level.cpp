@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qwxStorage/qwxDebug.h"
 #include "qwxStorage/qwxLevel.h"
 
 namespace {
