@@ -82,7 +82,7 @@ public:
     inline T process_pentode(T a, T b, T s, int ch) { return process_pentode_os(a, b, s, ch); }
 
     inline T process_pentode_os(T a, T b, T s, int ch) {
-        if (mode != 2) return singlePentode(a, s, ch);
+        if (mode != TUBE_MODE_PUSH_PULL) return singlePentode(a, s, ch);
         const T gA = characterIn.inline_process_2nd_denorm(a, ch);
         const T gB = characterIn2.inline_process_2nd_denorm(b, ch);
         const T mA = (prevGridA[ch] + gA) * T(0.5);

@@ -26,7 +26,7 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
 
     if (float(record->bandFreq) > 0.0f) {
         first.setSamplerate(samplerate);
-        first.setType(7);
+        first.setType(GENFILTER_BP);
         first.setFreq(T(float(record->bandFreq)));
         first.setQ(q);
         first.setGain(gain);
@@ -42,7 +42,7 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
 
     if (float(record->C1) > 0.0f) {
         first.setSamplerate(samplerate);
-        first.setType(5);
+        first.setType(GENFILTER_HP);
         first.setFreq(T(rcCorner(record->R1, record->C1)));
         first.setQ(q);
         first.setGain(gain);
@@ -52,7 +52,7 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
     }
     if (float(record->C2) > 0.0f) {
         second.setSamplerate(samplerate);
-        second.setType(4);
+        second.setType(GENFILTER_LP);
         second.setFreq(T(rcCorner(record->R2, record->C2)));
         second.setQ(q);
         second.setGain(configured ? T(1) : gain);
@@ -61,7 +61,7 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
     }
     if (float(record->shelfFreq) > 0.0f) {
         second.setSamplerate(samplerate);
-        second.setType(9);
+        second.setType(GENFILTER_HSM);
         second.setFreq(T(float(record->shelfFreq)));
         second.setDB(T(float(record->shelfDB)));
         // The shelf replaces a low pass in the same section, so the pair's gain

@@ -53,7 +53,7 @@ int utl_splitter_a<T, k>::getCategory() {
 
 template <typename T, int k>
 int utl_splitter_a<T, k>::isSplitterModule() {
-    return 1;
+    return QWX_SPLITTER_A;
 }
 
 template <typename T, int k>
@@ -131,7 +131,7 @@ int utl_splitter_b<T, k>::getCategory() {
 
 template <typename T, int k>
 int utl_splitter_b<T, k>::isSplitterModule() {
-    return 2;
+    return QWX_SPLITTER_B;
 }
 
 template <typename T, int k>
@@ -171,7 +171,7 @@ int utl_splitter_merge<T, k>::getCategory() {
 
 template <typename T, int k>
 int utl_splitter_merge<T, k>::isSplitterModule() {
-    return 3;
+    return QWX_SPLITTER_MERGE;
 }
 
 template <typename T, int k>

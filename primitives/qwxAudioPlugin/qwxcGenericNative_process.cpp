@@ -348,13 +348,13 @@ void qwxcGenericNative<T, k>::walkChain(int n, int count) {
     for (qwxcModuleCore<T, k>* module : moduleList) {
         if (!module->isEnabled()) continue;
         const int code = module->isSplitterModule();
-        if (code == 1 || code == 2) {
-            INTERNAL_STREAM_INFO<T, k>& path = code == 1 ? pathAStream : pathBStream;
+        if (code == QWX_SPLITTER_A || code == QWX_SPLITTER_B) {
+            INTERNAL_STREAM_INFO<T, k>& path = code == QWX_SPLITTER_A ? pathAStream : pathBStream;
             path.channels = mainStream.channels;
             for (int c = 0; c < 2 && n > 0; ++c)
                 std::memcpy(path.buffers[c].data(), mainStream.buffers[c].data(), sizeof(T) * size_t(n));
             current = &path;
-        } else if (code == 3) {
+        } else if (code == QWX_SPLITTER_MERGE) {
             current = &mainStream;
             int c = 2;
             if (count == 1) {

@@ -28,7 +28,7 @@ TYPED_TEST(CoreTest, NewModuleIsOnUnpreparedWithItsDefaultChannels) {
     m.defaultChannels = 1;
     m.postCtor();
     EXPECT_EQ(m.getCurrentProcessingChannels(), 1);
-    EXPECT_EQ(m.isSplitterModule(), 0);
+    EXPECT_EQ(m.isSplitterModule(), QWX_SPLITTER_NONE);
 }
 
 TYPED_TEST(CoreTest, EachParameterCallReachesTheModuleOnceUnderTheLock) {

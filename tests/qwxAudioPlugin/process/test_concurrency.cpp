@@ -86,7 +86,7 @@ TYPED_TEST(Concurrency, BlocksWhileAnotherThreadPreparesAndEdits) {
             if (chain.size() > 6) victim = chain[size_t(i) % chain.size()];
             if (!chain.empty()) chain.back()->paramToCore(QWX_PARAM_ONOFF, i % 5 != 0);
         }
-        if (victim && victim->isSplitterModule() == 0) engine.deleteModule(victim);
+        if (victim && victim->isSplitterModule() == QWX_SPLITTER_NONE) engine.deleteModule(victim);
         engine.OnStartStream();
         std::this_thread::yield();
     }
