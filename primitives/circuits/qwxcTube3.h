@@ -29,8 +29,8 @@ public:
     // Plate current in amperes at grid voltage x for the present plateVolt.
     T transferFunction(T x) override;
 
-    void setup(float sampleRate, TUBE_SET* set) override;
-    void loadTemplateII(int type, TUBE_SET& set) override { loadTemplate(type, set); }
+    void setup(float sampleRate, TUBE_SET* record) override;
+    void loadTemplateII(int type, TUBE_SET& record) override { loadTemplate(type, record); }
     float getMillerFrequency() override { return float(millerFreq); }
     float getBypassFrequency() override { return set.cathodeUnbypassed ? -1.0f : float(bypassFreq); }
     float getBypassDB() override { return set.cathodeUnbypassed ? 0.0f : float(bypassDb); }

@@ -7,7 +7,7 @@
 template <typename T, int k>
 class EnvelopeDetector {
 public:
-    explicit EnvelopeDetector(T ms = 1, T sampleRate = 44100) : sampleRate(sampleRate), ms(ms) { setCoef(); }
+    explicit EnvelopeDetector(T timeMs = 1, T rate = 44100) : sampleRate(rate), ms(timeMs) { setCoef(); }
     virtual ~EnvelopeDetector() {}
 
     // Times below 0.1 ms (and negative ones, which would make the detector grow) count as 0.1 ms.

@@ -23,13 +23,13 @@ inline bool allFinite(std::initializer_list<T> values) {
 }  // namespace
 
 template <typename T, int k>
-qwxcGenfilter<T, k>::qwxcGenfilter(int type, T samplerate)
-    : samplerate(samplerate),
+qwxcGenfilter<T, k>::qwxcGenfilter(int filterType, T rate)
+    : samplerate(rate),
       Q(1),
       dB(0),
       gain(1),
       mixGain(0),
-      type(type),
+      type(filterType),
       nb0(1),
       nb1(0),
       nb2(0),

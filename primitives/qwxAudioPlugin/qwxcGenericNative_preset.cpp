@@ -685,12 +685,12 @@ bool qwxcGenericNative<T, k>::loadProgram(int program) {
 }
 
 template <typename T, int k>
-int qwxcGenericNative<T, k>::savePresetToBank(const wxString& bankName, int bank, const wxString& programName,
+int qwxcGenericNative<T, k>::savePresetToBank(const wxString& bankName, int bank, const wxString& name,
                                               int program) {
     char* chunk = nullptr;
     int size = 0;
     if (!presetManager || !getPreset(&chunk, &size)) return -1;
-    const int result = presetManager->savePresetToBank(bankName, bank, programName, program, chunk, size);
+    const int result = presetManager->savePresetToBank(bankName, bank, name, program, chunk, size);
     delete[] chunk;
     if (result >= 0) m_programBank.iCurrentProgram = result;
     return result;

@@ -42,7 +42,7 @@ enum { REC_A, REC_B, REC_C, REC_D, REC_CAB, REC_AUTO, KIND_COUNT };
 template <typename T, int k>
 class Recorder : public qwxcModuleCore<T, k> {
 public:
-    Recorder(qwxcGenericNative<T, k>* e, int kind) : qwxcModuleCore<T, k>(e), kind(kind) {}
+    Recorder(qwxcGenericNative<T, k>* e, int which) : qwxcModuleCore<T, k>(e), kind(which) {}
 
     const char* getName() override { return kinds()[kind].name; }
     int getCategory() override { return 6; }
@@ -201,7 +201,7 @@ public:
         qwxSetEditorHooks(this);
         qwxSetModulePanelHooks(this);
     }
-    ~Hooks() {
+    virtual ~Hooks() {
         qwxSetEditorHooks(nullptr);
         qwxSetModulePanelHooks(nullptr);
     }

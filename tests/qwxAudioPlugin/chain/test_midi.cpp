@@ -150,6 +150,7 @@ TYPED_TEST(Midi, EntriesFromOutsideStayInBounds) {
 
 // A learning dialog that takes every message it is given.
 struct Learner : qwxMidiLearner {
+    virtual ~Learner() {}
     bool processMidiMessage(unsigned char s, unsigned char a, unsigned char) override {
         got.push_back({s, a});
         return true;

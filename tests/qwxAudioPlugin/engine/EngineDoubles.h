@@ -73,7 +73,7 @@ public:
     void applyAllOptions() override { const Guard g = rec("applyAllOptions"); return Base::applyAllOptions(); }
     bool selectBank(int bank) override { const Guard g = rec("selectBank"); return Base::selectBank(bank); }
     bool loadProgram(int program) override { const Guard g = rec("loadProgram"); return Base::loadProgram(program); }
-    int savePresetToBank(const wxString& bankName, int bank, const wxString& programName, int program) override { const Guard g = rec("savePresetToBank"); return Base::savePresetToBank(bankName, bank, programName, program); }
+    int savePresetToBank(const wxString& bankName, int bank, const wxString& name, int program) override { const Guard g = rec("savePresetToBank"); return Base::savePresetToBank(bankName, bank, name, program); }
     bool clearProgram(bool keep) override { const Guard g = rec("clearProgram"); return Base::clearProgram(keep); }
     int getCurrentlySelectedBank() override { const Guard g = rec("getCurrentlySelectedBank"); return Base::getCurrentlySelectedBank(); }
     int getCurrentlySelectedPreset() override { const Guard g = rec("getCurrentlySelectedPreset"); return Base::getCurrentlySelectedPreset(); }

@@ -188,7 +188,7 @@ struct Rig {
 class CountingHooks : public qwxModulePanelHooks {
 public:
     CountingHooks() { qwxSetModulePanelHooks(this); }
-    ~CountingHooks() { qwxSetModulePanelHooks(nullptr); }
+    virtual ~CountingHooks() { qwxSetModulePanelHooks(nullptr); }
     void reflectPresetOnGUI(qwxModulePanel* p, bool now) override {
         reflects.push_back({p, now});
     }

@@ -14,9 +14,9 @@ using namespace moduletest;
 template <typename P>
 class SplitterTest : public ::testing::Test {
 protected:
-    using T = typename P::first_type;
-    static constexpr int K = P::second_type::value;
-    Rig<T, K> rig;
+    using Sample = typename P::first_type;
+    static constexpr int Quality = P::second_type::value;
+    Rig<Sample, Quality> rig;
 };
 
 using Instances = ::testing::Types<std::pair<float, std::integral_constant<int, 0>>,
@@ -49,8 +49,8 @@ std::unique_ptr<qwxcModuleCore<double, 1>> make(int kind, qwxcGenericNative<doub
 }  // namespace
 
 TYPED_TEST(SplitterTest, FactoriesAndIdentity) {
-    using T = typename TestFixture::T;
-    constexpr int K = TestFixture::K;
+    using T = typename TestFixture::Sample;
+    constexpr int K = TestFixture::Quality;
     const char* names[] = {"utl_splitter_a", "utl_splitter_b", "utl_splitter_merge"};
     CountingHooks hooks;
     for (int kind = 1; kind <= 3; ++kind) {
@@ -70,9 +70,9 @@ TYPED_TEST(SplitterTest, FactoriesAndIdentity) {
 
 // The splitters keep their record but own none of the merge's parameters.
 TYPED_TEST(SplitterTest, SplittersAnswerNoMergeParameter) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     for (int kind = 1; kind <= 2; ++kind) {
-        auto m = make<T, TestFixture::K>(kind, &this->rig.engine);
+        auto m = make<T, TestFixture::Quality>(kind, &this->rig.engine);
         float f = -1;
         bool b = false;
         for (int id : {141, 230, 231}) {
@@ -87,8 +87,8 @@ TYPED_TEST(SplitterTest, SplittersAnswerNoMergeParameter) {
 }
 
 TYPED_TEST(SplitterTest, DefaultRecordAndReset) {
-    using T = typename TestFixture::T;
-    utl_splitter_merge<T, TestFixture::K> m(&this->rig.engine);
+    using T = typename TestFixture::Sample;
+    utl_splitter_merge<T, TestFixture::Quality> m(&this->rig.engine);
     std::unique_ptr<char[]> block(m.getPreset(10));
     const unsigned char expected[24] = {0xD6, 0x07, 0, 0, 0, 0, 0, 0,  // on, stereo
                                         0, 0, 0x48, 0x42, 0, 0, 0x48, 0x42, 0, 0, 0x48, 0x42, 0, 0, 0, 0};
@@ -140,8 +140,8 @@ const GainCase kGainCases[] = {
 };
 
 TYPED_TEST(SplitterTest, MergeGainTable) {
-    using T = typename TestFixture::T;
-    utl_splitter_merge<T, TestFixture::K> m(&this->rig.engine);
+    using T = typename TestFixture::Sample;
+    utl_splitter_merge<T, TestFixture::Quality> m(&this->rig.engine);
     for (const GainCase& c : kGainCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(m.paramToCore(141, c.mix), 1);
@@ -170,8 +170,8 @@ TYPED_TEST(SplitterTest, MergeGainTable) {
 }
 
 TYPED_TEST(SplitterTest, MergeWritesNothingForEmptyCalls) {
-    using T = typename TestFixture::T;
-    utl_splitter_merge<T, TestFixture::K> m(&this->rig.engine);
+    using T = typename TestFixture::Sample;
+    utl_splitter_merge<T, TestFixture::Quality> m(&this->rig.engine);
     qwxSafeStorage<T> a[2], b[2], out[2];
     for (int ch = 0; ch < 2; ++ch) {
         a[ch].enlarge(4);
@@ -186,8 +186,8 @@ TYPED_TEST(SplitterTest, MergeWritesNothingForEmptyCalls) {
 }
 
 TYPED_TEST(SplitterTest, MergeParametersReadBackSafe) {
-    using T = typename TestFixture::T;
-    utl_splitter_merge<T, TestFixture::K> m(&this->rig.engine);
+    using T = typename TestFixture::Sample;
+    utl_splitter_merge<T, TestFixture::Quality> m(&this->rig.engine);
     float f = 0;
     bool b = true;
     int i = 0;
@@ -209,8 +209,8 @@ TYPED_TEST(SplitterTest, MergeParametersReadBackSafe) {
 
 // Preparing applies the stored record through the module's own parameters.
 TYPED_TEST(SplitterTest, PrepareAppliesTheStoredRecord) {
-    using T = typename TestFixture::T;
-    utl_splitter_merge<T, TestFixture::K> m(&this->rig.engine);
+    using T = typename TestFixture::Sample;
+    utl_splitter_merge<T, TestFixture::Quality> m(&this->rig.engine);
     m.preset.mix = 100.0f;
     m.preset.panB = 0.0f;
     m.preset.invertB = true;

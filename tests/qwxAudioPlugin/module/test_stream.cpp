@@ -24,16 +24,16 @@ double amplitudeAt(const S* x, int from, int to, double f) {
 template <typename P>
 class StreamTest : public ::testing::Test {
 protected:
-    using T = typename P::first_type;
-    static constexpr int K = P::second_type::value;
-    Rig<T, K> rig;
-    Recorder<T, K> module{&rig.engine};
+    using Sample = typename P::first_type;
+    static constexpr int Quality = P::second_type::value;
+    Rig<Sample, Quality> rig;
+    Recorder<Sample, Quality> module{&rig.engine};
 
     // Runs the input fade over `total` samples of ones in blocks of `block`;
     // returns channel 0.
-    std::vector<T> fadeOnes(int total, int block, int channelCount, std::vector<T>* right = nullptr) {
-        std::vector<T> left;
-        qwxSafeStorage<T> ch[2];
+    std::vector<Sample> fadeOnes(int total, int block, int channelCount, std::vector<Sample>* right = nullptr) {
+        std::vector<Sample> left;
+        qwxSafeStorage<Sample> ch[2];
         for (int done = 0; done < total; done += block) {
             const int n = std::min(block, total - done);
             ch[0].enlarge(n);
@@ -56,7 +56,7 @@ TYPED_TEST_SUITE(StreamTest, Instances);
 // The gain climbs by 1000 / (rate * 100) per sample, summed in the sample type,
 // and the first sample it reaches 1 at is left alone, as is everything after.
 TYPED_TEST(StreamTest, FadeIsSampleExactAndEndsAfterATenthOfASecond) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     this->module.prepare();
     const T rate = T(this->module.getSampleRate());
     const int length = int(std::lround(double(rate) / 10));  // 4410 or 17640
@@ -83,7 +83,7 @@ TYPED_TEST(StreamTest, FadeIsSampleExactAndEndsAfterATenthOfASecond) {
 }
 
 TYPED_TEST(StreamTest, FadeRunsOnAcrossBlocks) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     this->module.prepare();
     const std::vector<T> whole = this->fadeOnes(20000, 20000, 1);
     this->module.unprepare();
@@ -93,7 +93,7 @@ TYPED_TEST(StreamTest, FadeRunsOnAcrossBlocks) {
 }
 
 TYPED_TEST(StreamTest, FadeChannels) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     this->module.prepare();
     std::vector<T> right;
     const std::vector<T> left = this->fadeOnes(300, 300, 1, &right);
@@ -116,7 +116,7 @@ TYPED_TEST(StreamTest, FadeChannels) {
 }
 
 TYPED_TEST(StreamTest, OutputFadeIsSeparate) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     this->module.prepare();
     qwxSafeStorage<T> ch[2];
     ch[0].enlarge(64);
@@ -144,7 +144,7 @@ TYPED_TEST(StreamTest, OfflineEntryRunsTheModuleInBothSampleTypes) {
     EXPECT_EQ(m.lastChannels, 1);
     EXPECT_EQ(l64[0], 1.0);
     // The float engine computes in float.
-    const double expected = TestFixture::K == 0 ? double(float(1e-3) * 2.0f) : 2e-3;
+    const double expected = TestFixture::Quality == 0 ? double(float(1e-3) * 2.0f) : 2e-3;
     EXPECT_EQ(l64[1], expected);
     EXPECT_EQ(this->rig.engine.getSkipProcessingCount(), 0);
     EXPECT_GE(m.offlineBuffers[1].capacity(), 5);
@@ -153,7 +153,7 @@ TYPED_TEST(StreamTest, OfflineEntryRunsTheModuleInBothSampleTypes) {
 // After preparation a zero is held back, so the first output pairs it with the
 // first input; a leftover sample waits for the next call.
 TYPED_TEST(StreamTest, SampleDown2Counts) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     auto& m = this->module;
     m.prepare();
     std::vector<T> x(8, T(1));
@@ -171,14 +171,14 @@ TYPED_TEST(StreamTest, SampleDown2Counts) {
 }
 
 TYPED_TEST(StreamTest, SampleDown2IsOneStreamWhateverTheBlocks) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     auto& m = this->module;
     const int total = 1000;
     std::vector<T> input(total);
     for (int i = 0; i < total; ++i) input[i] = T(std::sin(0.05 * i) + 0.3 * std::cos(1.3 * i));
 
     // Reference: the same half-band filter on the stream 0, x0, x1, ... in pairs.
-    qwxcHalfBandFilter<T, TestFixture::K> hb;
+    qwxcHalfBandFilter<T, TestFixture::Quality> hb;
     hb.reset(4, false);
     std::vector<T> stream(1, T(0));
     stream.insert(stream.end(), input.begin(), input.end());
@@ -206,7 +206,7 @@ TYPED_TEST(StreamTest, SampleDown2IsOneStreamWhateverTheBlocks) {
 
 // Half the rate: a low tone passes, one above the new Nyquist is rejected.
 TYPED_TEST(StreamTest, SampleDown2Response) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     auto& m = this->module;
     const int n = 8192;
     for (double f : {0.02, 0.4}) {

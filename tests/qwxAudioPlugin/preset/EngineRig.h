@@ -35,7 +35,7 @@ static_assert(sizeof(PRESET_TST_TONE) == 12, "test record");
 template <typename T, int k>
 class ToneModule : public qwxcModuleCore<T, k> {
 public:
-    ToneModule(qwxcGenericNative<T, k>* e, bool big) : qwxcModuleCore<T, k>(e), big(big) { setDefaults(); }
+    ToneModule(qwxcGenericNative<T, k>* e, bool large) : qwxcModuleCore<T, k>(e), big(large) { setDefaults(); }
     const char* getName() override { return big ? "tst_big" : "tst_tone"; }
     int getCategory() override { return 6; }
     qwxModulePanel* OnGetGUI(qwxGenericGUI*, wxPoint&) override { return nullptr; }
@@ -174,7 +174,7 @@ struct Rig {
 class Refreshes : public qwxEditorHooks {
 public:
     Refreshes() { qwxSetEditorHooks(this); }
-    ~Refreshes() { qwxSetEditorHooks(nullptr); }
+    virtual ~Refreshes() { qwxSetEditorHooks(nullptr); }
     void refreshModuleConfiguration(wxWindow*) override { ++modules; }
     void refreshChainHeader(wxWindow*) override { ++header; }
     void enableDisableControls(qwxModulePanel*) override {}
@@ -193,7 +193,7 @@ public:
 class Selector : public qwxFileSelectorHooks {
 public:
     Selector() { qwxSetFileSelectorHooks(this); }
-    ~Selector() { qwxSetFileSelectorHooks(nullptr); }
+    virtual ~Selector() { qwxSetFileSelectorHooks(nullptr); }
     wxString chooseFile(wxWindow*, bool save, const wxString&, const wxString&, const wxArrayString& suffixes,
                         const wxString& title) override {
         asked.push_back((save ? "save " : "load ") + suffixes[0].utf8_string() + " " + title.utf8_string());

@@ -96,8 +96,8 @@ public:
 template <typename T, int k>
 class Recorder : public qwxcModuleCore<T, k> {
 public:
-    explicit Recorder(qwxcGenericNative<T, k>* e, int channels = 2, double gain = 1.0, size_t keep = 0)
-        : qwxcModuleCore<T, k>(e), gain(T(gain)) {
+    explicit Recorder(qwxcGenericNative<T, k>* e, int channels = 2, double scale = 1.0, size_t keep = 0)
+        : qwxcModuleCore<T, k>(e), gain(T(scale)) {
         preferred = channels;
         this->processingChannels = channels;
         // Module fades belong to the module base's own tests.

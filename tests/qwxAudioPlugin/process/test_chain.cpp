@@ -16,17 +16,17 @@ using proc::Recorder;
 template <typename E>
 class Chain : public ::testing::Test {
 protected:
-    using T = typename E::Sample;
-    static constexpr int K = E::K;
-    using Rec = Recorder<T, K>;
+    using Sample = typename E::Sample;
+    static constexpr int Quality = E::K;
+    using Rec = Recorder<Sample, Quality>;
 
     Rec* add(int channels = 2, double gain = 1.0, size_t keep = 0) {
         return proc::append(engine, new Rec(&engine, channels, gain, keep));
     }
-    std::vector<T> constant(int n, double v) { return std::vector<T>(size_t(n), T(v)); }
-    std::vector<T> wave(int n, double frequency, double amplitude) {
-        std::vector<T> v(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) v[size_t(i)] = T(amplitude * std::sin(2 * M_PI * frequency * i / 44100.0));
+    std::vector<Sample> constant(int n, double v) { return std::vector<Sample>(size_t(n), Sample(v)); }
+    std::vector<Sample> wave(int n, double frequency, double amplitude) {
+        std::vector<Sample> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) v[size_t(i)] = Sample(amplitude * std::sin(2 * M_PI * frequency * i / 44100.0));
         return v;
     }
 
@@ -38,7 +38,7 @@ using Engines = ::testing::Types<Engine<float, 0>, Engine<double, 1>>;
 TYPED_TEST_SUITE(Chain, Engines);
 
 TYPED_TEST(Chain, SilentInputSkipsTheModulesUntilTheTailHasDied) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     auto* rec = this->add();
     this->engine.prepareAll();
     this->engine.paramToCoreDefault(QWX_PARAM_INPUT_LEVEL, 6.0f);
@@ -91,7 +91,7 @@ TYPED_TEST(Chain, SilentInputSkipsTheModulesUntilTheTailHasDied) {
 }
 
 TYPED_TEST(Chain, OutOfRangeInputIsMutedAndLoggedOncePerRun) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     auto* rec = this->add();
     this->engine.prepareAll();
     proc::Capture log;
@@ -126,7 +126,7 @@ TYPED_TEST(Chain, OutOfRangeInputIsMutedAndLoggedOncePerRun) {
 }
 
 TYPED_TEST(Chain, LimiterFollowsTheRaisedCosineAndReleasesToExactlyOne) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     this->engine.enableLimiter(true);
     const int n = 512;
     std::vector<T> l = this->constant(n, 1.0), r = this->constant(n, 0.5);
@@ -169,7 +169,7 @@ TYPED_TEST(Chain, LimiterFollowsTheRaisedCosineAndReleasesToExactlyOne) {
 }
 
 TYPED_TEST(Chain, NormalisingConvergesToMinusThreeDbAndIsCapped) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     const struct {
         bool output;
         double peak;
@@ -181,15 +181,15 @@ TYPED_TEST(Chain, NormalisingConvergesToMinusThreeDbAndIsCapped) {
                  {true, 0.001, 0.1 * (-3 - 8.656 * std::log(0.001)), 16}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.output ? "output " : "input ") << c.peak);
-        TypeParam engine;
-        if (c.output) engine.doNormalizeOutput(true);
-        else engine.doNormalizeInput(true);
-        auto level = [&] { return double(c.output ? engine.outputGainDb : engine.inputGainDb); };
-        auto gain = [&] { return double(c.output ? engine.outputGain : engine.inputGain); };
+        TypeParam fresh;
+        if (c.output) fresh.doNormalizeOutput(true);
+        else fresh.doNormalizeInput(true);
+        auto level = [&] { return double(c.output ? fresh.outputGainDb : fresh.inputGainDb); };
+        auto gain = [&] { return double(c.output ? fresh.outputGain : fresh.inputGain); };
         for (int b = 0; b < 300; ++b) {
             std::vector<T> l = this->constant(256, 0.0), r = l;
             l[3] = T(c.peak);
-            engine.inPlace(l, &r);
+            fresh.inPlace(l, &r);
             if (b == 0) {
                 EXPECT_NEAR(level(), std::min(c.first, 16.0), 1e-4);
             }
@@ -197,12 +197,12 @@ TYPED_TEST(Chain, NormalisingConvergesToMinusThreeDbAndIsCapped) {
         EXPECT_NEAR(level(), c.limit, 1e-3);
         EXPECT_NEAR(gain(), std::exp(level() / 8.656), 1e-5 * gain());
         // The other side stays at 0 dB.
-        EXPECT_EQ(c.output ? engine.inputGainDb : engine.outputGainDb, T(0));
+        EXPECT_EQ(c.output ? fresh.inputGainDb : fresh.outputGainDb, T(0));
     }
 }
 
 TYPED_TEST(Chain, MonoAndStereoModulesAreMatched) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     const int n = 256;
     auto* first = this->add(2, 1.0, n);
     auto* mono = this->add(1, 1.0, n);
@@ -231,8 +231,8 @@ TYPED_TEST(Chain, MonoAndStereoModulesAreMatched) {
 }
 
 TYPED_TEST(Chain, SplittersFeedBothPathsFromTheSameSignal) {
-    using T = typename TestFixture::T;
-    constexpr int K = TestFixture::K;
+    using T = typename TestFixture::Sample;
+    constexpr int K = TestFixture::Quality;
     const int n = 256;
     const struct {
         bool mergeOn;
@@ -240,17 +240,17 @@ TYPED_TEST(Chain, SplittersFeedBothPathsFromTheSameSignal) {
     } cases[] = {{true, false}, {false, false}, {false, true}, {true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "merge " << c.mergeOn << " mono first " << c.monoFirst);
-        TypeParam engine;
-        auto add = [&](int ch, double g) { return proc::append(engine, new Recorder<T, K>(&engine, ch, g, n)); };
+        TypeParam fresh;
+        auto add = [&](int ch, double g) { return proc::append(fresh, new Recorder<T, K>(&fresh, ch, g, n)); };
         if (c.monoFirst) add(1, 1.0);
-        proc::append(engine, new utl_splitter_a<T, K>(&engine));
+        proc::append(fresh, new utl_splitter_a<T, K>(&fresh));
         auto* a = add(2, 2.0);
-        proc::append(engine, new utl_splitter_b<T, K>(&engine));
+        proc::append(fresh, new utl_splitter_b<T, K>(&fresh));
         auto* b = add(2, 3.0);
-        auto* merge = proc::append(engine, new utl_splitter_merge<T, K>(&engine));
+        auto* merge = proc::append(fresh, new utl_splitter_merge<T, K>(&fresh));
         auto* after = add(2, 1.0);
         auto* off = add(2, 100.0);
-        engine.prepareAll();
+        fresh.prepareAll();
         off->enable(false);
         ASSERT_EQ(merge->paramToCore(QWX_PARAM_SPLIT_MIX, 25.0f), 1);
         merge->enable(c.mergeOn);
@@ -260,7 +260,7 @@ TYPED_TEST(Chain, SplittersFeedBothPathsFromTheSameSignal) {
         std::vector<T> l0 = l, r0 = r;
         if (c.monoFirst)
             for (int i = 0; i < n; ++i) l0[size_t(i)] = r0[size_t(i)] = T(0.5f) * (l[size_t(i)] + r[size_t(i)]);
-        engine.inPlace(l, &r);
+        fresh.inPlace(l, &r);
         EXPECT_EQ(off->calls, 0);
         for (int i = 0; i < n; ++i) {
             const size_t s = size_t(i);

@@ -52,8 +52,8 @@ using proc::Recorder;
 template <typename E>
 class Entry : public ::testing::Test {
 protected:
-    using T = typename E::Sample;
-    static constexpr int F = E::factor;
+    using Sample = typename E::Sample;
+    static constexpr int Factor = E::factor;
     vlxtest::TempDir dir;
 };
 
@@ -77,9 +77,9 @@ Shape shapeOf(const std::vector<float>& out, float target) {
 }
 
 TYPED_TEST(Entry, InputFadeClimbsByAThousandthPerInternalSample) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     const int internal = 1536;
-    const int host = internal / TestFixture::F;
+    const int host = internal / TestFixture::Factor;
     TypeParam fading, steady;
     auto* a = proc::append(fading, new Recorder<T, TypeParam::K>(&fading, 2, 1.0, internal));
     auto* b = proc::append(steady, new Recorder<T, TypeParam::K>(&steady, 2, 1.0, internal));
@@ -115,8 +115,8 @@ TYPED_TEST(Entry, InputFadeClimbsByAThousandthPerInternalSample) {
 }
 
 TYPED_TEST(Entry, OutputSilenceAndRampAfterASilentPeriod) {
-    using T = typename TestFixture::T;
-    const int F = TestFixture::F;
+    using T = typename TestFixture::Sample;
+    const int F = TestFixture::Factor;
     const struct {
         bool skip, fast, fromZero;
         int silent, rise;  // in internal samples
@@ -225,7 +225,7 @@ TEST(EntryRealTime, WholeBlockFadeIsAppliedBeforeAndAfterTheChainAndSurvivesASki
 }
 
 TYPED_TEST(Entry, NoiseStaysWithinItsBoundAndRegrowsFresh) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     const double low = -5.12e-18 * (1 + 1e-6), high = 5.11e-18 * (1 + 1e-6);
     TypeParam engine;
     auto within = [&](int count) {
@@ -246,15 +246,15 @@ TYPED_TEST(Entry, NoiseStaysWithinItsBoundAndRegrowsFresh) {
     const int host = 4096;
     std::vector<float> left(size_t(host), 0.0f), right = left;
     engine.run(left, right, host);
-    EXPECT_EQ(engine.denormalNoise.capacity(), host * TestFixture::F);
-    within(host * TestFixture::F);
-    for (float v : left) ASSERT_LE(std::fabs(double(v)), TestFixture::F == 1 ? 5.12e-18 : 1e-16);
+    EXPECT_EQ(engine.denormalNoise.capacity(), host * TestFixture::Factor);
+    within(host * TestFixture::Factor);
+    for (float v : left) ASSERT_LE(std::fabs(double(v)), TestFixture::Factor == 1 ? 5.12e-18 : 1e-16);
 }
 
 TYPED_TEST(Entry, MissingAndExtraHostChannels) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     const int n = 512;
-    const int from = TestFixture::F == 1 ? 0 : 64;  // the mix-down filters ring out first
+    const int from = TestFixture::Factor == 1 ? 0 : 64;  // the mix-down filters ring out first
     TypeParam engine;
     engine.settle();
 
@@ -314,7 +314,7 @@ public:
 };
 
 TYPED_TEST(Entry, FlushToZeroOnlyForTheBlock) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     TypeParam engine;
     engine.settle();
     auto* probe = proc::append(engine, new ModeProbe<T, TypeParam::K>(&engine));
@@ -329,7 +329,7 @@ TYPED_TEST(Entry, FlushToZeroOnlyForTheBlock) {
 #endif
 
 TYPED_TEST(Entry, NoAllocationOnceTheLongestBlockHasPassed) {
-    using T = typename TestFixture::T;
+    using T = typename TestFixture::Sample;
     constexpr int K = TypeParam::K;
     TypeParam engine;
     proc::append(engine, new utl_splitter_a<T, K>(&engine));
@@ -364,7 +364,7 @@ TYPED_TEST(Entry, ThreadIsLoggedOncePerStream) {
     std::vector<float> left(64, 0.1f), right = left;
     engine.run(left, right, 32);
     EXPECT_EQ(log.count(TKL_LOG_STATUS, "Our critical thread id is"), 1);
-    EXPECT_EQ(log.count(TKL_LOG_TEXTDUMP, "Chunk size is now " + std::to_string(32 * TestFixture::F)), 1);
+    EXPECT_EQ(log.count(TKL_LOG_TEXTDUMP, "Chunk size is now " + std::to_string(32 * TestFixture::Factor)), 1);
     engine.OnStartStream();
     EXPECT_EQ(engine.getAudioThreadId(), 0xCDCDCDCDul);
     engine.run(left, right, 32);
