@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "qwxStorage/qwxLevel.h"
 
@@ -66,10 +67,14 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
 
     const T ceiling = T(0.49f) * samplerate;
     if (freq >= ceiling) freq = ceiling;
-    // Records may hold 0, negative, tiny or NaN frequencies: they would give a 0/0
-    // shelf or poles on or outside the unit circle. 0.5 Hz is also what the field
-    // reader makes of an unusable value.
-    if (!(freq >= T(0.5f))) freq = T(0.5f);
+    // Records may hold 0, negative or NaN frequencies: they would give a 0/0 shelf or
+    // poles on or outside the unit circle, so they become 0.5 Hz (what the field
+    // reader makes of an unusable value). A positive corner is kept unless it is so
+    // low that the one-pole exp(-w) would round to 1 in T: it is raised to that
+    // limit, rate x epsilon (about 0.005 Hz in float at 44.1 kHz).
+    if (!(freq > T(0))) freq = T(0.5f);
+    const T lowest = samplerate * std::numeric_limits<T>::epsilon();
+    if (freq < lowest) freq = lowest;
 
     const bool shelfOrMix = type == GENFILTER_LS || type == GENFILTER_HS || type == GENFILTER_LSM ||
                             type == GENFILTER_HSM || type == GENFILTER_LPM || type == GENFILTER_HPM;
