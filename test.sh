@@ -22,3 +22,8 @@ export XDG_DATA_HOME="$scratch/xdg"
 # One virtual display for the whole run; xvfb-run stops it when ctest ends.
 xvfb-run -a -s '-screen 0 1280x1024x24' \
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900
+
+# The sanitizer job (CI sets VLX_SANITIZE=1): see scripts/sanitize.sh.
+if [ "${VLX_SANITIZE:-0}" = 1 ]; then
+  JOBS="$JOBS" ./scripts/sanitize.sh all
+fi
