@@ -38,6 +38,7 @@ endfunction()
 
 # vlx_test(AREA SOURCES... LIBS libs... [DISPLAY])
 # One test executable per area; DISPLAY tests run under xvfb-run (test.sh starts it).
+# Without a main() of its own the program gets the shared one (tests/support/TestMain.h).
 function(vlx_test area)
   cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   vlx_sources_present(ok ${ARG_SOURCES})
@@ -45,7 +46,7 @@ function(vlx_test area)
     return()
   endif()
   add_executable(test_${area} ${ARG_SOURCES})
-  target_link_libraries(test_${area} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock vlx_testsupport)
+  target_link_libraries(test_${area} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock vlx_testmain vlx_testsupport)
   target_compile_definitions(test_${area} PRIVATE
     VLX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     VLX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

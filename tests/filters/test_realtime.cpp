@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "AllocCount.h"
+#include "tests/support/AllocGuard.h"
 #include "filters/but8pole025.h"
 #include "filters/qwxQuickDoubleHalf.h"
 #include "filters/qwxcAutoLut.h"
@@ -31,7 +31,7 @@ TEST(Realtime, BlockAndSamplePathsDoNotAllocate) {
     std::vector<float> xf(257, 0.5f);
     std::vector<double> xd(257, 0.5);
 
-    const long before = sigtest::allocationsOnThisThread();
+    vlxtest::AllocGuard guard;
     double sink = 0;
     for (int len : {257, 1, 0, 64, 13}) {
         const int hf = sf.sampleDown2(xf.data(), len, 0);
@@ -44,11 +44,11 @@ TEST(Realtime, BlockAndSamplePathsDoNotAllocate) {
         sink += hb.process(x, 0) + lut.lookupUpValue(x, 0) + b8.process(x, 1);
         sink += di.integrate(di.differentiate(x, 0), 0, di.slowLeak);
     }
-    EXPECT_EQ(sigtest::allocationsOnThisThread(), before);
+    EXPECT_EQ(guard.allocations(), 0);
     EXPECT_TRUE(sink == sink);
     // The counter does see allocations.
     std::vector<int> probe(3);
-    EXPECT_GT(sigtest::allocationsOnThisThread(), before);
+    EXPECT_GT(guard.allocations(), 0);
 }
 
 }  // namespace

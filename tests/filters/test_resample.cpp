@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "AllocCount.h"
+#include "tests/support/AllocGuard.h"
 #include "SignalHelpers.h"
 #include "filters/qwxResample.h"
 
@@ -141,7 +141,7 @@ TYPED_TEST(ResampleTest, ArrayFormKeepsChannelsApartAndFreesItsInput) {
     r.targetRate = 48000;
     int n = 0;
     T* out = r.resampleBlock(in, frames, 2, n, true);
-    EXPECT_EQ(sigtest::lastArrayDelete(), static_cast<const void*>(in));
+    EXPECT_EQ(vlxtest::lastArrayDelete(), static_cast<const void*>(in));
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(n, int(monoOut.size()));
     for (int i = 0; i < n; ++i) {
@@ -152,7 +152,7 @@ TYPED_TEST(ResampleTest, ArrayFormKeepsChannelsApartAndFreesItsInput) {
     r.targetRate = 44100;
     int m = 0;
     T* copy = r.resampleBlock(out, n, 2, m, true);
-    EXPECT_EQ(sigtest::lastArrayDelete(), static_cast<const void*>(out));
+    EXPECT_EQ(vlxtest::lastArrayDelete(), static_cast<const void*>(out));
     EXPECT_EQ(m, n);
     ASSERT_NE(copy, nullptr);
     for (int i = 0; i < n; ++i) ASSERT_EQ(copy[2 * i], monoOut[size_t(i)]);

@@ -4,6 +4,7 @@
 
 
 #include "qwxmmFileHandling/qwxmmFileHandling.h"
+#include "tests/support/TestMain.h"
 
 namespace convtest {
 
@@ -83,3 +84,5 @@ std::vector<double> noise(int n, uint32_t seed) {
 }
 
 }  // namespace convtest
+
+VLX_TEST_SETUP(captureConvolverLog) { convtest::installLogCapture(); }

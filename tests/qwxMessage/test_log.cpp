@@ -451,10 +451,3 @@ TEST(SessionLog, UnwritableFileDropsRows) {
     struct stat st {};
     EXPECT_NE(stat((dir.path() + "/missing").c_str(), &st), 0);
 }
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    wxInitializer init(argc, argv);
-    if (!init.IsOk()) return 1;
-    return RUN_ALL_TESTS();
-}

@@ -1,11 +1,11 @@
 #include <cstdlib>
 
-#include <gtest/gtest.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include "StorageTestUtil.h"
 #include "qwxFolders/qwxFolders.h"
+#include "tests/support/TestMain.h"
 
 namespace storagetest {
 namespace {
@@ -36,14 +36,10 @@ std::vector<Record> logRecords() { return records(); }
 
 }  // namespace storagetest
 
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    // Text fields carry non-ASCII text only under a UTF-8 locale; take it as every
-    // deliverable does at start-up.
+// Text fields carry non-ASCII text only under a UTF-8 locale; take it as every
+// deliverable does at start-up.
+VLX_TEST_SETUP_BEFORE_TOOLKIT(utf8Locale) {
     setenv("LC_ALL", "C.UTF-8", 0);
     qwxSetupProcessLocale();
-    wxInitializer init;
-    if (!init.IsOk()) return 1;
-    storagetest::installLogCapture();
-    return RUN_ALL_TESTS();
 }
+VLX_TEST_SETUP(captureStorageLog) { storagetest::installLogCapture(); }
