@@ -10,18 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AllocGuard.h"
+#include "tests/support/Precisions.h"
 
 namespace circuittest {
 
 using cplx = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 
-template <typename T, int K>
-struct Precision {
-    using Sample = T;
-    static constexpr int k = K;
-};
-using BothPrecisions = ::testing::Types<Precision<float, 0>, Precision<double, 1>>;
+using vlxtest::Precision;
+using vlxtest::BothPrecisions;
 
 using NoAllocations = vlxtest::AllocGuard;
 

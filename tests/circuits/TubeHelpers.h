@@ -10,17 +10,17 @@
 
 #include "circuits/qwxcTube3.h"
 #include "tests/support/AllocGuard.h"
+#include "tests/support/Precisions.h"
 
 namespace tubetest {
 
 using AllocCount = vlxtest::AllocGuard;
 
-template <typename T, int K>
-struct Precision {
-    typedef T Sample;
-    typedef qwxcTube3<T, K> Tube;
-};
-typedef ::testing::Types<Precision<float, 0>, Precision<double, 1>> BothPrecisions;
+using vlxtest::Precision;
+using vlxtest::BothPrecisions;
+// The tube stage of one typed test's precision.
+template <typename P>
+using TubeOf = qwxcTube3<typename P::Sample, P::k>;
 
 // Koren plate current, triode: Ip = (Vp/KP · ln(1 + e^(KP(1/MU + Vg/sqrt(Vp² + KVB)))))^EX / KG1, floored at -10.
 inline double korenTriode(const TUBE_SET& s, double vp, double vg) {

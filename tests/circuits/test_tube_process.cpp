@@ -28,7 +28,7 @@ std::vector<double> sineThrough(Form form, double amplitude, int rate) {
 }
 
 TYPED_TEST(TubeProcess, PushPullWithEqualInputsGivesZero) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     for (int type : {7, 15}) {
         auto tube = stageFromTemplate<Tube>(type, 48000);
@@ -42,7 +42,7 @@ TYPED_TEST(TubeProcess, PushPullWithEqualInputsGivesZero) {
 // Opposite drives: the curve P(g) = f(b + g) - f(b - g) is odd, so the even harmonics
 // vanish while the odd ones grow with the drive.
 TYPED_TEST(TubeProcess, PushPullCancelsEvenHarmonics) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     auto tube = stageFromTemplate<Tube>(15, 48000);
     auto y = sineThrough<T>([&](T x) { return tube->process_push_pull_sag(x, -x, 1, 0); }, 20, 48000);
@@ -54,7 +54,7 @@ TYPED_TEST(TubeProcess, PushPullCancelsEvenHarmonics) {
 // A triode stage distorts more when driven harder, and the amount does not depend on
 // the sample rate the stage was set up for.
 TYPED_TEST(TubeProcess, TriodeDistortionByDriveAndRate) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     double previousLevel = 0;
     for (double drive : {0.05, 2.0}) {
@@ -73,7 +73,7 @@ TYPED_TEST(TubeProcess, TriodeDistortionByDriveAndRate) {
 }
 
 TYPED_TEST(TubeProcess, OversampledTriodeTracksBaseRateForm) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     auto a = stageFromTemplate<Tube>(1, 48000);
     auto b = stageFromTemplate<Tube>(1, 48000);
@@ -86,7 +86,7 @@ TYPED_TEST(TubeProcess, OversampledTriodeTracksBaseRateForm) {
 // Fed with silence after set-up, the idle reference takes the first sample's output and
 // the stage settles to 0; a denormal input counts as 0.
 TYPED_TEST(TubeProcess, SilenceSettlesToZero) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     auto a = stageFromTemplate<Tube>(1, 44100);
     auto b = stageFromTemplate<Tube>(1, 44100);
@@ -105,7 +105,7 @@ TYPED_TEST(TubeProcess, SilenceSettlesToZero) {
 }
 
 TYPED_TEST(TubeProcess, SingleStagePentodeIgnoresSecondInput) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     TUBE_SET s;
     Tube::loadTemplate(10, s);
@@ -122,7 +122,7 @@ TYPED_TEST(TubeProcess, SingleStagePentodeIgnoresSecondInput) {
 
 // Supply weight: s = 1 reads row 0, s = 0 row 1 (the sagged supply), in between a blend.
 TYPED_TEST(TubeProcess, SupplyWeightBlendsRows) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     auto level = [](T s) {
         auto tube = stageFromTemplate<Tube>(15, 48000);
@@ -135,7 +135,7 @@ TYPED_TEST(TubeProcess, SupplyWeightBlendsRows) {
 }
 
 TYPED_TEST(TubeProcess, LongTailedPairGivesOppositeDrives) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     auto first = stageFromTemplate<Tube>(1, 48000);
     auto second = stageFromTemplate<Tube>(1, 48000);
@@ -175,7 +175,7 @@ TYPED_TEST(TubeProcess, LongTailedPairGivesOppositeDrives) {
 
 // The memory leaks by 1 - (1 - decay) · 44100 / rate per sample.
 TYPED_TEST(TubeProcess, FennickMemoryLeak) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     for (float rate : {44100.0f, 88200.0f}) {
         TUBE_SET s;
         Tube::loadTemplate(8, s);
@@ -199,7 +199,7 @@ TYPED_TEST(TubeProcess, FennickMemoryLeak) {
 }
 
 TYPED_TEST(TubeProcess, FormsAllocateNothing) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     auto tri = stageFromTemplate<Tube>(1, 48000);
     auto other = stageFromTemplate<Tube>(1, 48000);
@@ -221,7 +221,7 @@ TYPED_TEST(TubeProcess, FormsAllocateNothing) {
 }
 
 TYPED_TEST(TubeProcess, FloatAndDoubleAgree) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     if (sizeof(T) != 8) return;
     auto d = stageFromTemplate<Tube>(1, 48000);
@@ -243,7 +243,7 @@ TYPED_TEST(TubeProcess, FloatAndDoubleAgree) {
 // Records come from presets: whatever their numbers, set-up builds finite tables and
 // every form gives finite output. Unusable divisors bring back the type's template.
 TYPED_TEST(TubeProcess, HostileRecords) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -316,7 +316,7 @@ TYPED_TEST(TubeProcess, HostileRecords) {
 // A record found by fuzzing: a near-step plate curve (EX 0.012) with the Miller section
 // flat, whose bias feedback loop runs away unless its offset stays within the table.
 TYPED_TEST(TubeProcess, RunawayBiasFeedbackStaysFinite) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     const std::vector<unsigned char> bytes = vlxtest::readBytes(vlxtest::fixture("tubes/records/runaway_bias_loop"));
     ASSERT_GT(bytes.size(), 100u);
@@ -334,7 +334,7 @@ TYPED_TEST(TubeProcess, RunawayBiasFeedbackStaysFinite) {
 // Each stage measures with its own high-pass: measuring another stage in between
 // leaves a stage's result untouched.
 TYPED_TEST(TubeProcess, MeasuringBlockKeepsStagesApart) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     TUBE_SET s;
     Tube::loadTemplate(14, s);
@@ -381,7 +381,7 @@ namespace {
 
 // A plate follower set up afresh starts from rest: silence in gives no step out.
 TYPED_TEST(TubeProcess, FreshStageStartsWithoutStep) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     auto a = stageFromTemplate<Tube>(1, 44100);
     const double first = std::fabs(double(a->process_triode(0, 1, 0)));
     EXPECT_LT(first, 1.0);

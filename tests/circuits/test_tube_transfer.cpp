@@ -20,7 +20,7 @@ double tolerance(double want, double atZero) {
 
 // transferFunction against the Koren equations at chosen grid and plate voltages.
 TYPED_TEST(TubeTransfer, CurvesMatchKorenEquations) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     for (int type : {1, 2, 5, 8, 15}) {
         TUBE_SET s;
@@ -42,7 +42,7 @@ TYPED_TEST(TubeTransfer, CurvesMatchKorenEquations) {
 // A triode row is the plate current times the load times one scale factor, up to the
 // clip level; the factor puts the row's slope at the operating point at the stage gain.
 TYPED_TEST(TubeTransfer, TriodeRowsTabulateTheCurveWithStageGainSlope) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     TUBE_SET s;
     auto tube = stageFromTemplate<Tube>(1, 44100, &s);
     const double A = 100.0 * 100 / (100 + 62.5);  // MU·Rp/(Rp + rp), cathode bypassed
@@ -77,7 +77,7 @@ TYPED_TEST(TubeTransfer, TriodeRowsTabulateTheCurveWithStageGainSlope) {
 // Hard clip (softness 0): flat from the first entry above the clip level.
 // Full softness: still rising, with a slope that shrinks entry by entry.
 TYPED_TEST(TubeTransfer, SoftClipAboveClipLevel) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     for (float softness : {0.0f, 1.0f}) {
         TUBE_SET s;
         Tube::loadTemplate(1, s);
@@ -103,7 +103,7 @@ TYPED_TEST(TubeTransfer, SoftClipAboveClipLevel) {
 }
 
 TYPED_TEST(TubeTransfer, PushPullRowIsZeroAtBiasAndCutOffBelowTable) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     for (int type : {3, 7, 8, 9, 10, 13, 14, 15}) {
         auto tube = stageFromTemplate<Tube>(type, 44100);
         for (int r = 0; r < 2; ++r) {
@@ -131,7 +131,7 @@ TYPED_TEST(TubeTransfer, PushPullRowIsZeroAtBiasAndCutOffBelowTable) {
 }
 
 TYPED_TEST(TubeTransfer, DisabledStageHasIdentityRows) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     TUBE_SET s;
     Tube::loadTemplate(5, s);
     s.disabled = true;
@@ -151,7 +151,7 @@ TYPED_TEST(TubeTransfer, DisabledStageHasIdentityRows) {
 // (Miller: 1/(2π Rg (Cgk + Cgp(A+1))); bypass: 1/(2π (Rk ∥ (Rp+rp)/(MU+1)) Ck);
 // bypass depth: -8.656 ln(B/C)).
 TYPED_TEST(TubeTransfer, TemplateCornersAndGains) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     struct Row {
         int type;
         double gain, bypassDb, bypassFreq, miller, divider;
@@ -179,7 +179,7 @@ TYPED_TEST(TubeTransfer, TemplateCornersAndGains) {
 }
 
 TYPED_TEST(TubeTransfer, CircuitOptionsShapeTheFilters) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
 
     {  // Miller corner above Nyquist: the section is flat, the getter still reports it.
@@ -257,7 +257,7 @@ TYPED_TEST(TubeTransfer, CircuitOptionsShapeTheFilters) {
 }
 
 TYPED_TEST(TubeTransfer, CharacterFilters) {
-    typedef typename TypeParam::Tube Tube;
+    typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     auto tube = stageFromTemplate<Tube>(1, 44100);
     typedef typename Tube::Filter F;

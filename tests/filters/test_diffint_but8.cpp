@@ -8,18 +8,16 @@
 #include "SignalHelpers.h"
 #include "filters/but8pole025.h"
 #include "filters/qwxcDiffint.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
 template <typename T_, int k_>
-struct Prec {
-    using T = T_;
-    static constexpr int k = k_;
-};
+using Prec = vlxtest::Precision<T_, k_>;
 
 template <typename P>
 class DiffintTest : public ::testing::Test {};
-using Precisions = ::testing::Types<Prec<float, 0>, Prec<double, 1>>;
+using Precisions = vlxtest::BothPrecisions;
 TYPED_TEST_SUITE(DiffintTest, Precisions);
 
 TYPED_TEST(DiffintTest, FactorsAreReferredTo44100) {

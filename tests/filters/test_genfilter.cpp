@@ -11,6 +11,7 @@
 
 #include "Response.h"
 #include "filters/qwxcGenfilter.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(GenfilterRecord, ByteLayoutIsLittleEndianAndZeroFilled) {
 
 template <typename T>
 class Genfilter : public ::testing::Test {};
-using Precisions = ::testing::Types<float, double>;
+using Precisions = vlxtest::BothSampleTypes;
 TYPED_TEST_SUITE(Genfilter, Precisions);
 
 TYPED_TEST(Genfilter, ConstructionDefaultsByType) {

@@ -7,14 +7,12 @@
 #include <limits>
 
 #include "filters/qwxcAutoLut.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
 template <typename T_, int k_>
-struct Prec {
-    using T = T_;
-    static constexpr int k = k_;
-};
+using Prec = vlxtest::Precision<T_, k_>;
 
 template <typename T, int k>
 class Curve : public qwxcLutTransferFunction<T, k> {
@@ -32,7 +30,7 @@ private:
 
 template <typename P>
 class LutTest : public ::testing::Test {};
-using Precisions = ::testing::Types<Prec<float, 0>, Prec<double, 1>>;
+using Precisions = vlxtest::BothPrecisions;
 TYPED_TEST_SUITE(LutTest, Precisions);
 
 TYPED_TEST(LutTest, InterpolatesTheCurveBetweenEntries) {

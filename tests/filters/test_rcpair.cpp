@@ -10,6 +10,7 @@
 
 #include "Response.h"
 #include "filters/qwxcRCFilterPair.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(RCPairRecord, ByteLayout) {
 
 template <typename T>
 class RCPair : public ::testing::Test {};
-using Precisions = ::testing::Types<float, double>;
+using Precisions = vlxtest::BothSampleTypes;
 TYPED_TEST_SUITE(RCPair, Precisions);
 
 TYPED_TEST(RCPair, FreshPairPassesAndZeroRecordMutes) {

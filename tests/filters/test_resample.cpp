@@ -10,18 +10,16 @@
 #include "tests/support/AllocGuard.h"
 #include "SignalHelpers.h"
 #include "filters/qwxResample.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
 template <typename T_, int k_>
-struct Prec {
-    using T = T_;
-    static constexpr int k = k_;
-};
+using Prec = vlxtest::Precision<T_, k_>;
 
 template <typename P>
 class ResampleTest : public ::testing::Test {};
-using Precisions = ::testing::Types<Prec<float, 0>, Prec<double, 1>>;
+using Precisions = vlxtest::BothPrecisions;
 TYPED_TEST_SUITE(ResampleTest, Precisions);
 
 template <typename T, int k>

@@ -10,6 +10,7 @@
 #include "FFTHelpers.h"
 #include "qwxConvolver/qwxcFFTConvolver.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Precisions.h"
 
 using namespace convtest;
 
@@ -62,7 +63,7 @@ public:
         return frames;
     }
 };
-using SampleTypes = ::testing::Types<float, double>;
+using SampleTypes = vlxtest::BothSampleTypes;
 TYPED_TEST_SUITE(FFTPrepare, SampleTypes);
 
 }  // namespace

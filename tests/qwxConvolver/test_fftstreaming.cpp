@@ -12,6 +12,7 @@
 #include "FFTHelpers.h"
 #include "qwxConvolver/qwxcFFTConvolver.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Precisions.h"
 
 using namespace convtest;
 
@@ -67,7 +68,7 @@ public:
         return c;
     }
 };
-using SampleTypes = ::testing::Types<float, double>;
+using SampleTypes = vlxtest::BothSampleTypes;
 TYPED_TEST_SUITE(FFTStream, SampleTypes);
 
 double maxError(const std::vector<double>& got, const std::vector<double>& want, int delay, double& peak) {

@@ -9,6 +9,7 @@
 #include "qwxConvolver/qwxcConvolver.h"
 #include "qwxStorage/qwxLevel.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Precisions.h"
 
 using namespace convtest;
 
@@ -28,7 +29,7 @@ struct TD<double> {
     using C = qwxcConvolver<double, 1>;
     static constexpr double tol = 4e-15;
 };
-using SampleTypes = ::testing::Types<float, double>;
+using SampleTypes = vlxtest::BothSampleTypes;
 TYPED_TEST_SUITE(TimeDomain, SampleTypes);
 
 template <typename T>

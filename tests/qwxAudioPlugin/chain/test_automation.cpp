@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ChainTestSupport.h"
+#include "tests/support/Precisions.h"
 
 using namespace chaintest;
 
@@ -18,7 +19,7 @@ const int ID_PED_GAIN = 234;
 
 template <typename R>
 class Automation : public ::testing::Test {};
-using Precisions = ::testing::Types<Rig<float, 0>, Rig<double, 1>>;
+using Precisions = vlxtest::ForBothEngines<Rig>;
 TYPED_TEST_SUITE(Automation, Precisions);
 
 TYPED_TEST(Automation, PositionsScaleIntoTheRangeByType) {

@@ -10,6 +10,7 @@
 
 #include "ChainTestSupport.h"
 #include "Vorlance_lib/VlxRegistry.h"
+#include "tests/support/Precisions.h"
 
 using namespace chaintest;
 
@@ -44,7 +45,7 @@ constexpr int kParameters = 109 + 8 * 6;
 
 template <typename E>
 class Catalogue : public ::testing::Test {};
-using Precisions = ::testing::Types<Rig<float, 0>, Rig<double, 1>>;
+using Precisions = vlxtest::ForBothEngines<Rig>;
 TYPED_TEST_SUITE(Catalogue, Precisions);
 
 // Every entry of the catalogue: a name, a short name of at most 8 characters where

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainTestSupport.h"
+#include "tests/support/Precisions.h"
 
 using namespace chaintest;
 
@@ -14,7 +15,7 @@ using Names = std::vector<std::string>;
 
 template <typename R>
 class ChainEdits : public ::testing::Test {};
-using Precisions = ::testing::Types<Rig<float, 0>, Rig<double, 1>>;
+using Precisions = vlxtest::ForBothEngines<Rig>;
 TYPED_TEST_SUITE(ChainEdits, Precisions);
 
 TYPED_TEST(ChainEdits, MapFollowsInsertionsInPlace) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ChainTestSupport.h"
+#include "tests/support/Precisions.h"
 
 using namespace chaintest;
 
@@ -14,7 +15,7 @@ namespace {
 
 template <typename R>
 class Midi : public ::testing::Test {};
-using Precisions = ::testing::Types<Rig<float, 0>, Rig<double, 1>>;
+using Precisions = vlxtest::ForBothEngines<Rig>;
 TYPED_TEST_SUITE(Midi, Precisions);
 
 TYPED_TEST(Midi, ControllerScalesIntoTheCatalogueRange) {

@@ -16,6 +16,7 @@
 #include "EngineDoubles.h"
 #include "qwxMessage/qwxLog.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Precisions.h"
 
 extern wxString g_sharedDirectory;
 extern wxString g_resourceDirectory;
@@ -53,7 +54,7 @@ protected:
 template <typename Engine>
 class EngineDefaults : public EngineFixture {};
 
-using Engines = ::testing::Types<ProbeEngine<float, 0>, ProbeEngine<double, 1>>;
+using Engines = vlxtest::ForBothEngines<ProbeEngine>;
 TYPED_TEST_SUITE(EngineDefaults, Engines);
 
 TYPED_TEST(EngineDefaults, StateAfterTheConstructors) {

@@ -3,21 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "ModuleTestSupport.h"
+#include "tests/support/Precisions.h"
 
 using namespace moduletest;
 
 template <typename P>
 class CoreTest : public ::testing::Test {
 protected:
-    using T = typename P::first_type;
-    static constexpr int K = P::second_type::value;
+    using T = typename P::Sample;
+    static constexpr int K = P::k;
     Rig<T, K> rig;
     Recorder<T, K> module{&rig.engine};
     Capture log;
 };
 
-using Instances = ::testing::Types<std::pair<float, std::integral_constant<int, 0>>,
-                                   std::pair<double, std::integral_constant<int, 1>>>;
+using Instances = vlxtest::BothPrecisions;
 TYPED_TEST_SUITE(CoreTest, Instances);
 
 TYPED_TEST(CoreTest, NewModuleIsOnUnpreparedWithItsDefaultChannels) {

@@ -8,19 +8,19 @@
 
 #include "ModuleTestSupport.h"
 #include "qwxAudioPlugin/qwxSplitters.h"
+#include "tests/support/Precisions.h"
 
 using namespace moduletest;
 
 template <typename P>
 class SplitterTest : public ::testing::Test {
 protected:
-    using Sample = typename P::first_type;
-    static constexpr int Quality = P::second_type::value;
+    using Sample = typename P::Sample;
+    static constexpr int Quality = P::k;
     Rig<Sample, Quality> rig;
 };
 
-using Instances = ::testing::Types<std::pair<float, std::integral_constant<int, 0>>,
-                                   std::pair<double, std::integral_constant<int, 1>>>;
+using Instances = vlxtest::BothPrecisions;
 TYPED_TEST_SUITE(SplitterTest, Instances);
 
 namespace {

@@ -6,6 +6,7 @@
 #include <complex>
 
 #include "ModuleTestSupport.h"
+#include "tests/support/Precisions.h"
 
 using namespace moduletest;
 
@@ -24,8 +25,8 @@ double amplitudeAt(const S* x, int from, int to, double f) {
 template <typename P>
 class StreamTest : public ::testing::Test {
 protected:
-    using Sample = typename P::first_type;
-    static constexpr int Quality = P::second_type::value;
+    using Sample = typename P::Sample;
+    static constexpr int Quality = P::k;
     Rig<Sample, Quality> rig;
     Recorder<Sample, Quality> module{&rig.engine};
 
@@ -49,8 +50,7 @@ protected:
     }
 };
 
-using Instances = ::testing::Types<std::pair<float, std::integral_constant<int, 0>>,
-                                   std::pair<double, std::integral_constant<int, 1>>>;
+using Instances = vlxtest::BothPrecisions;
 TYPED_TEST_SUITE(StreamTest, Instances);
 
 // The gain climbs by 1000 / (rate * 100) per sample, summed in the sample type,

@@ -3,6 +3,7 @@
 
 #include "EngineRig.h"
 #include "qwxTextFile/qwxTextFile.h"
+#include "tests/support/Precisions.h"
 
 using namespace presettest;
 
@@ -55,7 +56,7 @@ TEST(Setup, NoCostFileLeavesTheTableEmpty) {
 
 template <typename R>
 class Benchmark : public ::testing::Test {};
-using Rigs = ::testing::Types<Rig<float, 0>, Rig<double, 1>>;
+using Rigs = vlxtest::ForBothEngines<Rig>;
 TYPED_TEST_SUITE(Benchmark, Rigs);
 
 TYPED_TEST(Benchmark, MeasuresBothChannelCountsAndWritesTheCostFile) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ProcessSupport.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
     E engine;
 };
 
-using Engines = ::testing::Types<Engine<float, 0>, Engine<double, 1>>;
+using Engines = vlxtest::ForBothEngines<Engine>;
 TYPED_TEST_SUITE(Chain, Engines);
 
 TYPED_TEST(Chain, SilentInputSkipsTheModulesUntilTheTailHasDied) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ProcessSupport.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ qwxcModuleCore<T, k>* makeMonoRecorder(qwxcGenericNative<T, k>* engine) {
 
 template <typename E>
 class Concurrency : public ::testing::Test {};
-using Engines = ::testing::Types<Engine<float, 0>, Engine<double, 1>>;
+using Engines = vlxtest::ForBothEngines<Engine>;
 TYPED_TEST_SUITE(Concurrency, Engines);
 
 TYPED_TEST(Concurrency, BlocksWhileAnotherThreadPreparesAndEdits) {

@@ -14,6 +14,7 @@
 #endif
 
 #include "ProcessSupport.h"
+#include "tests/support/Precisions.h"
 
 // Counts allocations of this process while switched on.
 static std::atomic<bool> g_countAllocations{false};
@@ -57,7 +58,7 @@ protected:
     vlxtest::TempDir dir;
 };
 
-using Engines = ::testing::Types<Engine<float, 0>, Engine<double, 1>>;
+using Engines = vlxtest::ForBothEngines<Engine>;
 TYPED_TEST_SUITE(Entry, Engines);
 
 // Leading samples that are silent, and the first sample from which the output

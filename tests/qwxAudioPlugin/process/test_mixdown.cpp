@@ -5,6 +5,7 @@
 #include <complex>
 
 #include "ProcessSupport.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST(MixDown, OneHostSampleRunsTheChainWithFour) {
 
 template <typename E>
 class Blocks : public ::testing::Test {};
-using Engines = ::testing::Types<Engine<float, 0>, Engine<double, 1>>;
+using Engines = vlxtest::ForBothEngines<Engine>;
 TYPED_TEST_SUITE(Blocks, Engines);
 
 TYPED_TEST(Blocks, UnevenSplitsGiveTheSameOutput) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ProcessSupport.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
     Rec* second = nullptr;
 };
 
-using Engines = ::testing::Types<Engine<float, 0>, Engine<double, 1>>;
+using Engines = vlxtest::ForBothEngines<Engine>;
 TYPED_TEST_SUITE(Prepare, Engines);
 
 TYPED_TEST(Prepare, DefaultsThenEveryModuleOnce) {
