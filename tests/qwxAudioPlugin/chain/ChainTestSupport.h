@@ -17,8 +17,8 @@
 #include "qwxAudioPlugin/qwxModulePanelHooks.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/EngineRig.h"
 
-extern wxString g_sharedDirectory;
 extern wxString g_resourceDirectory;
 
 namespace chaintest {
@@ -96,30 +96,7 @@ qwxcModuleCore<double, 1>* makeD1(qwxcGenericNative<double, 1>* e) {
 }
 
 // Recording format hooks.
-class Wrapper : public qwxFormatWrapper {
-public:
-    std::vector<std::string> hooks;
-    void OnSendAutomationToHost(int h, float v, float lo, float hi) override {
-        hooks.push_back("float " + std::to_string(h) + " " + num(v) + " " + num(lo) + " " + num(hi));
-    }
-    void OnSendAutomationToHost(int h, int v, int lo, int hi) override {
-        hooks.push_back("int " + std::to_string(h) + " " + std::to_string(v) + " " + std::to_string(lo) + " " +
-                        std::to_string(hi));
-    }
-    void OnSendAutomationToHost(int h, bool v) override {
-        hooks.push_back("bool " + std::to_string(h) + (v ? " true" : " false"));
-    }
-    const char* OnGetFormatType() override { return "VST"; }
-    void OnSendAutomationToHostBegin(int h) override { hooks.push_back("begin " + std::to_string(h)); }
-    void OnSendAutomationToHostEnd(int h) override { hooks.push_back("end " + std::to_string(h)); }
-
-private:
-    static std::string num(float v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", double(v));
-        return text;
-    }
-};
+using Wrapper = vlxtest::RecordingWrapper;
 
 // The product engine; its registry ends with the test kinds and one kind
 // without factories.
@@ -152,16 +129,7 @@ public:
     T levelDb(bool input) { return this->getChainHeaderLevelDb(input); }
     T outputGainValue() { return this->outputGain; }
     // True when another thread cannot take the engine lock right now.
-    bool lockHeldElsewhere() {
-        wxCriticalSection* lock = this->getCriticalSectionGUI();
-        bool got = false;
-        std::thread probe([&] {
-            got = lock->TryEnter();
-            if (got) lock->Leave();
-        });
-        probe.join();
-        return !got;
-    }
+    bool lockHeldElsewhere() { return vlxtest::heldElsewhere(this->getCriticalSectionGUI()); }
     // Every module answers each of its ids through exactly one entry, and every
     // entry with a module index names a module that answers it.
     bool mapConsistent() {
@@ -254,16 +222,6 @@ inline qwxModulePanel* fakePanel() {
 
 // An engine of either precision in a temporary shared data folder, set up.
 template <typename T, int k>
-struct Rig {
-    Rig() : dir(), engine((setFolders(dir), &wrapper)) { engine.postCtor(-1, -1); }
-    static int setFolders(vlxtest::TempDir& d) {
-        g_sharedDirectory = d.path();
-        g_resourceDirectory = d.path();
-        return 0;
-    }
-    vlxtest::TempDir dir;
-    Wrapper wrapper;
-    Engine<T, k> engine;
-};
+using Rig = vlxtest::EngineRig<Engine<T, k>>;
 
 }  // namespace chaintest

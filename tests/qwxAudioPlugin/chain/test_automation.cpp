@@ -139,7 +139,7 @@ TYPED_TEST(Automation, SwitchedOffByTheOptions) {
     TypeParam rig;
     auto& e = rig.engine;
     e.insert("rec_auto");
-    ASSERT_TRUE(vlxtest::writeText(rig.dir.file("options.ini"), "[options]\nenable automation=0\n"));
+    ASSERT_TRUE(vlxtest::writeText(rig.folder.dir.file("options.ini"), "[options]\nenable automation=0\n"));
     e.applyAllOptions();
     EXPECT_TRUE(e.setPluginAutomationFloat_0_1(H_PED_GAIN, 0.5f));
     EXPECT_TRUE(e.setPluginAutomationFloat(H_PED_GAIN, 5.0f));

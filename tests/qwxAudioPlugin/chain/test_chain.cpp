@@ -238,10 +238,10 @@ TYPED_TEST(ChainEdits, PanelsCloseAndCabinetRequestsArePosted) {
     EXPECT_EQ(hooks.cabinetModule, e.access(1));
     hooks.events.clear();
     delete e.createNewModule("rec_cab");
-    ASSERT_TRUE(vlxtest::writeText(rig.dir.file("options.ini"), "[options]\nauto select cabs=false\n"));
+    ASSERT_TRUE(vlxtest::writeText(rig.folder.dir.file("options.ini"), "[options]\nauto select cabs=false\n"));
     e.insert("rec_cab");
     e.fakeEditor(false);
-    ASSERT_TRUE(vlxtest::writeText(rig.dir.file("options.ini"), "[options]\nauto select cabs=true\n"));
+    ASSERT_TRUE(vlxtest::writeText(rig.folder.dir.file("options.ini"), "[options]\nauto select cabs=true\n"));
     e.insert("rec_cab");
     EXPECT_EQ(hooks.count("IDS_LOAD_DEFAULT_CABINET cab1"), 0);
     EXPECT_EQ(e.getCurrentModuleNumber(), 4);

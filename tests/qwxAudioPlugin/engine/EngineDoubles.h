@@ -9,6 +9,7 @@
 
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxAudioPlugin/qwxFormatWrapper.h"
+#include "tests/support/EngineRig.h"
 
 // Calls in the order they arrived, each "<tag>:<operation>".
 std::vector<std::string>& engineCalls();
@@ -169,33 +170,7 @@ private:
     int m_depth = 0;
 };
 
-class FakeWrapper : public qwxFormatWrapper {
-public:
-    std::vector<std::string> hooks;
-    const char* formatType = "VST";
-
-    void OnSendAutomationToHost(int hostIndex, float value, float minimum, float maximum) override {
-        hooks.push_back("float " + std::to_string(hostIndex) + " " + num(value) + " " + num(minimum) + " " +
-                        num(maximum));
-    }
-    void OnSendAutomationToHost(int hostIndex, int value, int minimum, int maximum) override {
-        hooks.push_back("int " + std::to_string(hostIndex) + " " + std::to_string(value) + " " +
-                        std::to_string(minimum) + " " + std::to_string(maximum));
-    }
-    void OnSendAutomationToHost(int hostIndex, bool value) override {
-        hooks.push_back("bool " + std::to_string(hostIndex) + (value ? " true" : " false"));
-    }
-    const char* OnGetFormatType() override {
-        hooks.push_back("format");
-        return formatType;
-    }
-    void OnSendAutomationToHostBegin(int hostIndex) override { hooks.push_back("begin " + std::to_string(hostIndex)); }
-    void OnSendAutomationToHostEnd(int hostIndex) override { hooks.push_back("end " + std::to_string(hostIndex)); }
-
-private:
-    static std::string num(float v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", double(v));
-        return text;
-    }
+// Records the automation calls and each question for the format.
+struct FakeWrapper : vlxtest::RecordingWrapper {
+    FakeWrapper() { logFormatQueries = true; }
 };

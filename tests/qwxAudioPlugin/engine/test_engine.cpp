@@ -285,7 +285,7 @@ TEST_F(EngineFixture, SetUpAsksTheFormatAndLoadsTheRegistry) {
     const char* formats[] = {"VST", "AU", "Live Host"};
     for (const char* format : formats) {
         SCOPED_TRACE(format);
-        wrapper.formatType = format;
+        wrapper.format = format;
         wrapper.hooks.clear();
         ProbeEngine<double, 1> engine(&wrapper);
         engine.postCtor(-1, -1);

@@ -19,6 +19,7 @@
 #include "tests/support/BareEngine.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/EngineRig.h"
 
 namespace moduletest {
 
@@ -44,16 +45,7 @@ public:
 
 
     // True when another thread cannot take the engine lock right now.
-    bool lockHeldElsewhere() {
-        wxCriticalSection* lock = this->getCriticalSectionGUI();
-        bool got = false;
-        std::thread probe([&] {
-            got = lock->TryEnter();
-            if (got) lock->Leave();
-        });
-        probe.join();
-        return !got;
-    }
+    bool lockHeldElsewhere() { return vlxtest::heldElsewhere(this->getCriticalSectionGUI()); }
 
     struct Skip {
         bool fast, fromZero;

@@ -17,9 +17,7 @@
 #include "qwxAudioPlugin/qwxPresetManager.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "qwxStorage/qwxRecordFields.h"
-
-extern wxString g_sharedDirectory;
-extern wxString g_resourceDirectory;
+#include "tests/support/EngineRig.h"
 
 namespace presettest {
 
@@ -97,16 +95,7 @@ qwxcModuleCore<T, k>* makeTone(qwxcGenericNative<T, k>* e) {
     return new ToneModule<T, k>(e, Big);
 }
 
-class Wrapper : public qwxFormatWrapper {
-public:
-    std::string format = "VST";
-    void OnSendAutomationToHost(int, float, float, float) override {}
-    void OnSendAutomationToHost(int, int, int, int) override {}
-    void OnSendAutomationToHost(int, bool) override {}
-    const char* OnGetFormatType() override { return format.c_str(); }
-    void OnSendAutomationToHostBegin(int) override {}
-    void OnSendAutomationToHostEnd(int) override {}
-};
+using Wrapper = vlxtest::RecordingWrapper;
 
 template <typename T, int k>
 class Engine : public vlxtest::ChainAccess<VlxNative_regular<T, k>> {
@@ -149,11 +138,8 @@ private:
 };
 
 // A temporary shared data folder with the key file and, when asked, a banks folder.
-struct Folder {
-    vlxtest::TempDir dir;
+struct Folder : vlxtest::SharedFolders {
     explicit Folder(bool withBanks = true) {
-        g_sharedDirectory = wxString::FromUTF8(dir.path().c_str());
-        g_resourceDirectory = g_sharedDirectory;
         vlxtest::writeBytes(dir.file("utility_keys.txt"), vlxtest::readBytes(keyFilePath()));
         if (withBanks) wxMkdir(dir.file("banks"));
     }
@@ -161,13 +147,8 @@ struct Folder {
 };
 
 template <typename T, int k>
-struct Rig {
-    explicit Rig(bool withBanks = true, bool setUp = true) : folder(withBanks), engine(&wrapper) {
-        if (setUp) engine.postCtor(-1, -1);
-    }
-    Folder folder;
-    Wrapper wrapper;
-    Engine<T, k> engine;
+struct Rig : vlxtest::EngineRig<Engine<T, k>, Folder> {
+    explicit Rig(bool withBanks = true, bool setUp = true) : vlxtest::EngineRig<Engine<T, k>, Folder>(setUp, withBanks) {}
 };
 
 // Editor hooks that count refresh requests; installed while they live.
