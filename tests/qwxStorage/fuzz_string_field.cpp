@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
     std::vector<unsigned int> field((size + 3) / 4 + 1, 0);
-    std::memcpy(field.data(), data, size);
+    if (size) std::memcpy(field.data(), data, size);  // an empty input may come as a null pointer
     const wxString text = storage2string(field.data(), int(size));
     if (text.empty()) return 0;
 
