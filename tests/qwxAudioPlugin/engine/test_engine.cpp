@@ -18,8 +18,6 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/Precisions.h"
 
-extern wxString g_sharedDirectory;
-extern wxString g_resourceDirectory;
 
 namespace {
 
@@ -39,15 +37,12 @@ struct ProbeEngine : VlxNative_regular<T, k> {
 
 class EngineFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_sharedDirectory = dir.path();
-        g_resourceDirectory = dir.path();
-    }
     void writeOptions(const std::string& text) {
         ASSERT_TRUE(vlxtest::writeText(dir.file("options.ini"), "[options]\n" + text));
     }
 
-    vlxtest::TempDir dir;
+    vlxtest::SharedFolders folders;
+    const vlxtest::TempDir& dir = folders.dir;
     FakeWrapper wrapper;
 };
 

@@ -16,8 +16,6 @@ namespace {
 
 class FactoryTest : public ::testing::Test {
 protected:
-    // The set-up calls fix the folders once per process; each test points them here.
-    void SetUp() override { g_sharedDirectory = g_resourceDirectory = wxString(dir.path()); }
     void TearDown() override { destroyOurNativePlug(&wrapper); }
 
     wxString optionsPath() const { return wxString(dir.file("options.ini")); }
@@ -25,7 +23,9 @@ protected:
         ASSERT_TRUE(vlxtest::writeText(dir.file("options.ini"), "[options]\n" + text));
     }
 
-    vlxtest::TempDir dir;
+    // The set-up calls fix the folders once per process; each test points them here.
+    vlxtest::SharedFolders folders;
+    const vlxtest::TempDir& dir = folders.dir;
     FakeWrapper wrapper;
 };
 

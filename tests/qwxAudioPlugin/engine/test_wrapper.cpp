@@ -7,8 +7,6 @@
 #include "EngineDoubles.h"
 #include "tests/support/TestSupport.h"
 
-extern wxString g_sharedDirectory;
-extern wxString g_resourceDirectory;
 
 namespace {
 
@@ -173,8 +171,6 @@ const Row kRows[] = {
 class WrapperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_sharedDirectory = dir.path();
-        g_resourceDirectory = dir.path();
         float0 = new RecordingEngine<float, 0>(&wrapper, "f0");
         double0 = new RecordingEngine<double, 1>(&wrapper, "d0");
         float1 = new RecordingEngine<float, 0>(&wrapper, "f1");
@@ -193,7 +189,7 @@ protected:
         }
     }
 
-    vlxtest::TempDir dir;
+    vlxtest::SharedFolders folders;
     FakeWrapper wrapper;
     RecordingEngine<float, 0>* float0 = nullptr;
     RecordingEngine<double, 1>* double0 = nullptr;
