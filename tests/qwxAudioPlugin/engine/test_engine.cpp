@@ -18,7 +18,6 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/Precisions.h"
 
-
 namespace {
 
 // Reaches the fields that only block processing and the chain header change.

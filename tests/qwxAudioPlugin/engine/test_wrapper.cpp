@@ -7,7 +7,6 @@
 #include "EngineDoubles.h"
 #include "tests/support/TestSupport.h"
 
-
 namespace {
 
 // Arguments that stay valid across one call.
