@@ -198,7 +198,9 @@ TEST(Rsa, Base64RoundTripAndBadCharacters) {
         EXPECT_EQ(text.size(), size_t((n + 2) / 3 * 4));
         std::vector<unsigned char> back(size_t(n) + 4);
         EXPECT_EQ(qwxBase64Decode(text.c_str(), back.data(), int(back.size())), n);
-        if (n) EXPECT_EQ(std::memcmp(back.data(), v.data(), size_t(n)), 0);  // v.data() is null for n = 0
+        if (n) {  // v.data() is null for n = 0
+            EXPECT_EQ(std::memcmp(back.data(), v.data(), size_t(n)), 0);
+        }
     }
     unsigned char small[2];
     EXPECT_EQ(qwxBase64Decode("QUJDRA==", small, 2), 2);  // bounded by the output
