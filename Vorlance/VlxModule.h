@@ -85,7 +85,7 @@ public:
 
     // The record starts all zero; the module's constructor then calls
     // OnSetPreset(nullptr, 0) once its own members exist.
-    explicit VlxModule(Engine* engine) : Core(engine) { std::memset(static_cast<void*>(&preset), 0, sizeof preset); }
+    explicit VlxModule(Engine* owner) : Core(owner) { std::memset(static_cast<void*>(&preset), 0, sizeof preset); }
 
     const char* getName() override { return Derived::identity.moduleId; }
     int getCategory() override { return Derived::identity.category; }

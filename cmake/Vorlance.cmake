@@ -24,8 +24,23 @@ function(vlx_sources_present out)
   set(${out} ${ok} PARENT_SCOPE)
 endfunction()
 
+# Headers at the top of primitives/ that every component may use.
+set(VLX_COMMON_VIEW ${CMAKE_BINARY_DIR}/include_views/common)
+file(MAKE_DIRECTORY ${VLX_COMMON_VIEW})
+file(GLOB VLX_COMMON_HEADERS ${CMAKE_SOURCE_DIR}/primitives/*.h)
+foreach(header IN LISTS VLX_COMMON_HEADERS)
+  get_filename_component(header_name ${header} NAME)
+  if(NOT EXISTS ${VLX_COMMON_VIEW}/${header_name})
+    file(CREATE_LINK ${header} ${VLX_COMMON_VIEW}/${header_name} SYMBOLIC)
+  endif()
+endforeach()
+
 # vlx_component(NAME SOURCES... [LIBS libs...])
-# One static library per primitives/ folder, named vlx_<folder>.
+# One static library per primitives/ folder, named vlx_<folder>. A component sees
+# its own folder ("folder/header.h") and the folders of the components it links
+# (LIBS, public, so also theirs): an include of anything else fails to compile, so
+# the layering is kept by the build. The view is a folder holding one link to the
+# component's source folder.
 function(vlx_component name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   vlx_sources_present(ok ${ARG_SOURCES})
@@ -33,11 +48,19 @@ function(vlx_component name)
     return()
   endif()
   add_library(vlx_${name} STATIC ${ARG_SOURCES})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(view ${CMAKE_BINARY_DIR}/include_views/${name})
+  file(MAKE_DIRECTORY ${view})
+  if(NOT EXISTS ${view}/${folder})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${view}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(vlx_${name} PUBLIC ${view} ${VLX_COMMON_VIEW})
   target_link_libraries(vlx_${name} PUBLIC ${ARG_LIBS} ${wxWidgets_LIBRARIES} Threads::Threads)
 endfunction()
 
 # vlx_test(AREA SOURCES... LIBS libs... [DISPLAY])
 # One test executable per area; DISPLAY tests run under xvfb-run (test.sh starts it).
+# Without a main() of its own the program gets the shared one (tests/support/TestMain.h).
 function(vlx_test area)
   cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   vlx_sources_present(ok ${ARG_SOURCES})
@@ -45,7 +68,7 @@ function(vlx_test area)
     return()
   endif()
   add_executable(test_${area} ${ARG_SOURCES})
-  target_link_libraries(test_${area} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock vlx_testsupport)
+  target_link_libraries(test_${area} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock vlx_testmain vlx_testsupport)
   target_compile_definitions(test_${area} PRIVATE
     VLX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     VLX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

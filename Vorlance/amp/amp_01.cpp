@@ -15,7 +15,7 @@ void setFilter(GENFILTER_SET& f, float freq, float dB, float Q, float gainDB, in
 }  // namespace
 
 template <typename T, int k>
-amp_01<T, k>::amp_01(qwxcGenericNative<T, k>* engine) : VlxModule<amp_01<T, k>, PRESET_AMP_01, T, k>(engine) {
+amp_01<T, k>::amp_01(qwxcGenericNative<T, k>* owner) : VlxModule<amp_01<T, k>, PRESET_AMP_01, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 

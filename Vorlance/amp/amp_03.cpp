@@ -3,7 +3,7 @@
 #include "qwxStorage/qwxLevel.h"
 
 template <typename T, int k>
-amp_03<T, k>::amp_03(qwxcGenericNative<T, k>* engine) : VlxModule<amp_03<T, k>, PRESET_AMP_03, T, k>(engine) {
+amp_03<T, k>::amp_03(qwxcGenericNative<T, k>* owner) : VlxModule<amp_03<T, k>, PRESET_AMP_03, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 

@@ -51,7 +51,7 @@ public:
 template <typename T, int k>
 class Trivial : public qwxcModuleCore<T, k> {
 public:
-    Trivial(qwxcGenericNative<T, k>* engine, int prepareWork) : qwxcModuleCore<T, k>(engine), work(prepareWork) {}
+    Trivial(qwxcGenericNative<T, k>* owner, int prepareWork) : qwxcModuleCore<T, k>(owner), work(prepareWork) {}
     const char* getName() override { return "bench_trivial"; }
     int getCategory() override { return 6; }
     qwxModulePanel* OnGetGUI(qwxGenericGUI*, wxPoint&) override { return nullptr; }

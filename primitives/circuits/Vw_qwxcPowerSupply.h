@@ -7,4 +7,7 @@ public:
     virtual float getStatus() = 0;
     virtual float getDipVoltage() = 0;
     virtual float getEffectivness() = 0;
+
+protected:
+    ~Vw_qwxcPowerSupply() {}
 };

@@ -10,6 +10,13 @@
 
 // One vacuum-tube stage: the tube's internal constants and the circuit around it.
 // Resistances in kOhm, capacitances in farads except ck (µF).
+// The stage forms stored in TUBE_SET::mode; the values are the stored numbers.
+enum qwxTubeMode : int {
+    TUBE_MODE_PLATE_FOLLOWER = 0,  // a triode with its plate load
+    TUBE_MODE_PUSH_PULL = 2,       // a pair of output tubes in class AB
+    TUBE_MODE_SINGLE_ENDED = 3     // one output pentode
+};
+
 struct TUBE_SET {
     int32le tubeType;          // 0..17
     float32le MU;
@@ -26,7 +33,7 @@ struct TUBE_SET {
     boolxe disabled;
     float32le biasAdjust;      // V
     float32le classAB;         // 0..1
-    int32le mode;              // 0 plate follower, 2 push-pull, 3 single ended
+    int32le mode;              // qwxTubeMode
     float32le fennickDecay;
     float32le fennickAmount;
     float32le dynBiasAmount;

@@ -2,7 +2,6 @@
 // so that the double-precision forms compute their networks in double.
 #pragma once
 
-#include <cfloat>
 #include <cmath>
 #include <type_traits>
 
@@ -25,21 +24,6 @@ inline T taper(T x, T base) {
     if (x < T(0)) x = T(0);
     if (x > T(1)) x = T(1);
     return T(std::exp(T(2) * T(std::log(double(base))) * (T(1) - x)));
-}
-
-// exp(dB / 8.656); minus the largest float is silence.
-template <typename T>
-inline T dbToGain(T dB) {
-    if constexpr (std::is_same<T, float>::value) return qwxDbToGain(dB);
-    if (dB == T(-FLT_MAX)) return T(0);
-    return T(std::exp(double(dB) / 8.656));
-}
-
-// 8.656 ln(q), or minus the largest float when q is not positive.
-template <typename T>
-inline T gainToDb(T q) {
-    if (!(q > T(0))) return T(-FLT_MAX);
-    return T(8.656 * std::log(double(q)));
 }
 
 // Raw bit pattern check of a stored float: the field reader would have made an

@@ -73,7 +73,7 @@ bool qwxcDiodeGate<T, k>::compute() {
     for (int i = 0; i < SETS; ++i) {
         const float u = 0.001f * float(i);
         const float Rt = qwxParallellResistors(Rp, diodeResistance(u));
-        const float f = 1.0f / (6.283185f * std::max(Rt, 1e-12f) * Cc);
+        const float f = qwxRcCorner(QWX_TWO_PI_7F, std::max(Rt, 1e-12f), Cc);
         const float g = R1g / (Rt + R1g);
         output.setupLP(sr, T(f), T(0.5f));
         output.setGain(T(g));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "qwxMessage/qwxLog.h"
+#include "qwxStorage/qwxMath.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void qwxcPowerSupply<T, k>::setup(T sampleRate, RECTIFIER_SET* source) {
 
     currentSmoother.setupLP(sampleRate, T(15), T(0.5f));
     currentFilter.setupLP(sampleRate, T(50), T(0.5f));
-    const double fT = 1.0 / (2.0 * 3.14159265358979 * 10000.0 * std::max(1e-12, double(C) * 1e-6));
+    const double fT = qwxRcCorner(2.0 * QWX_PI_15, 10000.0, std::max(1e-12, double(C) * 1e-6));
     for (auto& f : tapFilters) f.setupLP(sampleRate, T(fT), T(0.7f));
 
     for (auto& tap : tapLevel) tap[0] = tap[1] = 0;

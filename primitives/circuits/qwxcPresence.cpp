@@ -15,16 +15,16 @@ void qwxcPresence<T, k>::applyParams() {
     const T e1 = taper(T(1) - presenceKnob / T(10), T(0.15f));
     const T Wp = Pp * e1;
     const T q1 = par(Ra, Wp) / par(Ra, Pp);
-    const T dB1 = gainToDb(q1);
-    const T f1 = T(1) / (T(6.283185f) * std::max(Cp, T(1e-12f)) * std::max(Ra, T(1e-12f)));
+    const T dB1 = qwxGainToDbIn(q1);
+    const T f1 = qwxRcCorner(T(QWX_TWO_PI_7F), std::max(Cp, T(1e-12f)), std::max(Ra, T(1e-12f)));
     presence.setupLPm(sampleRate, f1, dB1, T(0.5f));
 
     const T e2 = taper(resonanceKnob / T(10), T(0.05f));
     const T Wr = Pr * e2;
     const T Z = par(Ra, Wp) + Rb;
-    const T f2 = T(1) / (T(6.283185f) * std::max(Cr, T(1e-12f)) * std::max(par(Wr, Z), T(1e-12f)));
+    const T f2 = qwxRcCorner(T(QWX_TWO_PI_7F), std::max(Cr, T(1e-12f)), std::max(par(Wr, Z), T(1e-12f)));
     const T q2 = Z / (Z + Wr);
-    const T dB2 = gainToDb(q2);
+    const T dB2 = qwxGainToDbIn(q2);
     resonance.setupHPm(sampleRate, f2, dB2, T(0.5f));
 }
 

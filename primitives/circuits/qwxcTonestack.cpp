@@ -129,8 +129,8 @@ void qwxcTonestack<T, k>::recalculateMarshallVariant(T R4, T R1, T R2, T R3, T C
     if (RX > T(0)) R1t = R1 - R1 * Tr + (R1 * Tr > T(0) ? par(RX, R1 * Tr) : T(1));
     addSection((R1t > T(0) && RL > T(0)) ? par(RL, R1t) : T(1), C1, 0, 0, Tr);
     const T L = T(float(RL > T(500000) ? 0.0 : (double(RL) - 500000.0) * 4.0 / 350000.0));
-    addSection(R2 * B, C2, R4, C3, dbToGain(T(-3) * Tr) * B * dbToGain(L));
-    addSection(R4, C3, 0, 0, dbToGain(L) * R3 * M / (R3 * M + R4));
+    addSection(R2 * B, C2, R4, C3, qwxDbToGainIn(T(-3) * Tr) * B * qwxDbToGainIn(L));
+    addSection(R4, C3, 0, 0, qwxDbToGainIn(L) * R3 * M / (R3 * M + R4));
 }
 
 template <typename T, int k>
@@ -141,7 +141,7 @@ void qwxcTonestack<T, k>::recalculateKarvexcleanVariant(T b, T m, T t) {
     const T B = taper(b, T(0.1f)), M = m, Tr = t;
     const T Rm = R3 * M * T(0.5);
     addSection(R1, C1, 0, 0, Tr);
-    addSection(R2 * B, C2, R4, C3 * T(0.5), dbToGain(T(-3) * Tr) * B);
+    addSection(R2 * B, C2, R4, C3 * T(0.5), qwxDbToGainIn(T(-3) * Tr) * B);
     addSection(R4, C3 * T(0.5), Rm, T(1.5e-8f), Rm / (R4 + Rm));
 }
 
@@ -169,7 +169,7 @@ T qwxcTonestack<T, k>::buildModel(T b, T m, T t) {
         const T at[5] = {xT, xT, xM, xM, xB};
         for (int n = 0; n < 5; ++n)
             bandWeights[n] =
-                float(dbToGain(table(tb.db[n], tb.dbCount[n], at[n]) - table(tb.db[n], tb.dbCount[n], T(250))));
+                float(qwxDbToGainIn(table(tb.db[n], tb.dbCount[n], at[n]) - table(tb.db[n], tb.dbCount[n], T(250))));
         for (int n = 0; n < 4; ++n) addFromFreq(table(tb.freq[n], tb.freqCount[n], at[n]), T(-1), T(1));
     };
     const T bTaper = taper(b, T(0.3f));
@@ -210,11 +210,11 @@ T qwxcTonestack<T, k>::buildModel(T b, T m, T t) {
         }
         case 2: {
             const T A = F::getLogA(b), M = F::getLogA(m);
-            addFromFreq(T(-1), T(350), dbToGain(table(sherffBassGainDb, 6, A)));
+            addFromFreq(T(-1), T(350), qwxDbToGainIn(table(sherffBassGainDb, 6, A)));
             addFromFreq(table(sherffMidHPFreq, 7, M), T(0.2) * table(sherffMidLPFreq, 7, M),
-                        dbToGain(table(sherffMidGainDb, 7, M) + T(12)));
-            addFromFreq(T(5000), T(-1), dbToGain(table(sherffTrebleGainDb, 2, t)));
-            addFromFreq(T(2300), T(2300), dbToGain(T(-30)));
+                        qwxDbToGainIn(table(sherffMidGainDb, 7, M) + T(12)));
+            addFromFreq(T(5000), T(-1), qwxDbToGainIn(table(sherffTrebleGainDb, 2, t)));
+            addFromFreq(T(2300), T(2300), qwxDbToGainIn(T(-30)));
             return 6;
         }
         case 4:
@@ -304,7 +304,7 @@ void qwxcTonestack<T, k>::recalculate() {
         // NaN gain into 0.5, and the level may overflow a huge one.
         usable = sectionsFinite();
         if (usable) {
-            const T G = qwxcircuit::dbToGain(makeup);
+            const T G = qwxDbToGainIn(makeup);
             for (int n = 0; n < sectionCount; ++n) pairSets[n].gain = float(T(float(pairSets[n].gain)) * G);
             usable = sectionsFinite();
         }

@@ -9,29 +9,34 @@
 
 namespace {
 
+// Koren's tube equations (transferFunction). A triode's plate current is
+//   E1 = (Vp / KP) ln(1 + exp(KP (1/MU + Vg / sqrt(KVB + Vp^2)))),  Ip = E1^EX / KG1;
+// a pentode's E1 takes the screen voltage Vg2 for Vp and Vg / Vg2 for the root
+// term, and Ip gains the factor atan(Vp / KVB).
 struct TubeConstants {
     float MU, EX, KG1, KP, KVB, rp, cgk, cgp;  // rp in kOhm, capacitances in F
+    bool triode;                               // else a pentode (or beam tetrode)
 };
 
 const TubeConstants kTubes[18] = {
-    {28.0f, 1.3f, 330.0f, 320.0f, 300.0f, 5.0f, 2.3e-12f, 2.4e-12f},             // 6DJ8
-    {100.0f, 1.325f, 1613.1f, 774.41f, 322.5f, 62.5f, 2.3e-12f, 2.4e-12f},       // 12AX7 (Syl)
-    {19.82f, 1.191f, 1044.6f, 89.34f, 514.8f, 7.0f, 2.1e-12f, 2.1e-12f},         // 12AU7
-    {7.9f, 1.35f, 890.0f, 60.0f, 24.0f, 1.5f, 15.0e-12f, 1.5e-12f},              // 6550
-    {103.44f, 1.1245f, 1515.0f, 903.0f, 99.2f, 62.5f, 2.3e-12f, 2.4e-12f},       // 7025
-    {67.49f, 1.234f, 419.1f, 213.96f, 300.0f, 12.0f, 2.3e-12f, 2.9e-12f},        // 12AT7
-    {19.3f, 1.247f, 1263.8f, 112.98f, 300.0f, 7.0f, 2.3e-12f, 2.3e-12f},         // 12AU7A
-    {9.11f, 1.067f, 290.9f, 41.51f, 33.5f, 1.2f, 16.5e-12f, 1.9e-12f},           // KT88
-    {19.21f, 1.35f, 570.0f, 50.17f, 46.6f, 3.0f, 6.5e-12f, 1.4e-12f},            // EL84
-    {8.77f, 1.265f, 1210.3f, 47.5f, 11.6f, 2.0f, 12.5e-12f, 1.6e-12f},           // 6L6GB
-    {9.32f, 1.019f, 518.0f, 48.57f, 24.2f, 2.0f, 11.5e-12f, 1.6e-12f},           // 6L6GC / 5881
-    {20.9f, 1.108f, 1044.6f, 192.86f, 300.0f, 7.0f, 4.1e-12f, 4.1e-12f},         // 6J5 / 6C5
-    {8.49f, 1.463f, 1585.3f, 69.37f, 540.4f, 2.0f, 8.0e-12f, 9.0e-12f},          // KT66 triode
-    {14.9f, 1.35f, 754.4f, 27.32f, 33.5f, 2.2f, 16.0e-12f, 2.0e-12f},            // KT66 pentode
-    {19.53f, 1.336f, 773.6f, 97.11f, 15.4f, 3.0f, 11.5e-12f, 1.6e-12f},          // 6V6GT
-    {11.0f, 1.336f, 773.6f, 97.11f, 15.4f, 1.7f, 11.5e-12f, 1.6e-12f},           // EL34
-    {100.0f, 1.4f, 1060.0f, 600.0f, 300.0f, 62.5f, 2.3e-12f, 2.4e-12f},          // 12AX7 (Sov)
-    {90.0f, 1.325f, 1613.1f, 774.41f, 322.5f, 62.5f, 2.3e-12f, 2.4e-12f},        // 12AX7 (Custom)
+    {28.0f, 1.3f, 330.0f, 320.0f, 300.0f, 5.0f, 2.3e-12f, 2.4e-12f, true},            // 6DJ8
+    {100.0f, 1.325f, 1613.1f, 774.41f, 322.5f, 62.5f, 2.3e-12f, 2.4e-12f, true},      // 12AX7 (Syl)
+    {19.82f, 1.191f, 1044.6f, 89.34f, 514.8f, 7.0f, 2.1e-12f, 2.1e-12f, true},        // 12AU7
+    {7.9f, 1.35f, 890.0f, 60.0f, 24.0f, 1.5f, 15.0e-12f, 1.5e-12f, false},            // 6550
+    {103.44f, 1.1245f, 1515.0f, 903.0f, 99.2f, 62.5f, 2.3e-12f, 2.4e-12f, true},      // 7025
+    {67.49f, 1.234f, 419.1f, 213.96f, 300.0f, 12.0f, 2.3e-12f, 2.9e-12f, true},       // 12AT7
+    {19.3f, 1.247f, 1263.8f, 112.98f, 300.0f, 7.0f, 2.3e-12f, 2.3e-12f, true},        // 12AU7A
+    {9.11f, 1.067f, 290.9f, 41.51f, 33.5f, 1.2f, 16.5e-12f, 1.9e-12f, false},         // KT88
+    {19.21f, 1.35f, 570.0f, 50.17f, 46.6f, 3.0f, 6.5e-12f, 1.4e-12f, false},          // EL84
+    {8.77f, 1.265f, 1210.3f, 47.5f, 11.6f, 2.0f, 12.5e-12f, 1.6e-12f, false},         // 6L6GB
+    {9.32f, 1.019f, 518.0f, 48.57f, 24.2f, 2.0f, 11.5e-12f, 1.6e-12f, false},         // 6L6GC / 5881
+    {20.9f, 1.108f, 1044.6f, 192.86f, 300.0f, 7.0f, 4.1e-12f, 4.1e-12f, true},        // 6J5 / 6C5
+    {8.49f, 1.463f, 1585.3f, 69.37f, 540.4f, 2.0f, 8.0e-12f, 9.0e-12f, true},         // KT66 triode
+    {14.9f, 1.35f, 754.4f, 27.32f, 33.5f, 2.2f, 16.0e-12f, 2.0e-12f, false},          // KT66 pentode
+    {19.53f, 1.336f, 773.6f, 97.11f, 15.4f, 3.0f, 11.5e-12f, 1.6e-12f, false},        // 6V6GT
+    {11.0f, 1.336f, 773.6f, 97.11f, 15.4f, 1.7f, 11.5e-12f, 1.6e-12f, false},         // EL34
+    {100.0f, 1.4f, 1060.0f, 600.0f, 300.0f, 62.5f, 2.3e-12f, 2.4e-12f, true},         // 12AX7 (Sov)
+    {90.0f, 1.325f, 1613.1f, 774.41f, 322.5f, 62.5f, 2.3e-12f, 2.4e-12f, true},       // 12AX7 (Custom)
 };
 
 struct CharacterBand {
@@ -75,7 +80,7 @@ const char* recordProblem(const TUBE_SET& s) {
     if (!(MU > 0) || !(s.EX > 0) || !(s.KG1 > 0) || !(s.KP > 0) || !(s.KVB > 0)) return "tube constants";
     if (!(s.vpp > 0) || !(s.sagRatio > 0)) return "supply voltage";
     if (!(s.plateLoad > 0) || !(rp >= 0) || !(rk >= 0) || !(s.rg >= 0)) return "resistances";
-    if (s.mode == 3 && !(rp + (MU + 1) * rk > 0)) return "resistances";
+    if (s.mode == TUBE_MODE_SINGLE_ENDED && !(rp + (MU + 1) * rk > 0)) return "resistances";
     if (!(s.clipSoftness >= 0)) return "clip softness";
     return nullptr;
 }
@@ -110,10 +115,7 @@ qwxcTube3<T, k>::~qwxcTube3() {
 
 template <typename T, int k>
 bool qwxcTube3<T, k>::isTriode(int type) {
-    switch (type) {
-        case 0: case 1: case 2: case 4: case 5: case 6: case 11: case 12: case 16: case 17: return true;
-        default: return false;
-    }
+    return type >= 0 && type < int(sizeof kTubes / sizeof kTubes[0]) && kTubes[type].triode;
 }
 
 template <typename T, int k>
@@ -126,11 +128,11 @@ void qwxcTube3<T, k>::loadTemplate(int type, TUBE_SET& set) {
     set.couplingFreq = 10;
     set.biasAdjust = 0;
     const bool tri = isTriode(type);
-    const int mode = tri ? 0 : 2;
+    const int mode = tri ? TUBE_MODE_PLATE_FOLLOWER : TUBE_MODE_PUSH_PULL;
     set.mode = mode;
     set.classAB = 0.5f;
     set.clipLimit = 1;
-    set.clipSoftness = mode == 2 ? 1.0f : 0.0f;
+    set.clipSoftness = mode == TUBE_MODE_PUSH_PULL ? 1.0f : 0.0f;
     set.fennickDecay = 0.99f;
     set.fennickAmount = 0.02f;
     set.unityGain = false;
@@ -138,7 +140,7 @@ void qwxcTube3<T, k>::loadTemplate(int type, TUBE_SET& set) {
     set.trebleBoost = 1;
     set.feedbackDb = -6;
     set.headroomDb = 0;
-    set.rk = mode == 2 ? 0.0f : 1.0f;
+    set.rk = mode == TUBE_MODE_PUSH_PULL ? 0.0f : 1.0f;
     set.ck = 1;
     set.cathodeUnbypassed = false;
     set.rg = tri ? 68.0f : 2.0f;
@@ -146,9 +148,9 @@ void qwxcTube3<T, k>::loadTemplate(int type, TUBE_SET& set) {
     set.biasShiftFreq = 25;
     set.attenuationDb = 0;
     float load = tri ? 100.0f : 4.0f;
-    if (mode == 2) load *= 0.25f;
+    if (mode == TUBE_MODE_PUSH_PULL) load *= 0.25f;
     set.plateLoad = load;
-    if (type >= 0 && type <= 17) {
+    if (type >= 0 && type < int(sizeof kTubes / sizeof kTubes[0])) {
         const TubeConstants& c = kTubes[type];
         set.MU = c.MU;
         set.EX = c.EX;
@@ -190,9 +192,11 @@ void qwxcTube3<T, k>::calcIdleCurrent() {
     else
         clipLevel = T(2) * supplyVolt * clipLimit / (((MU + T(1)) * rk + load) * T(1000) + T(100));
     switch (mode) {
-        case 0: idleCurrent = supplyVolt / ((rp + load + (MU + T(1)) * rk) * T(1000)); break;
-        case 3: idleCurrent = set.forceBias ? T(1001) : supplyVolt / ((rp + (MU + T(1)) * rk) * T(1000)); break;
-        case 2: idleCurrent = 1001; break;
+        case TUBE_MODE_PLATE_FOLLOWER: idleCurrent = supplyVolt / ((rp + load + (MU + T(1)) * rk) * T(1000)); break;
+        case TUBE_MODE_SINGLE_ENDED:
+            idleCurrent = set.forceBias ? T(1001) : supplyVolt / ((rp + (MU + T(1)) * rk) * T(1000));
+            break;
+        case TUBE_MODE_PUSH_PULL: idleCurrent = 1001; break;
         default: idleCurrent = 1000; break;
     }
 }
@@ -200,9 +204,11 @@ void qwxcTube3<T, k>::calcIdleCurrent() {
 template <typename T, int k>
 void qwxcTube3<T, k>::calcVoltageOnPlate() {
     switch (mode) {
-        case 0: plateVolt = supplyVolt - T(float(set.plateLoad)) * idleCurrent * T(1000); break;
-        case 2:
-        case 3: plateVolt = T(0.98) * supplyVolt; break;
+        case TUBE_MODE_PLATE_FOLLOWER:
+            plateVolt = supplyVolt - T(float(set.plateLoad)) * idleCurrent * T(1000);
+            break;
+        case TUBE_MODE_PUSH_PULL:
+        case TUBE_MODE_SINGLE_ENDED: plateVolt = T(0.98) * supplyVolt; break;
         default: plateVolt = 1000; break;
     }
 }
@@ -211,7 +217,7 @@ template <typename T, int k>
 T qwxcTube3<T, k>::calculateMillerBandwidth(T gain) {
     const T r = std::max(T(1e-12), T(float(set.rg)) * T(1000));
     const T c = std::max(T(1e-12), T(float(set.cgk)) + T(float(set.cgp)) * (gain + T(1)));
-    return T(1) / (r * T(6.283185) * c);
+    return qwxRcCorner(T(QWX_TWO_PI_7), r, c);
 }
 
 namespace {
@@ -274,7 +280,7 @@ void qwxcTube3<T, k>::buildRow(int r, T A) {
     } else if (set.forceBias) {
         g = T(float(set.biasVolt));
         idleCurrent = lut.lookupUpValue(g, r);
-    } else if (mode == 2) {
+    } else if (mode == TUBE_MODE_PUSH_PULL) {
         idleCurrent = (T(float(set.classAB)) * T(0.5) + T(0.4)) * clipLevel;
         g = lut.output2input(idleCurrent, r, nullptr);
     } else {
@@ -294,7 +300,7 @@ void qwxcTube3<T, k>::buildRow(int r, T A) {
     if (!finite(scale)) scale = 1;
     lut.scaleLUT(r, scale);
     softClip(p);
-    if (mode == 2) {
+    if (mode == TUBE_MODE_PUSH_PULL) {
         const T rest = lut.lookupUpValue(gridBias[r][0], r);
         for (int i = 0; i < LUT_SIZE; ++i) p[i] -= rest;
     }
@@ -344,7 +350,7 @@ void qwxcTube3<T, k>::setupFilters(T A, T B, T C) {
 
     ltpLowpass.setupLP(sr, 1000, T(0.5));
 
-    if (set.mode == 0) {
+    if (set.mode == TUBE_MODE_PLATE_FOLLOWER) {
         // The plate follower feeds this section the signal relative to its idle
         // level, which is 0 at rest: preloading the idle plate value itself would
         // send a step of that size out after every set-up.
@@ -371,7 +377,7 @@ void qwxcTube3<T, k>::setupFilters(T A, T B, T C) {
 
     const T rc = T(qwxParallellResistors(float(rk * T(1000)), float((load + rp) * T(1000) / (MU + T(1)))));
     const T cc = T(float(set.ck)) * T(0.000001);
-    bypassFreq = T(1) / (std::max(T(1e-12), rc) * T(6.283185) * std::max(T(1e-12), cc));
+    bypassFreq = qwxRcCorner(T(QWX_TWO_PI_7), std::max(T(1e-12), rc), std::max(T(1e-12), cc));
     bypassDb = unbypassed ? T(0) : -T(qwxGainToDb(float(B / C)));
     T shelfScale = 0;
     if (!unbypassed) {
@@ -438,7 +444,7 @@ bool qwxcTube3<T, k>::build(float rate, const char** problem) {
     pentode = !triode;
     mode = set.mode;
     sampleRate = T(rate);
-    singleEnded = mode == 3;
+    singleEnded = mode == TUBE_MODE_SINGLE_ENDED;
     disabled = set.disabled;
 
     const T MU = T(float(set.MU)), load = T(float(set.plateLoad)), rp = T(float(set.rp)), rk = T(float(set.rk));
@@ -584,9 +590,11 @@ void qwxcTube3<T, k>::processSamples(T* buffer, int n) {
         const T v = buffer ? buffer[i] : T(0);
         T y = v;
         switch (mode) {
-            case 0: y = process_triode(v, 1, 0); break;
-            case 2: y = process_push_pull_sag(v, -v, 1, 0); break;
-            case 3: y = processHighpass.inline_process_2nd_denorm(singlePentode(v, 1, 0), 0); break;
+            case TUBE_MODE_PLATE_FOLLOWER: y = process_triode(v, 1, 0); break;
+            case TUBE_MODE_PUSH_PULL: y = process_push_pull_sag(v, -v, 1, 0); break;
+            case TUBE_MODE_SINGLE_ENDED:
+                y = processHighpass.inline_process_2nd_denorm(singlePentode(v, 1, 0), 0);
+                break;
             default: break;
         }
         if (buffer) buffer[i] = y;

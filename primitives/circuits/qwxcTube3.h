@@ -31,8 +31,8 @@ public:
     // Plate current in amperes at grid voltage x for the present plateVolt.
     T transferFunction(T x) override;
 
-    void setup(float sampleRate, TUBE_SET* set) override;
-    void loadTemplateII(int type, TUBE_SET& set) override { loadTemplate(type, set); }
+    void setup(float sampleRate, TUBE_SET* record) override;
+    void loadTemplateII(int type, TUBE_SET& record) override { loadTemplate(type, record); }
     float getMillerFrequency() override { return float(millerFreq); }
     float getBypassFrequency() override { return set.cathodeUnbypassed ? -1.0f : float(bypassFreq); }
     float getBypassDB() override { return set.cathodeUnbypassed ? 0.0f : float(bypassDb); }
@@ -94,7 +94,7 @@ public:
     inline T process_pentode(T a, T b, T s, int ch) { return process_pentode_os(a, b, s, ch); }
 
     inline T process_pentode_os(T a, T b, T s, int ch) {
-        if (mode != 2) return singlePentode(a, s, ch);
+        if (mode != TUBE_MODE_PUSH_PULL) return singlePentode(a, s, ch);
         const T gA = characterIn.inline_process_2nd_denorm(a, ch);
         const T gB = characterIn2.inline_process_2nd_denorm(b, ch);
         const T mA = (prevGridA[ch] + gA) * T(0.5);

@@ -7,12 +7,13 @@
 template <typename T, int k>
 class EnvelopeDetector {
 public:
-    explicit EnvelopeDetector(T ms = 1, T sampleRate = 44100) : sampleRate(sampleRate), ms(ms) { setCoef(); }
+    explicit EnvelopeDetector(T timeMs = 1, T rate = 44100) : sampleRate(rate), ms(timeMs) { setCoef(); }
     virtual ~EnvelopeDetector() {}
 
-    // Times below 0.1 ms (and negative ones, which would make the detector grow) count as 0.1 ms.
+    // A time of 0 follows the input at once. Negative and non-finite times would make
+    // the recursion grow or freeze; they count as 0.
     virtual void setTc(T timeMs) {
-        ms = timeMs >= T(0.1f) ? timeMs : T(0.1f);
+        ms = timeMs > T(0) && std::isfinite(timeMs) ? timeMs : T(0);
         setCoef();
     }
     virtual T getTc() const { return ms; }
@@ -36,6 +37,7 @@ public:
     AttRelEnvelope(T attackMs = 10, T releaseMs = 100) : attack(attackMs), release(releaseMs) {}
     virtual ~AttRelEnvelope() {}
 
+    // Attack and release times below 0.1 ms become 0.1 ms.
     virtual void setAttack(T ms) { attack.setTc(ms < T(0.1f) ? T(0.1f) : ms); }
     virtual T getAttack() const { return attack.getTc(); }
     virtual void setRelease(T ms) { release.setTc(ms < T(0.1f) ? T(0.1f) : ms); }

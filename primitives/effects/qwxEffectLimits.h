@@ -4,22 +4,13 @@
 
 #include <cmath>
 
+#include "qwxStorage/qwxMath.h"
+
 // v limited to lo..hi; a NaN becomes lo.
 template <typename T>
 inline T qwxLimit(T v, T lo, T hi) {
     if (!(v >= lo)) return lo;
     return v > hi ? hi : v;
-}
-
-// A phase brought into [0, period) however far outside it lies; a NaN becomes 0.
-template <typename T>
-inline T qwxWrapPhase(T p, T period) {
-    if (p >= T(0) && p < period) return p;
-    if (!std::isfinite(p)) return 0;
-    p = T(std::fmod(double(p), double(period)));
-    if (p < T(0)) p += period;
-    if (!(p < period)) p = 0;
-    return p;
 }
 
 // An index brought into [0, n), n >= 1.

@@ -1,8 +1,10 @@
 #include "effects/qwxcChorus.h"
 
+#include "qwxStorage/qwxMath.h"
+
 template <typename T, int k>
 void qwxcChorus<T, k>::fillTable(T amplitude) {
-    const float delta = float(6.283185307179586 / TABLE_SIZE);
+    const float delta = float(QWX_TWO_PI / TABLE_SIZE);
     float angle = 0;
     for (int i = 0; i < TABLE_SIZE; ++i) {
         oscillator.table[i] = amplitude * T(std::sin(T(angle))) + amplitude;

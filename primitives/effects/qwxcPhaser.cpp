@@ -33,7 +33,7 @@ int qwxcPhaser<T, k>::loadTemplate(int type, PHASER_SET& r) {
     r.filter.dB = 0.0f;
     r.filter.Q = 0.35f;
     r.filter.gainDB = 0.0f;
-    r.filter.type = 3;
+    r.filter.type = GENFILTER_HS;
     switch (type) {
         case 2:
             r.fromHz = 150.0f;

@@ -40,7 +40,7 @@ struct AllpassDelay {
 template <typename T, int k>
 class qwxcPhaser : public qwxcLutTransferFunction<T, k> {
 public:
-    static constexpr T TWO_PI = T(6.283185);
+    static constexpr T TWO_PI = T(QWX_TWO_PI_7);
 
     qwxcPhaser();
     ~qwxcPhaser();
@@ -63,9 +63,7 @@ public:
 
     inline T processSample(T x, int c) {
         if (shape == 0) {
-            T p = phase[c];
-            if (p < T(0)) p += TWO_PI;
-            if (p >= TWO_PI) p -= TWO_PI;
+            const T p = qwxWrapPhase(phase[c], TWO_PI);
             phase[c] = p + phaseIncrement;
             return sineStep(x, c, p);
         }
@@ -77,9 +75,7 @@ public:
         T h = u;
         for (int j = 0; j < 2; ++j) {
             h = u;
-            T q = phase[c] - T(j) * T(3.1415);
-            if (q < T(0)) q += TWO_PI;
-            if (q >= TWO_PI) q -= TWO_PI;
+            const T q = qwxWrapPhase(phase[c] - T(j) * T(QWX_PI_5), TWO_PI);
             const T m = sweepTable.lookupUpValue(q, 0);
             const T w = windowTable.lookupUpValue(q, 0);
             for (int n = 3 * j; n < 3 * j + 3; ++n) {
@@ -90,10 +86,7 @@ public:
             }
             sum += h * T(0.5);
         }
-        T p = phase[c] + phaseIncrement;
-        if (p < T(0)) p += TWO_PI;
-        if (p >= TWO_PI) p -= TWO_PI;
-        phase[c] = p;
+        phase[c] = qwxWrapPhase(phase[c] + phaseIncrement, TWO_PI);
         feedbackState[c] = h;
         const T f = filter.inline_process_2nd_denorm(sum, c);
         return x * dryShare + f * wetShare;

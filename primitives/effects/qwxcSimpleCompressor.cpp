@@ -1,5 +1,7 @@
 #include "effects/qwxcSimpleCompressor.h"
 
+#include <cmath>
+
 #include "qwxStorage/qwxLevel.h"
 
 template <typename T, int k>
@@ -10,9 +12,9 @@ T qwxcSimpleCompressor<T, k>::transferFunction(T x) {
 
 template <typename T, int k>
 void qwxcSimpleCompressor<T, k>::setSpeedMs(T ms) {
-    if (!(ms > T(0))) ms = 10;
-    // Shorter times only push the corner into the clamp at 0.49 x rate.
-    if (ms < T(0.1f)) ms = T(0.1f);
+    // Speeds of 0 or less (and non-finite ones) become 10 ms. Short times are not
+    // floored: their corner meets the smoothing filter's ceiling at 0.49 x rate.
+    if (!(ms > T(0)) || !std::isfinite(ms)) ms = 10;
     const T corner = T(1000) / ms;
     if (corner == smoothing.freq) return;
     smoothing.freq = corner;

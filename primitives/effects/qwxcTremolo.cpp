@@ -1,5 +1,7 @@
 #include "effects/qwxcTremolo.h"
 
+#include "qwxStorage/qwxMath.h"
+
 template <typename T, int k>
 void qwxcTremolo<T, k>::setup(T rate, TREMOLO_SET* source) {
     sampleRate = rate;
@@ -26,7 +28,7 @@ void qwxcTremolo<T, k>::setup(T rate, TREMOLO_SET* source) {
     increment = qwxLimit(T(float(record.rateHz)), T(-0.5f) * rate, T(0.5f) * rate) * T(TABLE_SIZE) / rate;
 
     const T d = qwxLimit(T(float(record.depth)), T(0), T(10)) * T(0.1f);
-    const float delta = float(6.283185307179586 / TABLE_SIZE);
+    const float delta = float(QWX_TWO_PI / TABLE_SIZE);
     float angle = 0;
     for (int i = 0; i < TABLE_SIZE; ++i) {
         const T s = T(std::sin(T(angle)));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "qwxStorage/qwxMath.h"
+
 namespace {
 
 template <typename T>
@@ -15,14 +17,14 @@ template <typename T, int k>
 void qwxcVibrato<T, k>::buildTable() {
     T* table = oscillator.table;
     if (!tubeMode) {
-        for (int i = 0; i < TABLE_SIZE; ++i) table[i] = T(std::sin(6.283185307179586 * i / TABLE_SIZE));
+        for (int i = 0; i < TABLE_SIZE; ++i) table[i] = T(std::sin(QWX_TWO_PI * i / TABLE_SIZE));
         return;
     }
     // Half a sine period, decaying and integrated, its linear trend removed.
     double a[TABLE_SIZE];
     double sum = 0, weight = 1;
     for (int j = 0; j < TABLE_SIZE; ++j) {
-        sum += -std::sin(6.283185307179586 * j / 512.0) * weight;
+        sum += -std::sin(QWX_TWO_PI * j / 512.0) * weight;
         weight *= 0.98;
         a[j] = sum;
     }

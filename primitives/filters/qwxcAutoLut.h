@@ -9,6 +9,7 @@
 template <typename T, int k>
 class qwxcLutTransferFunction {
 public:
+    virtual ~qwxcLutTransferFunction() {}
     virtual T transferFunction(T x) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "qwxStorage/qwxLevel.h"
 
@@ -23,13 +24,13 @@ inline bool allFinite(std::initializer_list<T> values) {
 }  // namespace
 
 template <typename T, int k>
-qwxcGenfilter<T, k>::qwxcGenfilter(int type, T samplerate)
-    : samplerate(samplerate),
+qwxcGenfilter<T, k>::qwxcGenfilter(int filterType, T rate)
+    : samplerate(rate),
       Q(1),
       dB(0),
       gain(1),
       mixGain(0),
-      type(type),
+      type(filterType),
       nb0(1),
       nb1(0),
       nb2(0),
@@ -39,11 +40,11 @@ qwxcGenfilter<T, k>::qwxcGenfilter(int type, T samplerate)
       firstB0(1),
       firstB1(0) {
     switch (type) {
-        case 1: freq = 600; break;
-        case 2:
-        case 8: freq = 160; break;
-        case 3:
-        case 9: freq = 12000; break;
+        case GENFILTER_EQ: freq = 600; break;
+        case GENFILTER_LS:
+        case GENFILTER_LSM: freq = 160; break;
+        case GENFILTER_HS:
+        case GENFILTER_HSM: freq = 12000; break;
         default: freq = 1000; break;
     }
     for (int c = 0; c < 2; ++c) x1[c] = x2[c] = y1[c] = y2[c] = 0;
@@ -55,7 +56,7 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
     auto sinT = [ctorMath](T v) { return ctorMath ? T(std::sin(float(v))) : T(std::sin(double(v))); };
     auto cosT = [ctorMath](T v) { return ctorMath ? T(std::cos(float(v))) : T(std::cos(double(v))); };
     auto expT = [ctorMath](T v) { return ctorMath ? T(std::exp(float(v))) : T(std::exp(double(v))); };
-    const T twoPi = T(6.283f);
+    const T twoPi = T(QWX_TWO_PI_4F);
     auto omega = [this, twoPi](T f) { return twoPi * f / samplerate; };
 
     if (!(Q > T(0.05f))) Q = T(0.05f);
@@ -66,12 +67,17 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
 
     const T ceiling = T(0.49f) * samplerate;
     if (freq >= ceiling) freq = ceiling;
-    // Records may hold 0, negative, tiny or NaN frequencies: they would give a 0/0
-    // shelf or poles on or outside the unit circle. 0.5 Hz is also what the field
-    // reader makes of an unusable value.
-    if (!(freq >= T(0.5f))) freq = T(0.5f);
+    // Records may hold 0, negative or NaN frequencies: they would give a 0/0 shelf or
+    // poles on or outside the unit circle, so they become 0.5 Hz (what the field
+    // reader makes of an unusable value). A positive corner is kept unless it is so
+    // low that the one-pole exp(-w) would round to 1 in T: it is raised to that
+    // limit, rate x epsilon (about 0.005 Hz in float at 44.1 kHz).
+    if (!(freq > T(0))) freq = T(0.5f);
+    const T lowest = samplerate * std::numeric_limits<T>::epsilon();
+    if (freq < lowest) freq = lowest;
 
-    const bool shelfOrMix = type == 2 || type == 3 || type == 8 || type == 9 || type == 10 || type == 11;
+    const bool shelfOrMix = type == GENFILTER_LS || type == GENFILTER_HS || type == GENFILTER_LSM ||
+                            type == GENFILTER_HSM || type == GENFILTER_LPM || type == GENFILTER_HPM;
     T Qs = Q;
     if (shelfOrMix) {
         if (Qs > T(1.9f)) Qs = T(1.9f);
@@ -80,7 +86,7 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
     const T S = Qs;
 
     const T dBc = (dB >= T(-1000) && dB <= T(1000)) ? dB : T(0);
-    const T A = std::sqrt(T(std::pow(10.0, double(dBc / T(20)))));
+    const T A = std::sqrt(qwxDb20ToAmplitude(dBc));
 
     const T w = omega(freq);
     const T s = sinT(w);
@@ -88,13 +94,19 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
     const T alpha = s / (T(2) * Qs);
     const T beta = std::sqrt(std::max(T(0), (A * A + T(1)) / S - (A - T(1)) * (A - T(1))));
 
-    if (type < 1 || type > 11) return;
+    if (type < GENFILTER_EQ || type > GENFILTER_HPM) return;
 
+    // The second-order sections are those of R. Bristow-Johnson's "Cookbook formulae
+    // for audio EQ biquad filter coefficients" (peaking, shelves with the slope S,
+    // low and high pass, notch, constant 0 dB peak band pass): A = 10^(dB/40),
+    // alpha = sin(w) / 2Q, and beta sin(w) is the shelves' 2 sqrt(A) alpha written
+    // with the slope S. The first-order sections beside them are one-pole matched-z
+    // forms (pole exp(-w)) of the same corners.
     T b0, b1, b2, a0, a1, a2;
     T fp = 0, fz = 0, K = 0;
     bool shelf = false;
     switch (type) {
-        case 1:
+        case GENFILTER_EQ:
             b0 = T(1) + alpha * A;
             b1 = T(-2) * c;
             b2 = T(1) - alpha * A;
@@ -102,8 +114,8 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
             a1 = T(-2) * c;
             a2 = T(1) - alpha / A;
             break;
-        case 2:
-        case 8:
+        case GENFILTER_LS:
+        case GENFILTER_LSM:
             b0 = A * ((A + T(1)) - (A - T(1)) * c + beta * s);
             b1 = T(2) * A * ((A - T(1)) - (A + T(1)) * c);
             b2 = A * ((A + T(1)) - (A - T(1)) * c - beta * s);
@@ -111,7 +123,7 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
             a1 = T(-2) * ((A - T(1)) + (A + T(1)) * c);
             a2 = (A + T(1)) + (A - T(1)) * c - beta * s;
             shelf = true;
-            if (type == 2) {
+            if (type == GENFILTER_LS) {
                 const T r = dbGain(-dB);
                 if (dB >= T(0)) {
                     fz = freq / r;
@@ -128,8 +140,8 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
                 K = gain / (u * u);
             }
             break;
-        case 3:
-        case 9:
+        case GENFILTER_HS:
+        case GENFILTER_HSM:
             b0 = A * ((A + T(1)) + (A - T(1)) * c + beta * s);
             b1 = T(-2) * A * ((A - T(1)) + (A + T(1)) * c);
             b2 = A * ((A + T(1)) + (A - T(1)) * c - beta * s);
@@ -137,7 +149,7 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
             a1 = T(2) * ((A - T(1)) - (A + T(1)) * c);
             a2 = (A + T(1)) - (A - T(1)) * c - beta * s;
             shelf = true;
-            if (type == 3) {
+            if (type == GENFILTER_HS) {
                 const T h = dbGain(dB);
                 if (dB >= T(0)) {
                     fz = freq / h;
@@ -153,8 +165,8 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
             }
             K = gain;
             break;
-        case 4:
-        case 10:
+        case GENFILTER_LP:
+        case GENFILTER_LPM:
             b0 = (T(1) - c) / T(2);
             b1 = T(1) - c;
             b2 = (T(1) - c) / T(2);
@@ -169,8 +181,8 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
                 firstB1 = zero * firstB0;
             }
             break;
-        case 5:
-        case 11:
+        case GENFILTER_HP:
+        case GENFILTER_HPM:
             b0 = (T(1) + c) / T(2);
             b1 = -(T(1) + c);
             b2 = (T(1) + c) / T(2);
@@ -184,7 +196,7 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
                 firstB1 = -firstB0;
             }
             break;
-        case 6:
+        case GENFILTER_NOTCH:
             b0 = 1;
             b1 = T(-2) * c;
             b2 = 1;
@@ -192,7 +204,7 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
             a1 = T(-2) * c;
             a2 = T(1) - alpha;
             break;
-        default:  // 7
+        default:  // GENFILTER_BP
             b0 = alpha;
             b1 = 0;
             b2 = -alpha;
@@ -217,7 +229,7 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
         firstB1 = 0;
     }
 
-    if (type == 10 || type == 11) {
+    if (type == GENFILTER_LPM || type == GENFILTER_HPM) {
         const T m = dbGain(dB) * gain;
         if (std::isfinite(m)) mixGain = m;
     }
@@ -236,7 +248,7 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
 
 template <typename T, int k>
 void qwxcGenfilter<T, k>::set(GENFILTER_SET* record) {
-    if (record->type == 0) {
+    if (record->type == GENFILTER_OFF) {
         setupNONE(false);
         return;
     }
@@ -272,16 +284,16 @@ void qwxcGenfilter<T, k>::set(GENFILTER_SET* record) {
         computeCoefficients();                                            \
     }
 
-QWX_SETUP4(setupEQ, 1)
-QWX_SETUP4(setupLS, 2)
-QWX_SETUP4(setupHS, 3)
-QWX_SETUP4(setupLSm, 8)
-QWX_SETUP4(setupHSm, 9)
-QWX_SETUP4(setupLPm, 10)
-QWX_SETUP4(setupHPm, 11)
-QWX_SETUP3(setupLP, 4)
-QWX_SETUP3(setupHP, 5)
-QWX_SETUP3(setupBP, 7)
+QWX_SETUP4(setupEQ, GENFILTER_EQ)
+QWX_SETUP4(setupLS, GENFILTER_LS)
+QWX_SETUP4(setupHS, GENFILTER_HS)
+QWX_SETUP4(setupLSm, GENFILTER_LSM)
+QWX_SETUP4(setupHSm, GENFILTER_HSM)
+QWX_SETUP4(setupLPm, GENFILTER_LPM)
+QWX_SETUP4(setupHPm, GENFILTER_HPM)
+QWX_SETUP3(setupLP, GENFILTER_LP)
+QWX_SETUP3(setupHP, GENFILTER_HP)
+QWX_SETUP3(setupBP, GENFILTER_BP)
 
 #undef QWX_SETUP4
 #undef QWX_SETUP3
@@ -293,7 +305,7 @@ void qwxcGenfilter<T, k>::setupAA(T sr) {
 
 template <typename T, int k>
 void qwxcGenfilter<T, k>::setupNONE(bool mute) {
-    type = 2;
+    type = GENFILTER_LS;
     freq = 1000;
     Q = T(0.5f);
     dB = 0;
@@ -318,17 +330,17 @@ wxString qwxcGenfilter<T, k>::getType(int type, int order) {
         return "Error";
     };
     switch (type) {
-        case 1: return byOrder("Equalizer", "Equalizer (Not available for 1st order filters)");
-        case 6: return byOrder("Notch", "Notch (Not available for 1st order filters)");
-        case 7: return byOrder("Band pass", "Band pass (Not available for 1st order filters)");
-        case 2:
-        case 8:
-        case 10: return "Low shelf";
-        case 3:
-        case 9:
-        case 11: return "High shelf";
-        case 4: return "Low pass";
-        case 5: return "High pass";
+        case GENFILTER_EQ: return byOrder("Equalizer", "Equalizer (Not available for 1st order filters)");
+        case GENFILTER_NOTCH: return byOrder("Notch", "Notch (Not available for 1st order filters)");
+        case GENFILTER_BP: return byOrder("Band pass", "Band pass (Not available for 1st order filters)");
+        case GENFILTER_LS:
+        case GENFILTER_LSM:
+        case GENFILTER_LPM: return "Low shelf";
+        case GENFILTER_HS:
+        case GENFILTER_HSM:
+        case GENFILTER_HPM: return "High shelf";
+        case GENFILTER_LP: return "Low pass";
+        case GENFILTER_HP: return "High pass";
         default: return "Error";
     }
 }

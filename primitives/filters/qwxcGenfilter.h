@@ -11,13 +11,32 @@
 #include "filters/qwxFlush.h"
 #include "qwxStorage/qwxRecordFields.h"
 
+// The filter types stored in GENFILTER_SET::type; the values are the stored numbers.
+// The _M shelves split their first-order part symmetrically about the corner; the
+// _M passes also mix the band gain into the output.
+enum qwxGenfilterType : int {
+    GENFILTER_OFF = 0,  // flat
+    GENFILTER_EQ = 1,   // peaking band
+    GENFILTER_LS = 2,   // low shelf
+    GENFILTER_HS = 3,   // high shelf
+    GENFILTER_LP = 4,   // low pass
+    GENFILTER_HP = 5,   // high pass
+    GENFILTER_NOTCH = 6,
+    GENFILTER_BP = 7,   // band pass, 0 dB peak
+    GENFILTER_LSM = 8,
+    GENFILTER_HSM = 9,
+    GENFILTER_LPM = 10,
+    GENFILTER_HPM = 11,
+    GENFILTER_TYPE_COUNT = 12
+};
+
 // Filter description stored in presets and other setup records.
 struct GENFILTER_SET {
     float32le freq;    // Hz
     float32le dB;      // band gain
     float32le Q;
     float32le gainDB;  // output gain; -3.4028235e38 is silence
-    int32le type;      // 0 off (flat), 1..11
+    int32le type;      // qwxGenfilterType
     int32le reserved[4];
 
     GENFILTER_SET() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
@@ -57,7 +76,7 @@ static_assert(std::is_trivially_copyable<GENFILTER_SET>::value &&
 template <typename T, int k>
 class qwxcGenfilter {
 public:
-    explicit qwxcGenfilter(int type = 1, T samplerate = 44100);
+    explicit qwxcGenfilter(int type = GENFILTER_EQ, T samplerate = 44100);
     virtual ~qwxcGenfilter() {}
 
     void set(GENFILTER_SET* record);

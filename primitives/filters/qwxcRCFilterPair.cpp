@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "qwxStorage/qwxMath.h"
+
 namespace {
 
 // Corner of an RC network in single precision; tiny or missing parts are raised to 1e-12.
 inline float rcCorner(float R, float C) {
-    return 1.0f / (std::max(R, 1e-12f) * 6.283185f * std::max(C, 1e-12f));
+    return qwxRcCorner(QWX_TWO_PI_7F, std::max(R, 1e-12f), std::max(C, 1e-12f));
 }
 
 }  // namespace
@@ -24,7 +26,7 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
 
     if (float(record->bandFreq) > 0.0f) {
         first.setSamplerate(samplerate);
-        first.setType(7);
+        first.setType(GENFILTER_BP);
         first.setFreq(T(float(record->bandFreq)));
         first.setQ(q);
         first.setGain(gain);
@@ -40,7 +42,7 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
 
     if (float(record->C1) > 0.0f) {
         first.setSamplerate(samplerate);
-        first.setType(5);
+        first.setType(GENFILTER_HP);
         first.setFreq(T(rcCorner(record->R1, record->C1)));
         first.setQ(q);
         first.setGain(gain);
@@ -50,7 +52,7 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
     }
     if (float(record->C2) > 0.0f) {
         second.setSamplerate(samplerate);
-        second.setType(4);
+        second.setType(GENFILTER_LP);
         second.setFreq(T(rcCorner(record->R2, record->C2)));
         second.setQ(q);
         second.setGain(configured ? T(1) : gain);
@@ -59,7 +61,7 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
     }
     if (float(record->shelfFreq) > 0.0f) {
         second.setSamplerate(samplerate);
-        second.setType(9);
+        second.setType(GENFILTER_HSM);
         second.setFreq(T(float(record->shelfFreq)));
         second.setDB(T(float(record->shelfDB)));
         // The shelf replaces a low pass in the same section, so the pair's gain
@@ -78,9 +80,9 @@ int qwxcRCFilterPair<T, k>::set(T samplerate, GENFILTER_RC_PAIR_SET* record) {
 template <typename T, int k>
 void qwxcRCFilterPair<T, k>::getRCfromFreq(T highPassFreq, T lowPassFreq, T gain, GENFILTER_RC_PAIR_SET* record) {
     record->R1 = 1.0f;
-    record->C1 = highPassFreq < T(1) ? 0.0f : float(T(1) / (T(6.283185f) * highPassFreq));
+    record->C1 = highPassFreq < T(1) ? 0.0f : float(T(1) / (T(QWX_TWO_PI_7F) * highPassFreq));
     record->R2 = 1.0f;
-    record->C2 = lowPassFreq < T(1) ? 0.0f : float(T(1) / (T(6.283185f) * lowPassFreq));
+    record->C2 = lowPassFreq < T(1) ? 0.0f : float(T(1) / (T(QWX_TWO_PI_7F) * lowPassFreq));
     record->gain = float(gain);
 }
 

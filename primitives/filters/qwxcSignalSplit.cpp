@@ -54,7 +54,7 @@ void qwxcSignalSplit<T, k>::setCoeff(T v) {
     T L = potResistance - U;
     const T E = extraResistance;
     const T C = capacitance;
-    const T twoPi = T(6.283f);
+    const T twoPi = T(QWX_TWO_PI_4F);
     auto par = [](T a, T b) { return T(qwxParallellResistors(float(a), float(b))); };
 
     switch (config) {
@@ -62,7 +62,7 @@ void qwxcSignalSplit<T, k>::setCoeff(T v) {
             if (E > T(0)) L = L > T(0) ? par(L, E) : T(1);
             T g = (U > T(0) && L > T(0)) ? par(U, L) : T(1);
             g = std::max(g, T(1));
-            const T f = T(1) / (g * twoPi * C);
+            const T f = qwxRcCorner(twoPi, g, C);
             filter.setFreq(f);
             const T half = samplerate * T(0.5f);
             if (f > T(0.9f) * half)
@@ -80,7 +80,7 @@ void qwxcSignalSplit<T, k>::setCoeff(T v) {
         case presence: {
             const T S = L + E;
             const T g = (S > T(0) && U > T(0)) ? par(U, S) : T(1);
-            filter.setFreq(T(1) / (g * twoPi * C));
+            filter.setFreq(qwxRcCorner(twoPi, g, C));
             // A divider with no resistance at all carries nothing rather than a NaN.
             directGain = S == T(0) ? T(0) : L / S;
             const T total = U + L + E;
@@ -89,7 +89,7 @@ void qwxcSignalSplit<T, k>::setCoeff(T v) {
         }
         case loadedLeg: loadedLegResistance = par(U, E); break;
         case lowPassPot:
-            filter.setFreq(T(1) / (potResistance * twoPi * C));
+            filter.setFreq(qwxRcCorner(twoPi, potResistance, C));
             directGain = T(1) - c;
             break;
         default: break;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "qwxStorage/qwxMath.h"
+
 template <typename T, int k>
 qwxcWindowFunction<T, k>::qwxcWindowFunction(int n, int type_, float scale) {
     if (n < 0) n = 0;
@@ -20,7 +22,7 @@ qwxcWindowFunction<T, k>::qwxcWindowFunction(int n, int type_, float scale) {
             const float base = float(a);
             const double span = double(float(n - 1));
             for (int i = 0; i < n; ++i) {
-                const double angle = 6.283185307179586 * i / span;
+                const double angle = QWX_TWO_PI * i / span;
                 c[i] *= base - float(b * std::cos(angle));
             }
             break;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "qwxStorage/qwxMath.h"
+
 template <int N, typename T, int k>
 class qwxcZine {
 public:
@@ -32,7 +34,7 @@ public:
 
 private:
     // 2 pi / N taken in single precision in both instances.
-    static float angleStep() { return float(6.283185307179586 / N); }
+    static float angleStep() { return float(QWX_TWO_PI / N); }
 };
 
 template <>

@@ -25,6 +25,14 @@ class TweakModuleMiking;
 class TweakModuleTubeV2;
 class TweakModuleTonestack;
 
+// What isSplitterModule() answers: the chain walk routes the audio by it.
+enum qwxSplitterCode : int {
+    QWX_SPLITTER_NONE = 0,   // an ordinary module
+    QWX_SPLITTER_A = 1,      // opens path A
+    QWX_SPLITTER_B = 2,      // ends path A and opens path B
+    QWX_SPLITTER_MERGE = 3   // ends path B and mixes both paths
+};
+
 // One module registry entry; a blanked entry has an empty id, category 9999 and no factories.
 struct MODULE_CORE_INFO {
     const char* moduleId;

@@ -25,7 +25,7 @@ qwxModulePanel* splitterPanel(int kind, qwxGenericGUI* editor, Vw_miscCoreAccess
 // ---- utl_splitter_a
 
 template <typename T, int k>
-utl_splitter_a<T, k>::utl_splitter_a(qwxcGenericNative<T, k>* engine) : qwxcModuleCore<T, k>(engine) {
+utl_splitter_a<T, k>::utl_splitter_a(qwxcGenericNative<T, k>* owner) : qwxcModuleCore<T, k>(owner) {
     std::memset(static_cast<void*>(&preset), 0, sizeof preset);
     setDefaults();
 }
@@ -53,7 +53,7 @@ int utl_splitter_a<T, k>::getCategory() {
 
 template <typename T, int k>
 int utl_splitter_a<T, k>::isSplitterModule() {
-    return 1;
+    return QWX_SPLITTER_A;
 }
 
 template <typename T, int k>
@@ -114,7 +114,7 @@ qwxcModuleCore<double, 1>* utl_splitter_a<T, k>::allocator_d1(qwxcGenericNative<
 // ---- utl_splitter_b
 
 template <typename T, int k>
-utl_splitter_b<T, k>::utl_splitter_b(qwxcGenericNative<T, k>* engine) : utl_splitter_a<T, k>(engine) {}
+utl_splitter_b<T, k>::utl_splitter_b(qwxcGenericNative<T, k>* owner) : utl_splitter_a<T, k>(owner) {}
 
 template <typename T, int k>
 utl_splitter_b<T, k>::~utl_splitter_b() {}
@@ -131,7 +131,7 @@ int utl_splitter_b<T, k>::getCategory() {
 
 template <typename T, int k>
 int utl_splitter_b<T, k>::isSplitterModule() {
-    return 2;
+    return QWX_SPLITTER_B;
 }
 
 template <typename T, int k>
@@ -152,7 +152,7 @@ qwxcModuleCore<double, 1>* utl_splitter_b<T, k>::allocator_d1(qwxcGenericNative<
 // ---- utl_splitter_merge
 
 template <typename T, int k>
-utl_splitter_merge<T, k>::utl_splitter_merge(qwxcGenericNative<T, k>* engine) : utl_splitter_a<T, k>(engine) {
+utl_splitter_merge<T, k>::utl_splitter_merge(qwxcGenericNative<T, k>* owner) : utl_splitter_a<T, k>(owner) {
     computeGains();
 }
 
@@ -171,7 +171,7 @@ int utl_splitter_merge<T, k>::getCategory() {
 
 template <typename T, int k>
 int utl_splitter_merge<T, k>::isSplitterModule() {
-    return 3;
+    return QWX_SPLITTER_MERGE;
 }
 
 template <typename T, int k>

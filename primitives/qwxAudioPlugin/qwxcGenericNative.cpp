@@ -102,7 +102,7 @@ qwxcGenericNative<T, k>::qwxcGenericNative(qwxFormatWrapper* wrapper) {
     noiseGenerator.seed(static_cast<std::minstd_rand::result_type>(address ^ (uint64_t(address) >> 32)));
 
     midiAwareGlobally = true;
-    silenceThreshold = T(std::exp(-80.0f / 8.656f));
+    silenceThreshold = T(std::exp(-80.0f / float(QWX_DB_PER_NEPER)));
     presetTimer = 0;
 
     setChainHeaderLevelDb(0, false, true);

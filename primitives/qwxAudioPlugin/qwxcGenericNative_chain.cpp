@@ -102,7 +102,7 @@ void qwxcGenericNative<T, k>::injectModuleCoreInList(qwxcModuleCore<T, k>* modul
     insertModuleParamMap(map, modules, position);
     static_cast<Vw_miscCoreAccess*>(module)->prepare();
 
-    if (static_cast<Vw_miscCoreAccess*>(module)->isSplitterModule() == 3) {
+    if (static_cast<Vw_miscCoreAccess*>(module)->isSplitterModule() == QWX_SPLITTER_MERGE) {
         TKLLOG(TKL_LOG_STATUS, "User inserts Splitter merge module. Inserting chain A & B as well");
         qwxcModuleCore<T, k>* pathB = new utl_splitter_b<T, k>(this);
         pathB->postCtor();
@@ -143,11 +143,11 @@ void qwxcGenericNative<T, k>::rejectModuleCoreFromList(ModuleList& modules, int&
     // The splitter modules go together; the place of the removed module among
     // the rest moves down by each one that stood in front of it.
     int removedBefore = 0;
-    if (kind > 0) {
+    if (kind > QWX_SPLITTER_NONE) {
         for (;;) {
             int found = -1;
             for (int i = 0; i < int(modules.size()); ++i) {
-                if (static_cast<Vw_miscCoreAccess*>(modules[i])->isSplitterModule() > 0) {
+                if (static_cast<Vw_miscCoreAccess*>(modules[i])->isSplitterModule() > QWX_SPLITTER_NONE) {
                     found = i;
                     break;
                 }

@@ -36,6 +36,7 @@
 #include "qwxRSA/qwxRSA.h"
 #include "qwxStorage/qwxRecordFields.h"
 #include "qwxTextFile/qwxTextFile.h"
+#include "qwxStorage/qwxMath.h"
 
 namespace {
 
@@ -326,7 +327,7 @@ void qwxcGenericNative<T, k>::setChainHeaderLevelDb(T dB, bool input, bool refre
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::storeChainHeaderLevel(T dB, bool input) {
-    const T gain = float(dB) == -3.4028235e38f ? T(0) : T(float(std::exp(double(dB) / 8.656)));
+    const T gain = T(float(qwxDbToGainIn(double(dB))));
     if (input) {
         inputGainDb = dB;
         inputGain = gain;
@@ -340,7 +341,7 @@ void qwxcGenericNative<T, k>::storeChainHeaderLevel(T dB, bool input) {
 // so a damaged or hostile chunk cannot drive the output to infinity.
 template <typename T, int k>
 T qwxcGenericNative<T, k>::storedLevelDb(float dB, int id) {
-    if (dB == -3.4028235e38f) return T(dB);
+    if (dB == QWX_SILENCE_DB) return T(dB);
     const AUTO_PARAMETER_INFO& info = paramTypeInfo[id];
     if (info.minimum < info.maximum) {
         if (dB < info.minimum) dB = info.minimum;
@@ -706,12 +707,12 @@ bool qwxcGenericNative<T, k>::loadProgram(int program) {
 }
 
 template <typename T, int k>
-int qwxcGenericNative<T, k>::savePresetToBank(const wxString& bankName, int bank, const wxString& programName,
+int qwxcGenericNative<T, k>::savePresetToBank(const wxString& bankName, int bank, const wxString& name,
                                               int program) {
     char* chunk = nullptr;
     int size = 0;
     if (!presetManager || !getPreset(&chunk, &size)) return -1;
-    const int result = presetManager->savePresetToBank(bankName, bank, programName, program, chunk, size);
+    const int result = presetManager->savePresetToBank(bankName, bank, name, program, chunk, size);
     delete[] chunk;
     if (result >= 0) m_programBank.iCurrentProgram = result;
     return result;

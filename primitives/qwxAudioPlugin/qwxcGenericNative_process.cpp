@@ -18,6 +18,7 @@
 #include "qwxAudioPlugin/qwxcGenericNative.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxStorage/qwxMath.h"
 
 namespace {
 
@@ -61,15 +62,6 @@ unsigned long currentThreadId() {
 
 // Longest host block the four-fold path can hold in an int index.
 const int kLongestBlock = INT_MAX / 8;
-
-const float kSilenceDb = -3.4028235e38f;
-
-// 8.656 ln x, or the silence level for x at or below 0.
-template <typename T>
-T levelDb(T x) {
-    if (!(x > T(0))) return T(kSilenceDb);
-    return T(std::log(double(x)) * 4.328 * 2.0);
-}
 
 // Peak magnitudes for the meters. Each lane keeps max(acc, |x|) as the plain loop
 // does, acc < |x| ? |x| : acc, so a NaN sample never becomes the peak; the lanes
@@ -556,7 +548,7 @@ template <typename T, int k>
 T qwxcGenericNative<T, k>::normalizedLevel(T peakHold, T currentDb) {
     // A tenth of the way per block toward the level that puts the held peak at
     // -3 dBFS, never above +16 dB.
-    const T target = T(0.1f) * (T(-3) - levelDb(peakHold)) + T(0.9f) * currentDb;
+    const T target = T(0.1f) * (T(-3) - qwxGainToDbIn(peakHold)) + T(0.9f) * currentDb;
     return std::min(target, T(16));
 }
 
@@ -581,13 +573,13 @@ void qwxcGenericNative<T, k>::walkChain(int n, int count) {
     for (qwxcModuleCore<T, k>* module : moduleList) {
         if (!module->isEnabled()) continue;
         const int code = module->isSplitterModule();
-        if (code == 1 || code == 2) {
-            INTERNAL_STREAM_INFO<T, k>& path = code == 1 ? pathAStream : pathBStream;
+        if (code == QWX_SPLITTER_A || code == QWX_SPLITTER_B) {
+            INTERNAL_STREAM_INFO<T, k>& path = code == QWX_SPLITTER_A ? pathAStream : pathBStream;
             path.channels = mainStream.channels;
             for (int c = 0; c < 2 && n > 0; ++c)
                 std::memcpy(path.buffers[c].data(), mainStream.buffers[c].data(), sizeof(T) * size_t(n));
             current = &path;
-        } else if (code == 3) {
+        } else if (code == QWX_SPLITTER_MERGE) {
             current = &mainStream;
             int c = 2;
             if (count == 1) {

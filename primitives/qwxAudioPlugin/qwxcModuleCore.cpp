@@ -61,7 +61,7 @@ qwxcModuleCore<T, k>::~qwxcModuleCore() {
 
 template <typename T, int k>
 int qwxcModuleCore<T, k>::isSplitterModule() {
-    return 0;
+    return QWX_SPLITTER_NONE;
 }
 
 template <typename T, int k>

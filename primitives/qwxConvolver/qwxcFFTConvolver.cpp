@@ -8,6 +8,7 @@
 #include "qwxConvolver/qwxcImpulseFile.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxmmFileHandling/qwxmmFileHandling.h"
+#include "qwxStorage/qwxMath.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ void qwxcFFTConvolver<T, k, L, N>::normalizeImpulses(T* x, int n) {
     }
     const T rms = std::sqrt(squares / T(n));
     if (peak == T(0) || rms == T(0)) return;
-    const T gain = T(std::exp(-55.0f / 8.656f)) / rms;
+    const T gain = T(std::exp(-55.0f / float(QWX_DB_PER_NEPER))) / rms;
     for (int i = 0; i < n; ++i) x[i] *= gain;
 }
 
@@ -218,8 +219,8 @@ void qwxcFFTConvolver<T, k, L, N>::prepare(const T* samples, int& frames, int ch
         frames = 0;
     }
 
-    const float leading = std::exp(-32.0f / 8.656f);
-    const float trailing = std::exp(-96.0f / 8.656f);
+    const float leading = std::exp(-32.0f / float(QWX_DB_PER_NEPER));
+    const float trailing = std::exp(-96.0f / float(QWX_DB_PER_NEPER));
 
     if (frames > 0) {
         if (channels == 1) {

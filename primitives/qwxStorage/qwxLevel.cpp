@@ -2,17 +2,6 @@
 
 #include <cmath>
 
-float qwxGainToDb(float gain) {
-    if (!(gain > 0.0f)) return QWX_SILENCE_DB;
-    return float(std::log(double(gain)) * 4.328 * 2.0);
-}
-
-float qwxDbToGain(float dB) {
-    if (dB == QWX_SILENCE_DB) return 0.0f;
-    float scaled = dB / 8.656f;
-    return float(std::exp(double(scaled)));
-}
-
 float linToLogTaper(float position, float base) {
     if (position < 0.0f) position = 0.0f;
     if (position > 1.0f) position = 1.0f;
@@ -54,7 +43,3 @@ float getInterArray(const iARRAY* table, int n, float x) {
     }
     return last.y;
 }
-
-bool qwxIsShiftDown() { return false; }
-void qwxBreakOnDenormal(float&, bool) {}
-void qwxBreakOnDenormal(double&, bool) {}

@@ -10,18 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AllocGuard.h"
+#include "tests/support/Precisions.h"
 
 namespace circuittest {
 
 using cplx = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 
-template <typename T, int K>
-struct Precision {
-    using Sample = T;
-    static constexpr int k = K;
-};
-using BothPrecisions = ::testing::Types<Precision<float, 0>, Precision<double, 1>>;
+using vlxtest::Precision;
+using vlxtest::BothPrecisions;
 
 using NoAllocations = vlxtest::AllocGuard;
 
@@ -31,10 +28,10 @@ inline double toDb(double v) { return 20.0 * std::log10(v); }
 inline bool isSingle(double v) { return double(float(v)) == v; }
 inline cplx zInv(double f, double fs) { return std::polar(1.0, -2.0 * kPi * f / fs); }
 
-// Corner limits of every filter section: at most 0.49 fs, at least 0.5 Hz.
+// Corner limits of every filter section: at most 0.49 fs; 0, negative or NaN give 0.5 Hz.
 inline double limitCorner(double fc, double fs) {
     if (fc >= 0.49 * fs) fc = 0.49 * fs;
-    if (!(fc >= 0.5)) fc = 0.5;
+    if (!(fc > 0)) fc = 0.5;
     return fc;
 }
 

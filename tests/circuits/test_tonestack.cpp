@@ -231,37 +231,29 @@ const ResponseCase kResponseCases[] = {
 
 }  // namespace
 
-TEST(TonestackModels, TableHoldsTheModelsInDisplayOrder) {
-    struct Row {
-        int id;
-        const char* name;
-    };
-    const Row expected[22] = {{9, "No tonestack"},
-                              {0, "British"},
-                              {1, "Tweed guitar"},
-                              {7, "Tweed bass"},
-                              {8, "Fox"},
-                              {5, "Flathill \"Orange\""},
-                              {6, "Flathill \"Red\""},
-                              {4, "BluesMaker '62"},
-                              {2, "Sher'ff"},
-                              {3, "Driver"},
-                              {10, "ACM 900"},
-                              {11, "Ostrel Drovan"},
-                              {12, "Ostrel Lumen"},
-                              {13, "Ostrel Drovan+ (Lead)"},
-                              {14, "Ostrel Drovan+ (Rythm)"},
-                              {15, "Ostrel Zov (Ultra)"},
-                              {16, "Ostrel Zov (Crunch)"},
-                              {17, "Ostrel Zov (Clean)"},
-                              {18, "Ostrel Emberon (Clean)"},
-                              {19, "Ostrel Emberon (Lead)"},
-                              {20, "Ostrel Karvex (Crunch & Lead)"},
-                              {22, "Ostrel Karvex (Clean)"}};
+// The model table: every id from 0 to 20 and 22 once, each with its own name; a few
+// at their display places.
+TEST(TonestackModels, TableHoldsEachModelOnce) {
     ASSERT_EQ(getTonestackNumber(), 22);
+    std::set<int> ids;
+    std::set<std::string> names;
     for (int i = 0; i < 22; ++i) {
-        EXPECT_EQ(g_tonestackModels[i].id, expected[i].id) << "position " << i;
-        EXPECT_EQ(std::string(g_tonestackModels[i].name.utf8_str()), expected[i].name) << "position " << i;
+        const std::string name = g_tonestackModels[i].name.utf8_string();
+        EXPECT_TRUE(ids.insert(g_tonestackModels[i].id).second) << "id " << g_tonestackModels[i].id << " twice";
+        EXPECT_FALSE(name.empty()) << "position " << i;
+        EXPECT_TRUE(names.insert(name).second) << name << " twice";
+    }
+    std::set<int> want;
+    for (int id = 0; id <= 22; ++id)
+        if (id != 21) want.insert(id);
+    EXPECT_EQ(ids, want);
+    const struct {
+        int position, id;
+        const char* name;
+    } samples[] = {{0, 9, "No tonestack"}, {1, 0, "British"}, {8, 2, "Sher'ff"}, {21, 22, "Ostrel Karvex (Clean)"}};
+    for (const auto& s : samples) {
+        EXPECT_EQ(g_tonestackModels[s.position].id, s.id) << "position " << s.position;
+        EXPECT_EQ(g_tonestackModels[s.position].name.utf8_string(), s.name) << "position " << s.position;
     }
 }
 

@@ -7,13 +7,10 @@
 
 #include <gtest/gtest.h>
 
-template <typename T, int K>
-struct Precision {
-    typedef T Sample;
-    static constexpr int k = K;
-};
+#include "tests/support/Precisions.h"
 
-typedef ::testing::Types<Precision<float, 0>, Precision<double, 1>> BothPrecisions;
+using vlxtest::Precision;
+using vlxtest::BothPrecisions;
 
 // 192 kHz is the mix-down engine's rate.
 static const double kRates[] = {44100, 48000, 96000, 192000};

@@ -2,6 +2,7 @@
 // closed-form steady state, its coefficients and its limits.
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "EffectsTest.h"
 #include "effects/qwxCompressorRMS.h"
@@ -81,11 +82,11 @@ TYPED_TEST(Compressor, RecordValuesThatWouldBreakTheCurveAreLimited) {
     SIMPLECOMPRESSOR_SET set;
     set.thresholdDb = -20.0f;
     set.knee = -300.0f;   // would take the logarithm of a negative number
-    set.speedMs = 1e-6f;  // below the shortest time
+    set.speedMs = 1e-6f;  // a corner far above the smoothing filter's ceiling
     qwxcSimpleCompressor<T, TypeParam::k> comp;
     comp.setup(T(192000), &set, true);
     EXPECT_EQ(comp.knee, T(0));
-    EXPECT_NEAR(double(comp.smoothing.freq), 10000.0, 1e-2);
+    EXPECT_NEAR(double(comp.smoothing.freq), 0.49 * 192000, 1e-2);
     for (int i = 0; i < 2048; ++i) ASSERT_TRUE(std::isfinite(double(comp.table.rowPointers[0][i]))) << i;
 }
 
@@ -97,14 +98,60 @@ TYPED_TEST(Compressor, RmsCoefficientsAndLimits) {
     EXPECT_NEAR(double(c.meanSquareDetector.coef), std::exp(-1000.0 / 220500), 1e-7);
     c.setAttack(T(0));
     c.setRelease(T(-4));
-    c.setWindow(T(-1));
     EXPECT_NEAR(double(c.getAttack()), 0.1, 1e-7);
     EXPECT_NEAR(double(c.getRelease()), 0.1, 1e-7);
-    EXPECT_NEAR(double(c.getWindow()), 0.1, 1e-7);
-    EXPECT_LT(c.meanSquareDetector.coef, T(1));
+    c.setWindow(T(2));
     c.setSampleRate(T(96000));
-    EXPECT_NEAR(double(c.meanSquareDetector.coef), std::exp(-1000.0 / 9600), 1e-6);
+    EXPECT_NEAR(double(c.meanSquareDetector.coef), std::exp(-1000.0 / 192000), 1e-6);
     EXPECT_EQ(c.getSampleRate(), T(96000));
+}
+
+// A time of 0 follows the input at once; negative and non-finite times, which would
+// make the recursion grow or freeze, count as 0. Short times pass unchanged.
+TYPED_TEST(Compressor, DetectorTimesOfZeroAndBelow) {
+    typedef typename TypeParam::Sample T;
+    const T inf = std::numeric_limits<T>::infinity();
+    const struct {
+        T ms;
+        double stored;
+    } cases[] = {{T(0), 0}, {T(-0.0), 0}, {T(-1), 0}, {-inf, 0}, {inf, 0}, {T(NAN), 0}, {T(0.01f), double(T(0.01f))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(double(c.ms));
+        qwxCompressorRMS<T, TypeParam::k> rms;
+        rms.setWindow(c.ms);
+        EXPECT_EQ(double(rms.getWindow()), c.stored);
+        EnvelopeDetector<T, TypeParam::k> d;
+        d.setTc(c.ms);
+        EXPECT_EQ(double(d.getTc()), c.stored);
+        T state = T(0.25f);
+        for (T x : {T(1), T(-0.5f), T(0.125f)}) {
+            d.run(x, state);
+            if (c.stored == 0) {
+                EXPECT_EQ(state, x);
+            }
+            ASSERT_TRUE(std::isfinite(double(state)));
+        }
+    }
+}
+
+// Speeds of 0 or less become 10 ms (corner 100 Hz); short speeds reach the smoothing
+// filter's ceiling at 0.49 x rate instead of a floor.
+TYPED_TEST(Compressor, SpeedLimits) {
+    typedef typename TypeParam::Sample T;
+    const struct {
+        float speedMs;
+        double corner;
+    } cases[] = {{0.0f, 100}, {-3.0f, 100}, {NAN, 100}, {INFINITY, 100}, {0.01f, 21609}, {0.05f, 20000}};
+    for (const auto& c : cases) {
+        SIMPLECOMPRESSOR_SET set;
+        set.thresholdDb = -20.0f;
+        set.knee = 10.0f;
+        set.speedMs = c.speedMs;
+        qwxcSimpleCompressor<T, TypeParam::k> comp;
+        comp.setup(T(44100), &set, true);
+        comp.setSpeedMs(T(c.speedMs));
+        EXPECT_NEAR(double(comp.smoothing.freq), c.corner, 1e-2 * c.corner / 100) << c.speedMs;
+    }
 }
 
 // Constant pair (a, a): key level 20 log10(sqrt(2) a); the envelope settles at the

@@ -11,6 +11,7 @@
 
 #include "Response.h"
 #include "filters/qwxcGenfilter.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(GenfilterRecord, ByteLayoutIsLittleEndianAndZeroFilled) {
 
 template <typename T>
 class Genfilter : public ::testing::Test {};
-using Precisions = ::testing::Types<float, double>;
+using Precisions = vlxtest::BothSampleTypes;
 TYPED_TEST_SUITE(Genfilter, Precisions);
 
 TYPED_TEST(Genfilter, ConstructionDefaultsByType) {
@@ -271,6 +272,30 @@ TYPED_TEST(Genfilter, SettersFollowTheComputationLimits) {
     h.nb0 = 42;
     h.setGainDB(T(6.0 + 1e-12));
     EXPECT_EQ(h.nb0, T(42));
+}
+
+// Corners are floored only where the arithmetic breaks: not a number or not above 0
+// give 0.5 Hz; a positive corner stays unless its one-pole would round to 1.
+TYPED_TEST(Genfilter, FrequencyFloorOnlyWhereTheArithmeticBreaks) {
+    using T = TypeParam;
+    const double lowest = 44100 * double(std::numeric_limits<T>::epsilon());
+    const struct {
+        double freq, want;
+    } cases[] = {{0.0, 0.5},      {-0.0, 0.5}, {-20, 0.5}, {NAN, 0.5},           {0.318, 0.318},
+                 {0.01, 0.01},    {0.5, 0.5},  {1e-30, lowest}, {INFINITY, 21609}};
+    for (int type : {GENFILTER_HP, GENFILTER_LP, GENFILTER_LS, GENFILTER_EQ}) {
+        for (const auto& c : cases) {
+            Filter<T> f(type, 44100);
+            f.setFreq(T(c.freq));
+            EXPECT_NEAR(double(f.freq), c.want, 1e-6 * c.want) << "type " << type << ", " << c.freq << " Hz";
+            if (type != GENFILTER_EQ) {  // the peaking band has no first-order part
+                EXPECT_GT(f.firstPole, T(0));
+                EXPECT_LT(f.firstPole, T(1)) << "type " << type << ", " << c.freq << " Hz";
+            }
+            for (T v : {f.nb0, f.nb1, f.nb2, f.na1, f.na2, f.firstB0, f.firstB1})
+                EXPECT_TRUE(std::isfinite(double(v)));
+        }
+    }
 }
 
 TYPED_TEST(Genfilter, SetTypeOutsideRangeAndSetDB) {

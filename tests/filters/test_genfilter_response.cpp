@@ -10,6 +10,7 @@
 #include "tests/support/AllocGuard.h"
 #include "Response.h"
 #include "filters/qwxcGenfilter.h"
+#include "tests/support/Precisions.h"
 
 using vlxtest::cplx;
 
@@ -154,7 +155,7 @@ std::vector<double> grid(double lo, double hi, int n) {
 
 template <typename T>
 class GenfilterResponse : public ::testing::Test {};
-using Precisions = ::testing::Types<float, double>;
+using Precisions = vlxtest::BothSampleTypes;
 TYPED_TEST_SUITE(GenfilterResponse, Precisions);
 
 TYPED_TEST(GenfilterResponse, SecondOrderMatchesBilinearPrototype) {

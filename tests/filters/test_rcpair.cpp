@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "Response.h"
 #include "filters/qwxcRCFilterPair.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ TEST(RCPairRecord, ByteLayout) {
 
 template <typename T>
 class RCPair : public ::testing::Test {};
-using Precisions = ::testing::Types<float, double>;
+using Precisions = vlxtest::BothSampleTypes;
 TYPED_TEST_SUITE(RCPair, Precisions);
 
 TYPED_TEST(RCPair, FreshPairPassesAndZeroRecordMutes) {
@@ -77,6 +79,20 @@ TYPED_TEST(RCPair, CornersFromFrequencies) {
     EXPECT_EQ(float(r3.C1), 0.0f);
     EXPECT_FLOAT_EQ(float(r3.C2), 1.0f / 6.283185f);
     EXPECT_EQ(float(r3.gain), 2.0f);
+}
+
+// A NaN capacitance reads as 0.5 F: with 1 ohm the high pass sits at 1 / (2 pi 0.5),
+// 0.318 Hz, not at a floor.
+TYPED_TEST(RCPair, UnusableCapacitanceKeepsItsCorner) {
+    using T = TypeParam;
+    GENFILTER_RC_PAIR_SET r;
+    Pair<T>::getRCfromFreq(100, -1, 1, &r);
+    r.C1 = std::numeric_limits<float>::quiet_NaN();
+    Pair<T> pair;
+    pair.set(44100, &r);
+    ASSERT_TRUE(pair.firstActive);
+    EXPECT_NEAR(double(pair.first.freq), 1.0 / (2 * M_PI * 0.5), 1e-6);
+    EXPECT_NEAR(double(pair.first.firstPole), std::exp(-6.283 * 0.3183099 / 44100), 1e-6);
 }
 
 // The pair as the tone stack runs it (second, then first, first-order forms) against

@@ -9,6 +9,7 @@
 
 #include "Response.h"
 #include "filters/qwxcSignalIO.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(SignalIORecord, ByteLayout) {
 
 template <typename T>
 class SignalIO : public ::testing::Test {};
-using Precisions = ::testing::Types<float, double>;
+using Precisions = vlxtest::BothSampleTypes;
 TYPED_TEST_SUITE(SignalIO, Precisions);
 
 TYPED_TEST(SignalIO, TemplateAttenuatesInputAndFiltersNothing) {

@@ -7,6 +7,7 @@
 
 #include "Response.h"
 #include "filters/qwxcSignalSplit.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using Split = qwxcSignalSplit<T, std::is_same<T, double>::value ? 1 : 0>;
 
 template <typename T>
 class SignalSplit : public ::testing::Test {};
-using Precisions = ::testing::Types<float, double>;
+using Precisions = vlxtest::BothSampleTypes;
 TYPED_TEST_SUITE(SignalSplit, Precisions);
 
 TYPED_TEST(SignalSplit, WorkedValues) {

@@ -1,5 +1,7 @@
 #include "GuiTestMain.h"
 
+#include "TestMain.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
@@ -21,9 +23,11 @@ int runGuiTests(int argc, char** argv, void (*setup)()) {
     // Listing the tests (the build does it) needs no display.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     wxApp::SetInstance(new TestApp);
+    runTestSetups(true);
     if (!wxEntryStart(argc, argv)) return 2;
     if (!wxTheApp || !wxTheApp->CallOnInit()) return 2;
     wxInitAllImageHandlers();
+    runTestSetups(false);
     if (setup) setup();
     const int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The sanitizer job (gcc's sanitizers, each in its own build folder):
+#   1. AddressSanitizer + UndefinedBehaviorSanitizer: builds every test once in
+#      build-asan and runs the whole suite; any report fails the run.
+#   2. ThreadSanitizer: builds the test programs that run audio blocks, log calls,
+#      preference edits and folder set-up on several threads in build-tsan and
+#      runs those tests.
+# Run after the normal test run (./test.sh does, unless VLX_SANITIZE=0):
+#   scripts/sanitize.sh            both jobs
+#   scripts/sanitize.sh asan       only the first
+#   scripts/sanitize.sh tsan       only the second
+# Expects the display and data folder that test.sh sets up (DISPLAY,
+# VORLANCE_SHARED_DIR, XDG_DATA_HOME); without them it makes its own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+JOBS=${JOBS:-$(nproc)}
+what=${1:-all}
+
+own_scratch=""
+if [ -z "${VORLANCE_SHARED_DIR:-}" ]; then
+  own_scratch=$(mktemp -d /tmp/vlx-sanitize-XXXXXX)
+  trap 'rm -rf "$own_scratch"' EXIT
+  export VORLANCE_SHARED_DIR="$own_scratch/shared"
+  ./scripts/install-data.sh "$VORLANCE_SHARED_DIR"
+  export XDG_DATA_HOME="$own_scratch/xdg"
+fi
+
+# Runs a command under a virtual display unless one is there already.
+with_display() {
+  if [ -n "${DISPLAY:-}" ]; then
+    "$@"
+  else
+    xvfb-run -a -s '-screen 0 1280x1024x24' "$@"
+  fi
+}
+
+configure() {  # folder, sanitizer flags
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="$2 -fno-omit-frame-pointer" \
+    -DCMAKE_C_FLAGS="$2 -fno-omit-frame-pointer" \
+    -DCMAKE_EXE_LINKER_FLAGS="$2" -DCMAKE_SHARED_LINKER_FLAGS="$2" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$2" >/dev/null
+}
+
+supp="$PWD/scripts/sanitize"
+
+run_asan() {
+  local dir=${ASAN_BUILD_DIR:-build-asan}
+  configure "$dir" "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+  cmake --build "$dir" --parallel "$JOBS"
+  # Leaks of the toolkit's own one-time allocations (fonts, GTK types) are not ours.
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0" \
+  LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    with_display ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 1800
+}
+
+run_tsan() {
+  local dir=${TSAN_BUILD_DIR:-build-tsan}
+  configure "$dir" "-fsanitize=thread"
+  cmake --build "$dir" --parallel "$JOBS" --target test_process test_log test_pref test_folders
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
+  "$dir/tests/qwxAudioPlugin/process/test_process" --gtest_filter='Concurrency*'
+  "$dir/tests/qwxMessage/test_log" --gtest_filter='SessionLog.ThreadsGetTheirOwnSlotAndColour'
+  "$dir/tests/qwxPref/test_pref" --gtest_filter='PrefStore.ConcurrentUseIsSafe'
+  "$dir/tests/qwxFolders/test_folders" --gtest_filter='FolderSetup.SetOncePerProcessAndSameOnEveryThread'
+}
+
+case "$what" in
+  asan) run_asan ;;
+  tsan) run_tsan ;;
+  all) run_asan; run_tsan ;;
+  *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;;
+esac

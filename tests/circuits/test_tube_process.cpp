@@ -1,0 +1,390 @@
+// The per-sample forms: symmetry, distortion against drive and sample rate, the
+// long-tailed pair, the Fennick memory, hostile records and the measuring block.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "TubeHelpers.h"
+#include "tests/support/TestSupport.h"
+
+using namespace tubetest;
+
+namespace {
+
+template <typename P>
+class TubeProcess : public ::testing::Test {};
+TYPED_TEST_SUITE(TubeProcess, BothPrecisions);
+
+// Runs a sine of the given amplitude through form(x) for one second to settle, then
+// returns the next second (a whole number of cycles at f0 = 440 Hz for integer rates).
+template <typename T, typename Form>
+std::vector<double> sineThrough(Form form, double amplitude, int rate) {
+    std::vector<double> out(rate);
+    for (int i = 0; i < 2 * rate; ++i) {
+        const double y = double(form(T(amplitude * std::sin(2 * M_PI * 440.0 * i / rate))));
+        if (i >= rate) out[i - rate] = y;
+    }
+    return out;
+}
+
+TYPED_TEST(TubeProcess, PushPullWithEqualInputsGivesZero) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    for (int type : {7, 15}) {
+        auto tube = stageFromTemplate<Tube>(type, 48000);
+        for (int i = 0; i < 2000; ++i) {
+            const T x = T(3 * std::sin(0.01 * i));
+            for (int ch = 0; ch < 2; ++ch) ASSERT_EQ(tube->process_push_pull_sag(x, x, T(0.7), ch), T(0)) << i;
+        }
+    }
+}
+
+// Opposite drives: the curve P(g) = f(b + g) - f(b - g) is odd, so the even harmonics
+// vanish while the odd ones grow with the drive.
+TYPED_TEST(TubeProcess, PushPullCancelsEvenHarmonics) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    auto tube = stageFromTemplate<Tube>(15, 48000);
+    auto y = sineThrough<T>([&](T x) { return tube->process_push_pull_sag(x, -x, 1, 0); }, 20, 48000);
+    const double h1 = harmonic(y, 440, 48000, 1);
+    EXPECT_LT(harmonic(y, 440, 48000, 2), 1e-4 * h1);
+    EXPECT_GT(harmonic(y, 440, 48000, 3), 1e-3 * h1);
+}
+
+// A triode stage distorts more when driven harder, and the amount does not depend on
+// the sample rate the stage was set up for.
+TYPED_TEST(TubeProcess, TriodeDistortionByDriveAndRate) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    double previousLevel = 0;
+    for (double drive : {0.05, 2.0}) {
+        double at[3];
+        int n = 0;
+        for (int rate : {44100, 48000, 96000}) {
+            auto tube = stageFromTemplate<Tube>(1, float(rate));
+            auto y = sineThrough<T>([&](T x) { return tube->process_triode(x, 1, 0); }, drive, rate);
+            at[n++] = thd(y, 440, rate);
+        }
+        for (int i = 0; i < 2; ++i) EXPECT_NEAR(at[i], at[2], 0.1 * at[2]) << "drive " << drive << " rate " << i;
+        EXPECT_GT(at[2], 2 * previousLevel) << "drive " << drive;
+        previousLevel = at[2];
+    }
+    EXPECT_GT(previousLevel, 0.02);
+}
+
+TYPED_TEST(TubeProcess, OversampledTriodeTracksBaseRateForm) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    auto a = stageFromTemplate<Tube>(1, 48000);
+    auto b = stageFromTemplate<Tube>(1, 48000);
+    auto base = sineThrough<T>([&](T x) { return a->process_triode(x, 1, 0); }, 0.05, 48000);
+    auto os = sineThrough<T>([&](T x) { return b->process_triode_os(x, 1, 0); }, 0.05, 48000);
+    const double h1 = harmonic(base, 440, 48000, 1);
+    EXPECT_NEAR(harmonic(os, 440, 48000, 1), h1, 0.05 * h1);
+}
+
+// Fed with silence after set-up, the idle reference takes the first sample's output and
+// the stage settles to 0; a denormal input counts as 0.
+TYPED_TEST(TubeProcess, SilenceSettlesToZero) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    auto a = stageFromTemplate<Tube>(1, 44100);
+    auto b = stageFromTemplate<Tube>(1, 44100);
+    const T tiny = std::numeric_limits<T>::denorm_min();
+    T ya = 0, yb = 0;
+    for (int i = 0; i < 2 * 44100; ++i) {
+        ya = a->process_triode(0, 1, 0);
+        yb = b->process_triode(tiny, 1, 0);
+        ASSERT_EQ(ya, yb) << i;
+    }
+    EXPECT_LT(std::fabs(double(ya)), 1e-3);
+    auto p = stageFromTemplate<Tube>(8, 44100);
+    T yp = 0;
+    for (int i = 0; i < 44100; ++i) yp = p->process_pentode_os(0, 0, 1, 1);
+    EXPECT_LT(std::fabs(double(yp)), 1e-6);
+}
+
+TYPED_TEST(TubeProcess, SingleStagePentodeIgnoresSecondInput) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    TUBE_SET s;
+    Tube::loadTemplate(10, s);
+    s.mode = 3;
+    s.rk = 0.25f;
+    Tube a, b;
+    a.setup(44100, &s);
+    b.setup(44100, &s);
+    for (int i = 0; i < 3000; ++i) {
+        const T x = T(5 * std::sin(0.02 * i));
+        ASSERT_EQ(a.process_pentode(x, 0, 1, 0), b.process_pentode(x, T(std::cos(0.3 * i)), 1, 0)) << i;
+    }
+}
+
+// Supply weight: s = 1 reads row 0, s = 0 row 1 (the sagged supply), in between a blend.
+TYPED_TEST(TubeProcess, SupplyWeightBlendsRows) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    auto level = [](T s) {
+        auto tube = stageFromTemplate<Tube>(15, 48000);
+        auto y = sineThrough<T>([&](T x) { return tube->process_push_pull_sag(x, -x, s, 0); }, 10, 48000);
+        return harmonic(y, 440, 48000, 1);
+    };
+    const double full = level(1), sagged = level(0), half = level(T(0.5));
+    EXPECT_NE(full, sagged);
+    EXPECT_NEAR(half, (full + sagged) / 2, 1e-6 * full);
+}
+
+TYPED_TEST(TubeProcess, LongTailedPairGivesOppositeDrives) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    auto first = stageFromTemplate<Tube>(1, 48000);
+    auto second = stageFromTemplate<Tube>(1, 48000);
+    first->makeLTPpair(second.get(), 16000);
+    for (Tube* t : {first.get(), second.get()}) {
+        EXPECT_EQ(t->bypassShelf.type, 2);
+        EXPECT_EQ(t->bypassShelf.freq, T(320));
+        EXPECT_EQ(t->bypassShelf.dB, T(-2));
+        EXPECT_EQ(t->bypassShelf.Q, T(0.5));
+    }
+    EXPECT_EQ(first->ltpLowpass.freq, T(16000));
+    EXPECT_EQ(second->ltpPartner, nullptr);
+
+    std::vector<double> o1, o2;
+    for (int i = 0; i < 96000; ++i) {
+        const T a = i < 48000 ? T(0) : T(0.01 * std::sin(2 * M_PI * 440.0 * i / 48000));
+        T y1, y2;
+        first->process_ltp(a, 0, y1, y2, 1, 0);
+        if (i >= 48000) {
+            o1.push_back(double(y1));
+            o2.push_back(double(y2));
+        }
+    }
+    double dot = 0;
+    for (size_t i = 0; i < o1.size(); ++i) dot += o1[i] * o2[i];
+    EXPECT_LT(dot, 0);
+    const double ratio = harmonic(o1, 440, 48000, 1) / harmonic(o2, 440, 48000, 1);
+    EXPECT_NEAR(ratio, double(T(0.157f)) * double(T(6.35f)), 2e-3);
+
+    // An unjoined stage drives only its own half.
+    auto lone = stageFromTemplate<Tube>(1, 48000);
+    T y1 = 1, y2 = 1;
+    lone->process_ltp(T(0.1), 0, y1, y2, 1, 1);
+    EXPECT_EQ(y2, 0);
+    EXPECT_TRUE(std::isfinite(double(y1)));
+}
+
+// The memory leaks by 1 - (1 - decay) · 44100 / rate per sample.
+TYPED_TEST(TubeProcess, FennickMemoryLeak) {
+    typedef TubeOf<TypeParam> Tube;
+    for (float rate : {44100.0f, 88200.0f}) {
+        TUBE_SET s;
+        Tube::loadTemplate(8, s);
+        s.fennickAmount = 0;
+        Tube tube;
+        tube.setup(rate, &s);
+        const double coef = 1 - (1 - double(0.99f)) * 44100 / rate;
+        EXPECT_NEAR(double(tube.fennickCoef), coef, 1e-6);
+        for (int i = 0; i < 100; ++i) tube.process_fennick(0, 1, 0);
+        EXPECT_EQ(tube.fennickState[0], 0);
+        tube.fennickState[0] = 1;
+        for (int i = 0; i < 10; ++i) tube.process_fennick(0, 1, 0);
+        EXPECT_NEAR(double(tube.fennickState[0]), std::pow(coef, 10), 1e-5);
+        EXPECT_EQ(tube.fennickState[1], 0);
+    }
+    // With its amount, a grid driven below 0 charges the memory of that channel only.
+    auto tube = stageFromTemplate<Tube>(8, 44100);
+    for (int i = 0; i < 1000; ++i) tube->process_fennick(typename TypeParam::Sample(-60), 1, 0);
+    EXPECT_GT(tube->fennickState[0], 0);
+    EXPECT_EQ(tube->fennickState[1], 0);
+}
+
+TYPED_TEST(TubeProcess, FormsAllocateNothing) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    auto tri = stageFromTemplate<Tube>(1, 48000);
+    auto other = stageFromTemplate<Tube>(1, 48000);
+    auto pen = stageFromTemplate<Tube>(15, 48000);
+    tri->makeLTPpair(other.get(), 16000);
+    T sink = 0;
+    AllocCount count;
+    for (int i = 0; i < 1000; ++i) {
+        const T x = T(std::sin(0.05 * i));
+        const int ch = i & 1;
+        T a, b;
+        sink += tri->process_triode(x, 1, ch) + tri->process_triode_os(x, T(0.5), ch);
+        tri->process_ltp(x, 0, a, b, 1, ch);
+        sink += a + b + pen->process_pentode(x, -x, 1, ch) + pen->process_push_pull_sag(x, -x, 1, ch) +
+                pen->process_fennick(x, 1, ch);
+    }
+    EXPECT_EQ(count.allocations(), 0);
+    EXPECT_TRUE(std::isfinite(double(sink)));
+}
+
+TYPED_TEST(TubeProcess, FloatAndDoubleAgree) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    if (sizeof(T) != 8) return;
+    auto d = stageFromTemplate<Tube>(1, 48000);
+    auto f = stageFromTemplate<qwxcTube3<float, 0>>(1, 48000);
+    double peak = 0, worst = 0;
+    for (int i = 0; i < 48000; ++i) {
+        const double x = 1.5 * std::sin(2 * M_PI * 440.0 * i / 48000);
+        const double yd = double(d->process_triode(T(x), 1, 0));
+        const double yf = double(f->process_triode(float(x), 1, 0));
+        if (i > 4800) {
+            peak = std::max(peak, std::fabs(yd));
+            worst = std::max(worst, std::fabs(yd - yf));
+        }
+    }
+    EXPECT_GT(peak, 0.1);
+    EXPECT_LT(worst, 2e-3 * peak);
+}
+
+// Records come from presets: whatever their numbers, set-up builds finite tables and
+// every form gives finite output. Unusable divisors bring back the type's template.
+TYPED_TEST(TubeProcess, HostileRecords) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        int type;
+        void (*mutate)(TUBE_SET&, float, float);
+        bool template_back;
+    } cases[] = {
+        {"MU NaN", 1, [](TUBE_SET& s, float n, float) { s.MU = n; }, false},
+        {"vpp inf", 8, [](TUBE_SET& s, float, float i) { s.vpp = i; }, false},
+        {"all NaN", 5, [](TUBE_SET& s, float n, float) { for (float32le* f = &s.MU; f <= &s.KVB; ++f) *f = n; }, false},
+        {"KG1 zero", 1, [](TUBE_SET& s, float, float) { s.KG1 = 0; }, true},
+        {"KP negative", 15, [](TUBE_SET& s, float, float) { s.KP = -1; }, true},
+        {"KVB negative", 2, [](TUBE_SET& s, float, float) { s.KVB = -1e30f; }, true},
+        {"EX negative", 1, [](TUBE_SET& s, float, float) { s.EX = -2; }, true},
+        {"plate load zero", 1, [](TUBE_SET& s, float, float) { s.plateLoad = 0; }, true},
+        {"sag zero", 8, [](TUBE_SET& s, float, float) { s.sagRatio = 0; }, true},
+        {"rp negative", 1, [](TUBE_SET& s, float, float) { s.rp = -200; }, true},
+        {"softness negative", 7, [](TUBE_SET& s, float, float) { s.clipSoftness = -1; }, true},
+        {"decay runaway", 8, [](TUBE_SET& s, float, float) { s.fennickDecay = -50; }, true},
+        {"huge supply", 1, [](TUBE_SET& s, float, float) { s.vpp = 3e38f; }, false},
+        {"tiny MU", 1, [](TUBE_SET& s, float, float) { s.MU = 1e-30f; }, false},
+        {"single ended no resistance", 9, [](TUBE_SET& s, float, float) { s.mode = 3; s.rp = 0; s.rk = 0; }, true},
+        {"mode 7", 1, [](TUBE_SET& s, float, float) { s.mode = 7; }, false},
+        {"huge attenuation", 1, [](TUBE_SET& s, float, float) { s.attenuationDb = 3e38f; }, true},
+        {"huge headroom", 1, [](TUBE_SET& s, float, float) { s.headroomDb = 1e4f; }, true},
+        {"extreme bias adjust", 8, [](TUBE_SET& s, float, float) { s.biasAdjust = -1.7e38f; }, true},
+    };
+    for (const Case& c : cases) {
+        TUBE_SET s, tmpl;
+        Tube::loadTemplate(c.type, s);
+        Tube::loadTemplate(c.type, tmpl);
+        c.mutate(s, nan, inf);
+        Tube tube;
+        tube.setup(44100, &s);
+        if (c.template_back) {
+            EXPECT_EQ(std::memcmp(&tube.set, &tmpl, sizeof tmpl), 0) << c.name;
+        }
+        for (int r = 0; r < 2; ++r)
+            for (int i = 0; i < 4096; ++i) ASSERT_TRUE(std::isfinite(double(tube.lut.rows[r].data()[i]))) << c.name;
+        double sum = 0;
+        for (int i = 0; i < 4096; ++i) {
+            const T x = T(2 * std::sin(0.03 * i));
+            T a, b;
+            tube.process_ltp(x, 0, a, b, 1, 1);
+            sum += double(tube.process_triode(x, 1, 0)) + double(tube.process_triode_os(x, T(0.3), 1)) +
+                   double(tube.process_pentode_os(x, -x, 1, 0)) + double(tube.process_push_pull_sag(x, -x, 0, 1)) +
+                   double(tube.process_fennick(x, 1, 0)) + double(a);
+        }
+        T block[256];
+        for (int i = 0; i < 256; ++i) block[i] = T(std::sin(0.1 * i));
+        tube.processSamples(nullptr, 100);
+        tube.processSamples(block, 256);
+        for (T v : block) sum += double(v);
+        EXPECT_TRUE(std::isfinite(sum)) << c.name;
+    }
+    // A type with no template constants ends as a stage that passes its input through.
+    TUBE_SET s;
+    Tube::loadTemplate(42, s);
+    Tube tube;
+    tube.setup(44100, &s);
+    EXPECT_TRUE(bool(tube.set.disabled));
+    EXPECT_EQ(tube.stageGain, 1);
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(std::isfinite(double(tube.process_triode(T(std::sin(0.1 * i)), 1, 0))));
+    // A host's unusable sample rate is replaced.
+    auto fast = stageFromTemplate<Tube>(1, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(fast->sampleRate, T(44100));
+}
+
+// A record found by fuzzing: a near-step plate curve (EX 0.012) with the Miller section
+// flat, whose bias feedback loop runs away unless its offset stays within the table.
+TYPED_TEST(TubeProcess, RunawayBiasFeedbackStaysFinite) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    const std::vector<unsigned char> bytes = vlxtest::readBytes(vlxtest::fixture("tubes/records/runaway_bias_loop"));
+    ASSERT_GT(bytes.size(), 100u);
+    TUBE_SET s;
+    std::memcpy(static_cast<void*>(&s), bytes.data(), std::min(bytes.size(), sizeof s));
+    Tube tube;
+    tube.setup(44100, &s);
+    for (int i = 0; i < 4096; ++i) {
+        const T y = tube.process_triode(T(0.05 * std::sin(0.07 * i)), 1, i & 1);
+        ASSERT_TRUE(std::isfinite(double(y))) << i;
+        ASSERT_LE(std::fabs(double(tube.biasShift[i & 1])), double(tube.lutHigh - tube.lutLow));
+    }
+}
+
+// Each stage measures with its own high-pass: measuring another stage in between
+// leaves a stage's result untouched.
+TYPED_TEST(TubeProcess, MeasuringBlockKeepsStagesApart) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    TUBE_SET s;
+    Tube::loadTemplate(14, s);
+    s.mode = 3;
+    s.rk = 0.25f;
+    s.plateLoad = 4.0f;
+    auto run = [&](bool other) {
+        Tube a, b;
+        a.setup(44100, &s);
+        b.setup(44100, &s);
+        a.processSamples(nullptr, 4410);
+        b.processSamples(nullptr, 4410);
+        T block[512];
+        if (other) {
+            for (int i = 0; i < 512; ++i) block[i] = T(8 * std::sin(0.2 * i));
+            b.processSamples(block, 512);
+        }
+        for (int i = 0; i < 512; ++i) block[i] = T(std::sin(0.05 * i));
+        a.processSamples(block, 512);
+        return std::vector<T>(block, block + 512);
+    };
+    const std::vector<T> alone = run(false), interleaved = run(true);
+    EXPECT_EQ(alone, interleaved);
+    double energy = 0;
+    for (T v : alone) energy += double(v) * double(v);
+    EXPECT_GT(energy, 0);
+
+    // Mode 1 passes the block unchanged; an empty primer does nothing else.
+    TUBE_SET m;
+    Tube::loadTemplate(1, m);
+    m.mode = 1;
+    Tube t;
+    t.setup(44100, &m);
+    t.processSamples(nullptr, 0);
+    T block[8] = {1, -2, 3, -4, 5, -6, 7, -8};
+    t.processSamples(block, 8);
+    EXPECT_EQ(block[7], T(-8));
+    EXPECT_EQ(t.processHighpass.type, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A plate follower set up afresh starts from rest: silence in gives no step out.
+TYPED_TEST(TubeProcess, FreshStageStartsWithoutStep) {
+    typedef TubeOf<TypeParam> Tube;
+    auto a = stageFromTemplate<Tube>(1, 44100);
+    const double first = std::fabs(double(a->process_triode(0, 1, 0)));
+    EXPECT_LT(first, 1.0);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Time-domain impulse convolver: its taps from a file (trim, rate, level, maximum
+// length) and its per-sample convolution against a direct reference.
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "ConvTestSupport.h"
+#include "qwxConvolver/qwxcConvolver.h"
+#include "qwxStorage/qwxLevel.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Precisions.h"
+
+using namespace convtest;
+
+namespace {
+
+template <typename T>
+class TimeDomain : public ::testing::Test {};
+template <typename T>
+struct TD;
+template <>
+struct TD<float> {
+    using C = qwxcConvolver<float, 0>;
+    static constexpr double tol = 2e-6;
+};
+template <>
+struct TD<double> {
+    using C = qwxcConvolver<double, 1>;
+    static constexpr double tol = 4e-15;
+};
+using SampleTypes = vlxtest::BothSampleTypes;
+TYPED_TEST_SUITE(TimeDomain, SampleTypes);
+
+template <typename T>
+std::vector<double> taps(const qwxcConvolver<T, sizeof(T) == 8 ? 1 : 0>& c, int channel) {
+    std::vector<double> h;
+    for (int j = c.length - 1; j >= 0; --j) h.push_back(double(c.impulse[channel][j]));
+    return h;
+}
+
+// An empty object to call set() on: a missing file leaves it empty.
+template <typename C>
+std::unique_ptr<C> emptyConvolver() {
+    return std::unique_ptr<C>(new C("/nonexistent/none.wav", 10000, 44100.0f, -48.0f, true));
+}
+
+}  // namespace
+
+TYPED_TEST(TimeDomain, MatchesDirectConvolution) {
+    using C = typename TD<TypeParam>::C;
+    const int lengths[] = {1, 255, 256, 257, 10000, 132300};
+    for (int length : lengths) {
+        std::vector<double> h = noise(length, 21);
+        for (int i = 0; i < length; ++i) h[size_t(i)] *= std::exp(-4.0 * double(i) / double(length));
+        h[0] = 0.9;
+        if (length > 1) h[size_t(length - 1)] = 0.5;
+        std::vector<TypeParam> s(h.begin(), h.end());
+        auto c = emptyConvolver<C>();
+        c->set(s.data(), length, 1, 44100.0f, 44100.0f, 0, -48.0f);
+        ASSERT_EQ(c->length, length);
+        const std::vector<double> t0 = taps(*c, 0);
+
+        const int outputs = length > 20000 ? 3000 : length + 2000;
+        std::vector<double> x = noise(1500, 6);
+        x.resize(size_t(outputs), 0.0);
+        std::vector<double> want = directConvolution(x, t0, outputs);
+        // The output section is a flat low shelf: run the reference through it too.
+        qwxcGenfilter<TypeParam, sizeof(TypeParam) == 8 ? 1 : 0> shelf;
+        shelf.setupLS(TypeParam(44100), TypeParam(450), TypeParam(0), TypeParam(0.7f));
+        double err = 0, peak = 0, bound = 0;
+        for (double v : t0) bound += std::fabs(v);
+        for (int n = 0; n < outputs; ++n) {
+            const double y = double(c->process(TypeParam(x[size_t(n)]), 0));
+            const double ref = double(shelf.inline_process_2nd_denorm(TypeParam(want[size_t(n)]), 0));
+            err = std::max(err, std::fabs(y - ref));
+            peak = std::max(peak, std::fabs(ref));
+        }
+        // Rounding of a sum is bounded by the sum of the magnitudes (|x| <= 1 here).
+        EXPECT_LE(err, TD<TypeParam>::tol * bound) << length;
+        EXPECT_GT(peak, 0.1 * bound / std::sqrt(double(length))) << "a real signal, not silence";
+    }
+}
+
+TYPED_TEST(TimeDomain, TrimLevelAndOneTap) {
+    using C = typename TD<TypeParam>::C;
+    auto c = emptyConvolver<C>();
+    const struct {
+        std::vector<double> in;
+        int channels;
+        std::vector<double> left, right;
+    } rows[] = {
+        // 0.5 and -0.5 normalise to 1 and -1; the zeros around them are cut.
+        {{0, 0, 0.5, -0.5, 0, 0}, 1, {1, -1}, {1, -1}},
+        // A single sample above the threshold is one tap, not an empty response.
+        {{0, 0, 0.25, 0, 0}, 1, {1}, {1}},
+        // All positive taps sum to 1; the 0.003 below -48 dB at the end is cut.
+        {{0.2, 0.6, 0.2, 0.003}, 1, {0.2, 0.6, 0.2}, {0.2, 0.6, 0.2}},
+        // Either channel keeps an index; a silent right channel stays zero.
+        {{0, 0, 0.5, 0, 0.5, 0, 0, 0}, 2, {0.5, 0.5}, {0, 0}},
+    };
+    for (const auto& r : rows) {
+        std::vector<TypeParam> s(r.in.begin(), r.in.end());
+        c->set(s.data(), int(s.size()) / r.channels, r.channels, 44100.0f, 44100.0f, 10000, -48.0f);
+        ASSERT_EQ(c->length, int(r.left.size()));
+        const std::vector<double> l = taps(*c, 0), rt = taps(*c, 1);
+        for (size_t i = 0; i < r.left.size(); ++i) {
+            EXPECT_NEAR(l[i], r.left[i], 1e-6) << i;
+            EXPECT_NEAR(rt[i], r.right[i], 1e-6) << i;
+        }
+    }
+    std::vector<TypeParam> quiet(100, TypeParam(0.003));
+    c->set(quiet.data(), 100, 1, 44100.0f, 44100.0f, 10000, -48.0f);
+    EXPECT_EQ(c->length, 0) << "nothing above the threshold";
+    EXPECT_EQ(c->impulse[0], nullptr);
+    EXPECT_NEAR(qwxDbToGain(-48.0f), 0.0039, 0.0001);
+}
+
+TYPED_TEST(TimeDomain, RateConversionThenMaximumLength) {
+    using C = typename TD<TypeParam>::C;
+    auto c = emptyConvolver<C>();
+    std::vector<TypeParam> s(1000);
+    for (int i = 0; i < 1000; ++i) s[size_t(i)] = TypeParam(0.5 + 0.4 * std::sin(0.01 * i));
+    c->set(s.data(), 1000, 1, 48000.0f, 44100.0f, 0, -48.0f);
+    EXPECT_EQ(c->length, 918);
+    c->set(s.data(), 1000, 1, 44100.0f, 44100.0f, 0, -48.0f);
+    EXPECT_EQ(c->length, 1000);
+    // The maximum applies to the converted response, keeping its start.
+    c->set(s.data(), 1000, 1, 22050.0f, 44100.0f, 1500, -48.0f);
+    ASSERT_EQ(c->length, 1500);
+    auto full = emptyConvolver<C>();
+    full->set(s.data(), 1000, 1, 22050.0f, 44100.0f, 0, -48.0f);
+    ASSERT_EQ(full->length, 2000);
+    // Same shape over the kept part, each scaled by its own norm.
+    const std::vector<double> a = taps(*c, 0), b = taps(*full, 0);
+    const double ratio = a[0] / b[0];
+    for (int i = 0; i < 1500; i += 50) EXPECT_NEAR(a[size_t(i)] / b[size_t(i)], ratio, 1e-5) << i;
+}
+
+TEST(TimeDomainFiles, LoadsFromFileAndHonoursTheEncodingRule) {
+    vlxtest::TempDir dir;
+    std::vector<float> ir(4000);
+    for (size_t i = 0; i < ir.size(); ++i) ir[i] = float(0.7 * std::exp(-double(i) / 300.0));
+    ASSERT_TRUE(writeWave(dir.file("plain.wav"), ir, 1, 44100));
+    ASSERT_TRUE(writeWave(dir.file("coded.ewav"), ir, 1, 44100, 3));
+
+    clearLog();
+    qwxcConvolver<float, 0> plain(wxString::FromUTF8(dir.file("plain.wav")), 10000, 44100.0f, -48.0f, true);
+    EXPECT_GT(plain.length, 1000);
+    EXPECT_TRUE(logged("Is file qwx encoded: NO"));
+    EXPECT_EQ(messageCount(), 0);
+
+    clearLog();
+    qwxcConvolver<double, 1> refused(wxString::FromUTF8(dir.file("plain.wav")), 10000, 44100.0f, -48.0f, false);
+    EXPECT_EQ(refused.length, 0);
+    EXPECT_TRUE(logged("We won't load all file formats and this is not encoded. Fail."));
+    EXPECT_EQ(messageCount(), 1);
+    EXPECT_TRUE(messaged("Could not load file " + dir.file("plain.wav") +
+                         "\nOnly encoded impulse files are accepted here."));
+
+    for (bool all : {false, true}) {
+        qwxcConvolver<float, 0> coded(wxString::FromUTF8(dir.file("coded.ewav")), 10000, 44100.0f, -48.0f, all);
+        EXPECT_EQ(coded.length, plain.length);
+        for (int j = 0; j < coded.length; j += 97) EXPECT_FLOAT_EQ(coded.impulse[0][j], plain.impulse[0][j]);
+    }
+
+    // Only the first 100000 frames of a file are read.
+    std::vector<float> longer(150000, 0.01f);
+    longer[0] = 0.9f;
+    ASSERT_TRUE(writeWave(dir.file("long.wav"), longer, 1, 44100));
+    clearLog();
+    qwxcConvolver<float, 0> cut(wxString::FromUTF8(dir.file("long.wav")), 0, 44100.0f, -48.0f, true);
+    EXPECT_TRUE(logged("Loading impulse file with 100000 impulses."));
+    EXPECT_EQ(cut.length, 100000);
+
+    // A 48 kHz file at a 22050 Hz half rate, capped at 100 taps after conversion.
+    ASSERT_TRUE(writeWave(dir.file("48k.wav"), ir, 1, 48000));
+    qwxcConvolver<float, 0> capped(wxString::FromUTF8(dir.file("48k.wav")), 100, 22050.0f, -48.0f, true);
+    EXPECT_EQ(capped.length, 100);
+}
