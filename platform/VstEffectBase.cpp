@@ -10,8 +10,8 @@ AudioEffectX* effectOf(AEffect* e) {
 
 }  // namespace
 
-AudioEffectX::AudioEffectX(audioMasterCallback host, VstInt32 programs, VstInt32 params)
-    : host(host), numPrograms(programs), numParams(params) {
+AudioEffectX::AudioEffectX(audioMasterCallback hostCallback, VstInt32 programs, VstInt32 params)
+    : host(hostCallback), numPrograms(programs), numParams(params) {
     std::memset(&cEffect, 0, sizeof cEffect);
     cEffect.magic = kEffectMagic;
     cEffect.dispatcher = &dispatchEffect;

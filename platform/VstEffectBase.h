@@ -8,7 +8,7 @@ class AudioEffectX;
 
 class AEffEditor {
 public:
-    explicit AEffEditor(AudioEffectX* effect = nullptr) : effect(effect) {}
+    explicit AEffEditor(AudioEffectX* owner = nullptr) : effect(owner) {}
     virtual ~AEffEditor() {}
 
     virtual AudioEffectX* getEffect() { return effect; }

@@ -201,6 +201,7 @@ TEST_F(BaseTest, OtherThreadsPostTheTipAndTheRedraw) {
 }
 
 struct Callback : qwxControlCallback {
+    virtual ~Callback() = default;
     int down = 0, up = 0, moves = 0;
     void OncbOnMouseLeftClickDown() override { ++down; }
     void OncbOnMouseLeftClickUp() override { ++up; }
@@ -301,6 +302,7 @@ TEST_F(BaseTest, WheelGoesToThePanel) {
 }
 
 struct Hooks : qwxEditorHooks {
+    virtual ~Hooks() = default;
     int module = -9, id = -9;
     void refreshModuleConfiguration(wxWindow*) override {}
     void refreshChainHeader(wxWindow*) override {}

@@ -44,7 +44,7 @@ bool validateVSThost(audioMasterCallback host) {
     return host && host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) != 0;
 }
 
-qwxVSTWrapper::qwxVSTWrapper(audioMasterCallback host) : AudioEffectX(host, kPrograms, 0) {
+qwxVSTWrapper::qwxVSTWrapper(audioMasterCallback hostCallback) : AudioEffectX(hostCallback, kPrograms, 0) {
     toolkitAcquired = qwxAcquireToolkit();
     createOurNativePlug(this);
     editor = new wxVstEditor(this, currentEngine);

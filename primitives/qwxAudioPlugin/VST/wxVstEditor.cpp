@@ -36,8 +36,8 @@ wxWindow* makePlaceholder(wxWindow* parent, const wxSize& size) {
 
 }  // namespace
 
-wxVstEditor::wxVstEditor(qwxVSTWrapper* wrapper, Vw_miscNativeAccess* engine)
-    : AEffEditor(wrapper), engine(engine), effectX(wrapper), wrapper(wrapper) {
+wxVstEditor::wxVstEditor(qwxVSTWrapper* owner, Vw_miscNativeAccess* nativeEngine)
+    : AEffEditor(owner), engine(nativeEngine), effectX(owner), wrapper(owner) {
     rect.top = 0;
     rect.left = 0;
     rect.bottom = 10;

@@ -85,13 +85,13 @@ TYPED_TEST(Amp01, FreshModuleReportsTheDefaults) {
 }
 
 TYPED_TEST(Amp01, ParametersDeriveTheirValues) {
-    using T = typename TestFixture::T;
+    using S = typename TestFixture::T;
     auto& a = this->amp;
     a.prepare();
     struct Row {
         int id;
         float value;
-        const T* derived;
+        const S* derived;
         double expected;
     };
     const Row table[] = {
@@ -149,12 +149,12 @@ TYPED_TEST(Amp01, NanIsStoredButUsedAsOneHalf) {
 }
 
 TYPED_TEST(Amp01, TweakList) {
-    using T = typename TestFixture::T;
+    using S = typename TestFixture::T;
     auto& a = this->amp;
     tweakModuleDialog d;
     d.currentColumn = 1;
     EXPECT_EQ(a.setupTweakableList(&d), 1);
-    const int filter = std::is_same<T, float>::value ? TWEAK_TYPE_GENFILTER : TWEAK_TYPE_GENFILTER_D;
+    const int filter = std::is_same<S, float>::value ? TWEAK_TYPE_GENFILTER : TWEAK_TYPE_GENFILTER_D;
     struct Item {
         int type;
         const char* picture;

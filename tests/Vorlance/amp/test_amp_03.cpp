@@ -142,12 +142,12 @@ TYPED_TEST(Amp03, ResetKeepsWhatNoDefaultNames) {
 // The feedback loop: its factor, its zero, and no runaway when the transformer
 // is bypassed (a bypassed transformer writes no feedback sample).
 TYPED_TEST(Amp03, FeedbackLoop) {
-    using T = typename TestFixture::T;
+    using S = typename TestFixture::T;
     auto& a = this->amp;
     const std::vector<double> in = guitar(this->owner.rate(), 0.3);
 
     a.prepare();
-    const T F = a.outputTube.getFinalStageGain() *
+    const S F = a.outputTube.getFinalStageGain() *
                 (a.ltpPositiveTube.getFinalStageGain() + a.ltpNegativeTube.getFinalStageGain());
     EXPECT_NEAR(double(a.feedbackFactor), 1.8 / double(F), 1e-6 / double(F));
     render(a, in);
@@ -164,7 +164,7 @@ TYPED_TEST(Amp03, FeedbackLoop) {
     a.preset.transformer.type = 0;
     a.unprepare();
     a.prepare();
-    a.feedbackSample[0] = T(0.25);  // a sample left over from before the bypass
+    a.feedbackSample[0] = S(0.25);  // a sample left over from before the bypass
     std::vector<double> longer = in;
     longer.resize(in.size() * 4, 0.0);
     const std::vector<double> out = render(a, longer);

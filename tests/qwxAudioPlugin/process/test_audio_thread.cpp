@@ -66,7 +66,7 @@ public:
 class PanelHooks : public qwxModulePanelHooks {
 public:
     PanelHooks() { qwxSetModulePanelHooks(this); }
-    ~PanelHooks() { qwxSetModulePanelHooks(nullptr); }
+    virtual ~PanelHooks() { qwxSetModulePanelHooks(nullptr); }
     void reflectPresetOnGUI(qwxModulePanel*, bool) override {
         if (g_hold == AFTER_PREPARE) holdHere();
     }
@@ -151,7 +151,7 @@ TYPED_TEST(AudioThread, ABlockNeverWaitsForAPreparation) {
 class HeaderHooks : public qwxEditorHooks {
 public:
     HeaderHooks() { qwxSetEditorHooks(this); }
-    ~HeaderHooks() { qwxSetEditorHooks(nullptr); }
+    virtual ~HeaderHooks() { qwxSetEditorHooks(nullptr); }
     void refreshModuleConfiguration(wxWindow*) override {}
     void refreshChainHeader(wxWindow*) override {
         std::lock_guard<std::mutex> guard(lock);
