@@ -265,6 +265,13 @@ TEST(AuEffect, FactoryPresetsAreTheProgramsOfTheCurrentBank) {
                                    sizeof choice),
               noErr);
     EXPECT_EQ(u.engine()->getCurrentProgram(), choice.presetNumber);
+
+    // A program change on any channel picks that program of the bank too.
+    for (UInt32 status : {0xC0u, 0xC9u}) {
+        const UInt32 program = count > 3 ? (status & 0x0F) % 4 : 0;
+        ASSERT_EQ(MusicDeviceMIDIEvent(u.unit, status, program, 0, 12), noErr);
+        EXPECT_EQ(u.engine()->getCurrentProgram(), int(program)) << status;
+    }
 }
 
 TEST(AuEffect, EachInstanceOwnsAnEngineAndOneToolkitServesAll) {

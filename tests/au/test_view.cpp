@@ -217,6 +217,20 @@ TEST(AuView, ShowsTheEditorInTheHostWindowUntilEitherSideCloses) {
         qwxPumpToolkit(50);
         EXPECT_EQ(host.children(), 0);
     }
+
+    // The overlay style lays a window of its own over the host's, leaving the host's empty.
+    const std::string file = sharedDir() + "/options.ini";
+    ASSERT_TRUE(vlxtest::writeText(file, "[options]\nau_override_style_2=true\nau_standard_style=false\n"));
+    {
+        View v(u.unit, host.window);
+        EXPECT_EQ(v.view()->m_pTlwHook, nullptr);
+        ASSERT_NE(v.view()->m_pTlw, nullptr);
+        ASSERT_NE(v.view()->m_pPlaceholder, nullptr);
+        EXPECT_EQ(v.view()->m_pPlaceholder->GetParent(), v.view()->m_pTlw);
+        EXPECT_EQ(host.children(), 0);
+    }
+    std::remove(file.c_str());
+    EXPECT_EQ(u.effect()->m_pAuView, nullptr);
 }
 
 }  // namespace
