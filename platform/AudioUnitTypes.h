@@ -155,6 +155,8 @@ struct ComponentParameters {
 };
 typedef OSStatus (*ComponentRoutine)(ComponentParameters* params, void* storage);
 
+// Instances open and close on the host's main thread; other threads may call
+// into open instances, not while one is being opened or closed.
 // Opens an instance of the component whose entry is given; null when its open selector fails.
 ComponentInstance OpenComponentInstance(ComponentRoutine entry, const ComponentDescription& description);
 OSStatus CloseComponent(ComponentInstance instance);
