@@ -96,11 +96,3 @@ void qwxPumpToolkit(int maxEvents) {
     if (wxEventLoopBase::GetActive() == s_loop) wxTheApp->ProcessIdle();
     s_pumping = false;
 }
-
-const char* getBundlePackageName() {
-    return "Vorlance.vst";
-}
-
-const char* getBundleIdentifier() {
-    return "com.ostrel-electronics.vorlance.vst";
-}

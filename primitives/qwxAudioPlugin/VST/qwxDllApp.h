@@ -28,5 +28,6 @@ bool qwxToolkitHasDisplay();
 // queued events; nested calls (from inside a dispatched event) do nothing.
 void qwxPumpToolkit(int maxEvents);
 
+// Each bundle defines its own pair.
 const char* getBundlePackageName();
 const char* getBundleIdentifier();

@@ -2,6 +2,9 @@
 
 #include "qwxAudioPlugin/VST/qwxDllApp.h"
 
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
 #include <algorithm>
 
 // X11 after the toolkit: its macros (None, Status, Bool) clash with wx names.
@@ -303,4 +306,12 @@ void closeQwxTlw(qwxMacTLW* window) {
         delete window;
     }
     qwxPumpToolkit(50);
+}
+
+wxWindow* qwxMakeEditorPlaceholder(wxWindow* parent, const wxSize& size) {
+    wxPanel* panel = new wxPanel(parent, wxID_ANY, wxPoint(0, 0), size, wxBORDER_NONE, "VorlanceEditorPlaceholder");
+    panel->SetBackgroundColour(wxColour(0x2A, 0x2E, 0x36));
+    wxStaticText* title = new wxStaticText(panel, wxID_ANY, "Vorlance", wxPoint(16, 12));
+    title->SetForegroundColour(wxColour(0xE8, 0xC0, 0x60));
+    return panel;
 }

@@ -74,3 +74,7 @@ public:
 };
 
 void closeQwxTlw(qwxMacTLW* window);
+
+// Stands in for the product editor until the engine builds one: a panel of
+// the editor's size, so the window's life can run and be seen.
+wxWindow* qwxMakeEditorPlaceholder(wxWindow* parent, const wxSize& size);

@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include <wx/panel.h>
-#include <wx/stattext.h>
-
 #include "qwxAudioPlugin/VST/qwxDllApp.h"
 #include "qwxAudioPlugin/VST/qwxPluginWindows.h"
 #include "qwxAudioPlugin/VST/qwxVSTWrapper.h"
@@ -22,16 +19,6 @@ const char* yesNo(bool b) {
 std::string lower(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// Stands in for the product editor until the engine builds one: a panel of
-// the editor's size, so the window's life can run and be seen.
-wxWindow* makePlaceholder(wxWindow* parent, const wxSize& size) {
-    wxPanel* panel = new wxPanel(parent, wxID_ANY, wxPoint(0, 0), size, wxBORDER_NONE, "VorlanceEditorPlaceholder");
-    panel->SetBackgroundColour(wxColour(0x2A, 0x2E, 0x36));
-    wxStaticText* title = new wxStaticText(panel, wxID_ANY, "Vorlance", wxPoint(16, 12));
-    title->SetForegroundColour(wxColour(0xE8, 0xC0, 0x60));
-    return panel;
 }
 
 }  // namespace
@@ -164,7 +151,7 @@ bool wxVstEditor::open(void* window) {
 
     // The engine builds the product editor here once it has one; until then
     // the placeholder fills the window.
-    if (!engine->createGUI(holder)) placeholder = makePlaceholder(holder, holder->GetClientSize());
+    if (!engine->createGUI(holder)) placeholder = qwxMakeEditorPlaceholder(holder, holder->GetClientSize());
     if (g_pApp) g_pApp->SetTopWindow(holder);
     holder->Refresh();
     engine->dontSkipProcessing();
