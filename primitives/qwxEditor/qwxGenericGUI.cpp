@@ -474,8 +474,9 @@ qwxMessageDialog::qwxMessageDialog(qwxGenericGUI* gui, int flags, wxString messa
     const int H = th / 2 + 70;
 
     qwxBitmap work(2 * W, 2 * H);
+    // Opaque white under a background smaller than the box, so no part of the face is see-through.
+    work.set(wxColour(255, 255, 255), 0, 0, 10000, 10000, 1.0f);
     if (background.Ok()) work.normal(&background, W - background.width / 2, 2 * H - background.height, 1.0f);
-    else work.set(wxColour(255, 255, 255), 0, 0, 10000, 10000, 1.0f);
     {
         qwxMemoryDC dc(&work);
         dc.SetFont(*fonts.getFont(28, false));

@@ -570,6 +570,25 @@ void qwxModulePanel::OnTweakMenu(wxCommandEvent&) {
     if (m_pEngine->hasModuleTweakAbility() && (OnGetButtonsMask() & 0x10)) m_pEngine->openModuleTweak(this);
 }
 
+bool qwxPlainModulePanel::OnCreateEmptyPanelAndControls() {
+    const bool ok = qwxModulePanel::OnCreateEmptyPanelAndControls();
+    const wxSize size = GetSize();
+    qwxBitmap* face = new qwxBitmap(size.x, size.y);
+    if (!face->Ok()) {
+        delete face;
+        return ok;
+    }
+    face->set(wxColour(48, 48, 56), 0, 0, size.x, size.y, 1.0f);
+    wxRect frame(0, 0, size.x, size.y);
+    face->DrawEtchedRectangle(frame, -48);
+    face->textColour = wxColour(210, 210, 220);
+    face->fontSize = 14;
+    face->fontBold = true;
+    if (m_pModule && m_pModule->getName()) face->DrawText(wxString::FromUTF8(m_pModule->getName()), 40, 24, 1.0f);
+    m_pBackgroundBitmap = face;
+    return ok;
+}
+
 // ---- Layout handler.
 
 wxPanelXmlHandler2::wxPanelXmlHandler2() {

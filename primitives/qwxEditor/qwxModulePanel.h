@@ -148,6 +148,8 @@ public:
                         const wxPoint& position, int buttonsMask)
         : qwxModulePanel(editor, module, engine, position), m_iButtonsMask(buttonsMask) {}
     int OnGetButtonsMask() override { return m_iButtonsMask; }
+    // The empty panel with a drawn face naming the module.
+    bool OnCreateEmptyPanelAndControls() override;
 
 private:
     int m_iButtonsMask;

@@ -249,7 +249,14 @@ TEST_F(Chooser, SevenCategoriesWithTheirModules) {
     wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, 21004);
     d.GetEventHandler()->ProcessEvent(click);
     d.Show();
-    flush();
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        for (int i = 0; i < 30; ++i) {
+            loop.DispatchTimeout(10);
+            flush();
+        }
+    }
     // The chooser as shown: its client area drawn into a picture.
     {
         wxClientDC from(&d);
