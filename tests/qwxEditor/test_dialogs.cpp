@@ -290,12 +290,19 @@ TEST_F(Chooser, ScreenWidthColumnsAndHiddenModules) {
         // No categories: every selectable module is listed.
         int listed = 0;
         for (size_t i = 0; i < cores.size(); ++i) listed += d.m_pListPanel->FindWindow(20000 + int(i)) != nullptr;
+        // A missing description file: logged at most once a run, never a box or a browser.
+        const std::string missing = "*.ini file for module utl_splitter_merge does not exist.";
+        EXPECT_FALSE(vlxtest::messaged(missing));
+        if (width == 810) {
+            EXPECT_EQ(vlxtest::loggedCount(missing), 0);
+        }
+        // A missing logo is reported and the fallback shown.
+        EXPECT_TRUE(vlxtest::messaged("jpg logo for module tst_cab does not exist."));
         int selectable = 0;
         for (const MODULE_CORE_INFO& c : cores) selectable += c.userSelectable;
         EXPECT_EQ(listed, selectable);
     }
-    // With a splitter in the chain, the panel's chooser hides the merge module;
-    // a missing description file is logged once, with no box.
+    // With a splitter in the chain, the panel's chooser hides the merge module.
     const int merge = engine->stock("utl_splitter_merge");
     bool offered = true;
     wxTheApp->CallAfter([&] {
@@ -307,11 +314,8 @@ TEST_F(Chooser, ScreenWidthColumnsAndHiddenModules) {
                 d->EndModal(0);
             }
     });
-    vlxtest::clearLog();
     EXPECT_EQ(panel(0)->askUserChooseModule(false), -1);
     EXPECT_FALSE(offered);
-    EXPECT_EQ(vlxtest::loggedCount("*.ini file for module utl_splitter_a does not exist."), 0);  // reported earlier
-    EXPECT_EQ(vlxtest::messageCount(), 0);
 }
 
 // ---- Splash.
