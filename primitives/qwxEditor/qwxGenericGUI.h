@@ -5,6 +5,7 @@
 // construction and removed by the destructor of the last editor.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -50,7 +51,7 @@ public:
     void composeRack(qwxBitmap& target);
     // The rack panels in order: header, module panels, empty slots.
     std::vector<qwxModulePanel*> rackPanels();
-    bool isFrozen() const { return m_bFrozen; }
+    bool isFrozen() const { return m_bFrozen.load(); }
     int visibleHeight();
 
     void OnDeleteModuleByModuleCore(wxCommandEvent& event);
@@ -68,7 +69,8 @@ public:
     qwxBitmap* m_pEmptyBelowBitmap = nullptr;
     qwxModulePanel* m_pHeaderPanel = nullptr;
     qwxModulePanel* m_pEmptyPanels[16] = {};
-    bool m_bFrozen = false;
+    // Set by posted rebuilds, which the engine may ask for from any thread.
+    std::atomic<bool> m_bFrozen{false};
     wxScrollBar* m_pScrollBar = nullptr;
     int m_iScrollPosition = 0;
     int m_iTotalHeight = 0;

@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/xml/xml.h>
+#include <wx/xrc/xh_menu.h>
 
 #include "qwxAudioPlugin/Vw_miscCoreAccess.h"
 #include "qwxAudioPlugin/Vw_miscNativeAccess.h"
@@ -14,6 +15,7 @@
 #include "qwxBitmap/qwxBitmap.h"
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxControlMidi.h"
+#include "qwxControl/qwxControlXmlHandlers.h"
 #include "qwxControl/qwxFilmStripControl.h"
 #include "qwxControl/qwxPopupMenuWrapper.h"
 #include "qwxControl/qwxPushButton.h"
@@ -590,6 +592,16 @@ bool qwxPlainModulePanel::OnCreateEmptyPanelAndControls() {
 }
 
 // ---- Layout handler.
+
+void qwxRegisterEditorXmlHandlers() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    qwxRegisterControlXmlHandlers();
+    wxXmlResource::Get()->AddHandler(new wxMenuXmlHandler());
+    wxXmlResource::Get()->AddHandler(new wxMenuBarXmlHandler());
+    wxXmlResource::Get()->InsertHandler(new wxPanelXmlHandler2());
+}
 
 wxPanelXmlHandler2::wxPanelXmlHandler2() {
     // The old toolkit's "no 3D" style has no bits any more.

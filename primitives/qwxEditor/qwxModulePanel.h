@@ -155,6 +155,11 @@ private:
     int m_iButtonsMask;
 };
 
+// Registers, once, the layout handlers an editor loads its skin with: the
+// skinned controls, menus (the face menu) and wxPanelXmlHandler2 in place of
+// the toolkit's panel handler.
+void qwxRegisterEditorXmlHandlers();
+
 // Every "wxPanel" element of the skin: a module panel takes its position from
 // its constructor, any other panel from the layout.
 class wxPanelXmlHandler2 : public wxXmlResourceHandler {

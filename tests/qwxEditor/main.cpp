@@ -3,7 +3,6 @@
 #include <wx/msgdlg.h>
 
 #include "EditorRig.h"
-#include "qwxControl/qwxControlXmlHandlers.h"
 #include "qwxEditor/qwxModulePanel.h"
 #include "qwxMessage/qwxMessage.h"
 #include "tests/support/GuiTestMain.h"
@@ -17,9 +16,7 @@ int main(int argc, char** argv) {
             return int(wxID_OK);
         });
         wxInitAllImageHandlers();
-        qwxRegisterControlXmlHandlers();
-        // Every "wxPanel" of a skin goes through the editor's own handler.
-        wxXmlResource::Get()->InitAllHandlers();
-        wxXmlResource::Get()->InsertHandler(new wxPanelXmlHandler2());
+        // As the product's editor does: no toolkit panel handler.
+        qwxRegisterEditorXmlHandlers();
     });
 }

@@ -176,6 +176,12 @@ TEST_F(Rack, PanelMenuEditsRebuildTheRack) {
     EXPECT_EQ(names(engine), (std::vector<std::string>{"tst_amp"}));
     EXPECT_EQ(gui()->m_iScrollPosition, 0);
     expectStacked(gui());
+
+    // "Delete all" from a module's menu reaches the header, which clears the chain.
+    menu(panel(0), "IDS_DELETE_ALL_MODULES");
+    flush();
+    EXPECT_EQ(engine->getCurrentModuleNumber(), 0);
+    expectStacked(gui());
 }
 
 TEST_F(Rack, DraggingASideStripMovesOrDeletes) {
@@ -210,6 +216,11 @@ TEST_F(Rack, DraggingASideStripMovesOrDeletes) {
     EXPECT_FALSE(cab->m_bDeleteOnDrop);  // 10 pixels out is not yet beyond
     mouse(cab, wxEVT_MOTION, 761, 5);
     EXPECT_TRUE(cab->m_bDeleteOnDrop);
+    // The drag picture, composed offscreen: the delete image on the ghost.
+    ASSERT_NE(cab->m_pDragCanvas, nullptr);
+    const wxPoint at = cab->GetPosition();
+    EXPECT_EQ(cab->m_pDragCanvas->getPixel(375, at.y + 32, 1), wxColour(255, 0, 0));
+    saveShot(*cab->m_pDragCanvas, "rack_drag_delete");
     mouse(cab, wxEVT_MOTION, 5, 5);
     EXPECT_FALSE(cab->m_bDeleteOnDrop);
     mouse(cab, wxEVT_MOTION, -11, 5);
@@ -262,6 +273,12 @@ TEST_F(Rack, HooksLiveWithTheEditor) {
     EXPECT_FALSE(engine->access(0)->isEnabled());
     for (wxWindow* c : p->GetChildren())
         EXPECT_EQ(c->IsThisEnabled(), c == p->m_pEnableButton) << c->GetName();
+    // The engine's posted enabling reaches the panel on the GUI thread.
+    engine->access(0)->enable(true);
+    qwxGetEditorHooks()->enableDisableControls(p);
+    EXPECT_FALSE(p->m_pLoadButton->IsThisEnabled());
+    flush();
+    EXPECT_TRUE(p->m_pLoadButton->IsThisEnabled());
     close();
     EXPECT_EQ(qwxGetEditorHooks(), nullptr);
     EXPECT_EQ(qwxGetModulePanelHooks(), nullptr);
