@@ -2,6 +2,8 @@
 // module parameter files from outside, MIDI learn from a control's menu, and
 // the module description file.
 #include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/xrc/xmlres.h>
 
 #include "EditorRig.h"
@@ -9,6 +11,7 @@
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxPushButton.h"
 #include "qwxEditor/qwxModuleInfo.h"
+#include "qwxFolders/qwxFolders.h"
 #include "tests/support/LogCapture.h"
 
 using namespace edtest;
@@ -175,6 +178,36 @@ TEST_F(Panel, DescriptionFilesAndSigns) {
     signs += wxUniChar(0x99);
     qwxPseudoAndWin2NativeRCTM(signs);
     EXPECT_EQ(signs.utf8_string(), "X\u2122 \u00AE \u00A9\u2122");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Panel, SnapshotWritesPicturesAnEscapedPageAndRegistration) {
+    open({"tst_amp"});
+    // The snapshot writes beside the shared folder: keep that inside the test's folder.
+    g_sharedDirectory = wxString::FromUTF8(dir.path() + "/shared");
+    const std::string docs = dir.path() + "/docs/skins", reg = dir.path() + "/docs/registerfiles";
+    wxFileName::Mkdir(wxString::FromUTF8(docs), 0777, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(wxString::FromUTF8(reg), 0777, wxPATH_MKDIR_FULL);
+    vlxtest::writeText(dir.path() + "/skins/tst_amp.ini", "Module name=Say \"hi\" $x\nDescription=back\\slash\n");
+    panel(0)->saveSnapshotOfModule(4);
+    wxImage full(wxString::FromUTF8(docs + "/full_tst_amp_background.png"));
+    ASSERT_TRUE(full.IsOk());
+    EXPECT_EQ(full.GetSize(), wxSize(750, 128));
+    EXPECT_TRUE(wxFileExists(wxString::FromUTF8(docs + "/logo_tst_amp_background.png")));
+    const std::vector<unsigned char> page = vlxtest::readBytes(docs + "/module_4_tst_amp.php");
+    EXPECT_EQ(std::string(page.begin(), page.end()),
+              "<?PHP\n$module_title = \"Say \\\"hi\\\" \\$x\";\n$module_desc = \"back\\\\slash\";\n"
+              "$module_small_image = \"logo_tst_amp_background.png\";\n"
+              "$module_large_image = \"full_tst_amp_background.png\";\n$module_category = 4;\n"
+              "$module_internal_name = \"tst_amp\"\n?>");
+    const std::vector<unsigned char> source = vlxtest::readBytes(reg + "/tst_amp_register.cpp");
+    const std::string text(source.begin(), source.end());
+    EXPECT_NE(text.find("REGISTER_CORE(\"tst_amp\", tst_amp, 4);"), std::string::npos);
+    EXPECT_EQ(text.find("<MODULENAME>"), std::string::npos);
+    EXPECT_TRUE(wxFileExists(wxString::FromUTF8(reg + "/tst_amp_register.h")));
 }
 
 }  // namespace
