@@ -147,6 +147,13 @@ bool qwxGenericGUI::createPanel() {
     return ok;
 }
 
+void qwxGenericGUI::destroyRack() {
+    DestroyChildren();
+    m_pHeaderPanel = nullptr;
+    m_pScrollBar = nullptr;
+    for (qwxModulePanel*& slot : m_pEmptyPanels) slot = nullptr;
+}
+
 int qwxGenericGUI::visibleHeight() { return m_pEngine ? m_pEngine->getCurrentUnitHeight() * 64 : 0; }
 
 void qwxGenericGUI::addInsertButton(qwxModulePanel* slot) {

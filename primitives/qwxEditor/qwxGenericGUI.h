@@ -36,6 +36,9 @@ public:
     virtual qwxModulePanel* OnCreateSplitterPanel(int kind, Vw_miscCoreAccess* module, const wxPoint& position);
 
     bool createPanel();
+    // Destroys the header, the module panels and the slots now: a product
+    // editor calls it before it frees the two empty-slot images they point at.
+    void destroyRack();
     void refreshModuleConfiguration(bool synchronous);
     void updateScrollPosition(int position, bool setScrollBar, bool movePanels);
     void FreezeGUI();

@@ -120,7 +120,7 @@ public:
         m_pEmptyBelowBitmap = new qwxBitmap(g_resourceDirectory + "/skins/empty_below.png", wxBITMAP_TYPE_ANY);
     }
     ~TestEditor() override {
-        DestroyChildren();
+        destroyRack();
         delete m_pEmptyAboveBitmap;
         delete m_pEmptyBelowBitmap;
     }
