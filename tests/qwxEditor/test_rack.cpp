@@ -279,6 +279,8 @@ TEST_F(Rack, HooksLiveWithTheEditor) {
     EXPECT_FALSE(p->m_pLoadButton->IsThisEnabled());
     flush();
     EXPECT_TRUE(p->m_pLoadButton->IsThisEnabled());
+    // A panel still waiting for its deferred destruction goes with the editor.
+    engine->deleteModule(engine->access(0));
     close();
     EXPECT_EQ(qwxGetEditorHooks(), nullptr);
     EXPECT_EQ(qwxGetModulePanelHooks(), nullptr);
