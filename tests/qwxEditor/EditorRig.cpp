@@ -9,6 +9,7 @@
 #include "qwxControl/qwxControl.h"
 #include "qwxFolders/qwxFolders.h"
 #include <wx/filename.h>
+#include "qwxMessage/qwxLog.h"
 #include "qwxMessage/qwxMessage.h"
 #include "tests/support/LogCapture.h"
 
@@ -138,6 +139,10 @@ public:
         return true;
     }
     void OnRefreshGUI() override { Refresh(true); }
+    bool OnUnhandledDroppedFile(wxString& path) override {
+        TKLLOG(TKL_LOG_STATUS, "dropped %s", (const char*)path.utf8_str());
+        return true;
+    }
     qwxModulePanel* createHeaderPanel(wxPoint& position) override { return new Header(this, m_pEngine, position); }
 };
 

@@ -110,10 +110,6 @@ TEST_F(Dialogs, ModalStackEnablesPanelsOnlyWhenTheLastWindowLeaves) {
 }
 
 TEST_F(Dialogs, MultiLineTextKeepsEmptyLines) {
-    // Records the rows each line is drawn at.
-    struct Rows : wxMemoryDC {
-        std::vector<std::pair<std::string, int>> drawn;
-    };
     wxBitmap bmp(200, 200);
     wxMemoryDC dc(bmp);
     // Drawn text is read back from the bitmap by its rows: a black line on white.

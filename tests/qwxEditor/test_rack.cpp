@@ -294,3 +294,34 @@ TEST_F(Rack, HooksLiveWithTheEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Rack, InsertButtonDroppedFilesAndTheDefaultCabinet) {
+    open({"tst_amp"}, 8);
+    // The first slot's button inserts the chosen module at the end.
+    chooseNext(engine, "tst_cab");
+    wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, wxXmlResource::GetXRCID("IDS_INSERT_MODULE_LAST"));
+    gui()->m_pEmptyPanels[0]->GetEventHandler()->ProcessEvent(click);
+    flush();
+    EXPECT_EQ(names(engine), (std::vector<std::string>{"tst_amp", "tst_cab"}));
+    expectStacked(gui());
+
+    // Files dropped on the editor, and on a panel, reach it in order.
+    wxFileDropTarget* target = dynamic_cast<wxFileDropTarget*>(panel(0)->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString files;
+    for (const char* f : {"/a.wav", "/b.wav", "/c.wav"}) files.Add(f);
+    vlxtest::clearLog();
+    EXPECT_TRUE(target->OnDropFiles(0, 0, files));
+    for (const char* f : {"dropped /a.wav", "dropped /b.wav", "dropped /c.wav"}) EXPECT_EQ(vlxtest::loggedCount(f), 1) << f;
+
+    // A module asking for a cabinet while this product has no convolver in stock.
+    vlxtest::clearLog();
+    qwxGetEditorHooks()->loadDefaultCabinet(gui(), "cab1", engine->access(0));
+    flush();
+    EXPECT_TRUE(vlxtest::logged("Don't we have RIR in stock?"));
+    EXPECT_EQ(engine->getCurrentModuleNumber(), 2);
+}
+
+}  // namespace
