@@ -1,6 +1,10 @@
 // Module panel parameters: routing to the module, the engine and the host,
 // module parameter files from outside, MIDI learn from a control's menu, and
 // the module description file.
+#include <chrono>
+#include <thread>
+
+#include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -149,6 +153,25 @@ TEST_F(Panel, MidiLearnFindsTheControlsParameter) {
             EXPECT_EQ(m.midiStatus, -1);
         }
     EXPECT_TRUE(found);
+    // Learning opens the mapping dialog for the knob's parameter; the next
+    // controller through the engine's MIDI input becomes its mapping.
+    std::thread midi;
+    wxTheApp->CallAfter([&] {
+        midi = std::thread([&] {
+            for (int i = 0; i < 2000 && !engine->processMidiMessage(176, 9, 64); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    });
+    qwxControl::weInvokedMidiLearnMenu(knob);
+    wxCommandEvent learn(wxEVT_COMMAND_MENU_SELECTED, wxXmlResource::GetXRCID("IDS_QWX_CONTROL_MIDI_LEARN"));
+    p->GetEventHandler()->ProcessEvent(learn);
+    midi.join();
+    for (const AUTO_PARAMETER_MAP& m : engine->getAutoParamList()) {
+        if (m.module == 0 && m.id == 1) {
+            EXPECT_EQ(m.midiStatus, 176);
+            EXPECT_EQ(m.midiData, 9);
+        }
+    }
     // A control whose event sets no parameter: the message, parameter -1.
     qwxControl::weInvokedMidiLearnMenu(p->m_pLoadButton);
     vlxtest::clearLog();
