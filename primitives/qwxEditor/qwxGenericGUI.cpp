@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -85,6 +86,18 @@ public:
 };
 
 EditorHookSet g_editorHookSet;
+
+// A text cut at the buffer's end may end inside a UTF-8 sequence, which would
+// make the whole text unreadable: the partial sequence goes.
+void cutPartialUtf8(char* text) {
+    size_t n = std::strlen(text);
+    size_t lead = n;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return;
+    const unsigned char c = static_cast<unsigned char>(text[lead - 1]);
+    const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (n - (lead - 1) < need) text[lead - 1] = 0;
+}
 std::atomic<int> g_livingEditors{0};
 
 int defaultShower(qwxMessageDialog& dialog) { return dialog.ShowModal(); }
@@ -431,6 +444,7 @@ int qwxGenericGUI::qwxMessage(int flags, const char* format, ...) {
     va_start(args, format);
     if (std::vsnprintf(buffer, 1022, format, args) < 0) buffer[1023] = 0;
     va_end(args);
+    cutPartialUtf8(buffer);
     if (!(flags & (wxICON_EXCLAMATION | wxICON_HAND | wxICON_QUESTION))) flags |= wxICON_INFORMATION;
     TKLLOG(TKL_LOG_STATUS, "\"%s\"", buffer);
     qwxMessageDialog* dialog = new qwxMessageDialog(this, flags, wxString::FromUTF8(buffer));

@@ -87,6 +87,10 @@ TEST_F(Dialogs, MessageBoxButtonsIconsAndAnswers) {
     gui()->qwxMessage(wxOK, "%s", std::string(2000, 'x').c_str());
     EXPECT_TRUE(vlxtest::logged("\"" + std::string(1021, 'x') + "\""));
     EXPECT_FALSE(vlxtest::logged(std::string(1022, 'x')));
+    // Cut inside a two-byte character: the text still shows, without it.
+    vlxtest::clearLog();
+    gui()->qwxMessage(wxOK, "%s", (std::string(1020, 'y') + "\u00e9\u00e9").c_str());
+    EXPECT_TRUE(vlxtest::logged("\"" + std::string(1020, 'y') + "\""));
     qwxSetMessageDialogShower(old);
 }
 
