@@ -1,0 +1,191 @@
+#include "qwxEditor/qwxSplash.h"
+
+#include <algorithm>
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+#include "qwxBitmap/qwxBitmap.h"
+#include "qwxMessage/qwxLog.h"
+#include "qwxMessage/qwxMessage.h"
+
+qwxSplash* g_pQwxSplash = nullptr;
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(qwxSplash, wxFrame)
+    EVT_PAINT(qwxSplash::OnPaint)
+    EVT_CLOSE(qwxSplash::OnClose)
+    EVT_TIMER(100, qwxSplash::OnTimer)
+    EVT_ERASE_BACKGROUND(qwxSplash::OnEraseBackground)
+    EVT_ACTIVATE(qwxSplash::OnActivate)
+    EVT_LEFT_DOWN(qwxSplash::OnClick)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+qwxSplash::qwxSplash(wxWindow* parent, const wxString& pictureFile, int showParentAfterMs, int lifetimeMs)
+    : wxFrame(parent, -1, "Splash", wxDefaultPosition, wxDefaultSize,
+              wxNO_BORDER | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR, "frame"),
+      m_pParent(parent), m_iShowParentAfter(showParentAfterMs < 0 ? -1 : showParentAfterMs),
+      m_textColour(0, 0, 0), m_iLifetime(lifetimeMs) {
+    g_pQwxSplash = this;
+    m_pFonts = new qwxFontBunch("");
+    m_pPicture = new qwxBitmap(pictureFile, wxBITMAP_TYPE_ANY);
+    if (!m_pPicture->Ok()) {
+        g_pQwxSplash = nullptr;
+        Destroy();
+        return;
+    }
+    m_iWidth = m_pPicture->width;
+    m_iHeight = m_pPicture->height;
+    int r = 0, g = 0, b = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int x = std::clamp(m_iWidth / 2 + 10 * i + 50, 0, m_iWidth - 1);
+        const int y = std::clamp(m_iHeight / 2 + 10 * i + 50, 0, m_iHeight - 1);
+        const wxColour c = m_pPicture->getPixel(x, y, 1);
+        r += c.Red(), g += c.Green(), b += c.Blue();
+    }
+    r /= 8, g /= 8, b /= 8;
+    const int m = (r + g + b) / 3;
+    const int t = m >= 155 ? (255 - m) / 2 : m <= 105 ? 255 - m / 2 : 0;
+    m_textColour = wxColour(std::clamp(r - m + t, 0, 255), std::clamp(g - m + t, 0, 255), std::clamp(b - m + t, 0, 255));
+    m_canvas = wxBitmap(m_iWidth, m_iHeight, 24);
+    {
+        wxBitmap one(1, 1);
+        wxMemoryDC dc(one);
+        dc.SetFont(*m_pFonts->getFont(12, false));
+        m_fAverageCharWidth = dc.GetTextExtent("abcdABCD,.Pp+-Ii").x * 0.0625f;
+        if (m_fAverageCharWidth <= 0) m_fAverageCharWidth = 7.0f;
+    }
+    SetClientSize(m_iWidth, m_iHeight);
+    Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    m_bClosing = false;
+    m_pStopWatch = new wxStopWatch();
+    m_pTimer = new wxTimer(this, 100);
+    if (m_pTimer->Start(100, wxTIMER_CONTINUOUS)) {
+        TKLLOG(TKL_LOG_STATUS, "Started timer");
+    } else {
+        TKLLOG(TKL_LOG_ERROR, "Could not start timer");
+        g_pQwxSplash = nullptr;
+        Destroy();
+        return;
+    }
+    Show();
+    refreshNow();
+}
+
+qwxSplash::~qwxSplash() {
+    if (m_iShowParentAfter >= 0 && m_pParent) m_pParent->Show();
+    if (g_pQwxSplash == this) g_pQwxSplash = nullptr;
+    if (m_pTimer) m_pTimer->Stop();
+    delete m_pTimer;
+    delete m_pStopWatch;
+    delete m_pPicture;
+    delete m_pFonts;
+    TKLLOG(TKL_LOG_STATUS, "Splash dtor");
+}
+
+void qwxSplash::refreshNow() {
+    Raise();
+    Refresh(true);
+    Update();
+}
+
+int qwxSplash::wrapLength() const { return int((m_iWidth * 0.85f - 10) / m_fAverageCharWidth); }
+
+void qwxSplash::saySomething(const wxString& text) {
+    if (m_lines.size() >= 32) m_lines.RemoveAt(0);
+    if (m_iWidth < 1) {
+        m_lines.Add(text);
+    } else {
+        const size_t n = size_t(std::max(1, wrapLength()));
+        wxString rest = text;
+        if (rest.empty()) m_lines.Add(rest);
+        while (!rest.empty()) {
+            if (rest.length() < n + 10) {
+                m_lines.Add(rest);
+                break;
+            }
+            wxString piece = rest.Left(n);
+            const int space = piece.Find(' ', true);
+            if (space > 0) piece = piece.Left(size_t(space));
+            m_lines.Add(piece);
+            rest = rest.Mid(piece.length());
+        }
+    }
+    refreshNow();
+}
+
+void qwxSplash::replaceSomething(const wxString& text) {
+    if (m_lines.empty()) m_lines.Add(text);
+    else m_lines.Last() = text;
+    refreshNow();
+}
+
+void qwxSplash::OnTimer(wxTimerEvent&) {
+    if (!g_pQwxSplash) {
+        TKLLOG(TKL_LOG_VERBOSE, "g_pQwxSplash == NULL");
+        return;
+    }
+    if (!isAnyQwxMessageBoxOpened()) Raise();
+    const long elapsed = m_pStopWatch->Time();
+    if (elapsed > m_iLifetime) m_bClosing = true;
+    if (m_iShowParentAfter >= 0 && elapsed >= m_iShowParentAfter) {
+        if (m_pParent) m_pParent->Show();
+        m_iShowParentAfter = -1;
+    }
+    if (m_bClosing) {
+        m_pTimer->Stop();
+        g_pQwxSplash = nullptr;
+        Destroy();
+    }
+}
+
+wxString qwxSplash::parseMarkup(const wxString& line, int* sizeIndex, bool* bold) {
+    wxString text = line;
+    *bold = text.Replace("(BOLD)", "") > 0;
+    int size = 12;
+    if (text.Replace("(+1)", "") > 0) size += 1;
+    if (text.Replace("(+2)", "") > 0) size += 2;
+    if (text.Replace("(-1)", "") > 0) size -= 1;
+    if (text.Replace("(-2)", "") > 0) size -= 2;
+    *sizeIndex = size;
+    return text;
+}
+
+void qwxSplash::composeCanvas() {
+    if (!m_pPicture || !m_canvas.IsOk()) return;
+    wxMemoryDC dc(m_canvas);
+    dc.DrawBitmap(m_pPicture->toolkitBitmap(), 0, 0, false);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    dc.SetTextForeground(m_textColour);
+    int y = m_iHeight - 5;
+    for (size_t i = m_lines.size(); i-- > 0;) {
+        int size;
+        bool bold;
+        const wxString text = parseMarkup(m_lines[i], &size, &bold);
+        dc.SetFont(*m_pFonts->getFont(std::clamp(size, 0, 127), bold));
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent(text, &w, &h);
+        y -= h;
+        if (y <= 0) break;
+        dc.DrawText(text, m_iWidth - w - 10, y);
+    }
+}
+
+void qwxSplash::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    composeCanvas();
+    if (m_canvas.IsOk()) dc.DrawBitmap(m_canvas, 0, 0, false);
+}
+
+void qwxSplash::OnActivate(wxActivateEvent& event) {
+    if (!event.GetActive()) Raise();
+    event.Skip();
+}
+
+void qwxSplash::OnClick(wxMouseEvent&) {
+    g_pQwxSplash = nullptr;
+    Hide();
+    Destroy();
+}
