@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libgtk-3-dev libx11-dev
   portaudio19-dev libportmidi-dev libasound2-dev
   libfftw3-dev libssl-dev libmd-dev zlib1g-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzita-convolver-dev
