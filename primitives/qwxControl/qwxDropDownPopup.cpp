@@ -335,10 +335,15 @@ qwxDropDownEditable::qwxDropDownEditable(wxWindow* parent, wxString* t) : target
          wxXmlResource::GetXRCID("IDS_PRESS_CANCEL"));
     // Presses on other windows of a modal run reach no handler here: a watch on
     // the pointer's buttons treats a press outside the editor as such a click.
+    // Only a press that begins while the editor is open counts (the press that
+    // opened it may still be held).
+    m_bWasDown = wxGetMouseState().LeftIsDown();
     m_watch.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         const wxMouseState m = wxGetMouseState();
-        if (!m.LeftIsDown() || !IsModal()) return;
+        const bool began = m.LeftIsDown() && !m_bWasDown;
+        m_bWasDown = m.LeftIsDown();
+        if (!began || !IsModal()) return;
         const wxPoint p = ScreenToClient(m.GetPosition());
         wxMouseEvent press(wxEVT_LEFT_DOWN);
         press.SetPosition(p);

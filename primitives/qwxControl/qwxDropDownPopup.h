@@ -100,4 +100,5 @@ public:
 
 private:
     wxTimer m_watch;
+    bool m_bWasDown = false;
 };
