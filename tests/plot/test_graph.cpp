@@ -12,6 +12,7 @@
 
 #include "plot/qwxAutoGraph.h"
 #include "plot/qwxGraph.h"
+#include "qwxControl/qwxPopupMenu.h"
 #include "tests/qwxControl/ControlTestUtil.h"
 
 using namespace ctltest;
@@ -151,8 +152,17 @@ TEST_F(GraphTest, RubberBandZoomsAndZoomOutRestores) {
     mouse(g, wxEVT_LEFT_DOWN, 150, 100, true);
     mouse(g, wxEVT_LEFT_UP, 150, 100, false);  // a click without a drag
     EXPECT_EQ(g->m_fXZoomMin[0], before);
-    wxCommandEvent zoomOut(wxEVT_MENU, wxXmlResource::GetXRCID("IDS_ZOOM_OUT_FULL"));
-    g->GetEventHandler()->ProcessEvent(zoomOut);
+    // "Zoom out full" from the plot's own skinned context menu.
+    mouse(g, wxEVT_RIGHT_DOWN, 150, 100, false);
+    qwxPopupMenu* menu = nullptr;
+    for (wxWindow* w : g->GetChildren())
+        if (qwxPopupMenu* m = dynamic_cast<qwxPopupMenu*>(w)) menu = m;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->m_itemRects.size(), 1u);
+    mouse(menu, wxEVT_MOTION, 10, 10, false);
+    mouse(menu, wxEVT_LEFT_DOWN, 10, 10, true);
+    mouse(menu, wxEVT_LEFT_UP, 10, 10, false);
+    flush();
     for (int s = 0; s < 2; ++s) {
         EXPECT_EQ(g->m_fXZoomMin[s], 0.0f);
         EXPECT_EQ(g->m_fXZoomMax[s], 0.0f);

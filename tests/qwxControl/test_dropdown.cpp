@@ -181,6 +181,8 @@ TEST_F(DropDownTest, ExtraColumnSortsAndReportsTheEntryIndex) {
     }
     EXPECT_EQ(extras, (std::vector<int>{1, 2, 5, 5}));
     EXPECT_EQ(indexes, (std::vector<int>{3, 1, 0, 2}));  // equal extras keep entry order
+    p->buildFace();
+    p->face->cloneToImage().SaveFile(wxString(VLX_SHOT_DIR) + "/dropdown_popup.png", wxBITMAP_TYPE_PNG);
     choose(p, 50, 4 + 8);
     pump(250);
     EXPECT_EQ(d->selectedIndex, 3);
@@ -192,6 +194,7 @@ TEST_F(DropDownTest, ScrollbarTrackPagesThumbDragsAndWheelScrolls) {
     ASSERT_NE(p, nullptr);
     p->buildFace();
     EXPECT_EQ(p->thumbRect.height, 121);  // trunc(240 * 0.5) + 1
+    p->face->cloneToImage().SaveFile(wxString(VLX_SHOT_DIR) + "/dropdown_scroll.png", wxBITMAP_TYPE_PNG);
     mouse(p, wxEVT_MOTION, 50, 20, false);  // a row has been hovered
     // A press on the track below the thumb pages; it chooses nothing.
     mouse(p, wxEVT_LEFT_DOWN, 294, 200, true);

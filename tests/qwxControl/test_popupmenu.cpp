@@ -133,6 +133,7 @@ TEST_F(PopupMenuTest, ChecksAndDisabledItemsAreDrawn) {
             }
         return n;
     };
+    b->cloneToImage().SaveFile(wxString(VLX_SHOT_DIR) + "/popupmenu.png", wxBITMAP_TYPE_PNG);
     EXPECT_GT(differs(0, 1, 2, 16), 5);    // the tick of the checked item
     EXPECT_EQ(differs(2, 3, 2, 16), 0);    // no tick on plain items
     EXPECT_GT(differs(2, 3, 16, b->width - 2), 5);  // the disabled label is greyed
@@ -167,9 +168,25 @@ TEST_F(PopupMenuTest, SubMenusOpenAndCloseByHovering) {
     at(s, wxEVT_LEFT_UP, 0);
     flush();
     EXPECT_TRUE(menuIds.empty());
+    // The focus moving between levels of one menu closes nothing; elsewhere it does.
+    wxWeakRef<wxWindow> rootRef = p;
+    wxFocusEvent toSub(wxEVT_KILL_FOCUS);
+    toSub.SetWindow(s);
+    p->GetEventHandler()->ProcessEvent(toSub);
+    flush();
+    ASSERT_TRUE(rootRef);
     click(s, 0);
     flush();
     EXPECT_EQ(menuIds, std::vector<int>{201});
+    EXPECT_FALSE(rootRef);
+    wxMenu* other = new wxMenu;
+    other->Append(1, "One");
+    wxWeakRef<wxWindow> lone = show(other);
+    wxFocusEvent away(wxEVT_KILL_FOCUS);
+    away.SetWindow(panel);
+    lone->GetEventHandler()->ProcessEvent(away);
+    flush();
+    EXPECT_FALSE(lone);
 }
 
 TEST_F(PopupMenuTest, WatchClosesWhenThePointerIsOutside) {
