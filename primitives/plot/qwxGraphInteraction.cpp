@@ -102,9 +102,7 @@ void qwxGraph::OnMouseMoveControl(wxMouseEvent& event) {
         return;
     }
     // The tip text is applied as a value format: every "%" of it is literal.
-    wxString escaped = text;
-    escaped.Replace("%", "%%");
-    setToolTip(escaped, true);
+    setToolTip(qwxLiteralFormat(text), true);
 }
 
 void qwxGraph::OnLUpControl(wxMouseEvent&) {

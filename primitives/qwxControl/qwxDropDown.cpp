@@ -6,12 +6,16 @@
 
 #include "qwxControl/qwxDropDownPopup.h"
 #include "qwxControl/qwxFileSelector.h"
+#include "qwxControl/qwxSafeFormat.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxLog.h"
 
 namespace {
 enum { ID_SELECTION_TIMER = 502 };
 constexpr int kButtonWidth = 16;
+
+// Entry names are shown as tips as they are, never as a value format.
+wxString plainTip(const wxString& text) { return qwxLiteralFormat(text); }
 
 wxString pathKey(const wxString& path) {
     wxString k = path.Upper();
@@ -165,7 +169,7 @@ void qwxDropDown::doSelectArrayIndex(int index, bool clearTip) {
     else if (index == -1)
         setToolTip("Available items", false);
     else
-        setToolTip(entries[index].text, false);
+        setToolTip(plainTip(entries[index].text), false);
 }
 
 void qwxDropDown::dropdownCorrespondsToDirectory(const wxString& f) {
@@ -299,11 +303,11 @@ void qwxDropDown::OnMouseMoveControl(wxMouseEvent& event) {
         tip = y < h / 2 ? "Previous" : "Next";
     else if (editable && selected && y > 0 && y < h) {
         if (inEditingZone(x, y)) {
-            tip = entries[selectedIndex].text;
+            tip = plainTip(entries[selectedIndex].text);
             ibeam = true;
         }
     } else if (!editable && selected) {
-        tip = entries[selectedIndex].text;
+        tip = plainTip(entries[selectedIndex].text);
     }
     if (editable && selected && !(y > 0 && y < h)) tip.clear();
     setToolTip(tip, false);

@@ -91,6 +91,12 @@ TEST_F(DropDownTest, SelectOperations) {
     EXPECT_EQ(d->GetSelectionByPath(), "");
     flush();
     EXPECT_TRUE(chosen.empty());  // code selections send nothing
+    // Names reach the tip as written, never as a value format.
+    d->AppendRegular("Gain 5%e 100%", 0, true);
+    EXPECT_EQ(d->tipText(0.25), "Gain 5%e 100%");
+    mouse(d, wxEVT_MOTION, 40, 10, false);
+    EXPECT_EQ(d->tipText(0.25), "Gain 5%e 100%");
+    d->removeTip();
 }
 
 TEST_F(DropDownTest, ArrowsStepAndReport) {
