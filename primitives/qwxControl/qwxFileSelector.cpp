@@ -330,7 +330,7 @@ void qwxFileSelector::OnCloseWindow(wxCloseEvent&) {
 
 bool qwxFileSelector::validateResult() {
     const bool exists = wxFileExists(m_sResult);
-    if (!isInsideRoot(m_sResult, false)) {
+    if (!isPlainName(wxFileName(m_sResult).GetFullName()) || !isInsideRoot(m_sResult, false)) {
         TKLLOG(TKL_LOG_WARNING, "File outside the allowed root refused");
         m_sResult.clear();
         return false;

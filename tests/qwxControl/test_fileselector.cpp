@@ -93,6 +93,17 @@ TEST_F(FileSelectorTest, HostileNamesAndLinksNeverLeaveTheRoot) {
     ok(s, "Clean.wav");
     EXPECT_TRUE(s->m_bEnded);
     EXPECT_EQ(s->GetResult(), w(tree + "/Clean.wav"));
+    // Listed names are refused on the same terms when a row is activated.
+    for (const char* name : {"link.wav", "new\nline.wav"}) {
+        SCOPED_TRACE(name);
+        s->m_bEnded = false;
+        const long at = s->m_pListCtrl->FindItem(-1, w(name));
+        ASSERT_GE(at, 0);
+        s->m_pListCtrl->SetItemState(at, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        s->ActionOneItem();
+        EXPECT_FALSE(s->m_bEnded);
+        EXPECT_TRUE(s->GetResult().empty());
+    }
     // A folder link that leads out is not entered.
     const long row = s->m_pListCtrl->FindItem(-1, "linkdir");
     ASSERT_GE(row, 0);
