@@ -150,9 +150,10 @@ class wxWindow;
 // The editor installs its implementation; without one every choice is cancelled.
 class qwxFileSelectorHooks {
 public:
-    // The chosen full path; empty when the user cancelled.
-    virtual wxString chooseFile(wxWindow* parent, bool save, const wxString& startFolder,
-                                const wxString& defaultName, const wxArrayString& suffixes,
+    // The chosen full path inside root; empty when the user cancelled. An empty
+    // startFolder starts at the root.
+    virtual wxString chooseFile(wxWindow* parent, bool save, const wxString& root,
+                                const wxString& startFolder, const wxArrayString& suffixes,
                                 const wxString& title) = 0;
 
 protected:

@@ -129,6 +129,7 @@ wxString chooseFile(wxWindow* editor, bool save, const wxString& suffix, const w
     if (!hooks) return wxString();
     wxArrayString suffixes;
     suffixes.Add(suffix);
+    // The user's home folder is the root the selector keeps to; it starts there.
     return hooks->chooseFile(editor, save, wxGetHomeDir(), wxString(), suffixes, title);
 }
 

@@ -4,6 +4,7 @@
 
 #include <wx/xml/xml.h>
 
+#include "qwxControl/qwxDropDown.h"
 #include "qwxControl/qwxFilmStripControl.h"
 #include "qwxControl/qwxKnob.h"
 #include "qwxControl/qwxPushButton.h"
@@ -31,8 +32,9 @@ bool qwxControlXmlHandlerBase::CanHandle(wxXmlNode* node) {
     return node && node->GetAttribute("class", "") == m_className;
 }
 
-void qwxControlXmlHandlerBase::createWindow(wxControl* control) {
-    control->Create(m_parentAsWindow, GetID(), GetPosition(), GetSize(), GetStyle("style", 0),
+void qwxControlXmlHandlerBase::createWindow(wxControl* control, long extraStyle) {
+    control->Create(m_parentAsWindow, GetID(), GetPosition(), GetSize(),
+                    GetStyle("style", 0) | extraStyle,
                     wxDefaultValidator, "control");
 }
 
@@ -236,6 +238,19 @@ wxObject* qwxFilmStripControl2XmlHandler::DoCreateResource() {
     return c;
 }
 
+wxObject* qwxDropDownXmlHandler::DoCreateResource() {
+    qwxDropDown* c = instanceFor<qwxDropDown>(m_instance);
+    createWindow(c, wxWANTS_CHARS);
+    if (HasParam("BITMAP_PATH")) c->setBitmapPath(text("BITMAP_PATH", false));
+    if (HasParam("Type")) c->setType(int(GetLong("Type", 0)));
+    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(text("HSL_MODIFIERS", false));
+    if (HasParam("qwxToolTip")) c->setToolTip(text("qwxToolTip", true), false);
+    if (HasParam("Editable")) c->setEditable(GetBool("Editable", false));
+    if (HasParam("Extra")) c->setDisplayExtra(GetBool("Extra", false));
+    finish(c);
+    return c;
+}
+
 wxIMPLEMENT_DYNAMIC_CLASS(qwxKnobXmlHandler, wxXmlResourceHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(qwxSliderXmlHandler, wxXmlResourceHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(qwxPushButtonXmlHandler, wxXmlResourceHandler);
@@ -246,6 +261,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(qwxStaticTextXmlHandler, wxXmlResourceHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(qwxTextDisplayXmlHandler, wxXmlResourceHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(qwxFilmStripControlXmlHandler, wxXmlResourceHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(qwxFilmStripControl2XmlHandler, wxXmlResourceHandler);
+wxIMPLEMENT_DYNAMIC_CLASS(qwxDropDownXmlHandler, wxXmlResourceHandler);
 
 void qwxRegisterControlXmlHandlers() {
     static bool registered = false;
@@ -262,5 +278,7 @@ void qwxRegisterControlXmlHandlers() {
     res->AddHandler(new qwxFilmStripControlXmlHandler);
     res->AddHandler(new qwxPerspectiveButtonXmlHandler);
     res->AddHandler(new qwxFilmStripControl2XmlHandler);
+    res->AddHandler(new qwxDropDownXmlHandler);
+    res->AddHandler(new qwxGraphXmlHandler);
     TKLLOG(TKL_LOG_STATUS, "Skinned control handlers registered");
 }

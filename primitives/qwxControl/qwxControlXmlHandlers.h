@@ -18,8 +18,9 @@ public:
     bool CanHandle(wxXmlNode* node) override;
 
 protected:
-    // Creates the window of a control made by the handler or given for two-step creation.
-    void createWindow(wxControl* control);
+    // Creates the window of a control made by the handler or given for two-step
+    // creation, with the layout's style plus extraStyle.
+    void createWindow(wxControl* control, long extraStyle = 0);
     // A number as atof reads it, independent of the locale: text that does not
     // start with a number gives 0.
     float number(const wxString& param);
@@ -59,6 +60,9 @@ QWX_DECLARE_XML_HANDLER(qwxStaticTextXmlHandler, "qwxStaticText")
 QWX_DECLARE_XML_HANDLER(qwxTextDisplayXmlHandler, "qwxTextDisplay")
 QWX_DECLARE_XML_HANDLER(qwxFilmStripControlXmlHandler, "qwxFilmStripControl")
 QWX_DECLARE_XML_HANDLER(qwxFilmStripControl2XmlHandler, "qwxFilmStripControl2")
+QWX_DECLARE_XML_HANDLER(qwxDropDownXmlHandler, "qwxDropDown")
+// The plot's handler lives with the plot (primitives/plot).
+QWX_DECLARE_XML_HANDLER(qwxGraphXmlHandler, "qwxGraph")
 
 // Adds one instance of each handler above; later calls do nothing. GUI thread.
 void qwxRegisterControlXmlHandlers();

@@ -3,24 +3,13 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+#include "qwxControl/qwxPopupMenu.h"
+
 namespace {
 
 qwxPopupMenuShower& shower() {
     static qwxPopupMenuShower s;
     return s;
-}
-
-// The toolkit's menu, shown after the current event so the call returns at once;
-// the menu sends its command to the window as usual.
-void showNative(wxMenu* menu, wxWindow* window) {
-    if (!window) {
-        delete menu;
-        return;
-    }
-    window->CallAfter([menu, window]() {
-        window->PopupMenu(menu);
-        delete menu;
-    });
 }
 
 }  // namespace
@@ -30,7 +19,7 @@ void PopupMenuWrapper(wxMenu* menu, wxWindow* window) {
     if (shower())
         shower()(menu, window);
     else
-        showNative(menu, window);
+        PopupMenuNonNative(menu, window);
 }
 
 qwxPopupMenuShower qwxSetPopupMenuShower(qwxPopupMenuShower s) {

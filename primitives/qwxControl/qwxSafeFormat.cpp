@@ -97,6 +97,12 @@ wxString qwxFormatValueSafe(const wxString& format, double value, const wxString
     return wxString::FromUTF8(out.data());
 }
 
+wxString qwxLiteralFormat(const wxString& text) {
+    wxString t = text;
+    t.Replace("%", "%%");
+    return t;
+}
+
 int qwxScanFloats(const wxString& text, float* values, int count) {
     std::istringstream in(text.utf8_string());
     in.imbue(std::locale::classic());

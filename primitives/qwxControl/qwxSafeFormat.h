@@ -14,6 +14,10 @@ bool qwxFormatIsSafe(const wxString& format, bool withUnit);
 wxString qwxFormatValueSafe(const wxString& format, double value, const wxString& unit,
                             bool withUnit);
 
+// A plain text made safe to stand where a format is expected (a tip text): every
+// "%" becomes "%%", so the text is shown as written.
+wxString qwxLiteralFormat(const wxString& text);
+
 // Reads up to count numbers separated by blanks, as the C locale writes them
 // (skins are written with a decimal point whatever the user's locale); answers
 // how many were read. A text that does not start with a number reads none.

@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 
 #include "qwxBitmap/qwxBitmap.h"
+#include "qwxControl/qwxPopupMenu.h"
 
 qwxTipWindow* g_qwxTipWindow = nullptr;
 wxCriticalSection g_ccProtectTip(wxCRITSEC_DEFAULT);
@@ -14,25 +15,43 @@ wxEND_EVENT_TABLE()
 
 qwxTipWindow::qwxTipWindow(wxWindow* parent, qwxBitmap* image, const wxPoint& position,
                            qwxControl* control)
-    : wxPopupWindow(parent, wxBORDER_NONE), m_pImage(image), m_pControl(control),
-      m_position(position) {}
+    : wxPopupWindow(parent, wxBORDER_NONE), m_pNextImage(image), m_pControl(control),
+      m_iX(position.x), m_iY(position.y), m_pParentWindow(parent) {
+    // Painting covers every pixel; the toolkit must not clear it first.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+}
 
-qwxTipWindow::~qwxTipWindow() { delete m_pImage; }
+qwxTipWindow::~qwxTipWindow() {
+    delete m_pImage;
+    delete m_pNextImage;
+}
 
 void qwxTipWindow::postCtor() {
-    if (m_pImage) SetSize(m_position.x, m_position.y, m_pImage->width, m_pImage->height);
+    if (m_pNextImage) {
+        delete m_pImage;
+        m_pImage = m_pNextImage;
+        m_pNextImage = nullptr;
+    }
+    if (m_pImage) SetSize(m_iX, m_iY, m_pImage->width, m_pImage->height);
     Show(true);
 }
 
 void qwxTipWindow::Move(qwxBitmap* image, const wxPoint& position, bool refresh,
                         qwxControl* control) {
-    if (image != m_pImage) delete m_pImage;
-    m_pImage = image;
+    if (image && image != m_pImage) {
+        delete m_pImage;
+        m_pImage = image;
+    }
     m_pControl = control;
-    m_position = position;
-    if (m_pImage) SetSize(position.x, position.y, m_pImage->width, m_pImage->height);
+    m_iX = position.x;
+    m_iY = position.y;
+    if (m_pImage) SetSize(m_iX, m_iY, m_pImage->width, m_pImage->height);
     if (refresh) Refresh(false);
 }
+
+bool qwxTipWindow::Close(bool) { return Destroy(); }
+
+bool qwxTipWindow::Destroy() { return qwxDestroyPopupLater(this); }
 
 void qwxTipWindow::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);

@@ -162,3 +162,8 @@ void qwxMessageSetAudioPath(bool onAudioPath) {
 void qwxMessageSetDialogRunner(qwxMessageDialogRunner run) {
     runner() = std::move(run);
 }
+
+int qwxRunMessageDialog(wxMessageDialog& dialog) {
+    const qwxMessageDialogRunner& run = runner();
+    return run ? run(dialog) : dialog.ShowModal();
+}

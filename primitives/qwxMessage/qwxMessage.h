@@ -27,3 +27,6 @@ int qwxMessageDefaultAnswer(int flags);
 // boxes through it.
 using qwxMessageDialogRunner = std::function<int(wxMessageDialog&)>;
 void qwxMessageSetDialogRunner(qwxMessageDialogRunner run);
+// Shows a toolkit message dialog of the caller's own (caption, buttons) through
+// the same modal step; answers the dialog's result (wxID_YES, ...).
+int qwxRunMessageDialog(wxMessageDialog& dialog);

@@ -2,6 +2,8 @@
 
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 
 namespace ctltest {
 
@@ -34,6 +36,19 @@ void flush() {
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
     }
+}
+
+void pump(int ms) {
+    const wxLongLong end = wxGetLocalTimeMillis() + ms;
+    while (wxGetLocalTimeMillis() < end) {
+        wxMilliSleep(2);
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+    }
+}
+
+void whenModal(std::function<void()> action) {
+    wxTheApp->CallAfter([action]() { action(); });
 }
 
 Px facePixel(qwxControl* c, int x, int y) {

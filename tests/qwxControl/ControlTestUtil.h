@@ -34,6 +34,18 @@ inline void writeFlat(const std::string& root, const std::string& rel, int w, in
 void mouse(wxWindow* w, wxEventType type, int x, int y, bool leftDown);
 // Runs queued events and delayed deletions.
 void flush();
+// Runs the toolkit (timers included) for about ms milliseconds.
+void pump(int ms);
+// Runs the action once the next modal loop is running (a dialog's test driver).
+void whenModal(std::function<void()> action);
+// The first shown top-level window of type T, or null.
+template <typename T>
+T* findTopLevel() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (T* t = dynamic_cast<T*>(w))
+            if (t->IsShown()) return t;
+    return nullptr;
+}
 // The face pixel (r, g, b) at (x, y).
 Px facePixel(qwxControl* c, int x, int y);
 // Draws the faces of the panel's controls at their positions into one picture
