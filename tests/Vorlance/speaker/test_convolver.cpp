@@ -9,6 +9,7 @@
 #include <wx/dir.h>
 
 #include "Vorlance/speaker/convolver.h"
+#include "qwxAudioPlugin/qwxModulePanelHooks.h"
 #include "tests/Vorlance/CabinetTestSupport.h"
 #include "tests/Vorlance/ModuleHarness.h"
 #include "tests/support/LogCapture.h"
@@ -226,6 +227,9 @@ void halfRate() {
         c->m().paramToCore(VLX_PARAM_FORCE_DOWNSAMPLING, true);
         ASSERT_TRUE(c->m().halfRate);
         ASSERT_GT(c->m().impulse->length, 0);
+        // Only the convolution runs at half the rate.
+        EXPECT_EQ(c->m().bassShelf.samplerate, T(c->m().getSampleRate()));
+        EXPECT_NEAR(double(c->m().dist.stageA.rateUp), 2.0 * c->m().getSampleRate() / 44100, 1e-5);
     }
     const std::vector<double> in = guitar(a.m().getSampleRate(), 0.1);
     const std::vector<double> whole = render(a.m(), in, int(in.size()), 2);
@@ -379,10 +383,23 @@ struct ProductEngine : VlxNative_regular<float, 0> {
     char editorSlot = 0;
 };
 
-class EditorHooks : public qwxEditorHooks {
+class EditorHooks : public qwxEditorHooks, public qwxModulePanelHooks {
 public:
-    explicit EditorHooks(ProductEngine& e) : engine(e) { qwxSetEditorHooks(this); }
-    ~EditorHooks() { qwxSetEditorHooks(nullptr); }
+    explicit EditorHooks(ProductEngine& e) : engine(e) {
+        qwxSetEditorHooks(this);
+        qwxSetModulePanelHooks(this);
+    }
+    ~EditorHooks() {
+        qwxSetEditorHooks(nullptr);
+        qwxSetModulePanelHooks(nullptr);
+    }
+    void reflectPresetOnGUI(qwxModulePanel*, bool) override { ++panelRefreshes; }
+    void destroyPanel(qwxModulePanel*) override {}
+    qwxModulePanel* createSplitterPanel(int, qwxGenericGUI*, Vw_miscCoreAccess*, Vw_miscNativeAccess*,
+                                        const wxPoint&) override {
+        return nullptr;
+    }
+    int panelRefreshes = 0;
 
     void loadDefaultCabinet(wxWindow*, const wxString& cabinet, Vw_miscCoreAccess* module) override {
         requests.push_back({cabinet, module});
@@ -442,11 +459,17 @@ TEST(Convolver, AutoSelectCabsLoadsThePreferredCabinetOfAnInsertedAmp) {
     EXPECT_GT(cab->impulse->length, 0);
     EXPECT_EQ(cab->loadedPath, cabtest::shippedData() + "/impulses/Default 4x12.ewav");
 
-    // A cabinet holding a full path takes the amplifier's name as a relative one.
+    // A cabinet holding a full path takes the amplifier's name as a relative one,
+    // and its open panel is asked to show it.
     cab->paramToCore(VLX_PARAM_IMPULSE_RELATIVE, false);
     cab->paramToCore(VLX_PARAM_IMPULSE_FILE, cabtest::shippedData() + "/impulses/Vintage 4x12.ewav");
+    static char panelSlot;
+    cab->panel = reinterpret_cast<qwxModulePanel*>(&panelSlot);
     engine.insertModuleLast(registryIndex(engine, "amp_03"));
+    hooks.panelRefreshes = 0;
     hooks.handlePostedRequests();
+    EXPECT_EQ(hooks.panelRefreshes, 1);
+    cab->panel = nullptr;
     EXPECT_EQ(engine.getCurrentModuleNumber(), 3) << "no second cabinet module";
     bool relative = false;
     cab->paramFromCore(VLX_PARAM_IMPULSE_RELATIVE, relative);
