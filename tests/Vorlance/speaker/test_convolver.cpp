@@ -364,6 +364,7 @@ TEST(Convolver, EveryShippedCabinetLoads) {
         EXPECT_LT(taps, 4096) << "trimmed below the file's length";
         m.paramToCore(VLX_PARAM_HIGH_RESOLUTION, true);
         EXPECT_GT(m.impulse->length, taps);
+        std::printf("%-52s %5d taps, %5d at high resolution\n", name.utf8_string().c_str(), taps, m.impulse->length);
         EXPECT_EQ(log.boxes(), 0);
     }
 }
