@@ -90,7 +90,7 @@ TEST(ImpulseFiles, CabinetResponsesShowTheModelsResonances) {
         SCOPED_TRACE(f.path);
         const Loaded l = load(shipped(f));
         ASSERT_EQ(l.frames, int(irgen::CABINET_FRAMES));
-        const irgen::CabinetSpec& s = f.cabinet;
+        const irgen::CabinetParams& s = f.cabinet;
         auto at = [&](double hz) { return levelDb(l.samples, 1, 0, l.rate, hz); };
         auto prominence = [&](double hz) {
             const double third = std::pow(2.0, 1.0 / 3);

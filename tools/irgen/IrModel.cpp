@@ -119,9 +119,9 @@ struct Noise {
 
 }  // namespace
 
-std::vector<Peak> boxModes(const CabinetSpec& spec) {
+std::vector<Peak> boxModes(const CabinetParams& cabinet) {
     std::vector<Peak> modes;
-    for (double L : {spec.height, spec.width, spec.depth}) {
+    for (double L : {cabinet.height, cabinet.width, cabinet.depth}) {
         const double hz = kSound / (2 * L);
         bool merged = false;
         for (Peak& m : modes)
@@ -134,7 +134,7 @@ std::vector<Peak> boxModes(const CabinetSpec& spec) {
     return modes;
 }
 
-std::vector<double> renderCabinet(const CabinetSpec& s) {
+std::vector<double> renderCabinet(const CabinetParams& s) {
     const double rate = CABINET_RATE;
     std::vector<double> x(CABINET_FRAMES, 0.0);
     x[0] = 1.0;
@@ -196,7 +196,7 @@ std::vector<double> renderCabinet(const CabinetSpec& s) {
     return x;
 }
 
-std::vector<double> renderRoom(const RoomSpec& r) {
+std::vector<double> renderRoom(const RoomParams& r) {
     const double rate = ROOM_RATE;
     const int n = ROOM_FRAMES;
     std::vector<double> x(size_t(n) * 2, 0.0);
@@ -243,7 +243,7 @@ std::vector<double> renderRoom(const RoomSpec& r) {
     return x;
 }
 
-std::vector<double> renderSpring(const SpringSpec& s) {
+std::vector<double> renderSpring(const SpringParams& s) {
     const double rate = SPRING_RATE;
     const int n = SPRING_FRAMES;
     std::vector<double> x(size_t(n), 0.0);
@@ -278,12 +278,12 @@ std::vector<double> renderSpring(const SpringSpec& s) {
 
 namespace {
 
-CabinetSpec cab(Back back, double h, double w, double d, int speakers, double low, double lowQ, Peak cone, Peak b1,
+CabinetParams cab(Back back, double h, double w, double d, int speakers, double low, double lowQ, Peak cone, Peak b1,
                 Peak b2, double top, Microphone mic, double offset, double distance, double angle) {
     return {back, h, w, d, speakers, low, lowQ, cone, {b1, b2}, top, mic, offset, distance, angle};
 }
 
-std::string describe(const std::string& path, const CabinetSpec& s) {
+std::string describe(const std::string& path, const CabinetParams& s) {
     const char* backs[] = {"closed back", "open back", "ported back"};
     const char* mics[] = {"dynamic", "condenser", "ribbon"};
     char text[512];
@@ -297,7 +297,7 @@ std::string describe(const std::string& path, const CabinetSpec& s) {
     return text;
 }
 
-ImpulseFile cabinetFile(const std::string& name, const CabinetSpec& s) {
+ImpulseFile cabinetFile(const std::string& name, const CabinetParams& s) {
     ImpulseFile f{"impulses/" + name, ImpulseFile::CABINET, s, {}, {}, ""};
     f.notes = describe(name, s);
     return f;

@@ -18,7 +18,7 @@ struct Peak {
     double q;
 };
 
-struct CabinetSpec {
+struct CabinetParams {
     Back back;
     double height, width, depth;  // inner box, metres
     int speakers;                 // 1, 2 or 4
@@ -35,39 +35,39 @@ struct CabinetSpec {
 
 // Box standing waves: the first mode of each inner dimension, f = c / (2 L),
 // equal dimensions merged into one stronger mode.
-std::vector<Peak> boxModes(const CabinetSpec& spec);
+std::vector<Peak> boxModes(const CabinetParams& cabinet);
 
 enum { CABINET_RATE = 48000, CABINET_FRAMES = 4096 };
 enum { ROOM_RATE = 48000, ROOM_FRAMES = 76800 };
 enum { SPRING_RATE = 48000, SPRING_FRAMES = 72000 };
 
-std::vector<double> renderCabinet(const CabinetSpec& spec);
+std::vector<double> renderCabinet(const CabinetParams& cabinet);
 
-struct RoomSpec {
+struct RoomParams {
     double length, width, height;  // metres
     double rt60;                   // seconds, broadband tail
     unsigned seed;
 };
 // Interleaved stereo.
-std::vector<double> renderRoom(const RoomSpec& spec);
+std::vector<double> renderRoom(const RoomParams& room);
 
 enum { SPRING_SECTIONS = 80 };
-struct SpringSpec {
+struct SpringParams {
     // Seconds of the delay line; one pass adds the all-pass chain's own delay,
     // SPRING_SECTIONS * (1 + a) / (1 - a) samples at low frequencies.
     double delay;
     double rt60;   // seconds
     double dispersion;  // all-pass coefficient of the chirp, 0..1
 };
-std::vector<double> renderSpring(const SpringSpec& spec);
+std::vector<double> renderSpring(const SpringParams& spring);
 
 // One file the modules or the amplifiers name, relative to the shared data folder.
 struct ImpulseFile {
     std::string path;  // e.g. "impulses/Default 4x12.ewav"
     enum Kind { CABINET, ROOM, SPRING } kind;
-    CabinetSpec cabinet;
-    RoomSpec room;
-    SpringSpec spring;
+    CabinetParams cabinet;
+    RoomParams room;
+    SpringParams spring;
     std::string notes;  // model and arguments, written into the file
 };
 
