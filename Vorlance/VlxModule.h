@@ -31,6 +31,13 @@
 
 enum VlxParamKind { VLX_KIND_FLOAT = 0, VLX_KIND_BOOL = 1, VLX_KIND_INT = 2 };
 
+enum VlxParamFlags {
+    // Sent by the module's panel only: the catalogue has no entry for it.
+    VLX_PARAM_PANEL_ONLY = 1,
+    // Applied, but answered 0, so the engine's automation walk goes on to later modules.
+    VLX_PARAM_ANSWERS_ZERO = 2
+};
+
 // One parameter a module owns: its id, the kind and byte offset of its record
 // field, and for integers and enums the range a stored value keeps.
 struct VLX_PARAM {
@@ -39,12 +46,17 @@ struct VLX_PARAM {
     int offset;
     int minimum;
     int maximum;
+    int flags;
 };
 
-constexpr VLX_PARAM vlxFloatParam(int id, size_t offset) { return {id, VLX_KIND_FLOAT, int(offset), 0, 0}; }
-constexpr VLX_PARAM vlxBoolParam(int id, size_t offset) { return {id, VLX_KIND_BOOL, int(offset), 0, 1}; }
+constexpr VLX_PARAM vlxFloatParam(int id, size_t offset) { return {id, VLX_KIND_FLOAT, int(offset), 0, 0, 0}; }
+constexpr VLX_PARAM vlxBoolParam(int id, size_t offset) { return {id, VLX_KIND_BOOL, int(offset), 0, 1, 0}; }
 constexpr VLX_PARAM vlxIntParam(int id, size_t offset, int minimum, int maximum) {
-    return {id, VLX_KIND_INT, int(offset), minimum, maximum};
+    return {id, VLX_KIND_INT, int(offset), minimum, maximum, 0};
+}
+constexpr VLX_PARAM vlxWithFlags(VLX_PARAM p, int flags) {
+    p.flags |= flags;
+    return p;
 }
 
 // What a module kind is, written once: its registry row reads the same object.
@@ -55,12 +67,21 @@ struct VLX_MODULE_IDENTITY {
     bool selectable;
     const VLX_PARAM* params;
     int paramCount;
+    int reportedCategory;  // what getCategory answers; the registry files the kind under `category`
+    bool quietSanitiser;   // floats are sanitised without the log lines
 };
 
 template <size_t N>
 constexpr VLX_MODULE_IDENTITY vlxIdentity(const char* moduleId, int category, int channels,
                                           const VLX_PARAM (&params)[N]) {
-    return {moduleId, category, channels, true, params, int(N)};
+    return {moduleId, category, channels, true, params, int(N), category, false};
+}
+
+// The same identity with floats sanitised silently and getCategory answering reportedCategory.
+constexpr VLX_MODULE_IDENTITY vlxQuietIdentity(VLX_MODULE_IDENTITY m, int reportedCategory) {
+    m.reportedCategory = reportedCategory;
+    m.quietSanitiser = true;
+    return m;
 }
 
 // A view of the shape that sweeps and tools reach without knowing the module.
@@ -88,7 +109,7 @@ public:
     explicit VlxModule(Engine* owner) : Core(owner) { std::memset(static_cast<void*>(&preset), 0, sizeof preset); }
 
     const char* getName() override { return Derived::identity.moduleId; }
-    int getCategory() override { return Derived::identity.category; }
+    int getCategory() override { return Derived::identity.reportedCategory; }
     int OnDefaultProcessingChannels() override { return Derived::identity.channels; }
 
     // Panels come with their own module; until then a module shows none.
@@ -123,7 +144,8 @@ public:
         switch (p->kind) {
             case VLX_KIND_FLOAT:
                 floatField(*p) = f;
-                derived().applyParam(id, sanitizeFloat(f));
+                derived().applyParam(id, Derived::identity.quietSanitiser ? qwxfield::sanitizeSilently(f)
+                                                                          : sanitizeFloat(f));
                 break;
             case VLX_KIND_BOOL:
                 boolField(*p) = b;
@@ -134,7 +156,7 @@ public:
                 derived().applyParam(id, float(int32_t(intField(*p))));
                 break;
         }
-        return 1;
+        return (p->flags & VLX_PARAM_ANSWERS_ZERO) ? 0 : 1;
     }
 
     // Writes only the output of the parameter's kind.

@@ -26,11 +26,21 @@ enum VlxParamId {
     VLX_PARAM_GAIN_2 = 107,
     VLX_PARAM_GAIN_3 = 108,
     VLX_PARAM_ONOFF = QWX_PARAM_ONOFF,  // 114, answered by the module base
+    // Sent by the impulse modules' panels only; none is in the catalogue.
+    VLX_PARAM_IMPULSE_FILE = 116,  // text
+    VLX_PARAM_FORCE_DOWNSAMPLING = 117,
+    VLX_PARAM_IMPULSE_RELATIVE = 118,
+    VLX_PARAM_HIGH_RESOLUTION = 119,
     VLX_PARAM_BLEND_1 = 122,
     VLX_PARAM_BLEND_2 = 123,
     VLX_PARAM_BLEND_3 = 124,
+    VLX_PARAM_BASS_ADJUST = 150,
+    VLX_PARAM_TREBLE_ADJUST = 152,
+    VLX_PARAM_REVERB_AMOUNT = 162,
     VLX_PARAM_TREMOLO_DEPTH = 166,
     VLX_PARAM_TREMOLO_SPEED = 167,
+    VLX_PARAM_STRESS_A = 173,
+    VLX_PARAM_STRESS_B = 174,
     VLX_PARAM_PRESENCE = 199,
     VLX_PARAM_INPUT_LEVEL = QWX_PARAM_INPUT_LEVEL,  // 202
     // The amplifier panels send these; each names the same parameter as its pair above.

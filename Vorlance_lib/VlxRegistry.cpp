@@ -3,6 +3,8 @@
 #include "Vorlance/VlxModuleIds.h"
 #include "Vorlance/amp/amp_01.h"
 #include "Vorlance/amp/amp_03.h"
+#include "Vorlance/effect/reverb_3.h"
+#include "Vorlance/speaker/convolver.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxAudioPlugin/qwxSplitters.h"
 #include "qwxMessage/qwxLog.h"
@@ -50,7 +52,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"eq8", EFFECTS, nullptr},
         {"fx_02", EFFECTS, nullptr},
         {"reverb_2", EFFECTS, nullptr},
-        {"reverb_3", EFFECTS, nullptr},
+        slot(reverb_3_identity, &reverb_3_register),
         {"compressor2", EFFECTS, nullptr},
         {"compressor_tube", EFFECTS, nullptr},
         {"stereo_delay", EFFECTS, nullptr},
@@ -75,7 +77,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"power_04", POWERAMPS, nullptr},
         {"power_05", POWERAMPS, nullptr},
         {"power_06", POWERAMPS, nullptr},
-        {"convolver", SPEAKERS, nullptr},
+        slot(convolver_identity, &convolver_register),
         {"speaker_01", SPEAKERS, nullptr},
         {"ped_screamer", STOMPBOXES, nullptr},
         {"compressor_simple", STOMPBOXES, nullptr},

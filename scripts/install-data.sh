@@ -18,3 +18,10 @@ install -m 0644 data/keys/utility_keys.txt "$dest/utility_keys.txt"
 # The skin: images, layouts and module descriptions (made by tools/skingen).
 mkdir -p "$dest/skins"
 install -m 0644 skins/* "$dest/skins/"
+
+# Impulse responses of our own making (tools/irgen), sub-folders included.
+for folder in impulses reverbs; do
+  (cd data && find "$folder" -type f -name '*.ewav' -print0) | while IFS= read -r -d '' file; do
+    install -D -m 0644 "data/$file" "$dest/$file"
+  done
+done

@@ -71,7 +71,9 @@ void qwxcAutoLut<N, K, T, k>::setupLut(T lo_, T hi_, qwxcLutTransferFunction<T, 
                                        int row) {
     if (row < 0 || row >= K || !source) return;
     qwxSafeStorage<T>& storage = rows[row];
-    if (storage.owns()) storage.release();
+    // A row of the right size is refilled in place: a set-up may run on a host's
+    // automation thread, where allocating is unwelcome.
+    if (storage.owns() && storage.capacity() != N) storage.release();
     if (!storage.enlarge(N)) {
         TKLLOG(TKL_LOG_ERROR, "Lookup table: no memory for %d entries", N);
         if (row == 0) {

@@ -139,6 +139,7 @@ void turnEveryKnob(Owner<T, k>& owner, qwxcModuleCore<T, k>& m, double where) {
     for (int id = 0; id < VLX_PARAM_ID_COUNT; ++id) {
         if (id == VLX_PARAM_ONOFF) continue;
         const AUTO_PARAMETER_INFO& info = catalogue[id];
+        if (!info.longName) continue;  // a panel's own id: no host sends it
         float f;
         bool b;
         int i;
@@ -229,17 +230,24 @@ void ownIds(const Case& c) {
             EXPECT_EQ(m->paramToCore(id, 1), 0) << id;
         } else {
             ASSERT_LT(id, VLX_PARAM_ID_COUNT);
-            const int type = catalogue[id].type;
-            EXPECT_NE(type, 0) << "id " << id << " is not in the catalogue";
+            const VLX_PARAM* row = shape ? shape->findParam(id) : nullptr;
+            const int flags = row ? row->flags : 0;
+            // A panel's own id has no catalogue entry; its row gives the kind.
+            const int rowTypes[] = {AUTO_PARAMETER_TYPE_FLOAT, AUTO_PARAMETER_TYPE_BOOL, AUTO_PARAMETER_TYPE_INT};
+            const int type = (flags & VLX_PARAM_PANEL_ONLY) ? rowTypes[row->kind] : catalogue[id].type;
+            if (flags & VLX_PARAM_PANEL_ONLY)
+                EXPECT_EQ(catalogue[id].longName, nullptr) << "panel id " << id << " is in the catalogue";
+            else
+                EXPECT_NE(type, 0) << "id " << id << " is not in the catalogue";
             const int answered = type == AUTO_PARAMETER_TYPE_BOOL    ? m->paramToCore(id, b)
                                  : type == AUTO_PARAMETER_TYPE_FLOAT ? m->paramToCore(id, f)
                                                                      : m->paramToCore(id, i);
-            EXPECT_EQ(answered, 1) << id;
+            EXPECT_EQ(answered, (flags & VLX_PARAM_ANSWERS_ZERO) ? 0 : 1) << id;
         }
         if (shape) {
             const VLX_PARAM* row = shape->findParam(id);
             EXPECT_EQ(owned, row != nullptr) << "id " << id;
-            if (row) {
+            if (row && !(row->flags & VLX_PARAM_PANEL_ONLY)) {
                 const int kinds[] = {AUTO_PARAMETER_TYPE_FLOAT, AUTO_PARAMETER_TYPE_BOOL, AUTO_PARAMETER_TYPE_INT};
                 EXPECT_EQ(kinds[row->kind], catalogue[id].type) << "id " << id << " has the catalogue's type";
             }
@@ -322,7 +330,9 @@ TEST(Registry, EachBuiltKindRegistersTheRowOfItsSlot) {
         ASSERT_TRUE(a && b);
         EXPECT_STREQ(a->getName(), slot.moduleId);
         EXPECT_STREQ(b->getName(), slot.moduleId);
-        EXPECT_EQ(a->getCategory(), slot.category);
+        // A kind may answer another category than the one it is filed under.
+        Vw_vlxModuleShape* shape = dynamic_cast<Vw_vlxModuleShape*>(a.get());
+        EXPECT_EQ(a->getCategory(), shape ? shape->getIdentity().reportedCategory : slot.category);
         EXPECT_EQ(a->OnGetPresetSize(), b->OnGetPresetSize());
         EXPECT_EQ(recordBytes(*a), recordBytes(*b)) << "the two engines' records differ";
         ++at;

@@ -306,14 +306,19 @@ TEST_F(EngineFixture, ModuleCostsFromTheCostFile) {
     ProbeEngine<float, 0> engine(&wrapper);
     engine.postCtor(-1, -1);
     const std::vector<BENCHMARK_STRUCT>& costs = engine.getModuleCosts();
-    ASSERT_EQ(costs.size(), builtKinds());  // the splitters first
-    EXPECT_EQ(costs[0].moduleId, wxString("utl_splitter_a"));
-    EXPECT_DOUBLE_EQ(costs[0].mono, 2.5);
-    EXPECT_DOUBLE_EQ(costs[0].stereo, 5.0);
-    EXPECT_DOUBLE_EQ(costs[1].mono, 1.5);
-    EXPECT_DOUBLE_EQ(costs[1].stereo, 3.0);
-    EXPECT_DOUBLE_EQ(costs[2].mono, -1.0);  // two blanks do not name the key
-    EXPECT_DOUBLE_EQ(costs[2].stereo, -1.0);
+    ASSERT_EQ(costs.size(), builtKinds());  // one row per kind, in registry order
+    auto row = [&](const char* id) -> const BENCHMARK_STRUCT& {
+        for (const BENCHMARK_STRUCT& c : costs)
+            if (c.moduleId == wxString(id)) return c;
+        ADD_FAILURE() << id << " has no row";
+        return costs[0];
+    };
+    EXPECT_DOUBLE_EQ(row("utl_splitter_a").mono, 2.5);
+    EXPECT_DOUBLE_EQ(row("utl_splitter_a").stereo, 5.0);
+    EXPECT_DOUBLE_EQ(row("utl_splitter_b").mono, 1.5);
+    EXPECT_DOUBLE_EQ(row("utl_splitter_b").stereo, 3.0);
+    EXPECT_DOUBLE_EQ(row("utl_splitter_merge").mono, -1.0);  // two blanks do not name the key
+    EXPECT_DOUBLE_EQ(row("utl_splitter_merge").stereo, -1.0);
 }
 
 TEST_F(EngineFixture, LoggingStartsOnceForTheProcess) {

@@ -65,26 +65,31 @@ TEST_F(FactoryTest, QualityModePicksTheEngine) {
 TEST_F(FactoryTest, SetUpFillsTheSplitterEntriesOfTheRegistry) {
     createOurNativePlug(&wrapper);
     qwxModuleCoreList& registry = wrapper.engines32[0]->getAvailableCores();
-    // The splitters come first of the kinds that exist.
-    ASSERT_GE(registry.size(), 3u);
+    // The three splitters, side by side in registry order.
+    int first = -1;
+    for (size_t i = 0; i < registry.size(); ++i)
+        if (std::strcmp(registry[i].moduleId, "utl_splitter_a") == 0) first = int(i);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(registry.size(), size_t(first) + 3);
     const char* ids[] = {"utl_splitter_a", "utl_splitter_b", "utl_splitter_merge"};
     const bool selectable[] = {false, false, true};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_STREQ(registry[i].moduleId, ids[i]);
-        EXPECT_EQ(registry[i].category, 6);
-        EXPECT_NE(registry[i].factoryF0, nullptr);
-        EXPECT_NE(registry[i].factoryD1, nullptr);
-        EXPECT_EQ(registry[i].userSelectable, selectable[i]);
+        const MODULE_CORE_INFO& e = registry[size_t(first + i)];
+        EXPECT_STREQ(e.moduleId, ids[i]);
+        EXPECT_EQ(e.category, 6);
+        EXPECT_NE(e.factoryF0, nullptr);
+        EXPECT_NE(e.factoryD1, nullptr);
+        EXPECT_EQ(e.userSelectable, selectable[i]);
     }
     char merge[] = "utl_splitter_merge";
     EXPECT_EQ(wrapper.findFirstFromStock(merge), -1);  // neutral through the wrapper
-    EXPECT_EQ(wrapper.engines32[0]->findFirstFromStock(merge), 2);
+    EXPECT_EQ(wrapper.engines32[0]->findFirstFromStock(merge), first + 2);
 
     // Removing a module from stock reaches the engines in slot 0.
     wrapper.forcefullyRemoveModuleFromStock("utl_splitter_b");
-    EXPECT_STREQ(registry[1].moduleId, "");
-    EXPECT_EQ(registry[1].category, 9999);
-    EXPECT_EQ(registry[1].factoryF0, nullptr);
+    EXPECT_STREQ(registry[size_t(first + 1)].moduleId, "");
+    EXPECT_EQ(registry[size_t(first + 1)].category, 9999);
+    EXPECT_EQ(registry[size_t(first + 1)].factoryF0, nullptr);
     EXPECT_EQ(wrapper.getCategoryFromId("utl_splitter_a"), 6);
     EXPECT_EQ(wrapper.getCategoryFromId("utl_splitter_b"), -1);
 }

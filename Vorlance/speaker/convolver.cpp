@@ -1,0 +1,205 @@
+#include "Vorlance/speaker/convolver.h"
+
+#include <wx/filefn.h>
+
+#include "qwxFolders/qwxFolders.h"
+#include "qwxmmFileHandling/qwxFile.h"
+
+namespace {
+
+// Old microphone names in cabinet file names and what they are called now.
+const char* const kMicrophoneRenames[][2] = {
+    {"sm57", "sx57"},     {"SM57", "sx57"}, {"md441", "mdx441"}, {"m160", "mx160"},
+    {"at4050", "atx4050"}, {"sm7", "sx7"},   {"c414", "cx414"},   {"u87", "ux87"},
+    {"bm3", "bmx3"},       {"md421", "mdx421"}, {"NT2A", "nt2ax"}, {"nt2a", "nt2ax"},
+};
+
+float repairedFrequency(float32le& field, float fallback) {
+    if (float(field) < 10.0f) field = fallback;
+    return field;
+}
+
+}  // namespace
+
+template <typename T, int k>
+convolver<T, k>::convolver(qwxcGenericNative<T, k>* engine) : Base(engine) {
+    this->OnSetPreset(nullptr, 0);
+}
+
+template <typename T, int k>
+convolver<T, k>::~convolver() {
+    delete impulse;
+}
+
+// ---- Record and parameters.
+
+template <typename T, int k>
+void convolver<T, k>::writeDefaults() {
+    PRESET_CONVOLVER& p = this->preset;
+    string2storage("Default 4x12.ewav", p.fileName, int(sizeof p.fileName));
+    p.relative = true;
+    p.forceDownsampling = false;
+    p.highResolution = false;
+    p.bass = 0.0f;
+    p.treble = 0.0f;
+    p.dist.stressA = 1.2f;
+    p.dist.stressB = 2.4f;
+    p.spare1 = 0;
+    p.spare2 = 0;
+    p.bassFrequency = 80.0f;
+    p.trebleFrequency = 4150.0f;
+    p.spareFrequency1 = 7000.0f;
+    p.spareFrequency2 = 80.0f;
+}
+
+template <typename T, int k>
+void convolver<T, k>::applyParam(int id, float v) {
+    PRESET_CONVOLVER& p = this->preset;
+    switch (id) {
+        case VLX_PARAM_FORCE_DOWNSAMPLING:
+            halfRate = p.forceDownsampling;
+            loadFile();
+            return;
+        case VLX_PARAM_HIGH_RESOLUTION: loadFile(); return;
+        case VLX_PARAM_BASS_ADJUST: bassShelf.setDB(T(v)); return;
+        case VLX_PARAM_TREBLE_ADJUST: trebleShelf.setDB(T(v)); return;
+        case VLX_PARAM_STRESS_A: dist.setupA(T(this->getSampleRate()), &p.dist); return;
+        case VLX_PARAM_STRESS_B: dist.setupB(T(this->getSampleRate()), &p.dist); return;
+        default: return;  // 118 only changes how the next load reads the name
+    }
+}
+
+template <typename T, int k>
+int convolver<T, k>::OnParamToCore(int id, const wxString& text) {
+    if (id != VLX_PARAM_IMPULSE_FILE) return 0;
+    string2storage(text, this->preset.fileName, int(sizeof this->preset.fileName));
+    loadFile();
+    return 0;
+}
+
+template <typename T, int k>
+int convolver<T, k>::OnParamFromCore(int id, wxString& text) {
+    if (id == VLX_PARAM_IMPULSE_FILE) text = storage2string(this->preset.fileName, int(sizeof this->preset.fileName));
+    return 0;
+}
+
+template <typename T, int k>
+void convolver<T, k>::loadDefaultCabinet(const wxString& name) {
+    TKL_SCOPE("loadDefaultCabinet");
+    this->paramToCore(VLX_PARAM_IMPULSE_RELATIVE, true);
+    this->paramToCore(VLX_PARAM_IMPULSE_FILE, name);
+    this->refreshGUI();
+}
+
+// ---- Loading the impulse.
+
+template <typename T, int k>
+void convolver<T, k>::loadFile() {
+    delete impulse;
+    impulse = nullptr;
+    PRESET_CONVOLVER& p = this->preset;
+    const wxString name = storage2string(p.fileName, int(sizeof p.fileName));
+    const wxString base = cleanUpPathSeparators(p.relative ? g_sharedDirectory + "/impulses/" + name : name);
+    wxString path = base;
+    if (!wxFileExists(path)) {
+        TKLLOG(TKL_LOG_WARNING, "Speaker IR file does not exist: %s", (const char*)path.utf8_str());
+        for (const auto& row : kMicrophoneRenames) {
+            wxString candidate = base;
+            if (!candidate.Replace(row[0], row[1], true) || !wxFileExists(candidate)) continue;
+            TKLLOG(TKL_LOG_WARNING, "Found file: %s", (const char*)candidate.utf8_str());
+            path = candidate;
+            wxString renamed = name;
+            renamed.Replace(row[0], row[1], true);
+            string2storage(renamed, p.fileName, int(sizeof p.fileName));
+            break;
+        }
+    }
+    float rate = this->getSampleRate();
+    if (halfRate) rate *= 0.5f;
+    loadedPath = path;
+    // The object reports a file it cannot read itself, posted to the GUI thread.
+    impulse = new (std::nothrow) qwxcConvolver<T, k>(path, 0, rate, p.highResolution ? -48.0f : -32.0f, true);
+}
+
+// ---- Set-up.
+
+template <typename T, int k>
+void convolver<T, k>::setBassTrebleFilters() {
+    PRESET_CONVOLVER& p = this->preset;
+    const T rate = T(this->getSampleRate());
+    bassShelf.setSamplerate(rate);
+    bassShelf.setFreq(T(float(p.bassFrequency)));
+    bassShelf.setType(2);
+    bassShelf.setQ(T(0.25f));
+    bassShelf.setDB(T(float(p.bass)));
+    trebleShelf.setSamplerate(rate);
+    trebleShelf.setFreq(T(float(p.trebleFrequency)));
+    trebleShelf.setType(3);
+    trebleShelf.setQ(T(0.25f));
+    trebleShelf.setDB(T(float(p.treble)));
+}
+
+template <typename T, int k>
+void convolver<T, k>::OnPrepare() {
+    TKL_SCOPE("OnPrepare");
+    this->rebuild(bassShelf, trebleShelf, dist);
+    PRESET_CONVOLVER& p = this->preset;
+    halfRate = p.forceDownsampling;
+    repairedFrequency(p.bassFrequency, 80.0f);
+    repairedFrequency(p.trebleFrequency, 4150.0f);
+    repairedFrequency(p.spareFrequency2, 80.0f);
+    repairedFrequency(p.spareFrequency1, 7000.0f);
+    loadFile();
+    setBassTrebleFilters();
+    this->resend(VLX_PARAM_STRESS_A);
+    this->resend(VLX_PARAM_STRESS_B);
+}
+
+template <typename T, int k>
+void convolver<T, k>::OnUnprepare() {
+    delete impulse;
+    impulse = nullptr;
+}
+
+// ---- Signal chain.
+
+// Every half-rate sample twice in a row, across blocks, then the half-band smoother.
+template <typename T, int k>
+void convolver<T, k>::returnToFullRate(T* s, int m, int n, int c) {
+    bool& up = this->upPendingValid[c];
+    T& held = this->upPending[c];
+    const T last = m > 0 ? s[m - 1] : held;
+    if (!up) {
+        for (int i = n - 1; i >= 0; --i) s[i] = s[i / 2];
+    } else {
+        for (int i = n - 1; i >= 1; --i) s[i] = s[(i - 1) / 2];
+        s[0] = held;
+    }
+    if (n & 1) up = !up;
+    held = last;
+    qwxcHalfBandFilter<T, k>& hb = this->halfBandUp;
+    for (int i = 0; i < n; ++i) s[i] = hb.process(s[i], c);
+}
+
+template <typename T, int k>
+void convolver<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    if (channelCount > 2) channelCount = 2;
+    if (count <= 0) return;
+    for (int c = 0; c < channelCount; ++c) {
+        T* s = channels[c].data();
+        const int m = halfRate ? this->sampleDown2(s, count, c) : count;
+        if (impulse && impulse->length > 0)
+            for (int i = 0; i < m; ++i) s[i] = impulse->process(s[i], c);
+        if (halfRate) returnToFullRate(s, m, count, c);
+        for (int i = 0; i < count; ++i) {
+            T x = dist.process(qwxFlush(s[i]), c);
+            x = bassShelf.inline_process_1st_denorm(x, c);
+            s[i] = trebleShelf.inline_process_1st_denorm(x, c);
+        }
+    }
+}
+
+void convolver_register(qwxModuleCoreList& registry) { vlxRegisterModule<convolver>(registry); }
+
+template class convolver<float, 0>;
+template class convolver<double, 1>;

@@ -1,0 +1,48 @@
+// A cabinet file that cannot be read is told to the user once, in a box the GUI
+// thread shows after the parameter call (and its engine lock) has returned.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+#include "Vorlance/speaker/convolver.h"
+#include "qwxMessage/qwxMessage.h"
+#include "tests/Vorlance/CabinetTestSupport.h"
+#include "tests/Vorlance/ModuleHarness.h"
+#include "tests/support/GuiTestMain.h"
+
+using namespace vlxmod;
+
+namespace {
+
+TEST(ConvolverMessage, IsShownOnceAfterTheLockIsReleased) {
+    cabtest::ScratchFolder folder;
+    Owner<float, 0> owner(48000);
+    auto core = create(owner, "convolver");
+    ASSERT_TRUE(core);
+    core->prepare();
+    bool inCall = false;
+    int shown = 0, shownInCall = 0;
+    std::string text;
+    qwxMessageSetDialogRunner([&](wxMessageDialog& d) {
+        ++shown;
+        shownInCall += inCall;
+        text = d.GetMessage().utf8_string();
+        return wxID_OK;
+    });
+    wxTheApp->ProcessPendingEvents();
+    shown = 0;
+    inCall = true;
+    core->paramToCore(VLX_PARAM_IMPULSE_FILE, wxString("not there.ewav"));
+    inCall = false;
+    EXPECT_EQ(shown, 0) << "nothing is shown inside the call";
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shownInCall, 0);
+    EXPECT_NE(text.find("not there.ewav"), std::string::npos) << text;
+    qwxMessageSetDialogRunner(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return vlxtest::runGuiTests(argc, argv, nullptr); }
