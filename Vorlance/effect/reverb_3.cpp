@@ -4,7 +4,7 @@
 #include "qwxFolders/qwxFolders.h"
 
 template <typename T, int k>
-reverb_3<T, k>::reverb_3(qwxcGenericNative<T, k>* engine) : Base(engine) {
+reverb_3<T, k>::reverb_3(qwxcGenericNative<T, k>* owner) : Base(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 

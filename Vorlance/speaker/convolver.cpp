@@ -22,7 +22,7 @@ float repairedFrequency(float32le& field, float fallback) {
 }  // namespace
 
 template <typename T, int k>
-convolver<T, k>::convolver(qwxcGenericNative<T, k>* engine) : Base(engine) {
+convolver<T, k>::convolver(qwxcGenericNative<T, k>* owner) : Base(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 

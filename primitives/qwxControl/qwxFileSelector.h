@@ -96,6 +96,7 @@ private:
 // installs one with qwxSetFileSelectorHooks while it is open.
 class qwxFileSelectorHook : public qwxFileSelectorHooks {
 public:
+    virtual ~qwxFileSelectorHook() = default;
     wxString chooseFile(wxWindow* parent, bool save, const wxString& root,
                         const wxString& startFolder, const wxArrayString& suffixes,
                         const wxString& title) override;

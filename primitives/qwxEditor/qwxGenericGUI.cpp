@@ -42,6 +42,7 @@ void postCommand(wxEvtHandler* target, int id, void* clientData, int number, con
 // only post; the MIDI map dialog runs on the GUI thread that opened it.
 class EditorHookSet : public qwxEditorHooks, public qwxModulePanelHooks {
 public:
+    virtual ~EditorHookSet() = default;
     void refreshModuleConfiguration(wxWindow* editor) override {
         if (qwxGenericGUI* gui = dynamic_cast<qwxGenericGUI*>(editor)) gui->refreshModuleConfiguration(false);
     }

@@ -90,8 +90,8 @@ qwxcModuleCore<T, k>* makeCab(qwxcGenericNative<T, k>* e) {
 // The module's own panel: face, the layout's controls, the gain knob.
 class TstPanel : public qwxModulePanel {
 public:
-    TstPanel(qwxGenericGUI* g, Vw_miscCoreAccess* m, Vw_miscNativeAccess* e, const wxPoint& p, const char* name)
-        : qwxModulePanel(g, m, e, p), name(name) {}
+    TstPanel(qwxGenericGUI* g, Vw_miscCoreAccess* m, Vw_miscNativeAccess* e, const wxPoint& p, const char* faceName)
+        : qwxModulePanel(g, m, e, p), name(faceName) {}
     wxString OnGetBackgroundBitmap() override { return name + "_background.png"; }
     bool OnCreatePanelAndControls() override {
         wxString layout = "IDS_" + name.Upper() + "_GUI";

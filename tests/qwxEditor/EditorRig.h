@@ -29,8 +29,8 @@ enum { kRecordSize = 1552 };
 template <typename T, int k>
 class TstModule : public qwxcModuleCore<T, k> {
 public:
-    TstModule(qwxcGenericNative<T, k>* e, const char* name, int category, int height)
-        : qwxcModuleCore<T, k>(e), name(name), category(category), height(height) {
+    TstModule(qwxcGenericNative<T, k>* e, const char* moduleName, int moduleCategory, int unitHeight)
+        : qwxcModuleCore<T, k>(e), name(moduleName), category(moduleCategory), height(unitHeight) {
         std::memset(record, 0, sizeof record);
     }
     const char* getName() override { return name; }

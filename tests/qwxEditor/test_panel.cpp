@@ -26,7 +26,7 @@ namespace {
 class Selector : public qwxFileSelectorHooks {
 public:
     Selector() { qwxSetFileSelectorHooks(this); }
-    ~Selector() { qwxSetFileSelectorHooks(nullptr); }
+    virtual ~Selector() { qwxSetFileSelectorHooks(nullptr); }
     wxString chooseFile(wxWindow*, bool save, const wxString& start, const wxString&, const wxArrayString& suffixes,
                         const wxString& title) override {
         asked.push_back((save ? "save " : "load ") + start.utf8_string() + " " + suffixes[0].utf8_string() + " " +

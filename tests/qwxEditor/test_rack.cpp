@@ -316,12 +316,12 @@ TEST_F(Rack, InsertButtonDroppedFilesAndTheDefaultCabinet) {
     EXPECT_TRUE(target->OnDropFiles(0, 0, files));
     for (const char* f : {"dropped /a.wav", "dropped /b.wav", "dropped /c.wav"}) EXPECT_EQ(vlxtest::loggedCount(f), 1) << f;
 
-    // A module asking for a cabinet while this product has no convolver in stock.
+    // A module asking for a cabinet gets a convolver inserted after it.
     vlxtest::clearLog();
     qwxGetEditorHooks()->loadDefaultCabinet(gui(), "cab1", engine->access(0));
     flush();
-    EXPECT_TRUE(vlxtest::logged("Don't we have RIR in stock?"));
-    EXPECT_EQ(engine->getCurrentModuleNumber(), 2);
+    EXPECT_FALSE(vlxtest::logged("Don't we have RIR in stock?"));
+    EXPECT_EQ(names(engine), (std::vector<std::string>{"tst_amp", "convolver", "tst_cab"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The cabinet impulse module: its record and parameters, the impulse it loads
 // (by name, by full path, through the microphone renames, as an amplifier's
 // default cabinet) and what it does to the signal.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -266,7 +267,12 @@ TEST(Convolver, UnusableFilesGiveAMessageAndNoTaps) {
     cabtest::ScratchFolder folder;
     ASSERT_TRUE(folder.copy("impulses/Default 4x12.ewav", "impulses/Default 4x12.ewav"));
     const std::vector<unsigned char> whole = vlxtest::readBytes(folder.file("impulses/Default 4x12.ewav"));
-    std::vector<unsigned char> cut(whole.begin(), whole.begin() + whole.size() / 2);
+    // Cut right after its data chunk's header: not one frame is there (a file cut
+    // later inside its samples loads the frames that are, as the wave reader does).
+    const std::string tag = "data";
+    const auto data = std::search(whole.begin(), whole.end(), tag.begin(), tag.end());
+    ASSERT_NE(data, whole.end());
+    std::vector<unsigned char> cut(whole.begin(), data + 8);
     ASSERT_TRUE(vlxtest::writeBytes(folder.file("impulses/cut.ewav"), cut));
     const std::string longName(300, 'x');
     const struct {
@@ -390,7 +396,7 @@ public:
         qwxSetEditorHooks(this);
         qwxSetModulePanelHooks(this);
     }
-    ~EditorHooks() {
+    virtual ~EditorHooks() {
         qwxSetEditorHooks(nullptr);
         qwxSetModulePanelHooks(nullptr);
     }
