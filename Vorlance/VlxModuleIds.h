@@ -26,6 +26,8 @@ enum VlxParamId {
     VLX_PARAM_GAIN_2 = 107,
     VLX_PARAM_GAIN_3 = 108,
     VLX_PARAM_ONOFF = QWX_PARAM_ONOFF,  // 114, answered by the module base
+    // A clean switch that the catalogue and the hosts do not list; stored programs hold it.
+    VLX_PARAM_CLEAN_UNLISTED = 121,
     VLX_PARAM_BLEND_1 = 122,
     VLX_PARAM_BLEND_2 = 123,
     VLX_PARAM_BLEND_3 = 124,

@@ -211,6 +211,10 @@ void ownIds(const Case& c) {
     Vw_vlxModuleShape* shape = dynamic_cast<Vw_vlxModuleShape*>(m.get());
     m->prepare();  // the values that parameters derive into the record are in place
     const std::vector<unsigned char> before = recordBytes(*m);
+    // The one switch that stored programs hold outside the catalogue is a boolean.
+    auto typeOf = [&](int id) {
+        return id == VLX_PARAM_CLEAN_UNLISTED ? int(AUTO_PARAMETER_TYPE_BOOL) : int(catalogue[id].type);
+    };
     for (int id = 0; id < VLX_PARAM_ID_COUNT + 8; ++id) {
         if (id == VLX_PARAM_ONOFF) continue;
         float f = -123.0f;
@@ -229,7 +233,7 @@ void ownIds(const Case& c) {
             EXPECT_EQ(m->paramToCore(id, 1), 0) << id;
         } else {
             ASSERT_LT(id, VLX_PARAM_ID_COUNT);
-            const int type = catalogue[id].type;
+            const int type = typeOf(id);
             EXPECT_NE(type, 0) << "id " << id << " is not in the catalogue";
             const int answered = type == AUTO_PARAMETER_TYPE_BOOL    ? m->paramToCore(id, b)
                                  : type == AUTO_PARAMETER_TYPE_FLOAT ? m->paramToCore(id, f)
@@ -241,7 +245,7 @@ void ownIds(const Case& c) {
             EXPECT_EQ(owned, row != nullptr) << "id " << id;
             if (row) {
                 const int kinds[] = {AUTO_PARAMETER_TYPE_FLOAT, AUTO_PARAMETER_TYPE_BOOL, AUTO_PARAMETER_TYPE_INT};
-                EXPECT_EQ(kinds[row->kind], catalogue[id].type) << "id " << id << " has the catalogue's type";
+                EXPECT_EQ(kinds[row->kind], typeOf(id)) << "id " << id << " has the catalogue's type";
             }
         }
     }
