@@ -18,14 +18,22 @@
 #include "filters/qwxFlush.h"
 #include "filters/qwxcSignalSplit.h"
 #include "qwxModeling/tweakModuleDialog.h"
+#include "qwxStorage/qwxLevel.h"
 
-// The drive law of the triode power amplifiers: 0 at 0, 1 at 10, steepest at the
-// top; a drive beyond the knob's range counts as its end.
+// A knob value held to the knob's 0..10: values from hosts and stored programs
+// beyond it would overflow the gains they scale the signal by.
+inline float vlxKnob(float v) { return v < 0.0f ? 0.0f : v > 10.0f ? 10.0f : v; }
+
+// The drive law of the triode power amplifiers: 0 at 0, 1 at 10, steepest at the top.
 inline float vlxLogDriveGain(float drive) {
-    const float d = drive < 0.0f ? 0.0f : drive > 10.0f ? 10.0f : drive;
-    const float u = 1.0f - 0.1f * d;
+    const float u = 1.0f - 0.1f * vlxKnob(drive);
     return 1.0f - std::log(5.0f * u + 1.0f) / std::log(6.0f);
 }
+
+// The output-adjust gain for v - K dB. Far beyond any knob's reach (a level or
+// drive of 1e30 from outside) the figure is held at +64 dB, where the gain is
+// still a number.
+inline float vlxOutputGain(float dB) { return qwxDbToGain(dB < 64.0f ? dB : 64.0f); }
 
 template <typename T, int k>
 class VlxSupplyAndTransformer {
@@ -126,10 +134,7 @@ public:
     T feedbackGain = 0;
 
 private:
-    // The knob's 0..10 as the pot's 0..1; a value from outside the knob's range
-    // would drive a linear pot's legs negative and the loop past one.
-    static T presenceCoefficient(float presence) {
-        const float v = presence * 0.1f;
-        return T(v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v);
-    }
+    // The knob's 0..10 as the pot's 0..1; beyond the knob's range a linear pot's
+    // leg would turn negative and the loop gain pass one.
+    static T presenceCoefficient(float presence) { return T(0.1f * vlxKnob(presence)); }
 };

@@ -1,7 +1,5 @@
 #include "Vorlance/power/power_01.h"
 
-#include "qwxStorage/qwxLevel.h"
-
 template <typename T, int k>
 power_01<T, k>::power_01(qwxcGenericNative<T, k>* engine) : VlxModule<power_01<T, k>, PRESET_POWER_01, T, k>(engine) {
     this->OnSetPreset(nullptr, 0);
@@ -45,7 +43,7 @@ void power_01<T, k>::applyParam(int id, float v) {
             return;
         case VLX_PARAM_OUTPUT_LEVEL:
         case VLX_PARAM_AMP_OUTPUT_LEVEL:
-            outputGain = T(qwxDbToGain(v - 32.0f - float(this->preset.drive)));
+            outputGain = T(vlxOutputGain(v - 32.0f - float(this->preset.drive)));
             return;
         default: return;
     }

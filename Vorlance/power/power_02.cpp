@@ -1,7 +1,5 @@
 #include "Vorlance/power/power_02.h"
 
-#include "qwxStorage/qwxLevel.h"
-
 template <typename T, int k>
 power_02<T, k>::power_02(qwxcGenericNative<T, k>* engine) : VlxModule<power_02<T, k>, PRESET_POWER_02, T, k>(engine) {
     this->OnSetPreset(nullptr, 0);
@@ -47,7 +45,7 @@ void power_02<T, k>::applyParam(int id, float v) {
             return;
         case VLX_PARAM_OUTPUT_LEVEL:
         case VLX_PARAM_AMP_OUTPUT_LEVEL:
-            outputGain = T(qwxDbToGain(v - 34.0f - 0.5f * float(this->preset.drive)));
+            outputGain = T(vlxOutputGain(v - 34.0f - 0.5f * float(this->preset.drive)));
             return;
         case VLX_PARAM_CLEAN_UNLISTED: cleanPath = v != 0.0f; return;
         default: return;

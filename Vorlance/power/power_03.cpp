@@ -1,7 +1,5 @@
 #include "Vorlance/power/power_03.h"
 
-#include "qwxStorage/qwxLevel.h"
-
 template <typename T, int k>
 power_03<T, k>::power_03(qwxcGenericNative<T, k>* engine) : VlxModule<power_03<T, k>, PRESET_POWER_03, T, k>(engine) {
     this->OnSetPreset(nullptr, 0);
@@ -36,11 +34,11 @@ template <typename T, int k>
 void power_03<T, k>::applyParam(int id, float v) {
     switch (id) {
         case VLX_PARAM_DRIVE:
-            driveGain = T(0.1f * v);
+            driveGain = T(0.1f * vlxKnob(v));
             this->resend(VLX_PARAM_AMP_OUTPUT_LEVEL);
             return;
         case VLX_PARAM_OUTPUT_LEVEL:
-        case VLX_PARAM_AMP_OUTPUT_LEVEL: outputGain = T(qwxDbToGain(v - 40.0f)); return;
+        case VLX_PARAM_AMP_OUTPUT_LEVEL: outputGain = T(vlxOutputGain(v - 40.0f)); return;
         case VLX_PARAM_PRESENCE:
         case VLX_PARAM_AMP_PRESENCE: loop.setPresence(v); return;
         default: return;

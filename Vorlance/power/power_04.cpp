@@ -1,7 +1,5 @@
 #include "Vorlance/power/power_04.h"
 
-#include "qwxStorage/qwxLevel.h"
-
 template <typename T, int k>
 power_04<T, k>::power_04(qwxcGenericNative<T, k>* engine) : VlxModule<power_04<T, k>, PRESET_POWER_04, T, k>(engine) {
     this->OnSetPreset(nullptr, 0);
@@ -33,11 +31,11 @@ template <typename T, int k>
 void power_04<T, k>::applyParam(int id, float v) {
     switch (id) {
         case VLX_PARAM_DRIVE:
-            driveGain = T(0.1f * v);
+            driveGain = T(0.1f * vlxKnob(v));
             this->resend(VLX_PARAM_AMP_OUTPUT_LEVEL);
             return;
         case VLX_PARAM_OUTPUT_LEVEL:
-        case VLX_PARAM_AMP_OUTPUT_LEVEL: outputGain = T(qwxDbToGain(v - 36.0f)); return;
+        case VLX_PARAM_AMP_OUTPUT_LEVEL: outputGain = T(vlxOutputGain(v - 36.0f)); return;
         default: return;
     }
 }

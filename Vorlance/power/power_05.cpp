@@ -1,7 +1,5 @@
 #include "Vorlance/power/power_05.h"
 
-#include "qwxStorage/qwxLevel.h"
-
 template <typename T, int k>
 power_05<T, k>::power_05(qwxcGenericNative<T, k>* engine) : VlxModule<power_05<T, k>, PRESET_POWER_05, T, k>(engine) {
     this->OnSetPreset(nullptr, 0);
@@ -34,11 +32,11 @@ template <typename T, int k>
 void power_05<T, k>::applyParam(int id, float v) {
     switch (id) {
         case VLX_PARAM_DRIVE:
-            masterGain = T(v);
+            masterGain = T(vlxKnob(v));
             this->resend(VLX_PARAM_AMP_OUTPUT_LEVEL);
             return;
         case VLX_PARAM_OUTPUT_LEVEL:
-        case VLX_PARAM_AMP_OUTPUT_LEVEL: outputGain = T(qwxDbToGain(v - 39.0f)); return;
+        case VLX_PARAM_AMP_OUTPUT_LEVEL: outputGain = T(vlxOutputGain(v - 39.0f)); return;
         case VLX_PARAM_PRESENCE:
         case VLX_PARAM_AMP_PRESENCE: loop.setPresence(v); return;
         default: return;

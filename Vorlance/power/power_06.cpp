@@ -1,7 +1,5 @@
 #include "Vorlance/power/power_06.h"
 
-#include "qwxStorage/qwxLevel.h"
-
 template <typename T, int k>
 power_06<T, k>::power_06(qwxcGenericNative<T, k>* engine) : VlxModule<power_06<T, k>, PRESET_POWER_06, T, k>(engine) {
     this->OnSetPreset(nullptr, 0);
@@ -37,7 +35,7 @@ void power_06<T, k>::applyParam(int id, float v) {
     switch (id) {
         case VLX_PARAM_DRIVE: driveNetwork.setCoeff(T(0.1f * v)); return;
         case VLX_PARAM_OUTPUT_LEVEL:
-        case VLX_PARAM_AMP_OUTPUT_LEVEL: outputGain = T(qwxDbToGain(v - 30.0f)); return;
+        case VLX_PARAM_AMP_OUTPUT_LEVEL: outputGain = T(vlxOutputGain(v - 30.0f)); return;
         case VLX_PARAM_PRESENCE:
         case VLX_PARAM_AMP_PRESENCE: loop.setPresence(v); return;
         default: return;
