@@ -78,11 +78,13 @@ public:
     void setPresence(float presence) { presenceNetwork.setCoeff(presenceCoefficient(presence)); }
 
     // The loop gain that makes the feedback nominal: factor x amount / stageGains
-    // (a product of the stages' final gains; 0 counts as 1). Clears the loop.
+    // (a product of the stages' final gains; 0 counts as 1). The amount is held to
+    // the feedback page's -10..10. Clears the loop.
     void setFeedbackGain(T stageGains, T factor, float amount) {
         feedback[0] = feedback[1] = 0;
         if (stageGains == T(0)) stageGains = 1;
-        feedbackGain = T(1) / stageGains * factor * T(amount);
+        const float held = amount < -10.0f ? -10.0f : amount > 10.0f ? 10.0f : amount;
+        feedbackGain = T(1) / stageGains * factor * T(held);
     }
     T gainOfBothHalves() const {
         return output.getFinalStageGain() * (ltpPositive.getFinalStageGain() + ltpNegative.getFinalStageGain());

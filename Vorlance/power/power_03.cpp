@@ -64,7 +64,8 @@ void power_03<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int 
     if (channelCount > 2) channelCount = 2;
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) s[n] = loop.template run<true, false>(s[n] * driveGain * T(100), c, T(1)) * outputGain;
+        for (int n = 0; n < count; ++n)
+            s[n] = loop.template run<true, false>(s[n] * driveGain * T(100), c, T(1)) * outputGain;
     }
 }
 

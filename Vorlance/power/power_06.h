@@ -23,7 +23,8 @@ struct PRESET_POWER_06 {
 
 static_assert(sizeof(PRESET_POWER_06) == 840, "PRESET_POWER_06 is 840 bytes");
 static_assert(offsetof(PRESET_POWER_06, drive) == 4 && offsetof(PRESET_POWER_06, ltpPositiveTube) == 8 &&
-                  offsetof(PRESET_POWER_06, ltpNegativeTube) == 188 && offsetof(PRESET_POWER_06, outputStageTube) == 368 &&
+                  offsetof(PRESET_POWER_06, ltpNegativeTube) == 188 &&
+                  offsetof(PRESET_POWER_06, outputStageTube) == 368 &&
                   offsetof(PRESET_POWER_06, supply) == 548 && offsetof(PRESET_POWER_06, outputAdjust) == 628 &&
                   offsetof(PRESET_POWER_06, transformer) == 632 && offsetof(PRESET_POWER_06, nfb) == 708 &&
                   offsetof(PRESET_POWER_06, reserved712) == 712,
