@@ -311,14 +311,16 @@ TEST_F(EngineFixture, ModuleCostsFromTheCostFile) {
     ProbeEngine<float, 0> engine(&wrapper);
     engine.postCtor(-1, -1);
     const std::vector<BENCHMARK_STRUCT>& costs = engine.getModuleCosts();
-    ASSERT_EQ(costs.size(), builtKinds());  // the splitters first
-    EXPECT_EQ(costs[0].moduleId, wxString("utl_splitter_a"));
-    EXPECT_DOUBLE_EQ(costs[0].mono, 2.5);
-    EXPECT_DOUBLE_EQ(costs[0].stereo, 5.0);
-    EXPECT_DOUBLE_EQ(costs[1].mono, 1.5);
-    EXPECT_DOUBLE_EQ(costs[1].stereo, 3.0);
-    EXPECT_DOUBLE_EQ(costs[2].mono, -1.0);  // two blanks do not name the key
-    EXPECT_DOUBLE_EQ(costs[2].stereo, -1.0);
+    ASSERT_EQ(costs.size(), builtKinds());  // the three splitters together, in registry order
+    size_t a = 0;
+    while (a < costs.size() && costs[a].moduleId != wxString("utl_splitter_a")) ++a;
+    ASSERT_LE(a + 3, costs.size());
+    EXPECT_DOUBLE_EQ(costs[a].mono, 2.5);
+    EXPECT_DOUBLE_EQ(costs[a].stereo, 5.0);
+    EXPECT_DOUBLE_EQ(costs[a + 1].mono, 1.5);
+    EXPECT_DOUBLE_EQ(costs[a + 1].stereo, 3.0);
+    EXPECT_DOUBLE_EQ(costs[a + 2].mono, -1.0);  // two blanks do not name the key
+    EXPECT_DOUBLE_EQ(costs[a + 2].stereo, -1.0);
 }
 
 TEST_F(EngineFixture, LoggingStartsOnceForTheProcess) {

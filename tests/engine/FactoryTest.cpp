@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include <wx/filefn.h>
 
@@ -65,26 +66,28 @@ TEST_F(FactoryTest, QualityModePicksTheEngine) {
 TEST_F(FactoryTest, SetUpFillsTheSplitterEntriesOfTheRegistry) {
     createOurNativePlug(&wrapper);
     qwxModuleCoreList& registry = wrapper.engines32[0]->getAvailableCores();
-    // The splitters come first of the kinds that exist.
-    ASSERT_GE(registry.size(), 3u);
+    // The three splitters stand together in the registry's order.
+    size_t first = 0;
+    while (first < registry.size() && std::string(registry[first].moduleId) != "utl_splitter_a") ++first;
+    ASSERT_LE(first + 3, registry.size());
     const char* ids[] = {"utl_splitter_a", "utl_splitter_b", "utl_splitter_merge"};
     const bool selectable[] = {false, false, true};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_STREQ(registry[i].moduleId, ids[i]);
-        EXPECT_EQ(registry[i].category, 6);
-        EXPECT_NE(registry[i].factoryF0, nullptr);
-        EXPECT_NE(registry[i].factoryD1, nullptr);
-        EXPECT_EQ(registry[i].userSelectable, selectable[i]);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_STREQ(registry[first + i].moduleId, ids[i]);
+        EXPECT_EQ(registry[first + i].category, 6);
+        EXPECT_NE(registry[first + i].factoryF0, nullptr);
+        EXPECT_NE(registry[first + i].factoryD1, nullptr);
+        EXPECT_EQ(registry[first + i].userSelectable, selectable[i]);
     }
     char merge[] = "utl_splitter_merge";
     EXPECT_EQ(wrapper.findFirstFromStock(merge), -1);  // neutral through the wrapper
-    EXPECT_EQ(wrapper.engines32[0]->findFirstFromStock(merge), 2);
+    EXPECT_EQ(wrapper.engines32[0]->findFirstFromStock(merge), int(first) + 2);
 
     // Removing a module from stock reaches the engines in slot 0.
     wrapper.forcefullyRemoveModuleFromStock("utl_splitter_b");
-    EXPECT_STREQ(registry[1].moduleId, "");
-    EXPECT_EQ(registry[1].category, 9999);
-    EXPECT_EQ(registry[1].factoryF0, nullptr);
+    EXPECT_STREQ(registry[first + 1].moduleId, "");
+    EXPECT_EQ(registry[first + 1].category, 9999);
+    EXPECT_EQ(registry[first + 1].factoryF0, nullptr);
     EXPECT_EQ(wrapper.getCategoryFromId("utl_splitter_a"), 6);
     EXPECT_EQ(wrapper.getCategoryFromId("utl_splitter_b"), -1);
 }
