@@ -96,6 +96,32 @@ TEST(PowerLoop, RingsOutAndFeedbackLowersTheGain04) { loopTable<power_04>(false)
 TEST(PowerLoop, RingsOutAndFeedbackLowersTheGain05) { loopTable<power_05>(true); }
 TEST(PowerLoop, RingsOutAndFeedbackLowersTheGain06) { loopTable<power_06>(true); }
 
+// The carried feedback value never holds a denormal: with a flat transformer a
+// value left in the loop only shrinks through the presence network and the loop
+// gain, sample by sample, and is flushed on its way through the denormal range.
+template <template <typename, int> class M, typename T, int k>
+void feedbackNeverDenormal() {
+    Bench<M, T, k> b(k ? 12000.0f : 48000.0f);
+    b.m.preset.transformer.type = 0;
+    b.m.preset.nfb = 0.5f;
+    b.m.prepare();
+    b.m.loop.feedback[0] = T(1e-30);
+    const std::vector<double> one(1, 0.0);
+    for (int n = 0; n < 4000; ++n) {
+        render(b.m, one, 1);
+        ASSERT_NE(std::fpclassify(b.m.loop.feedback[0]), FP_SUBNORMAL) << b.m.getName() << " sample " << n;
+    }
+    EXPECT_EQ(b.m.loop.feedback[0], T(0)) << b.m.getName();
+}
+
+TEST(PowerLoop, CarriedFeedbackIsFlushed) {
+    feedbackNeverDenormal<power_03, float, 0>();
+    feedbackNeverDenormal<power_04, float, 0>();
+    feedbackNeverDenormal<power_05, float, 0>();
+    feedbackNeverDenormal<power_06, float, 0>();
+    feedbackNeverDenormal<power_06, double, 1>();
+}
+
 // The presence network as the module sets it up: dry share plus the share
 // through a first-order low-pass, |d + f / (1 + j F / Fc)|, at several
 // frequencies; and in the loop, presence 10 lifts the treble against the bass.
