@@ -31,6 +31,8 @@ enum VlxParamId {
     VLX_PARAM_FORCE_DOWNSAMPLING = 117,
     VLX_PARAM_IMPULSE_RELATIVE = 118,
     VLX_PARAM_HIGH_RESOLUTION = 119,
+    // A clean switch that the catalogue and the hosts do not list; stored programs hold it.
+    VLX_PARAM_CLEAN_UNLISTED = 121,
     VLX_PARAM_BLEND_1 = 122,
     VLX_PARAM_BLEND_2 = 123,
     VLX_PARAM_BLEND_3 = 124,

@@ -5,6 +5,12 @@
 #include "Vorlance/amp/amp_03.h"
 #include "Vorlance/effect/reverb_3.h"
 #include "Vorlance/speaker/convolver.h"
+#include "Vorlance/power/power_01.h"
+#include "Vorlance/power/power_02.h"
+#include "Vorlance/power/power_03.h"
+#include "Vorlance/power/power_04.h"
+#include "Vorlance/power/power_05.h"
+#include "Vorlance/power/power_06.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxAudioPlugin/qwxSplitters.h"
 #include "qwxMessage/qwxLog.h"
@@ -71,12 +77,12 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"power_ostrelDrovan", POWERAMPS, nullptr},
         {"power_ostrelEmberon", POWERAMPS, nullptr},
         {"power_ostrelLumen", POWERAMPS, nullptr},
-        {"power_01", POWERAMPS, nullptr},
-        {"power_02", POWERAMPS, nullptr},
-        {"power_03", POWERAMPS, nullptr},
-        {"power_04", POWERAMPS, nullptr},
-        {"power_05", POWERAMPS, nullptr},
-        {"power_06", POWERAMPS, nullptr},
+        slot(power_01_identity, &power_01_register),
+        slot(power_02_identity, &power_02_register),
+        slot(power_03_identity, &power_03_register),
+        slot(power_04_identity, &power_04_register),
+        slot(power_05_identity, &power_05_register),
+        slot(power_06_identity, &power_06_register),
         slot(convolver_identity, &convolver_register),
         {"speaker_01", SPEAKERS, nullptr},
         {"ped_screamer", STOMPBOXES, nullptr},

@@ -1,8 +1,12 @@
-// Each amplifier's cost per sample in the real-time engine (48 kHz, blocks of 64
+// Each amplifier's and power amplifier's cost per sample (48 kHz, blocks of 64
 // and 256, one channel) as a ratio to a reference run on the same signal in the
 // same iterations: guitarix's mono amp LV2 plug-in ("ratio_to_guitarix"; its chain
 // includes its cabinet), loaded through lilv, or, where that plug-in cannot be
-// loaded, a chain of eight biquads ("ratio_to_biquads").
+// loaded, a chain of eight biquads ("ratio_to_biquads"). The real-time engine's
+// instance runs at 48 kHz; the mix-down instance ("/mixdown") at four times
+// that, four of its samples to each host sample. BM_SilenceAfterImpulse times
+// blocks through 10 s of silence after an impulse, with denormals left on: a
+// late block as slow as an early one shows no denormal build-up.
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
@@ -15,6 +19,12 @@
 
 #include "Vorlance/amp/amp_01.h"
 #include "Vorlance/amp/amp_03.h"
+#include "Vorlance/power/power_01.h"
+#include "Vorlance/power/power_02.h"
+#include "Vorlance/power/power_03.h"
+#include "Vorlance/power/power_04.h"
+#include "Vorlance/power/power_05.h"
+#include "Vorlance/power/power_06.h"
 #include "tests/Vorlance/ModuleHarness.h"
 
 #if VLX_HAVE_LILV
@@ -40,6 +50,12 @@ const std::vector<float>& signal() {
         const std::vector<double> g = vlxmod::guitar(kRate, 2.0);
         return std::vector<float>(g.begin(), g.end());
     }();
+    return s;
+}
+
+// The same two seconds at the mix-down engine's rate.
+const std::vector<double>& oversampledSignal() {
+    static const std::vector<double> s = vlxmod::guitar(4 * kRate, 2.0);
     return s;
 }
 
@@ -211,32 +227,38 @@ struct BiquadChain {
     }
 };
 
-template <template <typename, int> class Amp>
+// The reference of every benchmark, opened once: guitarix's plug-in, or null.
+Lv2Reference* guitarixReference() {
+    static Lv2Reference* guitarix = [] {
+        auto* g = new Lv2Reference;
+        if (!g->open("http://guitarix.sourceforge.net/plugins/gx_amp#GUITARIX", 256)) {
+            std::fprintf(stderr, "guitarix's gx_amp LV2 plug-in could not be loaded: ratios are to eight biquads\n");
+            delete g;
+            g = nullptr;
+        }
+        return g;
+    }();
+    return guitarix;
+}
+
+template <template <typename, int> class Amp, typename T = float, int k = 0>
 void BM_Amp(benchmark::State& state) {
     const int block = int(state.range(0));
+    constexpr int over = k ? 4 : 1;  // the mix-down engine's samples per host sample
     // Denormals flushed, as on the engine's audio thread; the reference runs so too.
     const unsigned csr = _mm_getcsr();
     _mm_setcsr(csr | 0x8040u);
-    vlxmod::Owner<float, 0> owner(kRate);
-    Amp<float, 0> amp(&owner.engine);
+    vlxmod::Owner<T, k> owner(kRate);
+    Amp<T, k> amp(&owner.engine);
     amp.postCtor();
     amp.prepare();
-    static Lv2Reference* guitarix = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        guitarix = new Lv2Reference;
-        if (!guitarix->open("http://guitarix.sourceforge.net/plugins/gx_amp#GUITARIX", 256)) {
-            std::fprintf(stderr, "guitarix's gx_amp LV2 plug-in could not be loaded: ratios are to eight biquads\n");
-            delete guitarix;
-            guitarix = nullptr;
-        }
-    }
+    Lv2Reference* guitarix = guitarixReference();
     BiquadChain chain;
-    qwxSafeStorage<float> buffer[1];
-    buffer[0].enlarge(block);
+    qwxSafeStorage<T> buffer[1];
+    buffer[0].enlarge(block * over);
     std::vector<float> refOut(static_cast<size_t>(block));
     const std::vector<float>& in = signal();
+    const std::vector<double>& fast = oversampledSignal();
     size_t at = 0;
     double ampNs = 0, refNs = 0;
     for (auto _ : state) {
@@ -249,8 +271,12 @@ void BM_Amp(benchmark::State& state) {
             chain.run(x, refOut.data(), block);
         benchmark::DoNotOptimize(refOut.data());
         auto t1 = Clock::now();
-        std::memcpy(buffer[0].data(), x, size_t(block) * sizeof(float));
-        amp.processSamples(buffer, block, 1);
+        T* b = buffer[0].data();
+        if (over == 1)
+            for (int i = 0; i < block; ++i) b[i] = T(x[i]);
+        else
+            for (int i = 0; i < block * over; ++i) b[i] = T(fast[at * over + size_t(i)]);
+        amp.processSamples(buffer, block * over, 1);
         benchmark::DoNotOptimize(buffer[0].data());
         benchmark::ClobberMemory();
         auto t2 = Clock::now();
@@ -266,8 +292,66 @@ void BM_Amp(benchmark::State& state) {
     _mm_setcsr(csr);
 }
 
+// Block times through 10 s of silence after an impulse, denormals not flushed by
+// the processor: the mean of the last second's blocks over the first second's
+// ("late_to_early", flat at 1), and the late blocks against the reference.
+template <template <typename, int> class Amp>
+void BM_SilenceAfterImpulse(benchmark::State& state) {
+    const int block = int(state.range(0));
+    const unsigned csr = _mm_getcsr();
+    _mm_setcsr(csr & ~0x8040u);
+    Lv2Reference* guitarix = guitarixReference();
+    BiquadChain chain;
+    const int blocks = int(10 * kRate) / block, perSecond = int(kRate) / block;
+    qwxSafeStorage<float> buffer[1];
+    buffer[0].enlarge(block);
+    std::vector<float> silence(static_cast<size_t>(block), 0.0f), refOut(static_cast<size_t>(block));
+    double early = 0, late = 0, reference = 0;
+    for (auto _ : state) {
+        vlxmod::Owner<float, 0> owner(kRate);
+        Amp<float, 0> amp(&owner.engine);
+        amp.postCtor();
+        amp.prepare();
+        for (int n = 0; n < blocks; ++n) {
+            std::fill(buffer[0].data(), buffer[0].data() + block, 0.0f);
+            if (n == 0) buffer[0].data()[0] = 1.0f;
+            auto t0 = Clock::now();
+            amp.processSamples(buffer, block, 1);
+            benchmark::DoNotOptimize(buffer[0].data());
+            auto t1 = Clock::now();
+            if (n >= 1 && n <= perSecond) early += nanos(t0, t1);
+            if (n >= blocks - perSecond) {
+                late += nanos(t0, t1);
+                auto r0 = Clock::now();
+                if (guitarix)
+                    guitarix->run(silence.data(), refOut.data(), block);
+                else
+                    chain.run(silence.data(), refOut.data(), block);
+                benchmark::DoNotOptimize(refOut.data());
+                reference += nanos(r0, Clock::now());
+            }
+        }
+    }
+    state.counters["late_to_early"] = early > 0 ? late / early : 0;
+    state.counters[guitarix ? "late_ratio_to_guitarix" : "late_ratio_to_biquads"] = reference > 0 ? late / reference : 0;
+    _mm_setcsr(csr);
+}
+
 BENCHMARK_TEMPLATE(BM_Amp, amp_01)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_03)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_01)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_02)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_03)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_04)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_05)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_06)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_01, double, 1)->Name("BM_Amp<power_01>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_02, double, 1)->Name("BM_Amp<power_02>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_03, double, 1)->Name("BM_Amp<power_03>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_04, double, 1)->Name("BM_Amp<power_04>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_05, double, 1)->Name("BM_Amp<power_05>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, power_06, double, 1)->Name("BM_Amp<power_06>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, power_06)->Arg(256)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -90,14 +90,21 @@ template <typename T, int k>
 float qwxcPowerSupply<T, k>::getDipVoltage() {
     if (record.type == 0) return 1.0f;
     if (!record.enabled) return 0.75f;
-    return 1.0f - 0.5f * float(record.influence);
+    return 1.0f - 0.5f * influenceAmount();
 }
 
 template <typename T, int k>
 float qwxcPowerSupply<T, k>::getEffectivness() {
     if (record.type == 0) return 0.0f;
     if (!record.enabled) return 0.25f;
-    return record.influence;
+    return influenceAmount();
+}
+
+// 0..1: a stored amount beyond it would scale the transformer's drive past any bound.
+template <typename T, int k>
+float qwxcPowerSupply<T, k>::influenceAmount() const {
+    const float v = record.influence;
+    return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
 }
 
 template class qwxcPowerSupply<float, 0>;

@@ -72,6 +72,7 @@ public:
     T tapLevel[4][2];
 
 private:
+    float influenceAmount() const;
     // 0..1; a NaN from a runaway current empties the store rather than poisoning it.
     static inline T clampLevel(T v) {
         if (!(v > T(0))) return T(0);

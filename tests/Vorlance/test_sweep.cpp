@@ -212,6 +212,10 @@ void ownIds(const Case& c) {
     Vw_vlxModuleShape* shape = dynamic_cast<Vw_vlxModuleShape*>(m.get());
     m->prepare();  // the values that parameters derive into the record are in place
     const std::vector<unsigned char> before = recordBytes(*m);
+    // The one switch that stored programs hold outside the catalogue is a boolean.
+    auto typeOf = [&](int id) {
+        return id == VLX_PARAM_CLEAN_UNLISTED ? int(AUTO_PARAMETER_TYPE_BOOL) : int(catalogue[id].type);
+    };
     for (int id = 0; id < VLX_PARAM_ID_COUNT + 8; ++id) {
         if (id == VLX_PARAM_ONOFF) continue;
         float f = -123.0f;
@@ -234,7 +238,7 @@ void ownIds(const Case& c) {
             const int flags = row ? row->flags : 0;
             // A panel's own id has no catalogue entry; its row gives the kind.
             const int rowTypes[] = {AUTO_PARAMETER_TYPE_FLOAT, AUTO_PARAMETER_TYPE_BOOL, AUTO_PARAMETER_TYPE_INT};
-            const int type = (flags & VLX_PARAM_PANEL_ONLY) ? rowTypes[row->kind] : catalogue[id].type;
+            const int type = (flags & VLX_PARAM_PANEL_ONLY) ? rowTypes[row->kind] : typeOf(id);
             if (flags & VLX_PARAM_PANEL_ONLY)
                 EXPECT_EQ(catalogue[id].longName, nullptr) << "panel id " << id << " is in the catalogue";
             else
@@ -249,7 +253,7 @@ void ownIds(const Case& c) {
             EXPECT_EQ(owned, row != nullptr) << "id " << id;
             if (row && !(row->flags & VLX_PARAM_PANEL_ONLY)) {
                 const int kinds[] = {AUTO_PARAMETER_TYPE_FLOAT, AUTO_PARAMETER_TYPE_BOOL, AUTO_PARAMETER_TYPE_INT};
-                EXPECT_EQ(kinds[row->kind], catalogue[id].type) << "id " << id << " has the catalogue's type";
+                EXPECT_EQ(kinds[row->kind], typeOf(id)) << "id " << id << " has the catalogue's type";
             }
         }
     }

@@ -1,0 +1,142 @@
+// The power section of the power amplifiers and the complete amplifiers: a
+// sagging supply with its filtered taps and an output transformer, and for the
+// push-pull loop a long-tailed-pair phase inverter, a push-pull pentode stage and
+// negative feedback carried one sample through the transformer, optionally
+// through a presence network.
+//
+// VlxSupplyAndTransformer is what every power section has; VlxPushPullLoop adds
+// the loop. A module runs the whole loop with VlxPushPullLoop::run, or, where its
+// chain puts filters between the stages, the steps one by one.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "circuits/qwxcPowerSupply.h"
+#include "circuits/qwxcTransformer.h"
+#include "circuits/qwxcTube3.h"
+#include "filters/qwxFlush.h"
+#include "filters/qwxcSignalSplit.h"
+#include "qwxModeling/tweakModuleDialog.h"
+#include "qwxStorage/qwxLevel.h"
+
+// A knob value held to the knob's 0..10: values from hosts and stored programs
+// beyond it would overflow the gains they scale the signal by.
+inline float vlxKnob(float v) { return v < 0.0f ? 0.0f : v > 10.0f ? 10.0f : v; }
+
+// The drive law of the triode power amplifiers: 0 at 0, 1 at 10, steepest at the top.
+inline float vlxLogDriveGain(float drive) {
+    const float u = 1.0f - 0.1f * vlxKnob(drive);
+    return 1.0f - std::log(5.0f * u + 1.0f) / std::log(6.0f);
+}
+
+// The output-adjust gain for v - K dB. Far beyond any knob's reach (a level or
+// drive of 1e30 from outside) the figure is held at +64 dB, where the gain is
+// still a number.
+inline float vlxOutputGain(float dB) { return qwxDbToGain(dB < 64.0f ? dB : 64.0f); }
+
+template <typename T, int k>
+class VlxSupplyAndTransformer {
+public:
+    // The supply first: the transformer's sag amount is read from the supply's own
+    // copy of its record.
+    void setupSupplyAndTransformer(T rate, RECTIFIER_SET& supplyRecord, TRANSFORMER_SET& transformerRecord,
+                                   const TUBE_SET& outputRecord) {
+        supply.setup(rate, &supplyRecord);
+        transformer.setup(rate, &transformerRecord, int32_t(outputRecord.mode) == 3, supply.getEffectivness());
+    }
+
+    // One drain by the output stage's signal, then the rectifier's recharge.
+    inline void drainAndRecharge(T y, int c) {
+        supply.drain(y, c);
+        supply.recharge(c);
+    }
+
+    qwxcPowerSupply<T, k> supply;
+    qwxcTransformer<T, k> transformer;
+};
+
+template <typename T, int k>
+class VlxPushPullLoop : public VlxSupplyAndTransformer<T, k> {
+public:
+    using Tube = qwxcTube3<T, k>;
+    using Split = qwxcSignalSplit<T, k>;
+
+    // Both halves of the pair, joined once both are set up, then the output stage.
+    void setupTubes(float sampleRate, TUBE_SET& positive, TUBE_SET& negative, TUBE_SET& outputRecord) {
+        ltpPositive.setup(sampleRate, &positive);
+        ltpNegative.setup(sampleRate, &negative);
+        ltpPositive.makeLTPpair(&ltpNegative, T(16000));
+        output.setup(sampleRate, &outputRecord);
+    }
+
+    // Presence network: a pot of potOhms with 4700 ohms below it and 100 nF.
+    void setupPresence(T rate, T potOhms, bool logTaper, float presence) {
+        presenceNetwork.setup(rate, potOhms, T(1.0e-7), presenceCoefficient(presence), T(4700), logTaper,
+                              Split::presence);
+    }
+    void setPresence(float presence) { presenceNetwork.setCoeff(presenceCoefficient(presence)); }
+
+    // The loop gain that makes the feedback nominal: factor x amount / stageGains
+    // (a product of the stages' final gains; 0 counts as 1). The amount is held to
+    // the feedback page's -10..10. Clears the loop.
+    void setFeedbackGain(T stageGains, T factor, float amount) {
+        feedback[0] = feedback[1] = 0;
+        if (stageGains == T(0)) stageGains = 1;
+        const float held = amount < -10.0f ? -10.0f : amount > 10.0f ? 10.0f : amount;
+        feedbackGain = T(1) / stageGains * factor * T(held);
+    }
+    T gainOfBothHalves() const {
+        return output.getFinalStageGain() * (ltpPositive.getFinalStageGain() + ltpNegative.getFinalStageGain());
+    }
+    T gainOfPositiveHalf() const { return output.getFinalStageGain() * ltpPositive.getFinalStageGain(); }
+
+    // The loop's items for the tweak dialog: the pair in one column, the output
+    // stage (behind an arrow where the module shows one) and the supply,
+    // transformer and feedback in one column.
+    void publish(tweakModuleDialog* d, TUBE_SET& positive, TUBE_SET& negative, TUBE_SET& outputRecord,
+                 RECTIFIER_SET& supplyRecord, TRANSFORMER_SET& transformerRecord, float32le& amount, bool arrow) {
+        d->addTweak(&positive, "LTP (Positive input)", &ltpPositive, 0, 0);
+        d->addTweak(&negative, "LTP (Negative input)", &ltpNegative, 0, 0);
+        d->currentColumn++;
+        if (arrow) {
+            d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
+            d->currentColumn++;
+        }
+        d->addTweak(&outputRecord, "Output stage", &output, 0, 0);
+        d->currentColumn++;
+        d->addTweak(&supplyRecord, &this->supply);
+        d->addTweak(&transformerRecord);
+        d->addTweak(&amount);
+    }
+
+    // One sample of the loop for the driven signal a: the feedback of the last
+    // sample (through the presence network where there is one) enters the pair,
+    // the pair drives the output stage (on the supply level or on its first tap),
+    // the stage drains the supply and feeds the transformer through
+    // transformerScale, and the transformer leaves the next feedback value.
+    template <bool withPresence, bool outputOnFirstTap>
+    inline T run(T a, int c, T transformerScale) {
+        const T L0 = this->supply.getTap(0, c);
+        const T L1 = this->supply.getTap(1, c);
+        if (withPresence) feedback[c] = presenceNetwork.process_presenceloss(feedback[c], c);
+        T p, n;
+        ltpPositive.process_ltp(a, feedback[c], p, n, L1, c);
+        const T y = output.process_pentode_os(p, n, outputOnFirstTap ? L1 : L0, c);
+        this->drainAndRecharge(y, c);
+        // A flat transformer leaves the feedback value as it was.
+        const T z = this->transformer.process(y * transformerScale, c, L0, feedback[c]);
+        feedback[c] = qwxFlush(feedback[c] * feedbackGain);
+        return qwxFlush(z);
+    }
+
+    Tube ltpPositive, ltpNegative, output;
+    Split presenceNetwork;
+    T feedback[2] = {0, 0};
+    T feedbackGain = 0;
+
+private:
+    // The knob's 0..10 as the pot's 0..1; beyond the knob's range a linear pot's
+    // leg would turn negative and the loop gain pass one.
+    static T presenceCoefficient(float presence) { return T(0.1f * vlxKnob(presence)); }
+};
