@@ -1,7 +1,7 @@
 #include "Vorlance/power/power_01.h"
 
 template <typename T, int k>
-power_01<T, k>::power_01(qwxcGenericNative<T, k>* engine) : VlxModule<power_01<T, k>, PRESET_POWER_01, T, k>(engine) {
+power_01<T, k>::power_01(qwxcGenericNative<T, k>* owner) : VlxModule<power_01<T, k>, PRESET_POWER_01, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 

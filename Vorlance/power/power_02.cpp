@@ -1,7 +1,7 @@
 #include "Vorlance/power/power_02.h"
 
 template <typename T, int k>
-power_02<T, k>::power_02(qwxcGenericNative<T, k>* engine) : VlxModule<power_02<T, k>, PRESET_POWER_02, T, k>(engine) {
+power_02<T, k>::power_02(qwxcGenericNative<T, k>* owner) : VlxModule<power_02<T, k>, PRESET_POWER_02, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 

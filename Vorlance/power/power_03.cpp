@@ -1,7 +1,7 @@
 #include "Vorlance/power/power_03.h"
 
 template <typename T, int k>
-power_03<T, k>::power_03(qwxcGenericNative<T, k>* engine) : VlxModule<power_03<T, k>, PRESET_POWER_03, T, k>(engine) {
+power_03<T, k>::power_03(qwxcGenericNative<T, k>* owner) : VlxModule<power_03<T, k>, PRESET_POWER_03, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 

@@ -1,7 +1,7 @@
 #include "Vorlance/power/power_04.h"
 
 template <typename T, int k>
-power_04<T, k>::power_04(qwxcGenericNative<T, k>* engine) : VlxModule<power_04<T, k>, PRESET_POWER_04, T, k>(engine) {
+power_04<T, k>::power_04(qwxcGenericNative<T, k>* owner) : VlxModule<power_04<T, k>, PRESET_POWER_04, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 

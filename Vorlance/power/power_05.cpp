@@ -1,7 +1,7 @@
 #include "Vorlance/power/power_05.h"
 
 template <typename T, int k>
-power_05<T, k>::power_05(qwxcGenericNative<T, k>* engine) : VlxModule<power_05<T, k>, PRESET_POWER_05, T, k>(engine) {
+power_05<T, k>::power_05(qwxcGenericNative<T, k>* owner) : VlxModule<power_05<T, k>, PRESET_POWER_05, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 

@@ -1,7 +1,7 @@
 #include "Vorlance/power/power_06.h"
 
 template <typename T, int k>
-power_06<T, k>::power_06(qwxcGenericNative<T, k>* engine) : VlxModule<power_06<T, k>, PRESET_POWER_06, T, k>(engine) {
+power_06<T, k>::power_06(qwxcGenericNative<T, k>* owner) : VlxModule<power_06<T, k>, PRESET_POWER_06, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 

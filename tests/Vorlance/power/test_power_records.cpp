@@ -167,7 +167,7 @@ TEST_P(PowerRecords, ResetWritesTheNamedDefaultsAndKeepsEveryOtherWord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Six, PowerRecords, testing::ValuesIn(images()),
-                         [](const testing::TestParamInfo<Image>& info) { return std::string(info.param.module); });
+                         [](const testing::TestParamInfo<Image>& p) { return std::string(p.param.module); });
 
 // A presence left by a loaded program does not outlive a reset.
 TEST(Power05, ResetReturnsThePresenceToZero) {
