@@ -34,7 +34,7 @@ bool tweakOpenBoard(qwxModulePanel* panel) {
         return false;
     }
     tweakModuleDialog board(window, core, 10010, _("Module Tweak GUI"));
-    tweakRunModal(&board);
+    board.ShowModal();
     return true;
 }
 
@@ -55,40 +55,69 @@ bool tweakRebuildsAfterPage(int type) {
     }
 }
 
-// ---------------------------------------------------------------- the dialog
+// ---------------------------------------------------------------- the window
 
-wxIMPLEMENT_DYNAMIC_CLASS(tweakModuleDialog, wxDialog);
+wxIMPLEMENT_DYNAMIC_CLASS(tweakBoardWindow, wxDialog);
 
 enum { ID_BOARD_DONE = 5101 };
 
-wxBEGIN_EVENT_TABLE(tweakModuleDialog, wxDialog)
-    EVT_CLOSE(tweakModuleDialog::OnCloseWindow)
-    EVT_BUTTON(ID_BOARD_DONE, tweakModuleDialog::OnCancelClick)
-    EVT_PAINT(tweakModuleDialog::OnPaint)
-    EVT_ERASE_BACKGROUND(tweakModuleDialog::OnEraseBackground)
-    EVT_MOTION(tweakModuleDialog::OnMotion)
-    EVT_LEAVE_WINDOW(tweakModuleDialog::OnLeaveWindow)
-    EVT_LEFT_DOWN(tweakModuleDialog::OnLeftDown)
-    EVT_TIMER(XRCID("IDS_TIMER_DISTFACTORS"), tweakModuleDialog::OnTimerDistFactors)
+wxBEGIN_EVENT_TABLE(tweakBoardWindow, wxDialog)
+    EVT_CLOSE(tweakBoardWindow::OnCloseWindow)
+    EVT_BUTTON(ID_BOARD_DONE, tweakBoardWindow::OnCancelClick)
+    EVT_PAINT(tweakBoardWindow::OnPaint)
+    EVT_ERASE_BACKGROUND(tweakBoardWindow::OnEraseBackground)
+    EVT_MOTION(tweakBoardWindow::OnMotion)
+    EVT_LEAVE_WINDOW(tweakBoardWindow::OnLeaveWindow)
+    EVT_LEFT_DOWN(tweakBoardWindow::OnLeftDown)
+    EVT_TIMER(XRCID("IDS_TIMER_DISTFACTORS"), tweakBoardWindow::OnTimerDistFactors)
 wxEND_EVENT_TABLE()
 
-tweakModuleDialog::tweakModuleDialog() { Init(); }
+void tweakBoardWindow::OnCloseWindow(wxCloseEvent& event) {
+    if (board && IsModal()) board->close();
+    else event.Skip();
+}
+void tweakBoardWindow::OnCancelClick(wxCommandEvent&) {
+    if (board) board->close();
+}
+void tweakBoardWindow::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (board) board->drawBoard(dc);
+}
+void tweakBoardWindow::OnEraseBackground(wxEraseEvent& event) { event.Skip(); }
+void tweakBoardWindow::OnMotion(wxMouseEvent& event) {
+    if (board) board->trackHover(event.GetX(), event.GetY());
+}
+void tweakBoardWindow::OnLeaveWindow(wxMouseEvent&) {
+    if (!board) return;
+    board->hoverIndex = -1;
+    Refresh(false);
+}
+void tweakBoardWindow::OnLeftDown(wxMouseEvent& event) {
+    if (!board) return;
+    board->trackHover(event.GetX(), event.GetY());
+    if (board->hoverIndex >= 0) board->openItem(board->hoverIndex);
+}
+// The board shows no live meters; nothing starts the timer.
+void tweakBoardWindow::OnTimerDistFactors(wxTimerEvent&) {
+    if (board && board->meterTimer) board->meterTimer->Stop();
+}
+
+// ---------------------------------------------------------------- the board
+
+tweakModuleDialog::tweakModuleDialog() {}
 
 tweakModuleDialog::tweakModuleDialog(wxWindow* parent, Vw_miscCoreAccess* core, wxWindowID id,
                                      const wxString& caption, const wxPoint& pos, const wxSize& size, long style) {
-    Init();
     Create(parent, core, id, caption, pos, size, style);
 }
 
-void tweakModuleDialog::Init() {
-    boardBitmap = nullptr;
-    hoverIndex = -1;
-    currentColumn = 0;
-    topRowX = 10;
-}
-
 tweakModuleDialog::~tweakModuleDialog() {
-    meterTimer.Stop();
+    if (meterTimer) meterTimer->Stop();
+    delete meterTimer;
+    if (win) {
+        win->board = nullptr;
+        win->Destroy();
+    }
     delete boardBitmap;
     for (TWEAK_PARAM& item : tweakList) delete item.picture;
     delete fontBunch;
@@ -96,25 +125,37 @@ tweakModuleDialog::~tweakModuleDialog() {
 
 bool tweakModuleDialog::Create(wxWindow* parent, Vw_miscCoreAccess* core, wxWindowID id, const wxString& caption,
                                const wxPoint& pos, const wxSize& size, long style) {
+    if (win) return false;
     module = core;
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
+    boardBitmap = nullptr;
+    hoverIndex = -1;
+    win = new tweakBoardWindow(this);
+    win->SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!win->Create(parent, id, caption, pos, size, style, "dialog")) return false;
+    meterTimer = new wxTimer(win, XRCID("IDS_TIMER_DISTFACTORS"));
     fontBunch = new qwxFontBunch(wxEmptyString);
     CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
+    win->GetSizer()->SetSizeHints(win);
+    win->Centre(wxBOTH);
     return true;
+}
+
+int tweakModuleDialog::ShowModal() { return win ? tweakRunModal(win) : -1; }
+
+void tweakModuleDialog::close() {
+    if (meterTimer) meterTimer->Stop();
+    if (win && win->IsModal()) win->EndModal(0);
 }
 
 void tweakModuleDialog::CreateControls() {
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
-    SetSizer(top);
+    win->SetSizer(top);
     boardCell = new wxBoxSizer(wxHORIZONTAL);
     top->Add(boardCell, 0, wxALIGN_CENTER_HORIZONTAL);
     boardCell->Add(750, 402, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    wxButton* done = new wxButton(this, ID_BOARD_DONE, _("Done"));
+    wxButton* done = new wxButton(win, ID_BOARD_DONE, _("Done"));
     done->SetDefault();
     buttons->Add(done, 0, wxALL, 5);
 
@@ -405,39 +446,20 @@ void tweakModuleDialog::drawBoard(wxDC& dc) {
     dc.DrawText(caption, left + 5, Y + ph / 2 + 11);
 }
 
-void tweakModuleDialog::OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
-    drawBoard(dc);
-}
-
-void tweakModuleDialog::OnEraseBackground(wxEraseEvent& event) { event.Skip(); }
-
 // ---------------------------------------------------------------- mouse
 
 void tweakModuleDialog::trackHover(int x, int y) {
     const int i = mouseInsideWhichTweakRect(x, y);
     if (i == hoverIndex) return;
     hoverIndex = i;
-    Refresh(false);
-}
-
-void tweakModuleDialog::OnMotion(wxMouseEvent& event) { trackHover(event.GetX(), event.GetY()); }
-
-void tweakModuleDialog::OnLeaveWindow(wxMouseEvent&) {
-    hoverIndex = -1;
-    Refresh(false);
-}
-
-void tweakModuleDialog::OnLeftDown(wxMouseEvent& event) {
-    trackHover(event.GetX(), event.GetY());
-    if (hoverIndex >= 0) openItem(hoverIndex);
+    if (win) win->Refresh(false);
 }
 
 // Runs one page of the board: created over the board, bound, shown modally and
 // gone when the click handler returns.
 template <typename Page, typename Bind>
 static void runPage(tweakModuleDialog* board, const wxString& title, long style, Bind bind) {
-    Page page(board, -1, title, wxDefaultPosition, wxSize(400, 300), style);
+    Page page(board->window(), -1, title, wxDefaultPosition, wxSize(400, 300), style);
     page.setLiveModule(board->module);
     bind(page);
     tweakRunModal(&page);
@@ -499,18 +521,3 @@ void tweakModuleDialog::openItem(int index) {
     }
 }
 
-// ---------------------------------------------------------------- closing and meters
-
-void tweakModuleDialog::OnCloseWindow(wxCloseEvent& event) {
-    meterTimer.Stop();
-    if (IsModal()) EndModal(0);
-    else event.Skip();
-}
-
-void tweakModuleDialog::OnCancelClick(wxCommandEvent&) {
-    meterTimer.Stop();
-    if (IsModal()) EndModal(0);
-}
-
-// The board shows no live meters; nothing starts this timer.
-void tweakModuleDialog::OnTimerDistFactors(wxTimerEvent&) { meterTimer.Stop(); }

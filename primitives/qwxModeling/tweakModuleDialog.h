@@ -89,18 +89,49 @@ void tweakSetPanelResolver(tweakPanelResolver resolver);
 // resolved to a window and a module.
 bool tweakOpenBoard(qwxModulePanel* panel);
 
-class tweakModuleDialog : public wxDialog {
+class tweakModuleDialog;
+
+// The board's toolkit window; everything it shows and does belongs to its board.
+class tweakBoardWindow : public wxDialog {
+public:
+    tweakBoardWindow() {}
+    explicit tweakBoardWindow(tweakModuleDialog* owner) : board(owner) {}
+    tweakModuleDialog* board = nullptr;
+
+private:
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnCancelClick(wxCommandEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeaveWindow(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnTimerDistFactors(wxTimerEvent& event);
+
+    wxDECLARE_DYNAMIC_CLASS(tweakBoardWindow);
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The board: the item list that module cores fill, and the window that shows it.
+// The list is usable without the window (module cores are tested without a display);
+// Create makes the window, ShowModal runs it.
+class tweakModuleDialog {
 public:
     tweakModuleDialog();
     tweakModuleDialog(wxWindow* parent, Vw_miscCoreAccess* module, wxWindowID id, const wxString& caption,
                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                       long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    ~tweakModuleDialog() override;
+    virtual ~tweakModuleDialog();
+    tweakModuleDialog(const tweakModuleDialog&) = delete;
+    tweakModuleDialog& operator=(const tweakModuleDialog&) = delete;
 
     bool Create(wxWindow* parent, Vw_miscCoreAccess* module, wxWindowID id, const wxString& caption,
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     void CreateControls();
+    int ShowModal();
+    // The board's window; none before Create.
+    wxDialog* window() const { return win; }
     static bool ShowToolTips() { return true; }
     wxBitmap GetBitmapResource(const wxString&) { return wxNullBitmap; }
     wxIcon GetIconResource(const wxString&) { return wxNullIcon; }
@@ -142,8 +173,12 @@ public:
     bool composeBoard();
     // Draws what a paint shows: the board, and the frame and caption of the hovered item.
     void drawBoard(wxDC& dc);
+    // The pointer at a client position: hover tracking, with a repaint when the item changes.
+    void trackHover(int x, int y);
     // The click on an item: opens its page and rebuilds the module where needed.
     void openItem(int index);
+    // "Done" and the close box.
+    void close();
 
     static const char* tubeName(int tubeType);
 
@@ -152,28 +187,15 @@ public:
     int hoverIndex = -1;
     qwxFontBunch* fontBunch = nullptr;
     wxBoxSizer* boardCell = nullptr;
-    wxTimer meterTimer;
+    wxTimer* meterTimer = nullptr;  // nothing starts it: the board shows no live meters
 
 private:
-    void Init();
     TWEAK_PARAM& add(int type, void* record, const char* label, const wxString& file);
     void addTopRow(int type, void* record, const char* label, const char* file, bool keepColumn);
     static qwxBitmap* loadPicture(const wxString& file);
     wxSize pictureSize(const TWEAK_PARAM& item) const;
     wxPoint boardOrigin() const;
 
-    void OnCloseWindow(wxCloseEvent& event);
-    void OnCancelClick(wxCommandEvent& event);
-    void OnPaint(wxPaintEvent& event);
-    void OnEraseBackground(wxEraseEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnLeaveWindow(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnTimerDistFactors(wxTimerEvent& event);
-    void trackHover(int x, int y);
-
+    tweakBoardWindow* win = nullptr;
     bool laidOut = false;
-
-    wxDECLARE_DYNAMIC_CLASS(tweakModuleDialog);
-    wxDECLARE_EVENT_TABLE();
 };
