@@ -45,6 +45,13 @@ qwxSlider* tweakPage::makeSlider(wxWindowID id, const wxSize& size, int skinType
     s->setMax(max);
     s->setMin(min);
     s->setValuePrintf(format);
+    // The caption sits above the track: a slider as low as its handle would hide
+    // the handle under it, so it grows to show both.
+    const int fit = s->m_iHandleHeight + 12;
+    if (fit > size.y) {
+        s->SetMinSize(wxSize(size.x, fit));
+        s->SetSize(wxSize(size.x, fit));
+    }
     return s;
 }
 
