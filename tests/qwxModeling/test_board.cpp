@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
 
 #include "TweakTestModule.h"
 #include "qwxBitmap/qwxBitmap.h"
@@ -243,4 +244,49 @@ TEST(TweakBoard, ScreenshotWithAHoverCaption) {
     EXPECT_EQ(img.GetRed(t.x + 5, y), 255);
     EXPECT_EQ(img.GetBlue(t.x + 5, y), 255);
     EXPECT_TRUE(saveWindowShot(b.board.window(), "tweak_board_window"));
+}
+
+// The engine's opener reaches the panel's window and module through the resolver
+// the editor installs; without one it opens nothing.
+namespace {
+Rig* g_openerRig = nullptr;
+wxWindow* g_openerWindow = nullptr;
+bool resolveTestPanel(qwxModulePanel* panel, wxWindow** window, Vw_miscCoreAccess** module) {
+    if (panel != reinterpret_cast<qwxModulePanel*>(g_openerRig)) return false;
+    *window = g_openerWindow;
+    *module = g_openerRig->module;
+    return true;
+}
+}  // namespace
+
+TEST(TweakBoard, TheEnginesOpenerRunsTheBoardOverThePanel) {
+    Rig rig;
+    wxFrame* host = new wxFrame(nullptr, wxID_ANY, "Host");
+    g_openerRig = &rig;
+    g_openerWindow = host;
+    qwxModulePanel* panel = reinterpret_cast<qwxModulePanel*>(&rig);
+    tweakSetPanelResolver(nullptr);
+    EXPECT_FALSE(tweakOpenBoard(panel));
+    tweakSetPanelResolver(resolveTestPanel);
+    wxString title;
+    int id = 0;
+    bool sawModule = false;
+    {
+        PageCatcher catcher([&](wxDialog& board) {
+            title = board.GetTitle();
+            id = board.GetId();
+            auto* w = dynamic_cast<tweakBoardWindow*>(&board);
+            sawModule = w && w->board && w->board->module == rig.module;
+        });
+        EXPECT_TRUE(tweakOpenBoard(panel));
+    }
+    EXPECT_EQ(title, "Module Tweak GUI");
+    EXPECT_EQ(id, 10010);
+    EXPECT_TRUE(sawModule);
+    // An unknown panel opens nothing.
+    EXPECT_FALSE(tweakOpenBoard(reinterpret_cast<qwxModulePanel*>(&title)));
+    tweakSetPanelResolver(nullptr);
+    g_openerRig = nullptr;
+    g_openerWindow = nullptr;
+    host->Destroy();
 }
