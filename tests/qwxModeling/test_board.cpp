@@ -290,3 +290,28 @@ TEST(TweakBoard, TheEnginesOpenerRunsTheBoardOverThePanel) {
     g_openerWindow = nullptr;
     host->Destroy();
 }
+
+// The window's own mouse events: motion frames an item, leaving clears it, and a
+// left click opens the page of the item under the pointer.
+TEST(TweakBoard, MouseEventsDriveHoverAndClicks) {
+    Board b;
+    const TWEAK_PARAM& f = b.item(size_t(b.indexOf(TWEAK_TYPE_DB)));
+    auto send = [&](wxEventType type, int x, int y) {
+        wxMouseEvent ev(type);
+        ev.m_x = x;
+        ev.m_y = y;
+        ev.SetEventObject(b.board.window());
+        b.board.window()->GetEventHandler()->ProcessEvent(ev);
+    };
+    send(wxEVT_MOTION, f.x + 5, f.y + 5);
+    EXPECT_EQ(b.board.hoverIndex, b.indexOf(TWEAK_TYPE_DB));
+    send(wxEVT_LEAVE_WINDOW, 0, 0);
+    EXPECT_EQ(b.board.hoverIndex, -1);
+    std::string opened;
+    PageCatcher catcher([&](wxDialog& page) { opened = wxString(page.GetClassInfo()->GetClassName()).ToStdString(); });
+    send(wxEVT_LEFT_DOWN, f.x + 5, f.y + 5);
+    EXPECT_EQ(opened, "TweakModuleDB");
+    opened.clear();
+    send(wxEVT_LEFT_DOWN, 3, 400);
+    EXPECT_EQ(opened, "");
+}
