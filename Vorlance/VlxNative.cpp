@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include "qwxMessage/qwxLog.h"
+#include "qwxModeling/tweakModuleDialog.h"
 
 wxString vlxBuildDate(const char* compilerDate) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -60,13 +61,14 @@ bool VlxNative<T, k>::hasModuleTweakAbility() {
 }
 
 template <typename T, int k>
-bool VlxNative<T, k>::openModuleTweak(qwxModulePanel* /*panel*/) {
+bool VlxNative<T, k>::openModuleTweak(qwxModulePanel* panel) {
+    TKL_SCOPE("openModuleTweak");
     // One tweak dialog per engine at a time.
     if (this->tweakDialogOpen) return true;
     this->tweakDialogOpen = true;
-    TKLLOG(TKL_LOG_WARNING, "Module Tweak GUI is not available");
+    const bool opened = tweakOpenBoard(panel);
     this->tweakDialogOpen = false;
-    return false;
+    return opened;
 }
 
 template <typename T, int k>

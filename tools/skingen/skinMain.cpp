@@ -310,6 +310,17 @@ std::string partDraw(const std::string& kind) {
     if (kind == "nfb") return "<path d='M20 60 L80 60 M80 60 L80 24 L20 24 L20 48 M12 40 L20 50 L28 40' " + st + "/>";
     if (kind == "db") return "<path d='M20 80 L20 20 M50 80 L50 20 M80 80 L80 20' " + st + "/><rect x='12' y='46' width='16' height='10' fill='#ffc860'/><rect x='42' y='30' width='16' height='10' fill='#ffc860'/><rect x='72' y='60' width='16' height='10' fill='#ffc860'/>";
     if (kind == "io") return "<path d='M10 50 H40 M60 50 H90 M40 30 V70 M60 30 V70' " + st + "/>";
+    if (kind == "arrow") return "<path d='M8 50 H84 M64 30 L86 50 L64 70' " + st + "/>";
+    if (kind == "diode")
+        return "<path d='M8 50 H92 M36 26 L36 74 L66 50 Z M66 26 V74' " + st + "/>";
+    if (kind == "add2" || kind == "add3")
+        return "<circle cx='58' cy='50' r='22' " + st + "/><path d='M58 38 V62 M46 50 H70 M80 50 H96' " + st +
+               "/><path d='" + std::string(kind == "add3" ? "M4 22 L40 36 M4 50 H36 M4 78 L40 64" : "M4 28 L40 40 M4 72 L40 60") +
+               "' " + st + "/>";
+    if (kind == "gain") return "<path d='M26 18 L80 50 L26 82 Z M4 50 H26 M80 50 H96' " + st + "/>";
+    if (kind == "taps")
+        return "<path d='M10 50 H90 M30 50 V24 M50 50 V24 M70 50 V24' " + st + "/><circle cx='30' cy='20' r='5' fill='#ffc860'/>"
+               "<circle cx='50' cy='20' r='5' fill='#ffc860'/><circle cx='70' cy='20' r='5' fill='#ffc860'/>";
     if (kind == "none") return "<rect x='20' y='20' width='60' height='60' rx='6' " + st + " stroke-dasharray='10 8'/>";
     return iconBody(kind, "#ffc860");
 }
@@ -393,6 +404,17 @@ void fixed(Out& o) {
                  {"tweak_speakers_4.png", "speakers4", "4 x SPK"},
                  {"tweak_mike_none.png", "nomic", "NO MIC"}};
     for (const auto& p : parts) o.png(p.name, part(partDraw(p.draw), p.print), 64, 48);
+    // Signal-path drawings between the components: no plate, straight on the board.
+    const struct {
+        const char* name;
+        const char* draw;
+    } paths[] = {{"tweak_arrow_right.png", "arrow"}, {"tweak_diode.png", "diode"}, {"tweak_add_2.png", "add2"},
+                 {"tweak_add_3b.png", "add3"},       {"tweak_gain.png", "gain"},   {"tweak_taps.png", "taps"}};
+    for (const auto& p : paths)
+        o.png(p.name, svgOpen(64, 48) + "<g transform='translate(8 0) scale(0.48)'>" + partDraw(p.draw) + "</g>" + svgClose(),
+              64, 48);
+    // A spacer that takes a place in a column and shows nothing.
+    o.png("tweak_nothing.png", svgOpen(64, 48) + svgClose(), 64, 48);
     for (int m = 0; m < 20; ++m) o.png(f("tweak_mike_%d.png", m), part(partDraw("mic"), f("MIC %d", m + 1)), 64, 48);
     for (const char* k : {"pf", "pp", "se"})
         o.jpg(std::string("tube_config_") + k + ".jpg", schematic(k), 240, 160);

@@ -193,14 +193,18 @@ TYPED_TEST(Amp01, TweakList) {
         const TWEAK_PARAM& got = d.tweakList[i];
         const Item& want = expected[i];
         EXPECT_EQ(got.type, want.type) << i;
-        EXPECT_EQ(got.picture, want.picture) << i;
+        EXPECT_EQ(got.file, want.picture) << i;
         EXPECT_STREQ(got.label ? got.label : "", want.label ? want.label : "") << i;
         EXPECT_EQ(got.column, want.column) << i;
         EXPECT_EQ(got.record, want.record) << i;
         EXPECT_EQ(got.dspObject, want.live) << i;
         EXPECT_EQ(got.count, want.count) << i;
         EXPECT_EQ(got.options, want.options) << i;
-        EXPECT_EQ(got.x, -1);
+        // Top-row items are placed at the call; the others wait for the layout.
+        if (want.column == -1 || want.type == TWEAK_TYPE_SIGNALIO)
+            EXPECT_EQ(got.y, 40) << i;
+        else
+            EXPECT_EQ(got.x, -1) << i;
     }
 }
 
