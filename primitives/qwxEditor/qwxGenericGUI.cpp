@@ -1,4 +1,5 @@
 #include "qwxEditor/qwxGenericGUI.h"
+#include "qwxModeling/tweakModuleDialog.h"
 
 #include <algorithm>
 #include <atomic>
@@ -125,6 +126,16 @@ wxBEGIN_EVENT_TABLE(qwxGenericGUI, wxPanel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
+namespace {
+// The tweak board opens over a module panel: its window and the module it shows.
+bool resolveTweakPanel(qwxModulePanel* panel, wxWindow** window, Vw_miscCoreAccess** module) {
+    if (!panel || !panel->m_pModule || !window || !module) return false;
+    *window = panel;
+    *module = panel->m_pModule;
+    return true;
+}
+}  // namespace
+
 qwxGenericGUI::qwxGenericGUI(Vw_miscNativeAccess* engine, wxWindow* parent)
     : m_pEngine(engine), m_pParentWindow(parent) {
     if (wxTheApp) wxTheApp->SetTopWindow(this);
@@ -132,6 +143,7 @@ qwxGenericGUI::qwxGenericGUI(Vw_miscNativeAccess* engine, wxWindow* parent)
     if (g_livingEditors.fetch_add(1) == 0) {
         qwxSetEditorHooks(&g_editorHookSet);
         qwxSetModulePanelHooks(&g_editorHookSet);
+        tweakSetPanelResolver(&resolveTweakPanel);
     }
 }
 
@@ -141,6 +153,7 @@ qwxGenericGUI::~qwxGenericGUI() {
     if (g_livingEditors.fetch_sub(1) == 1) {
         qwxSetEditorHooks(nullptr);
         qwxSetModulePanelHooks(nullptr);
+        tweakSetPanelResolver(nullptr);
     }
     wxCriticalSectionLocker lock(m_csModalStack);
     m_vModalStack.clear();

@@ -239,8 +239,8 @@ TYPED_TEST(PowerParams, TweakLists) {
                     {TWEAK_TYPE_POWER_SUPPLY, "Power supply", -1, &p.supply, supplyOf(m.power.supply), 0, 0},
                     {TWEAK_TYPE_TRANSFORMER, "Output transformer", -1, &p.transformer, nullptr, 0, 0}},
                    "power_01");
-        EXPECT_EQ(d.tweakList[1].picture, "tweak_gain.png");
-        EXPECT_EQ(d.tweakList[3].picture, "tweak_pentode.png");
+        EXPECT_EQ(d.tweakList[1].file, "tweak_gain.png");
+        EXPECT_EQ(d.tweakList[3].file, "tweak_pentode.png");
     }
     {
         power_02<T, k> m(&owner.engine);
@@ -261,9 +261,9 @@ TYPED_TEST(PowerParams, TweakLists) {
                     {TWEAK_TYPE_POWER_SUPPLY, "Power supply", -1, &p.supply, supplyOf(m.power.supply), 0, 0},
                     {TWEAK_TYPE_TRANSFORMER, "Output transformer", -1, &p.transformer, nullptr, 0, 0}},
                    "power_02");
-        EXPECT_EQ(d.tweakList[3].picture, "tweak_arrow_right.png");
-        EXPECT_EQ(d.tweakList[4].picture, "tweak_gain.png");
-        EXPECT_EQ(d.tweakList[5].picture, "tweak_arrow_right.png");
+        EXPECT_EQ(d.tweakList[3].file, "tweak_arrow_right.png");
+        EXPECT_EQ(d.tweakList[4].file, "tweak_gain.png");
+        EXPECT_EQ(d.tweakList[5].file, "tweak_arrow_right.png");
     }
     auto loop = [&](auto& m, bool arrow, const char* name) {
         tweakModuleDialog d;
@@ -271,7 +271,7 @@ TYPED_TEST(PowerParams, TweakLists) {
         EXPECT_EQ(m.setupTweakableList(&d), 1);
         expectList(d, loopItems(m, 1, arrow), name);
         if (arrow) {
-            EXPECT_EQ(d.tweakList[2].picture, "tweak_arrow_right.png");
+            EXPECT_EQ(d.tweakList[2].file, "tweak_arrow_right.png");
         }
     };
     power_03<T, k> m3(&owner.engine);
