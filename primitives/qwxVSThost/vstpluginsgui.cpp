@@ -62,6 +62,14 @@ void walk(const std::string& dir, const std::string& prefix, const std::string& 
 
 wxString narrowKey(const char* format, int n) { return wxString::Format(format, n); }
 
+// A name or path read from the list, as a scan would have stored it, so a file
+// that was edited by hand reads back the same after the next save.
+wxString kept(const wxString& value) {
+    wxString v = qwxVSTCleanText(value);
+    v.Trim(true).Trim(false);
+    return v;
+}
+
 }  // namespace
 
 int findDirs(const wxString& root, wxArrayString& found, const wxString& extension) {
@@ -183,8 +191,8 @@ void VSTpluginsguiBase::loadPluginListFromDisk() {
         if (id.empty()) break;
         VST_METAINFO info;
         info.id = qwxOurAtol(id);
-        info.name = qwxVSTCleanText(valueOf(narrowKey("%d_name", n)));
-        info.path = valueOf(narrowKey("%d_path", n));
+        info.name = kept(valueOf(narrowKey("%d_name", n)));
+        info.path = kept(valueOf(narrowKey("%d_path", n)));
         info.enabled = valueOf(narrowKey("%d_enabled", n)).IsSameAs("yes", false);
         plugins.push_back(info);
     }

@@ -37,6 +37,7 @@ struct Plug {
     float params[2] = {0.5f, 0.25f};
     unsigned char chunk[8];
     long program = 0;
+    long midiSeen = 0;
 };
 
 // The recorder's log: one line per call, appended to the file named by VLX_VSTREC.
@@ -108,6 +109,7 @@ VstIntPtr dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr valu
         case effProcessEvents: {
             const VstEvents* ev = static_cast<const VstEvents*>(ptr);
             for (VstInt32 i = 0; i < ev->numEvents; ++i) {
+                ++p->midiSeen;
                 const VstMidiEvent* m = reinterpret_cast<const VstMidiEvent*>(ev->events[i]);
                 record("midi n=%d type=%d size=%d flags=%d delta=%d data=%02x %02x %02x %02x", ev->numEvents,
                        m->type, m->byteSize, m->flags, m->deltaFrames, m->midiData[0] & 0xff, m->midiData[1] & 0xff,
@@ -150,8 +152,12 @@ void setParameter(AEffect* e, VstInt32 index, float value) {
     if (index >= 0 && index < 2) p->params[index] = value;
 }
 
+// Index 100 reports how many MIDI events arrived.
+enum { kMidiSeenIndex = 100 };
+
 float getParameter(AEffect* e, VstInt32 index) {
     Plug* p = static_cast<Plug*>(e->object);
+    if (index == kMidiSeenIndex) return static_cast<float>(p->midiSeen);
     return index >= 0 && index < 2 ? p->params[index] : 0.0f;
 }
 
