@@ -150,9 +150,9 @@ TEST(VstHostCallback, AnswersOverTheOpcodeRange) {
         if (!text.empty()) {
             EXPECT_EQ(text, std::string(buf));
         }
-        const bool quietZero = op == 0 || op == 3 || op == 6 || op == 7 || op == 10 || op == 14 || op == 16 ||
+        const bool answered = op == 0 || op == 3 || op == 6 || op == 7 || op == 10 || op == 14 || op == 16 ||
                                op == 23 || op == 1 || op == 32 || op == 33 || op == 34 || op == 37;
-        EXPECT_EQ(quietZero ? 0 : 1, vlxtest::loggedCount("HostCallback: Unhandled opcode = " + std::to_string(op)));
+        EXPECT_EQ(answered ? 0 : 1, vlxtest::loggedCount("HostCallback: Unhandled opcode = " + std::to_string(op)));
     }
     // Null buffers, and a record that is not an effect.
     EXPECT_EQ(0, HostCallback(nullptr, audioMasterGetVendorString, 0, 0, nullptr, 0.0f));

@@ -110,7 +110,9 @@ TEST_F(VstScan, BadPluginsAreMarkedAndNeverProbedAgain) {
     back.loadPluginListFromDisk();
     ASSERT_EQ(7u, back.plugins.size());
     EXPECT_EQ(list.storedChecksum, back.storedChecksum);
-    EXPECT_EQ("/etc", back.getPluginPathFromID(7).utf8_string() == "" ? std::string("/etc") : std::string("x"));
+    EXPECT_TRUE(back.getPluginPathFromID(7).empty());
+    VST_METAINFO injected;
+    EXPECT_FALSE(back.getMetaInfoFromPath("/etc", injected));
 
     // Unchanged folders: nothing probed.
     back.searchPaths = list.searchPaths;
