@@ -1,5 +1,6 @@
 // The plug-in scan helper: probes one plug-in file in a process of its own and
 // prints "id=%u\nname=%s\n" on its standard output. Exit codes in qwxVSThost.h.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
     if (argc != 2) return QWX_VSTSCAN_USAGE;
     // Plug-ins print on stdout too: the answer goes to a private copy of it, and
     // whatever the plug-in prints goes to stderr.
-    const int answerFd = dup(1);
+    // Above the standard three (stdin stays closed) and never inherited further.
+    const int answerFd = fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (answerFd < 0 || dup2(2, 1) < 0) return QWX_VSTSCAN_USAGE;
     uint32_t id = 0;
     wxString name;

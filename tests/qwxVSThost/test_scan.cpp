@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +189,17 @@ TEST_F(VstScan, EmptyFindsAndQuickQueries) {
     EXPECT_EQ(1, rec.count("open"));
     EXPECT_FALSE(qwxVSThost::queryFile(wxString(VLX_VSTPLUG_DIR), id, name, false));
     EXPECT_EQ(0xFFFFFFFEu, id);
+}
+
+TEST(VstScanHelper, PluginSeesNoStdinAndOnlyTheAnswerPipe) {
+    // Descriptors of ours that would leak into the helper if nothing closed them.
+    const int stray = open("/dev/null", O_RDONLY);
+    ASSERT_GE(stray, 0);
+    uint32_t id = 0;
+    wxString name;
+    EXPECT_TRUE(qwxVSThost::queryFile(plug("fdcheck"), id, name, false));
+    close(stray);
+    EXPECT_EQ("stdin=closed fds=1", name.utf8_string());
 }
 
 TEST(VstScanOutput, OnlyTheExactAnswerIsTaken) {

@@ -1,5 +1,7 @@
 // Small VST 2 plug-ins of our own for the host tests, one source built as several
 // .so files; the variant is chosen by PLUG_* definitions.
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -66,7 +68,27 @@ void recordTime(Plug* p, const char* when) {
            t->sampleRate, t->nanoSeconds, t->ppqPos, t->tempo, t->timeSigNumerator, t->timeSigDenominator);
 }
 
+#ifdef PLUG_FDCHECK
+// What the plug-in finds open in its process: its product name tells.
+void describeFds(char* out) {
+    const bool stdinOpen = fcntl(0, F_GETFD) != -1;
+    int extra = 0;
+    DIR* d = opendir("/proc/self/fd");
+    while (struct dirent* e = d ? readdir(d) : nullptr) {
+        const int fd = std::atoi(e->d_name);
+        if (e->d_name[0] != '.' && fd > 2 && fd != dirfd(d)) ++extra;
+    }
+    if (d) closedir(d);
+    std::sprintf(out, "stdin=%s fds=%d", stdinOpen ? "open" : "closed", extra);
+}
+#endif
+
 void putText(void* ptr, const char* text) {
+#ifdef PLUG_FDCHECK
+    (void)text;
+    describeFds(static_cast<char*>(ptr));
+    return;
+#endif
 #ifdef PLUG_UNTERMINATED
     (void)text;
     std::memset(ptr, 'U', 256);
