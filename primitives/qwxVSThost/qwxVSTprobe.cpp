@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -44,13 +45,17 @@ int msLeft(Clock::time_point deadline) {
 
 // Waits for the helper until the deadline; kills its whole process group either
 // way (a plug-in may leave children behind) and reaps it. False on timeout.
+// Looks without reaping, so the group id stays ours until the group is killed.
+bool exitedNow(pid_t pid) {
+    siginfo_t info;
+    info.si_pid = 0;
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 bool finish(pid_t pid, Clock::time_point deadline, int& status) {
     bool exited = false;
     for (;;) {
-        siginfo_t info;
-        info.si_pid = 0;
-        // Look without reaping, so the group id stays ours until the group is killed.
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+        if (exitedNow(pid)) {
             exited = true;
             break;
         }
@@ -106,9 +111,15 @@ ProbeRun runHelper(const wxString& helper, const wxString& path) {
         const int left = msLeft(deadline);
         if (left == 0) break;
         struct pollfd p = {fds[0], POLLIN, 0};
-        const int ready = poll(&p, 1, left);
+        const int ready = poll(&p, 1, std::min(left, 20));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
+        if (ready < 0) break;
+        // Nothing to read: a helper that has exited is done, even when a process it
+        // left behind still holds the pipe.
+        if (ready == 0) {
+            if (exitedNow(pid)) break;
+            continue;
+        }
         const ssize_t got = read(fds[0], buf, sizeof buf);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;

@@ -202,6 +202,18 @@ TEST(VstScanHelper, PluginSeesNoStdinAndOnlyTheAnswerPipe) {
     EXPECT_EQ("stdin=closed fds=1", name.utf8_string());
 }
 
+TEST(VstScanHelper, ProcessesLeftBehindNeitherDelayNorOutliveTheProbe) {
+    uint32_t id = 0;
+    wxString name;
+    bool ok = false;
+    EXPECT_LT(secondsOf([&] { ok = qwxVSThost::queryFile(plug("forker"), id, name, false); }), 2.0);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(static_cast<uint32_t>(kPlugId), id);
+    // SIGKILL lands a moment later.
+    for (int i = 0; i < 100 && helpersRunning("forker") > 0; ++i) usleep(10000);
+    EXPECT_EQ(0, helpersRunning("forker"));
+}
+
 TEST(VstScanOutput, OnlyTheExactAnswerIsTaken) {
     struct Case {
         std::string text;

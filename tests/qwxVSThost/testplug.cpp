@@ -108,6 +108,11 @@ VstIntPtr dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr valu
 #ifdef PLUG_HANG
             for (;;) pause();
 #endif
+#ifdef PLUG_FORK
+            // A process left behind, holding the helper's standard output.
+            if (fork() == 0)
+                for (;;) pause();
+#endif
             recordTime(p, "open");
             return 0;
         case effClose:
