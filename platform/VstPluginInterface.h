@@ -161,6 +161,8 @@ enum {
     audioMasterSetIcon = 36,
     audioMasterCanDo = 37,
     audioMasterGetLanguage = 38,
+    audioMasterOpenFileSelector = 39,
+    audioMasterCloseFileSelector = 40,
     audioMasterGetDirectory = 41,
     audioMasterUpdateDisplay = 42,
     audioMasterBeginEdit = 43,

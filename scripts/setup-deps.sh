@@ -16,6 +16,8 @@ PACKAGES=(
   librsvg2-bin
   # the reference plug-in of bench/amps and its loader; benchmarks only
   liblilv-dev guitarix-lv2
+  # real third-party Linux VST 2 plug-ins the hosting tests load
+  lsp-plugins-vst dpf-plugins-vst zam-plugins
 )
 
 missing=()
