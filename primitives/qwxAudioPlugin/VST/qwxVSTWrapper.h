@@ -46,6 +46,9 @@ public:
     VstInt32 getChunk(void** data, bool isPreset) override;
     VstInt32 setChunk(void* data, VstInt32 size, bool isPreset) override;
     VstInt32 getBlockSize() override;
+    // The engine-side forms of these two names stay callable beside the host-side ones.
+    using qwxFormatWrapper::getProgramNameIndexed;
+    using qwxFormatWrapper::getProductString;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     VstInt32 processEvents(VstEvents* events) override;
     bool getEffectName(char* text) override;
