@@ -144,6 +144,7 @@ TEST(TweakFilterPage, WithoutFiltersOnlyTheRecordChanges) {
 namespace {
 
 struct CountingStage : Vw_qwxcSignalIO {
+    virtual ~CountingStage() = default;
     void refresh(SIGNALIO_SET* r) override {
         ++refreshes;
         last = r;
