@@ -3,6 +3,9 @@
 #include "Vorlance/VlxModuleIds.h"
 #include "Vorlance/amp/amp_01.h"
 #include "Vorlance/amp/amp_03.h"
+#include "Vorlance/effect/eq8.h"
+#include "Vorlance/effect/fx_01.h"
+#include "Vorlance/effect/fx_gr8.h"
 #include "Vorlance/effect/reverb_3.h"
 #include "Vorlance/speaker/convolver.h"
 #include "Vorlance_lib/VlxNative_regular.h"
@@ -47,9 +50,9 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
     static const std::vector<VLX_MODULE_SLOT> slots = {
         {"vsthost", EFFECTS, nullptr},
         {"fx_volume", EFFECTS, nullptr},
-        {"fx_01", EFFECTS, nullptr},
-        {"fx_gr8", EFFECTS, nullptr},
-        {"eq8", EFFECTS, nullptr},
+        slot(fx_01_identity, &fx_01_register),
+        slot(fx_gr8_identity, &fx_gr8_register),
+        slot(eq8_identity, &eq8_register),
         {"fx_02", EFFECTS, nullptr},
         {"reverb_2", EFFECTS, nullptr},
         slot(reverb_3_identity, &reverb_3_register),
