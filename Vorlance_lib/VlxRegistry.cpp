@@ -6,6 +6,7 @@
 #include "Vorlance/effect/eq8.h"
 #include "Vorlance/effect/fx_01.h"
 #include "Vorlance/effect/fx_gr8.h"
+#include "Vorlance/effect/fx_noisegate.h"
 #include "Vorlance/effect/reverb_3.h"
 #include "Vorlance/speaker/convolver.h"
 #include "Vorlance_lib/VlxNative_regular.h"
@@ -87,7 +88,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"chorus", STOMPBOXES, nullptr},
         {"ped_guvnor", STOMPBOXES, nullptr},
         {"treblebooster", STOMPBOXES, nullptr},
-        {"fx_noisegate", STOMPBOXES, nullptr},
+        slot(fx_noisegate_identity, &fx_noisegate_register),
         {"ped_tkl01", STOMPBOXES, nullptr},
         {"ped_tkl04", STOMPBOXES, nullptr},
         {"ped_tkl03", STOMPBOXES, nullptr},
