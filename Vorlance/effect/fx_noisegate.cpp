@@ -1,5 +1,6 @@
 #include "Vorlance/effect/fx_noisegate.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -123,7 +124,8 @@ void fx_noisegate<T, k>::learn() {
         const T g = T(25) * e;
         thresholdLinear[n] = g;
         thresholdInverse[n] = g > T(0) ? T(1) / g : T(1);
-        p.threshold[n] = 10.0f * std::log(float(g) / thresholdFloor[n]) / std::log(1000.0f);
+        const float level = g < T(FLT_MAX) ? float(g) : FLT_MAX;  // a narrowing cast in range
+        p.threshold[n] = 10.0f * std::log(level / thresholdFloor[n]) / std::log(1000.0f);
         if (n < 3) p.threshold[n] = float(p.threshold[n]) * 0.5f;
     }
     for (int n = 0; n < 4; ++n) this->paramToCore(VLX_GATE_THRESHOLD_1 + n, float(p.threshold[n]));
