@@ -16,6 +16,22 @@ inline int stepOf(double ratio) {
     return v >= 999.0 ? 999 : int(v);
 }
 
+// The engine lock for a scope; it is re-entrant.
+class EngineLock {
+public:
+    explicit EngineLock(Vw_miscNativeAccess* owner) : lock(owner->getCriticalSectionGUI()) {
+        if (lock) lock->Enter();
+    }
+    ~EngineLock() {
+        if (lock) lock->Leave();
+    }
+    EngineLock(const EngineLock&) = delete;
+    EngineLock& operator=(const EngineLock&) = delete;
+
+private:
+    wxCriticalSection* lock;
+};
+
 }  // namespace
 
 template <typename T, int k>
@@ -134,13 +150,11 @@ void fx_noisegate<T, k>::learn() {
 }
 
 template <typename T, int k>
-void fx_noisegate<T, k>::calculateCF(int stage) {
-    const PRESET_FX_NOISEGATE& p = this->preset;
-    const T sr = T(this->getSampleRate());
+void fx_noisegate<T, k>::design(Table& table, const PRESET_FX_NOISEGATE& p, T sr, int stage) const {
     Filter w;
     w.setSamplerate(sr);
     auto copy = [&](int i, int n) {
-        T* c = coefficientTable[i][n];
+        T* c = table[i][n];
         c[0] = w.nb0;
         c[1] = w.nb1;
         c[2] = w.nb2;
@@ -174,15 +188,80 @@ void fx_noisegate<T, k>::calculateCF(int stage) {
             copy(i, n);
         }
     }
-    if (stage == 3 || stage == -1) {
-        for (auto& channel : analysisFilter) {
-            Filter& a = channel[3];
-            a.setSamplerate(sr);
-            a.setFreq(T(float(p.bandSetting[3])));
-            a.setType(analysisFilterType[3]);
-            a.setQ(T(bandQ[3]));
-        }
+}
+
+template <typename T, int k>
+void fx_noisegate<T, k>::retuneBand4(const PRESET_FX_NOISEGATE& p, T sr) {
+    for (auto& channel : analysisFilter) {
+        Filter& a = channel[3];
+        a.setSamplerate(sr);
+        a.setFreq(T(float(p.bandSetting[3])));
+        a.setType(analysisFilterType[3]);
+        a.setQ(T(bandQ[3]));
     }
+}
+
+// The prepared design serves when the record and rate are those it was made for.
+template <typename T, int k>
+bool fx_noisegate<T, k>::takePrepared(int stage, T sr) {
+    const bool ready = prepared.valid && prepared.stage == stage && prepared.sr == sr;
+    prepared.valid = false;
+    if (!ready) return false;
+    const PRESET_FX_NOISEGATE& a = prepared.record;
+    const PRESET_FX_NOISEGATE& b = this->preset;
+    if (std::memcmp(&a.bandSetting, &b.bandSetting, sizeof a.bandSetting) != 0 ||
+        std::memcmp(&a.bandDb, &b.bandDb, sizeof a.bandDb) != 0)
+        return false;
+    for (int n = 0; n < 4; ++n) {
+        if (stage != n && stage != -1) continue;
+        for (int i = 0; i < kSteps; ++i) std::memcpy(coefficientTable[i][n], spareTable[i][n], sizeof(T) * 5);
+    }
+    return true;
+}
+
+template <typename T, int k>
+void fx_noisegate<T, k>::calculateCF(int stage) {
+    const T sr = T(this->getSampleRate());
+    if (!takePrepared(stage, sr)) design(coefficientTable, this->preset, sr, stage);
+    if (stage == 3 || stage == -1) retuneBand4(this->preset, sr);
+}
+
+// Range, frequency and depth writes design their tables before taking the engine
+// lock; under it the module only copies them in.
+template <typename T, int k>
+int fx_noisegate<T, k>::paramToCore(int id, float value) {
+    float32le* field = nullptr;
+    int stage = -1;
+    PRESET_FX_NOISEGATE& p = this->preset;
+    switch (id) {
+        case VLX_GATE_RANGE: field = &p.bandSetting[0]; stage = 0; break;
+        case VLX_GATE_FREQUENCY: field = &p.bandSetting[3]; stage = 3; break;
+        case 16: field = &p.bandDb[1]; break;
+        case 65: field = &p.bandDb[2]; break;
+        case 78: field = &p.bandDb[3]; break;
+        default: return Base::paramToCore(id, value);
+    }
+    std::lock_guard<std::mutex> one(designing);
+    PRESET_FX_NOISEGATE next;
+    T sr;
+    {
+        EngineLock section(this->engine);
+        next = p;
+        sr = T(this->getSampleRate());
+        prepared.valid = false;
+    }
+    *reinterpret_cast<float32le*>(reinterpret_cast<char*>(&next) + (reinterpret_cast<char*>(field) -
+                                                                      reinterpret_cast<char*>(&p))) = value;
+    design(spareTable, next, sr, stage);
+    // Published and taken inside one section, so no other writer sees it.
+    EngineLock section(this->engine);
+    prepared.record = next;
+    prepared.sr = sr;
+    prepared.stage = stage;
+    prepared.valid = true;
+    const int answer = Base::paramToCore(id, value);
+    prepared.valid = false;
+    return answer;
 }
 
 template <typename T, int k>

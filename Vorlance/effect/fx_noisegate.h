@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "Vorlance/VlxModule.h"
 #include "filters/qwxcGenfilter.h"
@@ -72,10 +73,14 @@ public:
 
     void writeDefaults();
     void applyParam(int id, float value);
+    int paramToCore(int id, float value) override;
+    using Base::paramToCore;
     int OnParamToCore(int id, float f, int i, bool b) override;
     int OnParamFromCore(int id, float& f, int& i, bool& b) override;
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+
+    using Table = T[kSteps][4][5];
 
     // Rebuilds the table of one stage (0 to 3) or of all four (-1).
     void calculateCF(int stage);
@@ -93,6 +98,20 @@ public:
     int gainFilterType[4] = {}, analysisFilterType[4] = {};
 
 private:
+    // Designs the columns of the stages `stage` names from a record at a rate.
+    void design(Table& table, const PRESET_FX_NOISEGATE& p, T sr, int stage) const;
+    void retuneBand4(const PRESET_FX_NOISEGATE& p, T sr);
+    // A design made outside the engine lock for the record it would find.
+    struct Prepared {
+        bool valid = false;
+        int stage = 0;
+        T sr = 0;
+        PRESET_FX_NOISEGATE record;
+    };
+    bool takePrepared(int stage, T sr);
+    Table spareTable = {};
+    Prepared prepared;
+    std::mutex designing;  // one writer designs at a time; never taken by the audio thread
     void writeBandConstants();
     void setThreshold(int stage, float value);
     void learn();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -304,6 +305,38 @@ TEST(NoiseGate, HostileRecordsAndValuesGiveFiniteOutput) {
         y = vlxmod::render(m, vlxmod::guitar(44100, 0.1), 256, 2);
         EXPECT_TRUE(vlxmod::allFinite(y)) << bad;
     }
+}
+
+// A write through the public entry designs outside the engine lock and copies in
+// under it: the tables equal those designed in place, and the band-4 filters follow.
+template <typename T, int k>
+void designedOutsideTheLock() {
+    Gate<T, k> a("fx_noisegate", 44100), b("fx_noisegate", 44100);
+    a.m().prepare();
+    b.m().prepare();
+    const struct {
+        int id;
+        float value;
+    } writes[] = {{78, -10}, {45, 4}, {172, 1800}, {16, 6}, {65, -24}, {45, 0}};
+    for (const auto& w : writes) {
+        EXPECT_EQ(a.m().paramToCore(w.id, w.value), 1);
+        EXPECT_EQ(b.m().OnParamToCore(w.id, w.value, 0, false), 1);
+        EXPECT_EQ(std::memcmp(a.m().coefficientTable, b.m().coefficientTable, sizeof a.m().coefficientTable), 0)
+            << "after id " << w.id;
+        EXPECT_EQ(a.m().analysisFilter[1][3].freq, b.m().analysisFilter[1][3].freq);
+    }
+    // A record changed behind the design is designed again from what it holds.
+    a.m().paramToCore(78, -3.0f);
+    a.m().preset.bandDb[2] = -5.0f;
+    a.m().OnParamToCore(65, -5.0f, 0, false);
+    b.m().paramToCore(78, -3.0f);
+    b.m().paramToCore(65, -5.0f);
+    EXPECT_EQ(std::memcmp(a.m().coefficientTable, b.m().coefficientTable, sizeof a.m().coefficientTable), 0);
+}
+
+TEST(NoiseGate, TablesDesignedOutsideTheLockMatch) {
+    designedOutsideTheLock<float, 0>();
+    designedOutsideTheLock<double, 1>();
 }
 
 // Golden arrays on the guitar-like signal, whose decays let the stages close.
