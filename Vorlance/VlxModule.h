@@ -35,7 +35,10 @@ enum VlxParamFlags {
     // Sent by the module's panel only: the catalogue has no entry for it.
     VLX_PARAM_PANEL_ONLY = 1,
     // Applied, but answered 0, so the engine's automation walk goes on to later modules.
-    VLX_PARAM_ANSWERS_ZERO = 2
+    VLX_PARAM_ANSWERS_ZERO = 2,
+    // A meter the panel's timer reads: the read writes the value and answers 0;
+    // writes are refused. The module answers it itself.
+    VLX_PARAM_METER = 4
 };
 
 // One parameter a module owns: its id, the kind and byte offset of its record

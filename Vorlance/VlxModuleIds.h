@@ -53,5 +53,13 @@ enum VlxParamId {
     VLX_PARAM_AMP_OUTPUT_LEVEL = 248
 };
 
+// The equaliser bands' ids: band n + 1 answers VLX_EQ_BANDS[n].
+struct VLX_EQ_BAND_IDS {
+    int freq, gain, q, type, on, secondOrder;
+};
+inline constexpr VLX_EQ_BAND_IDS VLX_EQ_BANDS[8] = {
+    {11, 12, 13, 14, 61, 73},  {15, 16, 17, 18, 62, 74},  {64, 65, 66, 67, 63, 75},     {77, 78, 79, 80, 76, 81},
+    {83, 84, 85, 86, 82, 87},  {89, 90, 91, 92, 88, 93},  {95, 96, 97, 98, 94, 99},     {101, 102, 103, 104, 100, 105}};
+
 // Ids run from 0 to one below this.
 enum { VLX_PARAM_ID_COUNT = 512 };

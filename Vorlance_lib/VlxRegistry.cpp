@@ -3,6 +3,10 @@
 #include "Vorlance/VlxModuleIds.h"
 #include "Vorlance/amp/amp_01.h"
 #include "Vorlance/amp/amp_03.h"
+#include "Vorlance/effect/eq8.h"
+#include "Vorlance/effect/fx_01.h"
+#include "Vorlance/effect/fx_gr8.h"
+#include "Vorlance/effect/fx_noisegate.h"
 #include "Vorlance/effect/reverb_3.h"
 #include "Vorlance/speaker/convolver.h"
 #include "Vorlance/power/power_01.h"
@@ -53,9 +57,9 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
     static const std::vector<VLX_MODULE_SLOT> slots = {
         {"vsthost", EFFECTS, nullptr},
         {"fx_volume", EFFECTS, nullptr},
-        {"fx_01", EFFECTS, nullptr},
-        {"fx_gr8", EFFECTS, nullptr},
-        {"eq8", EFFECTS, nullptr},
+        slot(fx_01_identity, &fx_01_register),
+        slot(fx_gr8_identity, &fx_gr8_register),
+        slot(eq8_identity, &eq8_register),
         {"fx_02", EFFECTS, nullptr},
         {"reverb_2", EFFECTS, nullptr},
         slot(reverb_3_identity, &reverb_3_register),
@@ -90,7 +94,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"chorus", STOMPBOXES, nullptr},
         {"ped_guvnor", STOMPBOXES, nullptr},
         {"treblebooster", STOMPBOXES, nullptr},
-        {"fx_noisegate", STOMPBOXES, nullptr},
+        slot(fx_noisegate_identity, &fx_noisegate_register),
         {"ped_tkl01", STOMPBOXES, nullptr},
         {"ped_tkl04", STOMPBOXES, nullptr},
         {"ped_tkl03", STOMPBOXES, nullptr},

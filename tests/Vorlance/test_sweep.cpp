@@ -224,8 +224,14 @@ void ownIds(const Case& c) {
         const bool readsFloat = m->paramFromCore(id, f) != 0;
         const bool readsInt = m->paramFromCore(id, i) != 0;
         const bool readsBool = m->paramFromCore(id, b) != 0;
-        const bool owned = readsFloat || readsInt || readsBool;
-        if (!owned) {
+        const VLX_PARAM* meterRow = shape ? shape->findParam(id) : nullptr;
+        const bool meter = meterRow && (meterRow->flags & VLX_PARAM_METER);
+        const bool owned = readsFloat || readsInt || readsBool || meter;
+        if (meter) {
+            EXPECT_EQ(m->paramToCore(id, 1.0f), 0) << "meter " << id;
+            EXPECT_EQ(m->paramToCore(id, true), 0) << "meter " << id;
+            EXPECT_EQ(m->paramToCore(id, 1), 0) << "meter " << id;
+        } else if (!owned) {
             EXPECT_EQ(f, -123.0f);
             EXPECT_EQ(i, -123);
             EXPECT_TRUE(b);
