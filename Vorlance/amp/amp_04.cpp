@@ -1,5 +1,8 @@
 #include "Vorlance/amp/amp_04.h"
 
+#include <new>
+
+#include "Vorlance/amp/AmpPanels.h"
 #include "qwxStorage/qwxLevel.h"
 
 template <typename T, int k>
@@ -147,6 +150,11 @@ int amp_04<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->addTweak(&p.transformer);
     d->addTweak(&p.signalIO, &io);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* amp_04<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) amp_04_gui(editor, this, this->engine, position);
 }
 
 void amp_04_register(qwxModuleCoreList& registry) { vlxRegisterModule<amp_04>(registry); }

@@ -1,5 +1,8 @@
 #include "Vorlance/amp/amp_05.h"
 
+#include <new>
+
+#include "Vorlance/amp/AmpPanels.h"
 #include "qwxStorage/qwxLevel.h"
 
 template <typename T, int k>
@@ -188,6 +191,11 @@ int amp_05<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->addTweak(&p.transformer);
     d->addTweak(&p.signalIO, &io);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* amp_05<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) amp_05_gui(editor, this, this->engine, position);
 }
 
 void amp_05_register(qwxModuleCoreList& registry) { vlxRegisterModule<amp_05>(registry); }

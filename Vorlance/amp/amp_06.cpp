@@ -1,5 +1,8 @@
 #include "Vorlance/amp/amp_06.h"
 
+#include <new>
+
+#include "Vorlance/amp/AmpPanels.h"
 #include <algorithm>
 #include <cmath>
 
@@ -213,6 +216,11 @@ int amp_06<T, k>::setupTweakableList(tweakModuleDialog* dlg) {
     dlg->addTweak(&p.feedbackAmount);
     dlg->addTweak(&p.signalIO, &io);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* amp_06<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) amp_06_gui(editor, this, this->engine, position);
 }
 
 void amp_06_register(qwxModuleCoreList& registry) { vlxRegisterModule<amp_06>(registry); }

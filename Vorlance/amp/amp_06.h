@@ -78,6 +78,7 @@ public:
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog* dialog) override;
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "British Collection/1972/u87.ewav"; }
 
     // The tremolo table at the depth scale of the depth control.
