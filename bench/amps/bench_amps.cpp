@@ -15,6 +15,9 @@
 
 #include "Vorlance/amp/amp_01.h"
 #include "Vorlance/amp/amp_03.h"
+#include "Vorlance/amp/amp_04.h"
+#include "Vorlance/amp/amp_05.h"
+#include "Vorlance/amp/amp_06.h"
 #include "tests/Vorlance/ModuleHarness.h"
 
 #if VLX_HAVE_LILV
@@ -268,6 +271,9 @@ void BM_Amp(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(BM_Amp, amp_01)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_03)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_04)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_05)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_06)->Arg(64)->Arg(256);
 
 }  // namespace
 
