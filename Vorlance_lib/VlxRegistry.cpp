@@ -3,6 +3,9 @@
 #include "Vorlance/VlxModuleIds.h"
 #include "Vorlance/amp/amp_01.h"
 #include "Vorlance/amp/amp_03.h"
+#include "Vorlance/amp/amp_04.h"
+#include "Vorlance/amp/amp_05.h"
+#include "Vorlance/amp/amp_06.h"
 #include "Vorlance/effect/eq8.h"
 #include "Vorlance/effect/fx_01.h"
 #include "Vorlance/effect/fx_gr8.h"
@@ -124,13 +127,13 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"amp_ostrelZov", AMPS, nullptr},
         {"amp_ostrelKarvex", AMPS, nullptr},
         {"amp_ostrelEmberon", AMPS, nullptr},
-        {"amp_06", AMPS, nullptr},
+        slot(amp_06_identity, &amp_06_register),
         {"amp_07", AMPS, nullptr},
         {"amp_09", AMPS, nullptr},
         slot(amp_03_identity, &amp_03_register),
-        {"amp_04", AMPS, nullptr},
+        slot(amp_04_identity, &amp_04_register),
         slot(amp_01_identity, &amp_01_register),
-        {"amp_05", AMPS, nullptr},
+        slot(amp_05_identity, &amp_05_register),
         {"amp_08", AMPS, nullptr},
         {"amp_10", AMPS, nullptr},
     };

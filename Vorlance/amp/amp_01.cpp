@@ -1,5 +1,8 @@
 #include "Vorlance/amp/amp_01.h"
 
+#include <new>
+
+#include "Vorlance/amp/AmpPanels.h"
 #include "qwxStorage/qwxLevel.h"
 
 namespace {
@@ -229,6 +232,11 @@ int amp_01<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->addTweak(&p.transformer);
     d->addTweak(&p.signalIO, &io);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* amp_01<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) amp_01_gui(editor, this, this->engine, position);
 }
 
 void amp_01_register(qwxModuleCoreList& registry) { vlxRegisterModule<amp_01>(registry); }

@@ -88,6 +88,7 @@ public:
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog* dialog) override;
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "Default 4x12.ewav"; }
 
     qwxcSignalIO<T, k> io;

@@ -1,5 +1,8 @@
 #include "Vorlance/amp/amp_03.h"
 
+#include <new>
+
+#include "Vorlance/amp/AmpPanels.h"
 #include "qwxStorage/qwxLevel.h"
 
 template <typename T, int k>
@@ -226,6 +229,11 @@ int amp_03<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->addTweak(&p.feedbackAmount);
     d->addTweak(&p.signalIO, &io);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* amp_03<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) amp_03_gui(editor, this, this->engine, position);
 }
 
 void amp_03_register(qwxModuleCoreList& registry) { vlxRegisterModule<amp_03>(registry); }

@@ -78,6 +78,7 @@ public:
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog* dialog) override;
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "Default 4x12.ewav"; }
     float getPowerSupplyLevel() override;
 

@@ -19,6 +19,9 @@
 
 #include "Vorlance/amp/amp_01.h"
 #include "Vorlance/amp/amp_03.h"
+#include "Vorlance/amp/amp_04.h"
+#include "Vorlance/amp/amp_05.h"
+#include "Vorlance/amp/amp_06.h"
 #include "Vorlance/power/power_01.h"
 #include "Vorlance/power/power_02.h"
 #include "Vorlance/power/power_03.h"
@@ -339,6 +342,9 @@ void BM_SilenceAfterImpulse(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(BM_Amp, amp_01)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_03)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_04)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_05)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_06)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_01)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_02)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_03)->Arg(64)->Arg(256);

@@ -10,6 +10,9 @@
 
 #include "Vorlance/amp/amp_01.h"
 #include "Vorlance/amp/amp_03.h"
+#include "Vorlance/amp/amp_04.h"
+#include "Vorlance/amp/amp_05.h"
+#include "Vorlance/amp/amp_06.h"
 #include "tests/Vorlance/ModuleHarness.h"
 
 namespace amptest {
@@ -51,6 +54,41 @@ inline std::vector<int> differingWords(const std::vector<unsigned char>& a, cons
     for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
         if (std::memcmp(&a[i], &b[i], 4) != 0) at.push_back(int(i));
     return at;
+}
+
+// One expected item of a module's tweak list.
+struct TweakItem {
+    int type;
+    const char* picture;
+    const char* label;
+    int column;
+    const void* record;
+    const void* live;
+};
+
+template <typename Tube>
+const void* tubeMeter(Tube& t) {
+    return static_cast<Vw_qwxcTube*>(&t);
+}
+
+// The module's tweak list, started in column 1, against the expected items.
+template <typename Module>
+void expectTweakList(Module& m, const std::vector<TweakItem>& expected) {
+    tweakModuleDialog d;
+    d.currentColumn = 1;
+    EXPECT_EQ(m.setupTweakableList(&d), 1);
+    ASSERT_EQ(d.tweakList.size(), expected.size());
+    for (size_t i = 0; i < d.tweakList.size(); ++i) {
+        const TWEAK_PARAM& got = d.tweakList[i];
+        const TweakItem& want = expected[i];
+        EXPECT_EQ(got.type, want.type) << i;
+        EXPECT_EQ(got.picture, want.picture) << i;
+        EXPECT_STREQ(got.label ? got.label : "", want.label ? want.label : "") << i;
+        EXPECT_EQ(got.column, want.column) << i;
+        EXPECT_EQ(got.record, want.record) << i;
+        EXPECT_EQ(got.dspObject, want.live) << i;
+        EXPECT_EQ(got.options, 0) << i;
+    }
 }
 
 template <typename T, int k>

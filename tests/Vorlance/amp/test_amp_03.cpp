@@ -199,19 +199,8 @@ TYPED_TEST(Amp03, SupplyLevelReadoutIsChannelZerosSquared) {
 
 TYPED_TEST(Amp03, TweakList) {
     auto& a = this->amp;
-    tweakModuleDialog d;
-    d.currentColumn = 1;
-    EXPECT_EQ(a.setupTweakableList(&d), 1);
-    struct Item {
-        int type;
-        const char* picture;
-        const char* label;
-        int column;
-        void* record;
-        void* live;
-    };
-    auto tube = [](auto& t) { return static_cast<void*>(static_cast<Vw_qwxcTube*>(&t)); };
-    const Item expected[] = {
+    auto tube = [](auto& t) { return tubeMeter(t); };
+    expectTweakList(a, {
         {TWEAK_TYPE_TUBE, "tweak_tube_v2.png", "Input stage", 1, &a.preset.inputStage, tube(a.inputTube)},
         {TWEAK_TYPE_TUBE, "tweak_tube_v2.png", "Triode", 2, &a.preset.secondTriode, tube(a.secondTube)},
         {TWEAK_TYPE_TUBE, "tweak_tube_v2.png", "Triode", 3, &a.preset.thirdTriode, tube(a.thirdTube)},
@@ -229,19 +218,7 @@ TYPED_TEST(Amp03, TweakList) {
         {TWEAK_TYPE_NFB, "tweak_nfb.png", "Feedback loop (NFB)", -1, &a.preset.feedbackAmount, nullptr},
         {TWEAK_TYPE_SIGNALIO, "tweak_signalio.png", "Signal input / output", 9, &a.preset.signalIO,
          static_cast<Vw_qwxcSignalIO*>(&a.io)},
-    };
-    ASSERT_EQ(d.tweakList.size(), std::size(expected));
-    for (size_t i = 0; i < d.tweakList.size(); ++i) {
-        const TWEAK_PARAM& got = d.tweakList[i];
-        const Item& want = expected[i];
-        EXPECT_EQ(got.type, want.type) << i;
-        EXPECT_EQ(got.file, want.picture) << i;
-        EXPECT_STREQ(got.label ? got.label : "", want.label ? want.label : "") << i;
-        EXPECT_EQ(got.column, want.column) << i;
-        EXPECT_EQ(got.record, want.record) << i;
-        EXPECT_EQ(got.dspObject, want.live) << i;
-        EXPECT_EQ(got.options, 0) << i;
-    }
+    });
 }
 
 TEST(Amp03Registry, StandsAtItsPositionWithItsEntry) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -30,6 +31,12 @@ const std::vector<Setting>& settings() {
         {"amp_01", "hot", {{108, 10}, {124, 10}, {122, 1}, {123, 4}, {23, 8}, {248, 12}, {3, 7}}},
         {"amp_03", "clean", {}},
         {"amp_03", "drive", {{4, 0}, {106, 9}, {23, 7}, {247, 7}, {1, 4}}},
+        {"amp_04", "clean", {}},
+        {"amp_04", "drive", {{4, 0}, {106, 8}, {23, 7}, {246, 7}}},
+        {"amp_05", "default", {}},
+        {"amp_05", "hot", {{106, 9}, {23, 8}, {245, 7}}},
+        {"amp_06", "default", {}},
+        {"amp_06", "loud", {{106, 9}, {107, 8}, {247, 7}, {244, 3}}},
     };
     return list;
 }
@@ -192,11 +199,20 @@ void distortionAndResponse() {
         {0.30, 0.80, 38, 48, -8, -40, 2},   // amp_01 hot
         {0.0, 0.02, -11, -2, -15, 14, 21},  // amp_03 clean: clean and bright
         {0.25, 0.70, 16, 26, -4, 0, 6},     // amp_03 drive
+        {0.0, 0.02, -3, 7, 2, 15, 24},      // amp_04 clean: the treble path of the volume stage
+        {0.50, 1.20, 20, 30, -12, 0, 12},   // amp_04 drive: the 321 Hz interstage high-pass
+        {0.0, 0.03, 1, 11, 6, 12, 22},      // amp_05 default
+        {0.12, 0.45, 18, 28, 8, 0, 11},     // amp_05 hot
+        {0.03, 0.15, 6, 16, -4, 22, 30},    // amp_06 default: the input shelf lifts the top
+        {0.20, 0.70, 16, 27, -5, 12, 19},   // amp_06 loud
     };
-    double thd[4];
+    double thd[std::size(bounds)];
     for (size_t i = 0; i < settings().size(); ++i) thd[i] = measure<T, k>(settings()[i], bounds[i]);
     EXPECT_GT(thd[1], thd[0] * 1.5) << "more gain and drive distort more";
     EXPECT_GT(thd[3], thd[2] * 20) << "the drive path distorts, the clean path hardly";
+    EXPECT_GT(thd[5], thd[4] * 20) << "amp_04: the clean switch keeps it clean";
+    EXPECT_GT(thd[7], thd[6] * 10) << "amp_05: gain and drive distort";
+    EXPECT_GT(thd[9], thd[8] * 3) << "amp_06: gain and presence distort";
 }
 
 TEST(AmpSound, DistortionAndFrequencyResponseRealTime) { distortionAndResponse<float, 0>(); }

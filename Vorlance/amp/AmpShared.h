@@ -1,0 +1,50 @@
+// What the amplifiers share: the tone-control ids, the common supply and
+// transformer set-ups, and the per-sample supply recharge step.
+#pragma once
+
+#include "Vorlance/VlxModuleIds.h"
+#include "circuits/qwxcPowerSupply.h"
+#include "circuits/qwxcTonestack.h"
+#include "circuits/qwxcTransformer.h"
+
+namespace ampshared {
+
+// Bass, middle and treble under either of their two ids; false for any other id.
+template <typename Tonestack>
+bool toneControl(Tonestack& tonestack, int id, float v) {
+    switch (id) {
+        case VLX_PARAM_BASS:
+        case VLX_PARAM_AMP_BASS: tonestack.record.bass = v; break;
+        case VLX_PARAM_MID:
+        case VLX_PARAM_AMP_MID: tonestack.record.mid = v; break;
+        case VLX_PARAM_TREBLE:
+        case VLX_PARAM_AMP_TREBLE: tonestack.record.treble = v; break;
+        default: return false;
+    }
+    tonestack.recalculate();
+    return true;
+}
+
+// A supply that starts empty at every preparation, with its influence switch on.
+inline void supplyDefaults(RECTIFIER_SET& s, int type, float drainAmount, float chargeSpeed, float capacitor,
+                           float influence) {
+    s.type = type;
+    s.reservedFlag = false;
+    s.drainAmount = drainAmount;
+    s.chargeSpeed = chargeSpeed;
+    s.capacitor = capacitor;
+    s.enabled = true;
+    s.influence = influence;
+}
+
+// The output transformer of transformer template 3.
+inline void transformerDefaults(TRANSFORMER_SET& t) {
+    t.type = 3;
+    t.primaryHighPass = 10.0f;
+    t.secondaryLowPass = 12000.0f;
+    t.directContribution = 0.05f;
+    t.matching = -1.0f;
+    t.fluxLeakage = 0.0003f;
+}
+
+}  // namespace ampshared
