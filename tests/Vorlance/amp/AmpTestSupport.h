@@ -82,7 +82,7 @@ void expectTweakList(Module& m, const std::vector<TweakItem>& expected) {
         const TWEAK_PARAM& got = d.tweakList[i];
         const TweakItem& want = expected[i];
         EXPECT_EQ(got.type, want.type) << i;
-        EXPECT_EQ(got.picture, want.picture) << i;
+        EXPECT_EQ(got.file, want.picture) << i;
         EXPECT_STREQ(got.label ? got.label : "", want.label ? want.label : "") << i;
         EXPECT_EQ(got.column, want.column) << i;
         EXPECT_EQ(got.record, want.record) << i;
