@@ -417,7 +417,7 @@ float qwxControl::getRadianFromCoeff(float c) {
 
 void qwxControl::solidifyBackgroundColor() {
     for (wxWindow* w = GetParent(); w; w = w->GetParent()) {
-        wxNotebook* book = wxDynamicCast(w, wxNotebook);
+        wxNotebook* book = dynamic_cast<wxNotebook*>(w);
         if (!book) continue;
         const wxColour colour = book->GetThemeBackgroundColour();
         TKLLOG(TKL_LOG_VERBOSE, "Slider (...)parent is a notebook.");

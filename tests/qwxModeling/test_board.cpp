@@ -109,10 +109,11 @@ TEST(TweakBoard, HitTestFindsTheFirstItemUnderThePointer) {
     EXPECT_EQ(b.board.mouseInsideWhichTweakRect(r.GetRight() + 1, r.y), -1);
     EXPECT_EQ(b.board.mouseInsideWhichTweakRect(700, 390), -1);
     // Overlapping pictures: the earlier item wins.
-    b.board.addTweak("tweak_arrow_right.png", "Over", f.x + 10, f.y);
-    EXPECT_EQ(b.board.mouseInsideWhichTweakRect(f.x + 20, f.y + 5), filter);
+    const int fx = f.x, fy = f.y;  // adding an item may move the list
+    b.board.addTweak("tweak_arrow_right.png", "Over", fx + 10, fy);
+    EXPECT_EQ(b.board.mouseInsideWhichTweakRect(fx + 20, fy + 5), filter);
     // Hover follows the pointer and clears outside every picture.
-    b.board.trackHover(f.x + 5, f.y + 5);
+    b.board.trackHover(fx + 5, fy + 5);
     EXPECT_EQ(b.board.hoverIndex, filter);
     b.board.trackHover(2, 398);
     EXPECT_EQ(b.board.hoverIndex, -1);
