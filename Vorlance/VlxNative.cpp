@@ -7,7 +7,12 @@
 #include <wx/settings.h>
 #include <wx/window.h>
 
+#include "Vorlance/editor/VlxGUI.h"
+#include "Vorlance/editor/chainHeaderPanel.h"
+#include "qwxEditor/qwxSplash.h"
 #include "qwxMessage/qwxLog.h"
+
+extern wxString g_resourceDirectory;
 
 wxString vlxBuildDate(const char* compilerDate) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -106,11 +111,10 @@ wxArrayString VlxNative<T, k>::getAboutLines() {
 }
 
 template <typename T, int k>
-void VlxNative<T, k>::OnOpenAbout(wxWindow* /*parent*/) {
-    // The splash window shows these lines once it exists.
-    const wxArrayString lines = getAboutLines();
-    for (const wxString& line : lines) TKLLOG(TKL_LOG_VERBOSE, "%s", (const char*)line.utf8_str());
-    TKLLOG(TKL_LOG_WARNING, "About box is not available");
+void VlxNative<T, k>::OnOpenAbout(wxWindow* parent) {
+    // The window owns itself and closes after a minute or at a click.
+    qwxSplash* splash = new qwxSplash(parent, g_resourceDirectory + "/skins/splash.jpg", -1, 60000);
+    for (const wxString& line : getAboutLines()) splash->saySomething(line);
 }
 
 template <typename T, int k>
@@ -119,9 +123,11 @@ int VlxNative<T, k>::OnGetMaximumChannels() {
 }
 
 template <typename T, int k>
-wxWindow* VlxNative<T, k>::OnCreateGUI(wxWindow* /*parent*/) {
+wxWindow* VlxNative<T, k>::OnCreateGUI(wxWindow* parent) {
     wxCriticalSectionLocker lock(this->engineLock);
-    TKLLOG(TKL_LOG_WARNING, "Product editor is not available");
+    VlwGUI* editor = new VlwGUI(this, parent);
+    this->m_pGUI = editor;
+    editor->createPanel();
     return this->m_pGUI;
 }
 
@@ -136,17 +142,28 @@ void VlxNative<T, k>::OnDestroyGUI() {
 template <typename T, int k>
 void VlxNative<T, k>::OnRefreshGUI() {
     wxCriticalSectionLocker lock(this->engineLock);
-    // The product editor rebuilds its content here once it exists.
+    if (auto* editor = dynamic_cast<VlwGUI*>(this->m_pGUI)) editor->OnRefreshGUI();
 }
+
+namespace {
+
+void refreshHeader(wxWindow* gui) {
+    auto* editor = dynamic_cast<VlwGUI*>(gui);
+    if (!editor) return;
+    if (auto* header = dynamic_cast<chainHeaderPanel*>(editor->m_pHeaderPanel)) header->refreshDropDownGUI();
+}
+
+}  // namespace
 
 template <typename T, int k>
 void VlxNative<T, k>::OnLoadBank() {
-    // The chain header refills its drop-downs here once the editor exists.
+    refreshHeader(this->m_pGUI);
 }
 
 template <typename T, int k>
 void VlxNative<T, k>::OnLoadProgram() {
     this->verifyParamMap(this->autoParamMap, this->moduleList);
+    refreshHeader(this->m_pGUI);
 }
 
 template <typename T, int k>
