@@ -6,7 +6,9 @@
 #include "Vorlance/editor/chainHeaderPanel.h"
 #include "Vorlance/editor/splitterPanels.h"
 #include "qwxAudioPlugin/Vw_miscNativeAccess.h"
+#include "qwxAudioPlugin/qwxPresetManager.h"
 #include "qwxBitmap/qwxBitmap.h"
+#include "qwxControl/qwxFileSelector.h"
 #include "qwxEditor/qwxModulePanel.h"
 #include "qwxMessage/qwxLog.h"
 
@@ -16,6 +18,8 @@ namespace {
 int g_layoutLoads = 0;
 bool g_layoutLoaded = false;
 bool g_layoutTried = false;
+// The bank and program commands choose their files here while an editor is open.
+qwxFileSelectorHook g_fileSelector;
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(VlwGUI, qwxGenericGUI)
@@ -65,10 +69,12 @@ VlwGUI::VlwGUI(Vw_miscNativeAccess* engine, wxWindow* parent) : qwxGenericGUI(en
     m_pEmptyAboveBitmap = new qwxBitmap(g_resourceDirectory + "/skins/empty_above.jpg", wxBITMAP_TYPE_ANY);
     m_pEmptyBelowBitmap = new qwxBitmap(g_resourceDirectory + "/skins/empty_below.jpg", wxBITMAP_TYPE_ANY);
     TKLLOG(TKL_LOG_VERBOSE, "Loading 'empty bitmaps' done.");
+    qwxSetFileSelectorHooks(&g_fileSelector);
 }
 
 VlwGUI::~VlwGUI() {
     TKL_SCOPE("~VlwGUI");
+    if (qwxGetFileSelectorHooks() == &g_fileSelector) qwxSetFileSelectorHooks(nullptr);
     // The slots borrow the two pictures: they go first.
     destroyRack();
     delete m_pEmptyAboveBitmap;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <wx/combobox.h>
 #include <wx/filename.h>
+#include <wx/textctrl.h>
 #include <wx/intl.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -67,6 +69,21 @@ wxBEGIN_EVENT_TABLE(chainHeaderPanel, qwxModulePanel)
     EVT_BUTTON(XRCID("IDS_HELP_FILE"), chainHeaderPanel::OnButtonHelpFile)
     EVT_BUTTON(XRCID("IDS_ABOUT"), chainHeaderPanel::OnButtonAbout)
     EVT_BUTTON(XRCID("IDS_OPTIONS"), chainHeaderPanel::OnButtonOptions)
+    EVT_BUTTON(XRCID("IDS_SAVE_PROGRAM"), chainHeaderPanel::OnButtonSaveProgram)
+    EVT_BUTTON(XRCID("IDS_NEW_PROGRAM"), chainHeaderPanel::OnButtonNewProgram)
+    EVT_BUTTON(XRCID("IDS_EXPORT_PROGRAM"), chainHeaderPanel::OnButtonExportProgram)
+    EVT_BUTTON(XRCID("IDS_IMPORT_PROGRAM"), chainHeaderPanel::OnButtonImportProgram)
+    EVT_BUTTON(XRCID("IDS_DELETE_PROGRAM"), chainHeaderPanel::OnButtonDeleteProgram)
+    EVT_BUTTON(XRCID("IDS_SAVE_BANK"), chainHeaderPanel::OnButtonSaveBank)
+    EVT_BUTTON(XRCID("IDS_DELETE_BANK"), chainHeaderPanel::OnButtonDeleteBank)
+    EVT_BUTTON(XRCID("IDS_NEW_BANK"), chainHeaderPanel::OnButtonNewBank)
+    EVT_BUTTON(XRCID("IDS_EXPORT_BANK"), chainHeaderPanel::OnButtonExportBank)
+    EVT_BUTTON(XRCID("IDS_IMPORT_BANK"), chainHeaderPanel::OnButtonImportBank)
+    EVT_COMBOBOX(XRCID("IDS_DROPDOWN_PROGRAMS"), chainHeaderPanel::OnComboProgram)
+    EVT_COMBOBOX(XRCID("IDS_DROPDOWN_BANKS"), chainHeaderPanel::OnComboBank)
+    EVT_MENU(XRCID("IDS_CLEAR_PRESET"), chainHeaderPanel::OnClearPreset)
+    EVT_TEXT(XRCID("IDS_DROPDOWN_PROGRAMS"), chainHeaderPanel::OnProgramNameUpdated)
+    EVT_TEXT(XRCID("IDS_DROPDOWN_BANKS"), chainHeaderPanel::OnBankNameUpdated)
 wxEND_EVENT_TABLE()
 
 chainHeaderPanel::chainHeaderPanel(qwxGenericGUI* editor, Vw_miscCoreAccess* core, Vw_miscNativeAccess* engine,
@@ -222,4 +239,87 @@ void chainHeaderPanel::OnButtonOptions(wxCommandEvent&) {
     TKL_SCOPE("OnButtonOptions");
     // The options dialog is not part of this editor yet: re-read what is stored.
     m_pEngine->applyAllOptions();
+}
+
+// Saves the chain as the selected program of the selected bank; without a
+// selected program as a new one.
+void chainHeaderPanel::saveSelected() {
+    if (!m_pPrograms || m_pPrograms->selectedIndex < 0) {
+        wxCommandEvent none;
+        OnButtonNewProgram(none);
+        return;
+    }
+    m_pEngine->savePresetToBank(m_pBanks->GetSelectionByString(), m_pBanks->GetSelectionByExtra(),
+                                m_pPrograms->GetSelectionByString(), m_pPrograms->GetSelectionByExtra());
+    refreshDropDownGUI();
+}
+
+void chainHeaderPanel::OnButtonSaveProgram(wxCommandEvent&) {
+    if (m_pBanks) saveSelected();
+}
+
+void chainHeaderPanel::OnProgramNameUpdated(wxCommandEvent& event) { OnButtonSaveProgram(event); }
+
+void chainHeaderPanel::OnButtonNewProgram(wxCommandEvent&) {
+    if (!m_pBanks) return;
+    const int id = m_pEngine->savePresetToBank(m_pBanks->GetSelectionByString(), m_pBanks->GetSelectionByExtra(),
+                                               "New program", -1);
+    refreshDropDownGUI();
+    if (id >= 0 && m_pPrograms && m_pPrograms->SelectByExtra(id)) m_pPrograms->startUserEdit();
+}
+
+void chainHeaderPanel::OnButtonDeleteProgram(wxCommandEvent&) {
+    m_pEngine->clearProgram(false);
+    refreshDropDownGUI();
+}
+
+void chainHeaderPanel::OnClearPreset(wxCommandEvent&) {
+    m_pEngine->clearProgram(true);
+    refreshDropDownGUI();
+}
+
+void chainHeaderPanel::OnButtonExportProgram(wxCommandEvent&) {
+    m_pEngine->exportProgram(m_pEngine->OnGetProgramFileSuffix());
+}
+
+void chainHeaderPanel::OnButtonImportProgram(wxCommandEvent&) {
+    const int id = m_pEngine->importProgram(m_pEngine->OnGetProgramFileSuffix());
+    if (id == -1) return;
+    refreshDropDownGUI();
+    m_pEngine->loadProgram(id);
+}
+
+void chainHeaderPanel::OnButtonSaveBank(wxCommandEvent&) {
+    if (m_pBanks && m_pPrograms) saveSelected();
+}
+
+void chainHeaderPanel::OnBankNameUpdated(wxCommandEvent& event) { OnButtonSaveBank(event); }
+
+void chainHeaderPanel::OnButtonNewBank(wxCommandEvent&) {
+    m_pEngine->newBank();
+    refreshDropDownGUI();
+    if (m_pBanks) m_pBanks->startUserEdit();
+}
+
+void chainHeaderPanel::OnButtonDeleteBank(wxCommandEvent&) {
+    const int answer = m_pMainGUI->qwxMessage(wxYES_NO, "%s",
+                                              "Do you wish the delete the current bank from disk?\nThis cannot be undone!");
+    if (answer != wxYES) return;
+    m_pEngine->deleteBank(-1);
+    refreshDropDownGUI();
+}
+
+void chainHeaderPanel::OnButtonExportBank(wxCommandEvent&) { m_pEngine->exportBank(); }
+
+void chainHeaderPanel::OnButtonImportBank(wxCommandEvent&) {
+    m_pEngine->importBank();
+    refreshDropDownGUI();
+}
+
+void chainHeaderPanel::OnComboProgram(wxCommandEvent&) {
+    if (m_pPrograms && m_pPrograms->selectedIndex >= 0) m_pEngine->loadProgram(m_pPrograms->GetSelectionByExtra());
+}
+
+void chainHeaderPanel::OnComboBank(wxCommandEvent&) {
+    if (m_pBanks && m_pBanks->selectedIndex >= 0) m_pEngine->selectBank(m_pBanks->GetSelectionByExtra());
 }

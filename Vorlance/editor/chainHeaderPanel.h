@@ -33,6 +33,23 @@ public:
     void OnButtonAbout(wxCommandEvent& event);
     void OnButtonOptions(wxCommandEvent& event);
 
+    // Program and bank commands.
+    void OnButtonSaveProgram(wxCommandEvent& event);
+    void OnButtonNewProgram(wxCommandEvent& event);
+    void OnButtonExportProgram(wxCommandEvent& event);
+    void OnButtonImportProgram(wxCommandEvent& event);
+    void OnButtonDeleteProgram(wxCommandEvent& event);
+    void OnButtonSaveBank(wxCommandEvent& event);
+    void OnButtonDeleteBank(wxCommandEvent& event);
+    void OnButtonNewBank(wxCommandEvent& event);
+    void OnButtonExportBank(wxCommandEvent& event);
+    void OnButtonImportBank(wxCommandEvent& event);
+    void OnComboProgram(wxCommandEvent& event);
+    void OnComboBank(wxCommandEvent& event);
+    void OnClearPreset(wxCommandEvent& event);
+    void OnProgramNameUpdated(wxCommandEvent& event);
+    void OnBankNameUpdated(wxCommandEvent& event);
+
     // The help document for a language's canonical name ("es_ES", "fr_FR"):
     // the translated copy when it exists, else the plain one.
     static wxString helpPath(const wxString& folder, const wxString& name, const wxString& language);
@@ -55,6 +72,7 @@ private:
     void onLevelKnob(int id, qwxControl* knob, qwxPushButton* normalize);
     void onNormalize(qwxPushButton* button, int& countdown, bool input);
     void tickCountdown(int& countdown, qwxPushButton* button);
+    void saveSelected();
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -8,6 +8,8 @@
 #include "tests/support/GuiTestMain.h"
 #include "tests/support/LogCapture.h"
 
+int g_messageAnswer = wxID_OK;
+
 std::vector<std::string>& editorMessages() {
     static std::vector<std::string> list;
     return list;
@@ -18,7 +20,7 @@ int main(int argc, char** argv) {
         vlxtest::installLogCapture();
         qwxMessageSetDialogRunner([](wxMessageDialog& d) {
             editorMessages().push_back(d.GetMessage().utf8_string());
-            return int(wxID_OK);
+            return g_messageAnswer;
         });
     });
 }

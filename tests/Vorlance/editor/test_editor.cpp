@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Vorlance/editor/VlxGUI.h"
@@ -19,6 +21,7 @@
 #include "qwxControl/qwxDropDown.h"
 #include "qwxControl/qwxPushButton.h"
 #include "qwxControl/qwxTextDisplay.h"
+#include "qwxAudioPlugin/qwxPresetManager.h"
 #include "qwxEditor/qwxModulePanel.h"
 #include "tests/support/ChainAccess.h"
 #include "tests/support/EngineRig.h"
@@ -27,6 +30,7 @@
 extern wxString g_sharedDirectory;
 extern wxString g_resourceDirectory;
 std::vector<std::string>& editorMessages();
+extern int g_messageAnswer;
 
 namespace {
 
@@ -51,6 +55,9 @@ protected:
     void SetUp() override {
         g_sharedDirectory = wxString::FromUTF8(dir.path());
         g_resourceDirectory = VLX_SOURCE_DIR;
+        wxMkdir(dir.file("banks"));
+        vlxtest::writeBytes(dir.file("utility_keys.txt"),
+                            vlxtest::readBytes(std::string(VLX_SOURCE_DIR) + "/data/keys/utility_keys.txt"));
         editorMessages().clear();
         frame = new wxFrame(nullptr, wxID_ANY, "editor", wxPoint(0, 0), wxSize(800, 700));
         frame->Show();
@@ -285,6 +292,142 @@ TEST_F(ProductEditor, HelpWithoutViewerSaysSo) {
     EXPECT_NE(opened[0].find("userguide"), std::string::npos);
     ASSERT_EQ(editorMessages().size(), 1u);
     EXPECT_EQ(editorMessages()[0], "Could not open the help file: userguide.pdf\n\nPlease install an appropriate reader.");
+}
+
+// Answers every file choice with the next prepared path.
+class ScriptedFiles : public qwxFileSelectorHooks {
+public:
+    virtual ~ScriptedFiles() = default;
+    wxString chooseFile(wxWindow*, bool, const wxString&, const wxString&, const wxArrayString&,
+                        const wxString&) override {
+        ++asked;
+        return next;
+    }
+    wxString next;
+    int asked = 0;
+};
+
+int g_editorAnswer = wxNO;
+int answerEditorBox(qwxMessageDialog& dialog) {
+    editorMessages().push_back(dialog.m_sMessage.utf8_string());
+    return g_editorAnswer;
+}
+
+std::vector<wxString> entries(qwxDropDown* list) {
+    std::vector<wxString> out;
+    for (const auto& e : list->entries) out.push_back(e.text);
+    return out;
+}
+
+TEST_F(ProductEditor, ProgramAndBankCommandsWorkOnABankFolder) {
+    openEditor();
+    chainHeaderPanel* h = header();
+    ASSERT_TRUE(h && h->m_pPrograms && h->m_pBanks);
+    ScriptedFiles files;
+    qwxSetFileSelectorHooks(&files);
+    qwxMessageDialogShower oldShower = qwxSetMessageDialogShower(&answerEditorBox);
+    // The rename that New program and New bank start is a modal editor: cancel it.
+    int renames = 0;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) {
+                ++renames;
+                d->EndModal(wxID_CANCEL);
+            }
+    });
+    closer.Start(50);
+    auto click = [&](const char* id) {
+        wxCommandEvent e(wxEVT_BUTTON, XRCID(id));
+        h->GetEventHandler()->ProcessEvent(e);
+        flush();
+    };
+
+    // A new bank is selected; a new program lands in it, selected.
+    const size_t banksBefore = h->m_pBanks->entries.size();
+    click("IDS_NEW_BANK");
+    ASSERT_EQ(h->m_pBanks->entries.size(), banksBefore + 1);
+    EXPECT_EQ(renames, 1);
+    const int bank = engine->getCurrentlySelectedBank();
+    ASSERT_GE(bank, 0);
+    EXPECT_EQ(h->m_pBanks->GetSelectionByExtra(), bank);
+    engine->paramToCoreDefault(28, -7.0f);
+    click("IDS_NEW_PROGRAM");
+    ASSERT_EQ(entries(h->m_pPrograms), std::vector<wxString>{"New program"});
+    const int first = h->m_pPrograms->GetSelectionByExtra();
+    EXPECT_EQ(h->m_pPrograms->selectedIndex, 0);
+    EXPECT_EQ(renames, 2);
+    h->m_pPrograms->SelectByExtra(first);
+    // Save with a selection stores, without one acts as New program.
+    click("IDS_SAVE_PROGRAM");
+    EXPECT_EQ(h->m_pPrograms->entries.size(), 1u);
+    h->m_pPrograms->doSelectArrayIndex(-1, true);
+    click("IDS_SAVE_PROGRAM");
+    EXPECT_EQ(h->m_pPrograms->entries.size(), 2u);
+
+    // Choosing a program in the list loads it.
+    engine->loadProgram(first);
+    flush();
+    EXPECT_EQ(engine->getCurrentlySelectedPreset(), first);
+    EXPECT_EQ(h->m_pPrograms->GetSelectionByExtra(), first);
+
+    // Export, then import it back into a free position (answer No to replacing).
+    files.next = wxString::FromUTF8(dir.file("exported"));
+    click("IDS_EXPORT_PROGRAM");
+    const wxString exported = files.next + "." + engine->OnGetProgramFileSuffix();
+    ASSERT_TRUE(wxFileExists(exported));
+    files.next = exported;
+    g_messageAnswer = wxID_NO;
+    click("IDS_IMPORT_PROGRAM");
+    g_messageAnswer = wxID_OK;
+    EXPECT_EQ(h->m_pPrograms->entries.size(), 3u);
+
+    // A hostile file is refused: nothing new in the bank, the loaded program stays.
+    const int loaded = engine->getCurrentlySelectedPreset();
+    vlxtest::writeText(dir.file("hostile.Vlxprogram"), std::string("\xff\xff\xff\x7f garbage"));
+    files.next = wxString::FromUTF8(dir.file("hostile.Vlxprogram"));
+    editorMessages().clear();
+    click("IDS_IMPORT_PROGRAM");
+    EXPECT_EQ(h->m_pPrograms->entries.size(), 3u);
+    EXPECT_EQ(engine->getCurrentlySelectedPreset(), loaded);
+    EXPECT_FALSE(editorMessages().empty());
+
+    // Export the bank and import it as a new one.
+    files.next = wxString::FromUTF8(dir.file("saved"));
+    click("IDS_EXPORT_BANK");
+    ASSERT_TRUE(wxFileExists(files.next + ".bank"));
+    files.next += ".bank";
+    click("IDS_IMPORT_BANK");
+    EXPECT_EQ(h->m_pBanks->entries.size(), banksBefore + 2);
+    EXPECT_EQ(h->m_pPrograms->entries.size(), 3u);
+
+    // Delete program asks nothing; delete bank answered No keeps it, Yes removes it.
+    editorMessages().clear();
+    click("IDS_DELETE_PROGRAM");
+    EXPECT_TRUE(editorMessages().empty());
+    EXPECT_EQ(engine->getCurrentlySelectedPreset(), -1);
+    g_editorAnswer = wxNO;
+    click("IDS_DELETE_BANK");
+    ASSERT_EQ(editorMessages().size(), 1u);
+    EXPECT_EQ(editorMessages()[0], "Do you wish the delete the current bank from disk?\nThis cannot be undone!");
+    EXPECT_EQ(h->m_pBanks->entries.size(), banksBefore + 2);
+    g_editorAnswer = wxYES;
+    click("IDS_DELETE_BANK");
+    EXPECT_EQ(h->m_pBanks->entries.size(), banksBefore + 1);
+
+    // Choosing a bank in its list selects it.
+    ASSERT_TRUE(h->m_pBanks->SelectByExtra(bank));
+    wxCommandEvent chosen(wxEVT_COMBOBOX, XRCID("IDS_DROPDOWN_BANKS"));
+    h->GetEventHandler()->ProcessEvent(chosen);
+    flush();
+    EXPECT_EQ(engine->getCurrentlySelectedBank(), bank);
+    // The program was deleted from the imported copy; the first bank keeps all three.
+    EXPECT_EQ(h->m_pPrograms->entries.size(), 3u);
+    shot("editor_banks");
+
+    closer.Stop();
+    qwxSetMessageDialogShower(oldShower);
+    qwxSetFileSelectorHooks(nullptr);
 }
 
 }  // namespace
