@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Vorlance/editor/vlxoptions.h"
 #include "qwxAudioPlugin/Vw_miscNativeAccess.h"
 #include "qwxAudioPlugin/qwxPresetManager.h"
 #include "qwxAudioPlugin/qwxcGenericNative.h"
@@ -237,7 +238,13 @@ void chainHeaderPanel::OnButtonAbout(wxCommandEvent&) { m_pEngine->OnOpenAbout(t
 
 void chainHeaderPanel::OnButtonOptions(wxCommandEvent&) {
     TKL_SCOPE("OnButtonOptions");
-    // The options dialog is not part of this editor yet: re-read what is stored.
+    {
+        Vlxoptions dialog(this, 10133, wxGetTranslation("Options..."), wxDefaultPosition, wxSize(400, 300),
+                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        dialog.setPlugin(m_pEngine);
+        dialog.ShowModal();
+    }
+    // Whatever the dialog ended with, the engine re-reads the file.
     m_pEngine->applyAllOptions();
 }
 

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -21,6 +23,7 @@
 #include "qwxControl/qwxDropDown.h"
 #include "qwxControl/qwxPushButton.h"
 #include "qwxControl/qwxTextDisplay.h"
+#include "Vorlance/editor/vlxoptions.h"
 #include "qwxAudioPlugin/qwxPresetManager.h"
 #include "qwxEditor/qwxModulePanel.h"
 #include "tests/support/ChainAccess.h"
@@ -54,7 +57,9 @@ class ProductEditor : public ::testing::Test {
 protected:
     void SetUp() override {
         g_sharedDirectory = wxString::FromUTF8(dir.path());
-        g_resourceDirectory = VLX_SOURCE_DIR;
+        // The source tree's skin; the options file in the temporary folder.
+        g_resourceDirectory = g_sharedDirectory;
+        ASSERT_EQ(symlink(VLX_SOURCE_DIR "/skins", dir.file("skins").c_str()), 0);
         wxMkdir(dir.file("banks"));
         vlxtest::writeBytes(dir.file("utility_keys.txt"),
                             vlxtest::readBytes(std::string(VLX_SOURCE_DIR) + "/data/keys/utility_keys.txt"));
@@ -428,6 +433,69 @@ TEST_F(ProductEditor, ProgramAndBankCommandsWorkOnABankFolder) {
     closer.Stop();
     qwxSetMessageDialogShower(oldShower);
     qwxSetFileSelectorHooks(nullptr);
+}
+
+TEST_F(ProductEditor, OptionsDialogReadsAndWritesTheOptionsFile) {
+    openEditor();
+    chainHeaderPanel* h = header();
+    ASSERT_TRUE(h);
+    const std::string ini = dir.file("options.ini");
+    vlxtest::writeText(ini, "[options]\nunit_height=20\nenable automation=true\nqualitymode=yes\n"
+                            "vst_override_style_2=on\nvst_standard_style=false\n");
+    {
+        Vlxoptions d(h, 10133, "Options...", wxDefaultPosition, wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        d.setPlugin(engine);
+        EXPECT_EQ(d.m_iUnitHeight, 20);
+        EXPECT_FALSE(d.m_pAutoStretch->GetValue());
+        EXPECT_EQ(d.m_pHeight->GetValue(), 16);
+        EXPECT_FALSE(d.m_bEnableAutomation);  // only the integer 1 is on
+        EXPECT_TRUE(d.m_pMixdown->GetValue());
+        EXPECT_TRUE(d.m_pVstLegacy->GetValue());
+        EXPECT_TRUE(d.m_pVstEmMove->IsEnabled());  // override with Legacy
+        EXPECT_FALSE(d.m_pAuStandard->IsEnabled());
+        EXPECT_TRUE(d.m_pAuStayOnTop->GetValue());
+        // Closing by the box writes nothing.
+        const std::string before = vlxtest::readText(ini);
+        wxCommandEvent tick(wxEVT_CHECKBOX, 10007);
+        tick.SetInt(0);
+        d.OnCheck(tick);
+        EXPECT_FALSE(d.m_bAutoSelectCabs);
+        EXPECT_EQ(vlxtest::readText(ini), before);
+        d.assimilateOptions();
+    }
+    const std::string written = vlxtest::readText(ini);
+    for (const char* line : {"unit_height = 16", "enable automation = 0", "auto select cabs = false", "qualitymode = true",
+                             "log once = false", "vst_override_style_2 = true", "vst_standard_style = false",
+                             "vst_stayontop_style = true", "vst_em_move_style = false", "au_override_style_2 = false",
+                             "au_standard_style = true", "au_stayontop_style = true", "au_em_move_style = false",
+                             "vst_host_old_style = false"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+
+    // Without a file: the defaults, and writing them back reads back the same.
+    wxRemoveFile(wxString::FromUTF8(ini));
+    Vlxoptions fresh(h, 10133, "Options...", wxDefaultPosition, wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    fresh.setPlugin(engine);
+    EXPECT_TRUE(fresh.m_pAutoStretch->GetValue());
+    EXPECT_FALSE(fresh.m_pHeight->IsEnabled());
+    EXPECT_EQ(fresh.m_pHeight->GetValue(), 8);
+    EXPECT_TRUE(fresh.m_pAutoCabs->GetValue());
+    EXPECT_TRUE(fresh.m_pRealtime->GetValue());
+    EXPECT_FALSE(fresh.m_pVstStandard->IsEnabled());
+    EXPECT_FALSE(fresh.m_pVstEmMove->IsEnabled());
+    fresh.assimilateOptions();
+    const std::string first = vlxtest::readText(ini);
+    fresh.setPlugin(engine);
+    fresh.assimilateOptions();
+    EXPECT_EQ(vlxtest::readText(ini), first);
+
+    // The one-time log box is checked by reading the file back.
+    editorMessages().clear();
+    wxCommandEvent log(wxEVT_CHECKBOX, 10010);
+    log.SetInt(1);
+    fresh.OnCheck(log);
+    fresh.assimilateOptions();
+    ASSERT_EQ(editorMessages().size(), 1u);
+    EXPECT_EQ(editorMessages()[0].rfind("The next time you start Vorlance", 0), 0u);
 }
 
 }  // namespace
