@@ -30,10 +30,14 @@ wxString vlxBuildDate(const char* compilerDate) {
 namespace {
 
 // The width of a vertical scroll bar; without a display the toolkit cannot tell.
-int scrollBarWidth() {
-    // wxTheApp casts to the GUI application class, which a console program's object is not.
+// wxTheApp casts to the GUI application class, which a console program's object is not.
+bool haveGui() {
     wxAppConsole* app = wxAppConsole::GetInstance();
-    if (!app || !app->IsGUI()) return 16;
+    return app && app->IsGUI();
+}
+
+int scrollBarWidth() {
+    if (!haveGui()) return 16;
     const int width = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
     return width > 0 ? width : 16;
 }
@@ -112,6 +116,10 @@ wxArrayString VlxNative<T, k>::getAboutLines() {
 
 template <typename T, int k>
 void VlxNative<T, k>::OnOpenAbout(wxWindow* parent) {
+    if (!haveGui()) {
+        TKLLOG(TKL_LOG_WARNING, "No display for the about box");
+        return;
+    }
     // The window owns itself and closes after a minute or at a click.
     qwxSplash* splash = new qwxSplash(parent, g_resourceDirectory + "/skins/splash.jpg", -1, 60000);
     for (const wxString& line : getAboutLines()) splash->saySomething(line);
@@ -125,6 +133,10 @@ int VlxNative<T, k>::OnGetMaximumChannels() {
 template <typename T, int k>
 wxWindow* VlxNative<T, k>::OnCreateGUI(wxWindow* parent) {
     wxCriticalSectionLocker lock(this->engineLock);
+    if (!haveGui()) {
+        TKLLOG(TKL_LOG_WARNING, "No display for the editor");
+        return nullptr;
+    }
     VlwGUI* editor = new VlwGUI(this, parent);
     this->m_pGUI = editor;
     editor->createPanel();

@@ -1,5 +1,6 @@
 #include "Vorlance/editor/VlxGUI.h"
 
+#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/xrc/xmlres.h>
 
@@ -11,6 +12,7 @@
 #include "qwxControl/qwxFileSelector.h"
 #include "qwxEditor/qwxModulePanel.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxMessage/qwxMessage.h"
 
 extern wxString g_resourceDirectory;
 
@@ -41,10 +43,12 @@ bool VlwGUI::loadLayoutOnce() {
     TKLLOG(TKL_LOG_VERBOSE, "Finished adding xml handlers. Loading xrc file...");
     wxXmlResource* res = wxXmlResource::Get();
     const wxString main = g_resourceDirectory + "/skins/Vorlance.xrc";
-    bool ok = res->Load(main);
+    // The loader asserts on a path whose folder is missing: test the file first.
+    auto load = [res](const wxString& path) { return wxFileExists(path) && res->Load(path); };
+    bool ok = load(main);
     if (!ok) {
         res->Unload(main);
-        ok = res->Load(g_resourceDirectory + "/skins/skin.xrc");
+        ok = load(g_resourceDirectory + "/skins/skin.xrc");
     }
     ++g_layoutLoads;
     TKLLOG(TKL_LOG_VERBOSE, "XRC file(s) load = %s", ok ? "Ok" : "Failed!");
@@ -58,8 +62,9 @@ VlwGUI::VlwGUI(Vw_miscNativeAccess* engine, wxWindow* parent) : qwxGenericGUI(en
     TKL_SCOPE("VlwGUI");
     TKLLOG(TKL_LOG_VERBOSE, "this = %p, m_pVwPlugin = %p, pParent = %p", static_cast<void*>(this),
            static_cast<void*>(engine), static_cast<void*>(parent));
+    // The editor has no window yet: the system's message box, not the skinned one.
     if (!loadLayoutOnce())
-        qwxMessage(wxOK | wxICON_ERROR, "%s", "Please reinstall program.\nCould not load resource file.");
+        ::qwxMessage(wxOK | wxICON_ERROR, "%s", "Please reinstall program.\nCould not load resource file.");
     m_pHeaderPanel = nullptr;
     for (qwxModulePanel*& slot : m_pEmptyPanels) slot = nullptr;
     m_bFrozen = false;
