@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
         std::ofstream out(std::string(dir) + "/utility_keys.txt", std::ios::binary);
         out << in.rdbuf();
     }
+    // The product editor opens on the source tree's skin.
+    if (symlink(VLX_SOURCE_DIR "/skins", (std::string(dir) + "/skins").c_str()) != 0) return 2;
     setenv("VORLANCE_SHARED_DIR", dir, 1);
     // A toolkit assertion inside the plug-in fails the test; the toolkit loads with the bundle.
     setenv("G_DEBUG", "fatal-criticals", 1);

@@ -127,11 +127,10 @@ TEST_F(EditorTest, OpensInsideTheHostWindowAndClosesTwentyTimes) {
         EXPECT_EQ(a.height, height);
         EXPECT_EQ(a.map_state, IsViewable);
 
-        // Drawn: the panel covers the host window, its title drawn on it.
+        // Drawn: the product editor's rack covers the host window.
         const Picture shot = grab(host.display, host.window, 0, 0, width, height);
         if (round == 0) writePng(std::string(VLX_SCREENSHOT_DIR) + "/vst_editor.png", shot);
-        EXPECT_GT(shot.shareOf(kPanel[0], kPanel[1], kPanel[2]), 0.9);
-        EXPECT_GT(shot.distinctColours(), 2u);
+        EXPECT_GT(shot.distinctColours(), 16u);
 
         effect.dispatch(effEditClose);
         pump(effect, 3);
@@ -224,7 +223,7 @@ TEST_F(EditorTest, TwoEditorsOfTwoInstancesAtOnce) {
     pump(b);
     EXPECT_TRUE(hostA.children().empty());
     EXPECT_EQ(hostB.children().size(), 1u);
-    EXPECT_GT(grab(hostB.display, hostB.window, 0, 0, r.right, r.bottom).shareOf(kPanel[0], kPanel[1], kPanel[2]), 0.9);
+    EXPECT_GT(grab(hostB.display, hostB.window, 0, 0, r.right, r.bottom).distinctColours(), 16u);
     b.dispatch(effEditClose);
     EXPECT_TRUE(hostB.children().empty());
 }
@@ -284,8 +283,8 @@ TEST_F(EditorTest, WindowStyleByHostOptionsAndOverride) {
             EXPECT_EQ(overlay.y, 120 + c.offsetY);
             EXPECT_GT(grab(hostWindow.display, DefaultRootWindow(hostWindow.display), overlay.x, overlay.y, r.right,
                            r.bottom)
-                          .shareOf(kPanel[0], kPanel[1], kPanel[2]),
-                      0.9);
+                          .distinctColours(),
+                      16u);
         }
         effect.dispatch(effEditClose);
         pump(effect, 3);
