@@ -7,8 +7,13 @@
 #include <wx/settings.h>
 #include <wx/window.h>
 
+#include "Vorlance/editor/VlxGUI.h"
+#include "Vorlance/editor/chainHeaderPanel.h"
+#include "qwxEditor/qwxSplash.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxModeling/tweakModuleDialog.h"
+
+extern wxString g_resourceDirectory;
 
 wxString vlxBuildDate(const char* compilerDate) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -26,10 +31,14 @@ wxString vlxBuildDate(const char* compilerDate) {
 namespace {
 
 // The width of a vertical scroll bar; without a display the toolkit cannot tell.
-int scrollBarWidth() {
-    // wxTheApp casts to the GUI application class, which a console program's object is not.
+// wxTheApp casts to the GUI application class, which a console program's object is not.
+bool haveGui() {
     wxAppConsole* app = wxAppConsole::GetInstance();
-    if (!app || !app->IsGUI()) return 16;
+    return app && app->IsGUI();
+}
+
+int scrollBarWidth() {
+    if (!haveGui()) return 16;
     const int width = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
     return width > 0 ? width : 16;
 }
@@ -108,11 +117,14 @@ wxArrayString VlxNative<T, k>::getAboutLines() {
 }
 
 template <typename T, int k>
-void VlxNative<T, k>::OnOpenAbout(wxWindow* /*parent*/) {
-    // The splash window shows these lines once it exists.
-    const wxArrayString lines = getAboutLines();
-    for (const wxString& line : lines) TKLLOG(TKL_LOG_VERBOSE, "%s", (const char*)line.utf8_str());
-    TKLLOG(TKL_LOG_WARNING, "About box is not available");
+void VlxNative<T, k>::OnOpenAbout(wxWindow* parent) {
+    if (!haveGui()) {
+        TKLLOG(TKL_LOG_WARNING, "No display for the about box");
+        return;
+    }
+    // The window owns itself and closes after a minute or at a click.
+    qwxSplash* splash = new qwxSplash(parent, g_resourceDirectory + "/skins/splash.jpg", -1, 60000);
+    for (const wxString& line : getAboutLines()) splash->saySomething(line);
 }
 
 template <typename T, int k>
@@ -121,9 +133,15 @@ int VlxNative<T, k>::OnGetMaximumChannels() {
 }
 
 template <typename T, int k>
-wxWindow* VlxNative<T, k>::OnCreateGUI(wxWindow* /*parent*/) {
+wxWindow* VlxNative<T, k>::OnCreateGUI(wxWindow* parent) {
     wxCriticalSectionLocker lock(this->engineLock);
-    TKLLOG(TKL_LOG_WARNING, "Product editor is not available");
+    if (!haveGui()) {
+        TKLLOG(TKL_LOG_WARNING, "No display for the editor");
+        return nullptr;
+    }
+    VlwGUI* editor = new VlwGUI(this, parent);
+    this->m_pGUI = editor;
+    editor->createPanel();
     return this->m_pGUI;
 }
 
@@ -138,17 +156,28 @@ void VlxNative<T, k>::OnDestroyGUI() {
 template <typename T, int k>
 void VlxNative<T, k>::OnRefreshGUI() {
     wxCriticalSectionLocker lock(this->engineLock);
-    // The product editor rebuilds its content here once it exists.
+    if (auto* editor = dynamic_cast<VlwGUI*>(this->m_pGUI)) editor->OnRefreshGUI();
 }
+
+namespace {
+
+void refreshHeader(wxWindow* gui) {
+    auto* editor = dynamic_cast<VlwGUI*>(gui);
+    if (!editor) return;
+    if (auto* header = dynamic_cast<chainHeaderPanel*>(editor->m_pHeaderPanel)) header->refreshDropDownGUI();
+}
+
+}  // namespace
 
 template <typename T, int k>
 void VlxNative<T, k>::OnLoadBank() {
-    // The chain header refills its drop-downs here once the editor exists.
+    refreshHeader(this->m_pGUI);
 }
 
 template <typename T, int k>
 void VlxNative<T, k>::OnLoadProgram() {
     this->verifyParamMap(this->autoParamMap, this->moduleList);
+    refreshHeader(this->m_pGUI);
 }
 
 template <typename T, int k>

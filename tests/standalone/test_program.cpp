@@ -217,6 +217,8 @@ protected:
         wxLog::EnableLogging(false);  // the program's log is the one read here
         ASSERT_TRUE(vlxtest::ensureJackServer()) << "no JACK server could be started";
         std::filesystem::copy_file(VLX_SOURCE_DIR "/data/keys/utility_keys.txt", dir.file("utility_keys.txt"));
+        // The editor builds from the skin in the data folder, as installed.
+        std::filesystem::create_directory_symlink(VLX_SOURCE_DIR "/skins", dir.file("skins"));
         findDevice();
         ASSERT_GE(system, 0);
     }

@@ -119,8 +119,8 @@ OSStatus qwxAuWrapperView::CreateUI(float, float) {
         holder = m_pTlw;
     }
     if (holder) {
-        // The engine builds the product editor here once it has one.
-        if (!m_pPlugin->createGUI(holder)) m_pPlaceholder = qwxMakeEditorPlaceholder(holder, holder->GetClientSize());
+        // The product editor stays out of plug-in windows for now, as in the VST shell.
+        m_pPlaceholder = qwxMakeEditorPlaceholder(holder, holder->GetClientSize());
         if (g_pApp) g_pApp->SetTopWindow(holder);
         holder->Refresh();
     }

@@ -149,9 +149,9 @@ bool wxVstEditor::open(void* window) {
     TKLLOG(TKL_LOG_STATUS, "GetSize of parent window %dx%d", holder->GetSize().GetWidth(), holder->GetSize().GetHeight());
     TKLLOG(TKL_LOG_STATUS, "GetPosition of parent window %dx%d", holder->GetPosition().x, holder->GetPosition().y);
 
-    // The engine builds the product editor here once it has one; until then
-    // the placeholder fills the window.
-    if (!engine->createGUI(holder)) placeholder = qwxMakeEditorPlaceholder(holder, holder->GetClientSize());
+    // The product editor stays out of plug-in windows until its teardown
+    // survives a host that destroys its window first; the placeholder fills it.
+    placeholder = qwxMakeEditorPlaceholder(holder, holder->GetClientSize());
     if (g_pApp) g_pApp->SetTopWindow(holder);
     holder->Refresh();
     engine->dontSkipProcessing();
