@@ -10,12 +10,18 @@
 namespace vlxtest {
 namespace {
 
+// Asked of a separate, time-limited jack_wait: closing a probe client in this
+// process now and then deadlocks inside libjack.
 bool answers() {
-    jack_status_t status;
-    jack_client_t* client = jack_client_open("vlx_probe", JackNoStartServer, &status);
-    if (!client) return false;
-    jack_client_close(client);
-    return true;
+    const char* server = getenv("JACK_DEFAULT_SERVER");
+    const std::string command = std::string("JACK_NO_START_SERVER=1 timeout -k 2 10 jack_wait -c -s '") +
+                                (server ? server : "default") + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char line[64] = {0};
+    if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
+    pclose(pipe);
+    return std::string(line).rfind("running", 0) == 0;
 }
 
 void quiet(const char*) {}
