@@ -6,6 +6,7 @@
 #include "circuits/qwxcPowerSupply.h"
 #include "circuits/qwxcTonestack.h"
 #include "circuits/qwxcTransformer.h"
+#include "qwxModeling/tweakModuleDialog.h"
 
 namespace ampshared {
 
@@ -45,6 +46,17 @@ inline void transformerDefaults(TRANSFORMER_SET& t) {
     t.directContribution = 0.05f;
     t.matching = -1.0f;
     t.fluxLeakage = 0.0003f;
+}
+
+// The tone stack's column on the circuit board, with an arrow before and after it.
+template <typename TonestackSet>
+void tonestackBetweenArrows(tweakModuleDialog* d, TonestackSet* tonestack) {
+    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
+    d->currentColumn++;
+    d->addTweak(tonestack, "Tonestack", 0, -1, -1);
+    d->currentColumn++;
+    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
+    d->currentColumn++;
 }
 
 }  // namespace ampshared

@@ -1,5 +1,7 @@
 #include "Vorlance/amp/amp_03.h"
 
+#include "Vorlance/amp/AmpShared.h"
+
 #include <new>
 
 #include "Vorlance/amp/AmpPanels.h"
@@ -213,12 +215,7 @@ int amp_03<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->currentColumn++;
     d->addTweak(&p.thirdTriode, "Triode", &thirdTube, 0, 0);
     d->currentColumn++;
-    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
-    d->currentColumn++;
-    d->addTweak(&p.tonestack, "Tonestack", 0, -1, -1);
-    d->currentColumn++;
-    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
-    d->currentColumn++;
+    ampshared::tonestackBetweenArrows(d, &p.tonestack);
     d->addTweak(&p.ltpPositive, "LTP (Positive input)", &ltpPositiveTube, 0, 0);
     d->addTweak(&p.ltpNegative, "LTP (Negative input)", &ltpNegativeTube, 0, 0);
     d->currentColumn++;

@@ -138,12 +138,7 @@ int amp_04<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->currentColumn++;
     d->addTweak(&p.thirdTriode, "Triode", &thirdTube, 0, 0);
     d->currentColumn++;
-    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
-    d->currentColumn++;
-    d->addTweak(&p.tonestack, "Tonestack", 0, -1, -1);
-    d->currentColumn++;
-    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
-    d->currentColumn++;
+    ampshared::tonestackBetweenArrows(d, &p.tonestack);
     d->addTweak(&p.outputStage, "Output stage", &outputTube, 0, 0);
     d->currentColumn++;
     d->addTweak(&p.supply, &supplyModel);

@@ -176,12 +176,7 @@ int amp_05<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->currentColumn++;
     d->addTweak(&p.fourthTriode, "Triode", &fourthTube, 0, 0);
     d->currentColumn++;
-    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
-    d->currentColumn++;
-    d->addTweak(&p.tonestack, "Tonestack", 0, -1, -1);
-    d->currentColumn++;
-    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
-    d->currentColumn++;
+    ampshared::tonestackBetweenArrows(d, &p.tonestack);
     d->addTweak(&p.ltpPositive, "LTP (Positive input)", &ltpPositiveTube, 0, 0);
     d->addTweak(&p.ltpNegative, "LTP (Negative input)", &ltpNegativeTube, 0, 0);
     d->currentColumn++;

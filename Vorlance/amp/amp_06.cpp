@@ -200,12 +200,7 @@ int amp_06<T, k>::setupTweakableList(tweakModuleDialog* dlg) {
     dlg->currentColumn++;
     dlg->addTweak(&p.triodeStage, "Triode", &triodeTube, 0, 0);
     dlg->currentColumn++;
-    dlg->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
-    dlg->currentColumn++;
-    dlg->addTweak(&p.tonestack, "Tonestack", 0, -1, -1);
-    dlg->currentColumn++;
-    dlg->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
-    dlg->currentColumn++;
+    ampshared::tonestackBetweenArrows(dlg, &p.tonestack);
     dlg->addTweak(&p.ltpPositive, "LTP (Positive input)", &ltpPositiveTube, 0, 0);
     dlg->addTweak(&p.ltpNegative, "LTP (Negative input)", &ltpNegativeTube, 0, 0);
     dlg->currentColumn++;
