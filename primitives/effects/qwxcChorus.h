@@ -48,8 +48,57 @@ public:
     void setup(T sampleRate, CHORUS_SET* record, int channelIndex);
     void setDepthLin10(T value);
 
+    // Live settings, each with the limits the set-up applies.
+    void setDelayMs(T ms);
+    void setMixPercent(T mix);
+    void setFeedbackLin10(T feedback);
+    void setSpeedLin10(T speed);
+    // Moves a second channel's phase by the change of width only.
+    void setWidthLin10(T width);
+    void setColoringLin10(T coloring) { coloringAmount = qwxLimit(coloring, T(0), T(10)) * T(0.1f); }
+
+    // Tone-stack voicing of ten times the delayed signal.
     inline T processSample(T x) {
         if (length <= 0) return x;
+        const T y = stepLine(x);
+        const T t = toneStack.inline_process(T(10) * y, 0);
+        return x * (T(1) - wetShare) + t * wetShare;
+    }
+
+    // The delayed signal blended with itself through the three colouring filters.
+    inline T processColored(T x) {
+        if (length <= 0) return x;
+        const T y = stepLine(x);
+        T s = coloringFilters[0].inline_process_2nd_denorm(y, 0);
+        s = coloringFilters[1].inline_process_2nd_denorm(s, 0);
+        s = coloringFilters[2].inline_process_2nd_denorm(s, 0);
+        const T wet = y * (T(1) - coloringAmount) + s * coloringAmount;
+        return x * (T(1) - wetShare) + wet * wetShare;
+    }
+
+    int32_t length = 0;
+    int32_t writePosition = 0;
+    qwxSafeStorage<T> buffer;
+    T fixedDelay = 0;
+    T sampleRate = 44100;
+    CHORUS_SET record;
+    qwxcZine<TABLE_SIZE, T, k> oscillator;
+    T phase = 0;
+    T increment = 0;
+    T wetShare = T(0.5f);
+    T feedbackCoef = 0;
+    T widthApplied = 0;
+    int32_t channelIndex = 0;
+    qwxcTonestack<T, k> toneStack;
+    qwxcGenfilter<T, k> coloringFilters[3];
+    T coloringAmount = 0;
+
+private:
+    void fillTable(T amplitude);
+
+    // Advances the oscillator, reads the line behind the write position (every
+    // index wrapped into the line) and writes x minus the fed-back share.
+    inline T stepLine(T x) {
         T p = phase + increment;
         if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
         p = qwxWrapPhase(p, T(TABLE_SIZE));
@@ -69,27 +118,8 @@ public:
 
         b[writePosition] = x - feedbackCoef * y;
         if (++writePosition >= length) writePosition = 0;
-        const T t = toneStack.inline_process(T(10) * y, 0);
-        return x * (T(1) - wetShare) + t * wetShare;
+        return y;
     }
-
-    int32_t length = 0;
-    int32_t writePosition = 0;
-    qwxSafeStorage<T> buffer;
-    T fixedDelay = 0;
-    T sampleRate = 44100;
-    CHORUS_SET record;
-    qwxcZine<TABLE_SIZE, T, k> oscillator;
-    T phase = 0;
-    T increment = 0;
-    T wetShare = T(0.5f);
-    T feedbackCoef = 0;
-    T widthApplied = 0;
-    int32_t channelIndex = 0;
-    qwxcTonestack<T, k> toneStack;
-
-private:
-    void fillTable(T amplitude);
 };
 
 extern template class qwxcChorus<float, 0>;
