@@ -134,6 +134,27 @@ TEST(Chorus, WidthAndTweakItems) {
     EXPECT_EQ(m.voices[0].length, 8820);
 }
 
+// Three filter items on voice 0's colouring filters, one live filter each, no
+// controller; the record they edit is the one the voices are set up from.
+TEST(Chorus, TweakItemsAreTheColoringFilters) {
+    Rig<chorus<double, 1>, double, 1> r("chorus");
+    chorus<double, 1>& m = r.m();
+    m.prepare();
+    tweakModuleDialog d;
+    EXPECT_EQ(m.setupTweakableList(&d), 1);
+    ASSERT_EQ(d.tweakList.size(), 3u);
+    const char* labels[] = {"Filter coloring 1", "Filter coloring 2", "Filter coloring 3"};
+    for (int j = 0; j < 3; ++j) {
+        const TWEAK_PARAM& t = d.tweakList[size_t(j)];
+        EXPECT_EQ(t.type, TWEAK_TYPE_GENFILTER_D);
+        EXPECT_STREQ(t.label, labels[j]);
+        EXPECT_EQ(t.record, &m.preset.chorusSet.filter[j]);
+        EXPECT_EQ(t.dspObject, &m.voices[0].coloringFilters[j]);
+        EXPECT_EQ(t.count, 1);
+        EXPECT_EQ(t.options, 0);
+    }
+}
+
 // Both mixes 0: the two stages pass their input; what is left is the 5500 Hz
 // low pass and the output level less 3 dB.
 template <typename T, int k>
