@@ -155,6 +155,36 @@ TEST(Chorus, TweakItemsAreTheColoringFilters) {
     }
 }
 
+// At one rate the two voices agree: the double one computes each sample's path
+// in single precision too. The oscillator stands at the second voice's offset,
+// a fractional table position, so that a phase kept at two precisions cannot
+// drift apart over the run.
+TEST(Chorus, FloatAndDoubleVoicesAgree) {
+    PRESET_CHORUS fresh;
+    Rig<chorus<float, 0>, float, 0> r("chorus");
+    CHORUS_SET set = r.m().preset.chorusSet;
+    set.speed = 0.0f;
+    set.depth = 8.0f;
+    for (float coloring : {5.0f, 10.0f}) {
+        set.coloring = coloring;
+        qwxcChorus<float, 0> a;
+        qwxcChorus<double, 1> b;
+        a.setup(48000.0f, &set, 1);
+        b.setup(48000.0, &set, 1);
+        const std::vector<double> in = guitar(48000, 0.5);
+        double worst = 0;
+        bool single = true;
+        for (double x : in) {
+            const double y = b.processColored(x);
+            single = single && y == double(float(y));
+            worst = std::max(worst, std::fabs(double(a.processColored(float(x))) - y));
+        }
+        EXPECT_TRUE(single) << "the double voice's samples are single-precision values";
+        // What is left is the colouring filters' coefficients, rounded apart.
+        EXPECT_LT(worst, 2e-4) << coloring;
+    }
+}
+
 // Both mixes 0: the two stages pass their input; what is left is the 5500 Hz
 // low pass and the output level less 3 dB.
 template <typename T, int k>
