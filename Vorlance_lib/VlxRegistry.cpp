@@ -11,6 +11,10 @@
 #include "Vorlance/effect/fx_gr8.h"
 #include "Vorlance/effect/fx_noisegate.h"
 #include "Vorlance/effect/reverb_3.h"
+#include "Vorlance/effect/chorus.h"
+#include "Vorlance/effect/flanger.h"
+#include "Vorlance/effect/fx_tremolo.h"
+#include "Vorlance/effect/vibrato.h"
 #include "Vorlance/speaker/convolver.h"
 #include "Vorlance/power/power_01.h"
 #include "Vorlance/power/power_02.h"
@@ -94,7 +98,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"speaker_01", SPEAKERS, nullptr},
         {"ped_screamer", STOMPBOXES, nullptr},
         {"compressor_simple", STOMPBOXES, nullptr},
-        {"chorus", STOMPBOXES, nullptr},
+        slot(chorus_identity, &chorus_register),
         {"ped_guvnor", STOMPBOXES, nullptr},
         {"treblebooster", STOMPBOXES, nullptr},
         slot(fx_noisegate_identity, &fx_noisegate_register),
@@ -102,9 +106,9 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"ped_tkl04", STOMPBOXES, nullptr},
         {"ped_tkl03", STOMPBOXES, nullptr},
         {"wah", STOMPBOXES, nullptr},
-        {"fx_tremolo", STOMPBOXES, nullptr},
-        {"vibrato", STOMPBOXES, nullptr},
-        {"flanger", STOMPBOXES, nullptr},
+        slot(fx_tremolo_identity, &fx_tremolo_register),
+        slot(vibrato_identity, &vibrato_register),
+        slot(flanger_identity, &flanger_register),
         {"fx_03", STOMPBOXES, nullptr},
         {"delay", STOMPBOXES, nullptr},
         {"delay2", STOMPBOXES, nullptr},

@@ -34,21 +34,49 @@ void qwxcChorus<T, k>::setup(T rate, CHORUS_SET* source, int channel) {
     if (!buffer.data()) length = 0;
     writePosition = 0;
 
-    // The read position must stay behind the write position within the buffer.
-    fixedDelay = qwxLimit(T(float(record.delayMs)) * rate / T(1000), T(0), T(length));
-    wetShare = qwxLimit(T(float(record.mix)), T(0), T(100)) * T(0.5f) * T(0.01f);
-    feedbackCoef = qwxLimit(T(float(record.feedback)) * T(0.95f) * T(0.1f), T(-0.95f), T(0.95f));
-    // Half a table period per sample at most, either way.
-    increment = qwxLimit(T(double(float(record.speed)) * 0.0045 * 44100.0 / double(rate)), T(-TABLE_SIZE / 2),
-                         T(TABLE_SIZE / 2));
+    setDelayMs(T(float(record.delayMs)));
+    setMixPercent(T(float(record.mix)));
+    setFeedbackLin10(T(float(record.feedback)));
+    setSpeedLin10(T(float(record.speed)));
     setDepthLin10(T(float(record.depth)));
-
-    const T w = T(float(record.width)) * T(0.1f);
-    if (channelIndex != 0) {
-        phase = qwxWrapPhase(phase + (w - widthApplied) * T(TABLE_SIZE) * T(0.5f), T(TABLE_SIZE));
-        widthApplied = w;
+    setWidthLin10(T(float(record.width)));
+    setColoringLin10(T(float(record.coloring)));
+    for (int j = 0; j < 3; ++j) {
+        coloringFilters[j].setSamplerate(rate);
+        coloringFilters[j].set(&record.filter[j]);
     }
     toneStack.setup(rate, &record.toneStack);
+}
+
+// The read position must stay behind the write position within the buffer.
+template <typename T, int k>
+void qwxcChorus<T, k>::setDelayMs(T ms) {
+    fixedDelay = qwxLimit(T(double(ms) * double(sampleRate) / 1000.0), T(0), T(length));
+}
+
+template <typename T, int k>
+void qwxcChorus<T, k>::setMixPercent(T mix) {
+    wetShare = qwxLimit(mix, T(0), T(100)) * T(0.5f) * T(0.01f);
+}
+
+template <typename T, int k>
+void qwxcChorus<T, k>::setFeedbackLin10(T feedback) {
+    feedbackCoef = qwxLimit(feedback * T(0.95f) * T(0.1f), T(-0.95f), T(0.95f));
+}
+
+// Half a table period per sample at most, either way.
+template <typename T, int k>
+void qwxcChorus<T, k>::setSpeedLin10(T speed) {
+    increment = qwxLimit(T(double(speed) * 0.0045 * 44100.0 / double(sampleRate)), T(-TABLE_SIZE / 2),
+                         T(TABLE_SIZE / 2));
+}
+
+template <typename T, int k>
+void qwxcChorus<T, k>::setWidthLin10(T width) {
+    if (channelIndex == 0) return;
+    const T w = qwxLimit(width, T(-1e6), T(1e6)) * T(0.1f);
+    phase = qwxWrapPhase(phase + (w - widthApplied) * T(TABLE_SIZE) * T(0.5f), T(TABLE_SIZE));
+    widthApplied = w;
 }
 
 template class qwxcChorus<float, 0>;

@@ -48,29 +48,40 @@ public:
     void setup(T sampleRate, CHORUS_SET* record, int channelIndex);
     void setDepthLin10(T value);
 
+    // Live settings, each with the limits the set-up applies.
+    void setDelayMs(T ms);
+    void setMixPercent(T mix);
+    void setFeedbackLin10(T feedback);
+    void setSpeedLin10(T speed);
+    // Moves a second channel's phase by the change of width only.
+    void setWidthLin10(T width);
+    void setColoringLin10(T coloring) { coloringAmount = qwxLimit(coloring, T(0), T(10)) * T(0.1f); }
+
+    // Both precisions compute a sample's path in single precision: the double voice
+    // keeps its phase, line and filters in double but sounds like the real-time one.
+
+    // Tone-stack voicing of ten times the delayed signal.
     inline T processSample(T x) {
         if (length <= 0) return x;
-        T p = phase + increment;
-        if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
-        p = qwxWrapPhase(p, T(TABLE_SIZE));
-        phase = p;
-        const int i = int(p);
-        const T f = p - T(i);
-        const int i1 = (i + 1) & (TABLE_SIZE - 1);
-        const T modulation = oscillator.table[i & (TABLE_SIZE - 1)] * (T(1) - f) + oscillator.table[i1] * f;
+        const float in = float(x);
+        const float y = stepLine(in);
+        const float t = float(toneStack.inline_process(T(10) * T(y), 0));
+        const float w = float(wetShare);
+        return T(in * (1.0f - w) + t * w);
+    }
 
-        const T r = T(writePosition) - T(1) - modulation - fixedDelay;
-        const T fl = std::floor(r);
-        const T g = r - fl;
-        const int j = qwxWrapIndex(int(fl), length);
-        const int j1 = j + 1 >= length ? 0 : j + 1;
-        T* b = buffer.data();
-        const T y = b[j] * (T(1) - g) + b[j1] * g;
-
-        b[writePosition] = x - feedbackCoef * y;
-        if (++writePosition >= length) writePosition = 0;
-        const T t = toneStack.inline_process(T(10) * y, 0);
-        return x * (T(1) - wetShare) + t * wetShare;
+    // The delayed signal blended with itself through the three colouring filters.
+    inline T processColored(T x) {
+        const float in = float(x);
+        if (length <= 0) return T(in);
+        const float y = stepLine(in);
+        float s = float(coloringFilters[0].inline_process_2nd_denorm(T(y), 0));
+        s = float(coloringFilters[1].inline_process_2nd_denorm(T(s), 0));
+        s = float(coloringFilters[2].inline_process_2nd_denorm(T(s), 0));
+        const float c = float(coloringAmount);
+        const float wet = y * (1.0f - c) + s * c;
+        const float w = float(wetShare);
+        return T(in * (1.0f - w) + wet * w);
     }
 
     int32_t length = 0;
@@ -87,9 +98,36 @@ public:
     T widthApplied = 0;
     int32_t channelIndex = 0;
     qwxcTonestack<T, k> toneStack;
+    qwxcGenfilter<T, k> coloringFilters[3];
+    T coloringAmount = 0;
 
 private:
     void fillTable(T amplitude);
+
+    // Advances the oscillator, reads the line behind the write position (every
+    // index wrapped into the line) and writes x minus the fed-back share.
+    inline float stepLine(float x) {
+        T p = phase + increment;
+        if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
+        const T fl = std::floor(p);
+        const float f = float(p - fl);
+        phase = qwxWrapPhase(p, T(TABLE_SIZE));
+        const int i = qwxWrapIndex(int(fl), TABLE_SIZE);
+        const int i1 = (i + 1) & (TABLE_SIZE - 1);
+        const float modulation = float(oscillator.table[i]) * (1.0f - f) + float(oscillator.table[i1]) * f;
+
+        const float r = float(writePosition) - 1.0f - modulation - float(fixedDelay);
+        const float rf = std::floor(r);
+        const float g = r - rf;
+        const int j = qwxWrapIndex(int(rf), length);
+        const int j1 = j + 1 >= length ? 0 : j + 1;
+        T* b = buffer.data();
+        const float y = float(b[j]) * (1.0f - g) + float(b[j1]) * g;
+
+        b[writePosition] = T(x - float(feedbackCoef) * y);
+        if (++writePosition >= length) writePosition = 0;
+        return y;
+    }
 };
 
 extern template class qwxcChorus<float, 0>;

@@ -24,10 +24,23 @@ void qwxcTremolo<T, k>::setup(T rate, TREMOLO_SET* source) {
     tubeSet.unityGain = true;
     tube.setup(float(rate), &tubeSet);
 
-    // At most half a table period per sample, either way.
-    increment = qwxLimit(T(float(record.rateHz)), T(-0.5f) * rate, T(0.5f) * rate) * T(TABLE_SIZE) / rate;
+    setSpeedHz(T(float(record.rateHz)));
+    setDepthLin10(T(float(record.depth)));
+    setUp(T(float(record.up)));
+    setDown(T(float(record.down)));
+    channelsSeen = 0;
+    tubeMode = bool(record.tubeMode);
+}
 
-    const T d = qwxLimit(T(float(record.depth)), T(0), T(10)) * T(0.1f);
+// At most half a table period per sample, either way.
+template <typename T, int k>
+void qwxcTremolo<T, k>::setSpeedHz(T hz) {
+    increment = qwxLimit(hz, T(-0.5f) * sampleRate, T(0.5f) * sampleRate) * T(TABLE_SIZE) / sampleRate;
+}
+
+template <typename T, int k>
+void qwxcTremolo<T, k>::setDepthLin10(T depth) {
+    const T d = qwxLimit(depth, T(0), T(10)) * T(0.1f);
     const float delta = float(QWX_TWO_PI / TABLE_SIZE);
     float angle = 0;
     for (int i = 0; i < TABLE_SIZE; ++i) {
@@ -35,11 +48,26 @@ void qwxcTremolo<T, k>::setup(T rate, TREMOLO_SET* source) {
         gains.table[i] = T(1) - d * (T(1) - (s + T(1)) * T(0.5f));
         angle += delta;
     }
+}
 
-    // Factors from 0 to about a hundred keep the read phase moving forward at a bounded pace.
-    riseFactor = qwxLimit(T(float(record.up)), T(-1.1f), T(100)) + T(1.1f);
-    fallFactor = T(1.1f) + qwxLimit(T(float(record.down)), T(-1.1f), T(100));
-    tubeMode = bool(record.tubeMode);
+// Factors from 0 to about a hundred keep the read phase moving forward at a bounded pace.
+template <typename T, int k>
+void qwxcTremolo<T, k>::setUp(T up) {
+    riseFactor = qwxLimit(up, T(-1.1f), T(100)) + T(1.1f);
+}
+
+template <typename T, int k>
+void qwxcTremolo<T, k>::setDown(T down) {
+    fallFactor = T(1.1f) + qwxLimit(down, T(-1.1f), T(100));
+}
+
+// A second channel joining starts in step with the first.
+template <typename T, int k>
+void qwxcTremolo<T, k>::followChannels(int channels) {
+    if (channels == channelsSeen) return;
+    readPhase[1] = readPhase[0];
+    masterPhase[1] = masterPhase[0];
+    channelsSeen = channels;
 }
 
 template class qwxcTremolo<float, 0>;

@@ -41,6 +41,12 @@ public:
     qwxcTremolo& operator=(const qwxcTremolo&) = delete;
 
     void setup(T sampleRate, TREMOLO_SET* record);
+    void setSpeedHz(T hz);
+    void setDepthLin10(T depth);
+    void setUp(T up);
+    void setDown(T down);
+    // For owners that switch between one and two channels.
+    void followChannels(int channels);
 
     inline T process_variable(T x, int c) {
         if (tubeMode) {
@@ -76,6 +82,7 @@ public:
     T upperGate = 192;
     qwxcTube3<T, k> tube;
     bool tubeMode = false;
+    int32_t channelsSeen = 0;
     qwxcGenfilter<T, k> outputHighpass;
 
 private:

@@ -202,7 +202,9 @@ TYPED_TEST(Modulation, ChorusTransparentAtMixZeroAndLengthZero) {
             c.setup(T(rate), &set, 0);
             for (int n = 0; n < 4000; ++n) {
                 const T x = T(tone(n, 330, rate));
-                ASSERT_EQ(c.processSample(x), x) << rate << " Hz, variant " << variant << ", " << n;
+                // A stage's result is single precision in both voices.
+                const T expected = variant == 0 ? T(float(x)) : x;
+                ASSERT_EQ(c.processSample(x), expected) << rate << " Hz, variant " << variant << ", " << n;
             }
         }
     }

@@ -1,0 +1,69 @@
+#include "Vorlance/effect/chorus.h"
+
+template <typename T, int k>
+chorus<T, k>::chorus(qwxcGenericNative<T, k>* owner) : Base(owner) {
+    this->OnSetPreset(nullptr, 0);
+}
+
+// The filters' reserved words, the tone stack and the reserved words keep what they hold.
+template <typename T, int k>
+void chorus<T, k>::writeDefaults() {
+    CHORUS_SET& c = this->preset.chorusSet;
+    c.speed = 0.1f;
+    c.depth = 2.0f;
+    c.feedback = 4.0f;
+    c.delayMs = 20.0f;
+    c.lengthMs = 200.0f;
+    c.width = 9.0f;
+    c.mix = 90.0f;
+    c.coloring = 5.0f;
+    const struct {
+        float freq, dB, Q;
+        int type;
+    } filters[3] = {{278.0f, 6.0f, 0.5f, GENFILTER_LS}, {1678.0f, 16.0f, 0.5f, GENFILTER_HS},
+                    {5678.0f, 0.0f, 0.7f, GENFILTER_LP}};
+    for (int j = 0; j < 3; ++j) {
+        c.filter[j].freq = filters[j].freq;
+        c.filter[j].dB = filters[j].dB;
+        c.filter[j].Q = filters[j].Q;
+        c.filter[j].gainDB = 0.0f;
+        c.filter[j].type = filters[j].type;
+    }
+}
+
+template <typename T, int k>
+void chorus<T, k>::applyParam(int id, float v) {
+    for (qwxcChorus<T, k>& voice : voices) vlxApplyChorusControl(voice, id, T(v));
+}
+
+template <typename T, int k>
+void chorus<T, k>::OnPrepare() {
+    TKL_SCOPE("OnPrepare");
+    this->rebuild(voices[0], voices[1]);
+    const T rate = T(this->getSampleRate());
+    for (int c = 0; c < 2; ++c) voices[c].setup(rate, &this->preset.chorusSet, c);
+}
+
+template <typename T, int k>
+void chorus<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    if (channelCount > 2) channelCount = 2;
+    for (int c = 0; c < channelCount; ++c) {
+        T* s = channels[c].data();
+        qwxcChorus<T, k>& voice = voices[c];
+        for (int i = 0; i < count; ++i) s[i] = voice.processColored(s[i]);
+    }
+}
+
+// The page retunes voice 0 at once; voice 1 follows at the next preparation.
+template <typename T, int k>
+int chorus<T, k>::setupTweakableList(tweakModuleDialog* d) {
+    static const char* const labels[3] = {"Filter coloring 1", "Filter coloring 2", "Filter coloring 3"};
+    for (int j = 0; j < 3; ++j)
+        d->addTweak(&this->preset.chorusSet.filter[j], &voices[0].coloringFilters[j], 1, labels[j], 0);
+    return 1;
+}
+
+void chorus_register(qwxModuleCoreList& registry) { vlxRegisterModule<chorus>(registry); }
+
+template class chorus<float, 0>;
+template class chorus<double, 1>;
