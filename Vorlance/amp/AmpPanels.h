@@ -4,53 +4,13 @@
 
 #include <vector>
 
-#include "qwxEditor/qwxModulePanel.h"
+#include "Vorlance/editor/VlxFacePanel.h"
 
-class qwxControl;
-
-// One control of an amplifier's face: its layout name and the id it sends and reads.
-struct AMP_PANEL_CONTROL {
-    const char* name;
-    int id;
-};
-
-// What tells the five panels apart.
-struct AMP_PANEL_DESCRIPTION {
-    const char* face;                          // "<id>_background.jpg"
-    const char* layout;                        // "IDS_AMP_0N_GUI"
-    std::vector<AMP_PANEL_CONTROL> controls;   // in the order they are found
-    std::vector<int> readBack;                 // ids in the order they are shown
-    wxPoint buttons;                           // the small-button group
-};
-
-class AmpPanel : public qwxModulePanel {
-public:
-    AmpPanel(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,
-             const wxPoint& position, const AMP_PANEL_DESCRIPTION& description);
-
-    wxString OnGetBackgroundBitmap() override;
-    bool OnCreatePanelAndControls() override;
-    void OnReflectPresetOnGUI() override;
-    wxPoint getPreferredButtonPosition() override { return desc.buttons; }
-
-    // The control found under a layout name, null when the layout has none.
-    qwxControl* control(const char* name) const;
-
-    const AMP_PANEL_DESCRIPTION& desc;
-    std::vector<qwxControl*> controls;  // parallel to desc.controls; children of the panel
-
-private:
-    void OnControlMoved(wxScrollEvent& event);
-    void sendCleanSwitch(qwxControl& c);
-};
-
-#define VLX_AMP_PANEL(name)                                                                                  \
-    class name : public AmpPanel {                                                                           \
-    public:                                                                                                  \
-        name(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,            \
-             wxPoint& position);                                                                             \
-        static const AMP_PANEL_DESCRIPTION description;                                                      \
-    }
+// The amplifiers' faces; the clean lever sends id 4, true on its first step.
+using AmpPanel = VlxFacePanel;
+using AMP_PANEL_CONTROL = VLX_FACE_CONTROL;
+using AMP_PANEL_DESCRIPTION = VLX_FACE_DESCRIPTION;
+#define VLX_AMP_PANEL VLX_FACE_PANEL
 
 VLX_AMP_PANEL(amp_01_gui);
 VLX_AMP_PANEL(amp_03_gui);

@@ -108,9 +108,21 @@ void controlSize(const Control& c, int& w, int& h) {
     }
 }
 
-const std::vector<Panel>& panelTable() {
+namespace {
+
+struct Family {
+    const char* key;
+    std::vector<Panel> (*rows)();
+};
+
+std::vector<Family>& families() {
+    static std::vector<Family> all;
+    return all;
+}
+
+std::vector<Panel> ownRows() {
     const float L = -32, H = 32;
-    static const std::vector<Panel> table = {
+    return {
         {"chainHeader", "IDS_CHAINHEADERPANEL", 2, "VORLANCE", "Guitar Processor", 0x17181b, 0xe4e4e4, 0xffb030,
          Finish::Brushed, -1, -1, nullptr, nullptr,
          {{K::DropDown, "IDS_DROPDOWN_PROGRAMS", 405, 32, "PROGRAM", 1, -1, 0, 0, 0, 310},
@@ -242,6 +254,21 @@ const std::vector<Panel>& panelTable() {
           {K::Button, "IDS_LOAD", 516, 38, "", 72, 116},
           {K::Knob, "IDS_WET_MIX", 600, 38, "WET", 3, 162, 0, 100, 26}}},
     };
+}
+
+}  // namespace
+
+PanelRows::PanelRows(const char* key, std::vector<Panel> (*rows)()) { families().push_back({key, rows}); }
+
+const std::vector<Panel>& panelTable() {
+    static const std::vector<Panel> table = [] {
+        std::vector<Panel> t = ownRows();
+        std::vector<Family> f = families();
+        std::sort(f.begin(), f.end(), [](const Family& a, const Family& b) { return std::string(a.key) < b.key; });
+        for (const Family& family : f)
+            for (Panel& p : family.rows()) t.push_back(std::move(p));
+        return t;
+    }();
     return table;
 }
 

@@ -40,6 +40,13 @@ struct Panel {
 
 const std::vector<Panel>& panelTable();
 
+// A family's rows kept in a file of their own (panels/<family>.cpp):
+//   static const skin::PanelRows rows("pedals", [] { return std::vector<skin::Panel>{...}; });
+// They follow the table's own rows, families in the order of their keys.
+struct PanelRows {
+    PanelRows(const char* key, std::vector<Panel> (*rows)());
+};
+
 // Push-button picture sets: one row per Type the code or the layouts use.
 struct ButtonArt {
     int type;
