@@ -391,8 +391,12 @@ void TweakModuleTubeV2::setStruct() {
     schematic->deleteBitmap();
     const char* picture = pf ? "skins/tube_config_pf.jpg" : se ? "skins/tube_config_se.jpg"
                                                            : pp ? "skins/tube_config_pp.jpg" : nullptr;
-    if (picture && schematic->setBitmapFile(picture) && schematic->m_pPicture)
-        schematic->m_pPicture->drawFrame(*wxBLACK);
+    if (picture && schematic->setBitmapFile(picture) && schematic->m_pPicture) {
+        qwxBitmap* b = schematic->m_pPicture;
+        b->drawFrame(*wxBLACK);
+        // The control takes the picture's size, so that none of it is cut.
+        if (b->width > 1) schematic->SetMinSize(wxSize(b->width, b->height));
+    }
     schematic->refreshControl(true);
 
     disableBox->SetValue(bool(set->disabled));

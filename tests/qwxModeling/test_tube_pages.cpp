@@ -14,7 +14,10 @@
 #include "TweakTestModule.h"
 #include "plot/qwxAutoGraph.h"
 #include "plot/qwxGraph.h"
+#include "qwxMessage/qwxLog.h"
+#include "qwxModeling/tweakModuleDialog.h"
 #include "qwxModeling/tweakTubePages.h"
+#include "tests/support/LogCapture.h"
 
 using namespace tweaktest;
 
@@ -435,4 +438,43 @@ TEST(TweakTubePage, EditInternalsOpensThePageOnTheSameRecord) {
     EXPECT_FLOAT_EQ(rec.MU.raw(), 80);
     EXPECT_EQ(page.bypassText->GetLabel(), "Bypass cut frequency: ??");
     EXPECT_EQ(page.millerText->GetLabel(), "Miller frequency: ??");
+}
+
+TEST(TweakTubePage, HostileRecordsAreSanitisedAndClamped) {
+    TUBE_SET rec = tubeTemplate(1);
+    rec.vpp = NAN;
+    rec.rk = INFINITY;
+    rec.rg = -5.0f;
+    rec.couplingFreq = 1e30f;
+    rec.character = 99;
+    rec.tubeType = -3;
+    vlxtest::LogRecorder log;
+    TweakModuleTubeV2 page(nullptr, -1, "Tube");
+    page.setStruct(&rec, nullptr, nullptr, 1, 0);
+    EXPECT_FLOAT_EQ(rec.vpp.raw(), 50);  // NaN reads 0.5, then the slider's minimum
+    EXPECT_FLOAT_EQ(rec.rk.raw(), 0.5f);
+    EXPECT_FLOAT_EQ(rec.rg.raw(), 1);
+    EXPECT_FLOAT_EQ(rec.couplingFreq.raw(), 750);
+    EXPECT_EQ(log.count(TKL_LOG_BUG, "Number was NAN"), 1);
+    EXPECT_EQ(log.count(TKL_LOG_BUG, "Number was not finite"), 1);
+    EXPECT_EQ(page.typeChoice->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(page.characterChoice->GetSelection(), wxNOT_FOUND);
+    click(&page, 10030);
+    EXPECT_EQ(rec.character.getNative(), 99);  // no choice: the stored value stays
+}
+
+TEST(TweakTubePage, UnnamedTypesGetTheTypeIndependentDefaults) {
+    for (int id = 0; id < 18; ++id) EXPECT_STRNE(tweakModuleDialog::tubeName(id), "") << id;
+    EXPECT_STREQ(tweakModuleDialog::tubeName(18), "");
+    // An unnamed id is a pentode of no constants: its template is a named pentode's
+    // without the type, the tube constants and the three model constants.
+    const std::vector<unsigned char> unnamed = bytes(tubeTemplate(18)), named = bytes(tubeTemplate(3));
+    for (size_t i = 0; i < unnamed.size(); ++i) {
+        const bool ownsTube = i < 24 || (i >= 100 && i < 112);
+        if (!ownsTube) {
+            EXPECT_EQ(unnamed[i], named[i]) << i;
+        } else if (i >= 4) {
+            EXPECT_EQ(unnamed[i], 0) << i;
+        }
+    }
 }
