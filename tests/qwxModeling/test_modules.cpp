@@ -122,6 +122,22 @@ TEST(TweakModuleBoards, Amp01PagesChangeTheSound) {
         EXPECT_TRUE(vlxmod::allFinite(after));
         EXPECT_LT(rms(after, from), 0.8 * rms(before, from));
     }
+    // The power stage's page as amp_01 publishes it: a push-pull pentode.
+    {
+        int power = -1;
+        for (size_t i = 0; i < board.tweakList.size(); ++i)
+            if (board.tweakList[i].type == TWEAK_TYPE_TUBE) power = int(i);
+        bool shown = false;
+        PageCatcher catcher([&](wxDialog& d) {
+            auto* p = dynamic_cast<TweakModuleTubeV2*>(&d);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(p->pushPull->GetValue());
+            EXPECT_TRUE(p->classSlider->IsEnabled());
+            shown = saveWindowShot(&d, "tweak_tube_page_amp_01_power");
+        });
+        board.openItem(power);
+        EXPECT_TRUE(shown);
+    }
     // Tone-stack page: "No tonestack" changes the voicing.
     {
         const std::vector<double> before = renderFresh();
