@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PageDrive.h"
@@ -329,11 +330,14 @@ struct SweepRecorder : tweakBodeRecorder {
         }
     }
     void displayPlot(wxWindow*, float, const wxString&) override { ++plots; }
+    ~SweepRecorder() override { seen = {out.size(), plots}; }
+    static std::pair<size_t, int> seen;
     double phase = 0, stepSize = 6.283 / 44100, factor = std::pow(22050.0, 1.0 / 32768);
     std::vector<double> in, out;
     int plots = 0;
 };
 
+std::pair<size_t, int> SweepRecorder::seen;
 SweepRecorder* lastRecorder = nullptr;
 tweakBodeRecorder* makeRecorder() { return lastRecorder = new SweepRecorder; }
 
@@ -383,8 +387,15 @@ TEST(TweakTubeTests, BodeSweepReportsProgressAndStopsOnCancel) {
         click(&page, 10115);
         ASSERT_NE(lastRecorder, nullptr);
         EXPECT_EQ(rounds, 5);
-        page.sweepProgress = [](int, int) { return true; };
+        EXPECT_EQ(SweepRecorder::seen.first, size_t(5 * 32768));
+        EXPECT_EQ(SweepRecorder::seen.second, 0);  // a cancelled sweep shows no plot
+        // The page's own progress dialog runs the whole sweep, and the plot follows.
+        page.sweepProgress = nullptr;
+        lastRecorder = nullptr;
         click(&page, 10115);
+        ASSERT_NE(lastRecorder, nullptr);
+        EXPECT_EQ(SweepRecorder::seen.first, size_t(20 * 32768));
+        EXPECT_EQ(SweepRecorder::seen.second, 1);
     }
     tweakSetTubeTestHooks(tweakTubeTestHooks());
 }
