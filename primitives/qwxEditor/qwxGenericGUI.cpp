@@ -1,5 +1,6 @@
 #include "qwxEditor/qwxGenericGUI.h"
 #include "qwxModeling/tweakModuleDialog.h"
+#include "qwxModeling/tweakMeasurePages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -144,6 +145,7 @@ qwxGenericGUI::qwxGenericGUI(Vw_miscNativeAccess* engine, wxWindow* parent)
         qwxSetEditorHooks(&g_editorHookSet);
         qwxSetModulePanelHooks(&g_editorHookSet);
         tweakSetPanelResolver(&resolveTweakPanel);
+        tweakInstallMeasuringPages();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxModeling/tweakCircuitPages.h"
+#include "qwxModeling/tweakMeasurePages.h"
 #include "qwxModeling/tweakPages.h"
 #include "qwxModeling/tweakTubePages.h"
 
@@ -534,6 +535,13 @@ void tweakModuleDialog::openItem(int index) {
             break;
         case TWEAK_TYPE_PICTURE:
             return;
+        case TWEAK_TYPE_FREQUENCY_ANALYSIS:
+        case TWEAK_TYPE_THD_ANALYSIS:
+        case TWEAK_TYPE_OSCILLOSCOPE:
+        case TWEAK_TYPE_TRANSIENT:
+        case TWEAK_TYPE_IR:
+            tweakOpenMeasuringPage(item.type, window(), module);
+            break;
         default:
             // Pages of other component kinds and the measuring tools come with their own parts.
             TKLLOG(TKL_LOG_STATUS, "No page for tweak item type %d", item.type);
