@@ -74,10 +74,12 @@ void TweakModuleOscilloscope::CreateControls() {
 void TweakModuleOscilloscope::set(Vw_miscCoreAccess* core, qwxcTube3<float, 0>* stage) {
     module = core;
     tube = stage;
-    if (!core || !graph) return;
-    // The tube path runs a private stage: the live module is neither silenced nor locked.
+    if (!graph || (!core && !stage)) return;
+    // The tube path runs a private stage: the live module is neither silenced nor
+    // locked, and gives only its rate (a stage without one runs at 44100 Hz, as
+    // the tube page sets it up).
     tweakSkipGuard skip(stage ? nullptr : core);
-    const float rate = core->getSampleRate();
+    const float rate = core ? core->getSampleRate() : 44100.0f;
     const float f = g_oscFrequency;
     const int count = rate > 0.0f ? int(g_oscRevs * rate / f) : 0;
     tweakTrace trace;

@@ -89,10 +89,12 @@ void TweakModuleTransient::CreateControls() {
 void TweakModuleTransient::set(Vw_miscCoreAccess* core, qwxcTube3<float, 0>* stage) {
     module = core;
     tube = stage;
-    if (!core || !graph) return;
-    // The tube path runs a private stage: the live module is neither silenced nor locked.
+    if (!graph || (!core && !stage)) return;
+    // The tube path runs a private stage: the live module is neither silenced nor
+    // locked, and gives only its rate (a stage without one runs at 44100 Hz, as
+    // the tube page sets it up).
     tweakSkipGuard skip(stage ? nullptr : core);
-    const float rate = core->getSampleRate();
+    const float rate = core ? core->getSampleRate() : 44100.0f;
     const int count = rate > 0.0f ? int(g_oscTotalLength * rate / 1000.0f) : 0;
     tweakTrace trace;
     if (!tweakAllocateTrace(trace, count)) return;
