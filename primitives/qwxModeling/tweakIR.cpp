@@ -46,7 +46,7 @@ void TweakModuleIR::CreateControls() {
     wxBoxSizer* upper = new wxBoxSizer(wxHORIZONTAL);
     top->Add(upper, 0, wxALIGN_RIGHT);
     properties = new wxStaticText(this, wxID_STATIC, _("Audio properties"));
-    upper->Add(properties, 0, wxALIGN_CENTER_VERTICAL | wxALL | wxFIXED_MINSIZE, 5);
+    upper->Add(properties, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     wxButton* save = new wxButton(this, ID_IR_SAVE, _("Save!"));
     save->SetDefault();
     upper->Add(save, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -72,8 +72,11 @@ void TweakModuleIR::set(Vw_miscCoreAccess* core) {
         tweakPlotResponse(graph, r, g_TweakFanalyzerAlinearity);
     }
     properties->SetLabel(wxString::Format("%d Hz, Stereo, 32 bit float.", int(core->getSampleRate())));
+    // The line's minimum size follows its text.
+    properties->SetMinSize(wxDefaultSize);
+    properties->SetMinSize(properties->GetBestSize());
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
     Layout();
-    if (GetSizer()) GetSizer()->Fit(this);
 }
 
 float* TweakModuleIR::getIR(int& frames, int& channels) { return tweakCaptureIR(module, frames, channels); }

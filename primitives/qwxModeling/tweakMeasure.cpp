@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <new>
 
 #include "filters/qwxcWindowFunction.h"
@@ -20,6 +22,24 @@ const float kLowest = -std::numeric_limits<float>::max();
 const float kPi = 3.1415927f;  // the test signals' pi; the phase steps use qwxcZine's
 
 bool allocate(qwxSafeStorage<float>& s, int n) { return n <= 0 || (s.enlarge(n) && s.capacity() >= n); }
+
+// Planning a transform and building the window cost more than a whole run, so
+// each thread keeps what it made (the pages and the recorder run on the GUI
+// thread). A transform is not shared between threads: it has buffers of its own.
+qwxcRealFFT<float>* transformOf(int n) {
+    thread_local std::map<int, std::unique_ptr<qwxcRealFFT<float>>> made;
+    std::unique_ptr<qwxcRealFFT<float>>& f = made[n];
+    if (!f || !f->ok()) f.reset(new (std::nothrow) qwxcRealFFT<float>(n));
+    return f && f->ok() ? f.get() : nullptr;
+}
+
+// The Hann window of the 8192-point analysis, or null when it cannot be built.
+qwxcWindowFunction<float, 0>* analysisWindow() {
+    thread_local std::unique_ptr<qwxcWindowFunction<float, 0>> w;
+    if (!w || w->size != tweakSpectrumSize)
+        w.reset(new (std::nothrow) qwxcWindowFunction<float, 0>(tweakSpectrumSize, 1, 1.0f));
+    return w && w->size == tweakSpectrumSize ? w.get() : nullptr;
+}
 
 }  // namespace
 
@@ -46,10 +66,10 @@ void tweakLockGuard::leave() {
 
 bool tweakRealSpectrum(const float* samples, int n, float* re, float* im) {
     if (!samples || !re || !im || n < 4 || (n & (n - 1)) != 0) return false;
-    qwxcRealFFT<float> fft(n);
+    qwxcRealFFT<float>* fft = transformOf(n);
     qwxSafeStorage<float> packed;
-    if (!fft.ok() || !allocate(packed, n)) return false;
-    fft.forward(samples, packed.data());
+    if (!fft || !allocate(packed, n)) return false;
+    fft->forward(samples, packed.data());
     const float* p = packed.data();
     const int h = n / 2;
     re[0] = p[0];
@@ -104,13 +124,13 @@ bool tweakMeasureImpulse(Vw_miscCoreAccess* module, tweakResponse& result) {
     if (!allocate(left, N) || !allocate(right, N) || !allocate(re, B) || !allocate(im, B) ||
         !allocate(result.level, B) || !allocate(result.phase, B))
         return false;
-    qwxcWindowFunction<float, 0> window(N, 1, 1.0f);
-    if (window.size != N) return false;
+    qwxcWindowFunction<float, 0>* window = analysisWindow();
+    if (!window) return false;
 
     left[tweakImpulseAt] = right[tweakImpulseAt] = 0.01f;
     float* ch[2] = {left.data(), right.data()};
     if (!tweakPushThrough(module, ch, 2, N, tweakSilentBlock)) return false;
-    window.apply(left.data());
+    window->apply(left.data());
     if (!tweakRealSpectrum(left.data(), N, re.data(), im.data())) return false;
 
     float maxL = 0.0f, minQ = 0.0f, maxQ = 0.0f, q = 0.0f;
@@ -179,14 +199,14 @@ bool tweakMeasureThd(Vw_miscCoreAccess* module, float f, float dB, int harmonics
     if (!allocate(left, N) || !allocate(right, N) || !allocate(re, B) || !allocate(im, B) ||
         !allocate(result.level, B))
         return false;
-    qwxcWindowFunction<float, 0> window(N, 1, 1.0f);
-    if (window.size != N) return false;
+    qwxcWindowFunction<float, 0>* window = analysisWindow();
+    if (!window) return false;
 
     tweakSineSignal(left.data(), N, f, dB, rate);
     std::memcpy(right.data(), left.data(), sizeof(float) * size_t(N));
     float* ch[2] = {left.data(), right.data()};
     if (!tweakPushThrough(module, ch, 2, N, 0)) return false;
-    window.apply(left.data());
+    window->apply(left.data());
     if (!tweakRealSpectrum(left.data(), N, re.data(), im.data())) return false;
 
     float* d = result.level.data();
@@ -309,8 +329,11 @@ int tweakNormaliseAndTrim(float* s, int frames) {
     if (!s || frames <= 0) return 0;
     float peak = 0.0f;
     for (int i = 0; i < 2 * frames; ++i) peak = std::max(peak, std::fabs(s[i]));
-    if (peak > 0.0f && std::isfinite(peak))
-        for (int i = 0; i < 2 * frames; ++i) s[i] = float(double(s[i]) / double(peak));
+    // In double precision the loudest sample lands exactly on +1 or -1.
+    if (peak > 0.0f && std::isfinite(peak)) {
+        const double inverse = 1.0 / double(peak);
+        for (int i = 0; i < 2 * frames; ++i) s[i] = float(double(s[i]) * inverse);
+    }
     const float T = float(std::exp(-48.0 / 8.656));
     auto loud = [&](int f) { return float(0.5 * std::fabs(double(s[2 * f] + s[2 * f + 1]))) >= T; };
     int first = 0;
