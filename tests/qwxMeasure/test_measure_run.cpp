@@ -531,3 +531,34 @@ TEST(MeasureGuards, EveryRunBalancedAlsoWithTheCounterRaisedAndFailedAllocations
         }
     }
 }
+
+// ---------------------------------------------------------------- the mix-down engine
+
+namespace {
+
+// Passes its input through at the mix-down engine's rate, four times the host's.
+class DoublePass : public qwxcModuleCore<double, 1> {
+public:
+    explicit DoublePass(qwxcGenericNative<double, 1>* e) : qwxcModuleCore<double, 1>(e) {}
+    const char* getName() override { return "test_double_pass"; }
+    int getCategory() override { return 6; }
+    qwxModulePanel* OnGetGUI(qwxGenericGUI*, wxPoint&) override { return nullptr; }
+    void OnPrepare() override {}
+    int OnSetPreset(char*, int) override { return 1; }
+    int OnGetPresetSize() override { return 0; }
+    char* OnGetPreset() override { return nullptr; }
+    void processSamples(qwxSafeStorage<double>*, int, int) override {}
+};
+
+}  // namespace
+
+TEST(MeasureResponse, MixDownEngineAxisReachesTwiceTheHostRate) {
+    vlxtest::BareEngine<double, 1> engine;
+    engine.setExternalSampleRate(44100.0f);
+    DoublePass module(&engine);
+    TweakModuleFrequencyResponse page(nullptr, -1, "Frequency response");
+    page.set(&module);
+    EXPECT_FLOAT_EQ(page.graph->m_fXMax[0], 88200.0f);
+    EXPECT_NEAR(page.graph->m_data[0].values[100], 0.0, 1e-3);
+    EXPECT_EQ(engine.getSkipProcessingCount(), 0);
+}
