@@ -33,16 +33,25 @@ qwxGraph* graphOf(wxDialog& d) {
     return nullptr;
 }
 
-// A screenshot that shows something: several colours, not one flat field.
-void expectShot(wxDialog& page, const std::string& name) {
-    ASSERT_TRUE(tweaktest::saveWindowShot(&page, name));
+// A screenshot that shows something: several colours, not one flat field. A busy
+// machine may take a few rounds to paint the page.
+size_t shotColours(const std::string& name) {
     wxImage image(tweaktest::shotPath(name), wxBITMAP_TYPE_PNG);
-    ASSERT_TRUE(image.IsOk());
+    if (!image.IsOk()) return 0;
     std::map<unsigned long, int> colours;
     for (int y = 0; y < image.GetHeight(); y += 3)
         for (int x = 0; x < image.GetWidth(); x += 3)
             ++colours[(unsigned long)image.GetRed(x, y) << 16 | image.GetGreen(x, y) << 8 | image.GetBlue(x, y)];
-    EXPECT_GT(colours.size(), 8u) << name;
+    return colours.size();
+}
+
+void expectShot(wxDialog& page, const std::string& name) {
+    size_t colours = 0;
+    for (int round = 0; round < 10 && colours <= 8; ++round) {
+        ASSERT_TRUE(tweaktest::saveWindowShot(&page, name));
+        colours = shotColours(name);
+    }
+    EXPECT_GT(colours, 8u) << name;
 }
 
 }  // namespace
