@@ -4,12 +4,14 @@
 #include <map>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 
 #include "../qwxModeling/PageDrive.h"
 #include "../qwxModeling/TweakTestModule.h"
 #include "MeasureRig.h"
 #include "plot/qwxGraph.h"
+#include "qwxControl/qwxFileSelector.h"
 #include "qwxControl/qwxSlider.h"
 #include "qwxModeling/tweakMeasure.h"
 #include "qwxModeling/tweakMeasurePages.h"
@@ -190,4 +192,35 @@ TEST(MeasurePages, ChoicesAreRememberedAndScopeAndTransientKeepTheirOwn) {
     EXPECT_EQ(thd.harmonicsChoice->GetString(0), "1 harmonic");
     EXPECT_EQ(thd.harmonicsChoice->GetString(11), "12 harmonics");
     choose(thd.levelChoice, 5);
+}
+
+TEST(MeasurePages, SaveAsksForAFileAndClosesThePageOnSuccess) {
+    Rig rig(Kind::Inverter, 0, 44100.0f);
+    TweakModuleIR page(nullptr, -1, "Save as IR...");
+    page.set(&rig.module);
+    const wxString written = wxFileName::GetTempDir() + "/vlx_measure_clicked.wav";
+    wxRemoveFile(written);
+    wxString answer;
+    int asked = 0;
+    tweaktest::PageCatcher catcher([&](wxDialog& d) {
+        auto* selector = dynamic_cast<qwxFileSelector*>(&d);
+        ASSERT_NE(selector, nullptr);
+        ++asked;
+        EXPECT_EQ(d.GetTitle(), "Save Impulse Response");  // the selector shows the message as its title
+        EXPECT_EQ(selector->m_asSuffixes, wxArrayString(1, "wav"));
+        selector->m_sResult = answer;
+    });
+    // Cancelled: nothing happens and the page stays.
+    page.SetReturnCode(0);
+    click(&page, 10004);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(page.GetReturnCode(), 0);
+    // A name with another extension: written as ".wav", the page ends with 1.
+    answer = wxFileName::GetTempDir() + "/vlx_measure_clicked.aiff";
+    click(&page, 10004);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(wxFileExists(written));
+    EXPECT_FALSE(wxFileExists(answer));
+    EXPECT_EQ(page.GetReturnCode(), 1);
+    wxRemoveFile(written);
 }

@@ -526,6 +526,9 @@ TEST(MeasureGuards, EveryRunBalancedAlsoWithTheCounterRaisedAndFailedAllocations
             r.run(&rig.module);
             const bool failed = allocationFailed();
             failNthNothrowAllocation(0);
+            if (n == 1) {
+                EXPECT_TRUE(failed);  // every run allocates its buffers
+            }
             expectBalanced(rig, 0);
             if (!failed) break;
         }
