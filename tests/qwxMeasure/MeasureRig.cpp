@@ -104,12 +104,14 @@ std::complex<double> AnalyticModule::response(double hz) const {
 
 void AnalyticModule::doSkipProcessing() {
     events += 'S';
+    ++skipChanges;
     qwxcModuleCore<float, 0>::doSkipProcessing();
 }
 
 void AnalyticModule::dontSkipProcessing() {
     events += 's';
     qwxcModuleCore<float, 0>::dontSkipProcessing();
+    ++skipChanges;
 }
 
 void AnalyticModule::enterGUISection() {

@@ -2,6 +2,7 @@
 // calls a measurement makes on it, and a nothrow-allocation failure switch.
 #pragma once
 
+#include <atomic>
 #include <complex>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ public:
     Kind kind;
     double param;
     std::vector<float> taps;  // Fir
-    std::string events;
+    std::string events;             // GUI thread only
+    std::atomic<int> skipChanges{0};  // raises and lowers, readable from any thread
     int lockDepth = 0;
     bool pushedUnlocked = false;
     long samplesPushed = 0;

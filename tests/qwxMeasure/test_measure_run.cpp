@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -563,5 +564,47 @@ TEST(MeasureResponse, MixDownEngineAxisReachesTwiceTheHostRate) {
     page.set(&module);
     EXPECT_FLOAT_EQ(page.graph->m_fXMax[0], 88200.0f);
     EXPECT_NEAR(page.graph->m_data[0].values[100], 0.0, 1e-3);
+    EXPECT_EQ(engine.getSkipProcessingCount(), 0);
+}
+
+// ---------------------------------------------------------------- with the audio thread running
+
+TEST(MeasureLive, AudioOutputIsSilentWhileAPageMeasures) {
+    vlxtest::BareEngine<float, 0> engine;
+    engine.setExternalSampleRate(48000.0f);
+    auto* module = new AnalyticModule(&engine, Kind::Identity);  // the engine owns it
+    engine.getModuleList().push_back(module);
+    ASSERT_TRUE(engine.prepareProcessing());
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0}, checked{0}, loud{0};
+    std::thread audio([&] {
+        std::vector<float> l(256), r(256);
+        float* io[2] = {l.data(), r.data()};
+        while (!stop.load()) {
+            std::fill(l.begin(), l.end(), 0.5f);
+            std::fill(r.begin(), r.end(), 0.5f);
+            const int changes = module->skipChanges.load();
+            const bool silenced = engine.getSkipProcessingCount() > 0;
+            engine.processReplacing32bit(io, io, 256);
+            // A block that ran wholly inside one measurement must be silent.
+            if (silenced && engine.getSkipProcessingCount() > 0 && changes == module->skipChanges.load()) {
+                ++checked;
+                for (int i = 0; i < 256; ++i)
+                    if (l[size_t(i)] != 0.0f || r[size_t(i)] != 0.0f) ++loud;
+            }
+            ++blocks;
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        for (const PageRun& r : everyRun()) r.run(module);
+        const int seen = blocks.load();
+        while (blocks.load() < seen + 2) std::this_thread::yield();
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT(blocks.load(), 6);
+    EXPECT_GT(checked.load(), 0);
+    EXPECT_EQ(loud.load(), 0) << checked.load() << " blocks checked";
     EXPECT_EQ(engine.getSkipProcessingCount(), 0);
 }
