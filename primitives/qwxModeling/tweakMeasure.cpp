@@ -196,8 +196,7 @@ bool tweakMeasureThd(Vw_miscCoreAccess* module, float f, float dB, int harmonics
     for (float& p : result.peak) p = -200.0f;
 
     qwxSafeStorage<float> left, right, re, im;
-    if (!allocate(left, N) || !allocate(right, N) || !allocate(re, B) || !allocate(im, B) ||
-        !allocate(result.level, B))
+    if (!allocate(left, N) || !allocate(right, N) || !allocate(re, B) || !allocate(im, B) || !allocate(result.level, B))
         return false;
     qwxcWindowFunction<float, 0>* window = analysisWindow();
     if (!window) return false;
@@ -283,8 +282,7 @@ void tweakTraceRange(float peak, float& low, float& high) {
     high = 1.5f * peak;
 }
 
-void tweakPlotTraces(qwxGraph* graph, tweakTrace& trace, float rate, const wxColour& outAxis,
-                     const wxColour& inAxis) {
+void tweakPlotTraces(qwxGraph* graph, tweakTrace& trace, float rate, const wxColour& outAxis, const wxColour& inAxis) {
     if (!graph) return;
     graph->setUnitX("ms", 0);
     graph->setUnitY("V", 0);

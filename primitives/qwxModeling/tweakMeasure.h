@@ -114,8 +114,7 @@ bool tweakProcessTrace(Vw_miscCoreAccess* module, qwxcTube3<float, 0>* tube, twe
 void tweakTraceRange(float peak, float& low, float& high);
 // Puts both traces on a plot over a time axis in ms: output on slot 0, input on
 // slot 1, each slot in its colour, the legend at the top right.
-void tweakPlotTraces(qwxGraph* graph, tweakTrace& trace, float rate, const wxColour& outAxis,
-                     const wxColour& inAxis);
+void tweakPlotTraces(qwxGraph* graph, tweakTrace& trace, float rate, const wxColour& outAxis, const wxColour& inAxis);
 
 // Puts a response on a plot: levels on slot 0, phases on slot 1, the phase range
 // from the trackers; the caller sets the level range.
@@ -133,6 +132,6 @@ int tweakCaptureFrames(float rate);
 // below -48 dB at both ends; answers the remaining frame count.
 int tweakNormaliseAndTrim(float* interleaved, int frames);
 
-// The x range's highest frequency on the spectral pages and the shared warping of
-// the frequency-response and impulse-response pages' frequency axes.
+// The warping of the frequency axis that the frequency-response and the
+// impulse-response pages share (their sliders, 1 .. 12); never stored.
 extern float g_TweakFanalyzerAlinearity;

@@ -114,8 +114,7 @@ bool tweakOpenMeasuringPage(int type, wxWindow* parent, Vw_miscCoreAccess* modul
         case TWEAK_TYPE_IR:
             runMeasuringPage<TweakModuleIR>(parent, "Save as IR...", [&](TweakModuleIR& p) { p.set(module); });
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <new>
 
-
 namespace {
 std::atomic<int> g_failCountdown{0};
 std::atomic<bool> g_failed{false};

@@ -40,8 +40,8 @@ public:
 
     Kind kind;
     double param;
-    std::vector<float> taps;  // Fir
-    std::string events;             // GUI thread only
+    std::vector<float> taps;          // Fir
+    std::string events;               // GUI thread only
     std::atomic<int> skipChanges{0};  // raises and lowers, readable from any thread
     int lockDepth = 0;
     bool pushedUnlocked = false;

@@ -124,8 +124,7 @@ TEST(MeasureSpectrum, UnpacksBinsWithBinZeroReal) {
     // x = cos(2 pi 3 n / 16) + 0.5 sin(2 pi 5 n / 16) + 0.25: bins 0, 3 and 5 only.
     const int n = 16;
     float x[n], re[8], im[8];
-    for (int i = 0; i < n; ++i)
-        x[i] = float(std::cos(kTwoPi * 3 * i / n) + 0.5 * std::sin(kTwoPi * 5 * i / n) + 0.25);
+    for (int i = 0; i < n; ++i) x[i] = float(std::cos(kTwoPi * 3 * i / n) + 0.5 * std::sin(kTwoPi * 5 * i / n) + 0.25);
     ASSERT_TRUE(tweakRealSpectrum(x, n, re, im));
     for (int k = 0; k < 8; ++k) {
         const double wantRe = k == 0 ? 0.25 * n : k == 3 ? n / 2.0 : 0.0;
@@ -162,8 +161,7 @@ TEST(MeasureThd, ThirdHarmonicOfACubicAgainstItsClosedForm) {
         EXPECT_NEAR(d[b], 0.0, 1e-4);
         EXPECT_NEAR(d[3 * b], third, 0.05);
         EXPECT_EQ(labelCount(page.graph), c.harmonics);
-        EXPECT_EQ(page.graph->m_annotations[0].text,
-                  wxString::Format("Fundamental (%d Hz) 0.0 dB", c.frequency));
+        EXPECT_EQ(page.graph->m_annotations[0].text, wxString::Format("Fundamental (%d Hz) 0.0 dB", c.frequency));
         EXPECT_EQ(page.graph->m_annotations[2].text,
                   wxString::Format("3rd, odd,  (%d Hz) %.1f dB", 3 * c.frequency, double(d[3 * b])));
         EXPECT_FLOAT_EQ(page.graph->m_annotations[2].x, 3.0f * c.frequency);
@@ -339,9 +337,21 @@ namespace {
 
 struct Wave {
     std::vector<unsigned char> bytes;
-    uint32_t u32(size_t at) const { uint32_t v; std::memcpy(&v, &bytes[at], 4); return v; }
-    uint16_t u16(size_t at) const { uint16_t v; std::memcpy(&v, &bytes[at], 2); return v; }
-    float f32(size_t at) const { float v; std::memcpy(&v, &bytes[at], 4); return v; }
+    uint32_t u32(size_t at) const {
+        uint32_t v;
+        std::memcpy(&v, &bytes[at], 4);
+        return v;
+    }
+    uint16_t u16(size_t at) const {
+        uint16_t v;
+        std::memcpy(&v, &bytes[at], 2);
+        return v;
+    }
+    float f32(size_t at) const {
+        float v;
+        std::memcpy(&v, &bytes[at], 4);
+        return v;
+    }
     std::string tag(size_t at) const { return std::string(bytes.begin() + long(at), bytes.begin() + long(at) + 4); }
 };
 
@@ -469,12 +479,30 @@ struct PageRun {
 std::vector<PageRun> everyRun() {
     return {
         {"frequency response",
-         [](Vw_miscCoreAccess* m) { TweakModuleFrequencyResponse p(nullptr, -1, "Frequency response"); p.set(m); }},
+         [](Vw_miscCoreAccess* m) {
+             TweakModuleFrequencyResponse p(nullptr, -1, "Frequency response");
+             p.set(m);
+         }},
         {"harmonic distortion",
-         [](Vw_miscCoreAccess* m) { TweakModuleThdAnalysis p(nullptr, -1, "Harmonic Distortion Analysis"); p.set(m); }},
-        {"oscilloscope", [](Vw_miscCoreAccess* m) { TweakModuleOscilloscope p(nullptr, -1, "Oscilloscope"); p.set(m, nullptr); }},
-        {"transient", [](Vw_miscCoreAccess* m) { TweakModuleTransient p(nullptr, -1, "Transient"); p.set(m, nullptr); }},
-        {"response of the capture page", [](Vw_miscCoreAccess* m) { TweakModuleIR p(nullptr, -1, "Save as IR..."); p.set(m); }},
+         [](Vw_miscCoreAccess* m) {
+             TweakModuleThdAnalysis p(nullptr, -1, "Harmonic Distortion Analysis");
+             p.set(m);
+         }},
+        {"oscilloscope",
+         [](Vw_miscCoreAccess* m) {
+             TweakModuleOscilloscope p(nullptr, -1, "Oscilloscope");
+             p.set(m, nullptr);
+         }},
+        {"transient",
+         [](Vw_miscCoreAccess* m) {
+             TweakModuleTransient p(nullptr, -1, "Transient");
+             p.set(m, nullptr);
+         }},
+        {"response of the capture page",
+         [](Vw_miscCoreAccess* m) {
+             TweakModuleIR p(nullptr, -1, "Save as IR...");
+             p.set(m);
+         }},
         {"capture",
          [](Vw_miscCoreAccess* m) {
              int frames = 0, channels = 0;
