@@ -15,16 +15,16 @@ wxIMPLEMENT_DYNAMIC_CLASS(TweakModuleFrequencyResponse, wxDialog);
 
 wxBEGIN_EVENT_TABLE(TweakModuleFrequencyResponse, wxDialog)
     EVT_BUTTON(ID_FR_REFRESH, TweakModuleFrequencyResponse::OnSRefreshClick)
-        EVT_COMMAND_SCROLL(ID_FR_SLIDER, TweakModuleFrequencyResponse::OnSAlinearityScroll) wxEND_EVENT_TABLE()
+    EVT_COMMAND_SCROLL(ID_FR_SLIDER, TweakModuleFrequencyResponse::OnSAlinearityScroll)
+wxEND_EVENT_TABLE()
 
-            TweakModuleFrequencyResponse::TweakModuleFrequencyResponse(wxWindow* parent, wxWindowID id,
-                                                                       const wxString& caption, const wxPoint& pos,
-                                                                       const wxSize& size, long style) {
+TweakModuleFrequencyResponse::TweakModuleFrequencyResponse(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                                           const wxPoint& pos, const wxSize& size, long style) {
     Create(parent, id, caption, pos, size, style);
 }
 
-bool TweakModuleFrequencyResponse::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                                          const wxSize& size, long style) {
+bool TweakModuleFrequencyResponse::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                          const wxPoint& pos, const wxSize& size, long style) {
     module = nullptr;
     graph = nullptr;
     slider = nullptr;

@@ -21,12 +21,14 @@ enum { ID_IR_SLIDER = 10000, ID_IR_REFRESH = 10001, ID_IR_SAVE = 10004 };
 
 wxIMPLEMENT_DYNAMIC_CLASS(TweakModuleIR, wxDialog);
 
-wxBEGIN_EVENT_TABLE(TweakModuleIR, wxDialog) EVT_BUTTON(ID_IR_SAVE, TweakModuleIR::OnSaveClick)
+wxBEGIN_EVENT_TABLE(TweakModuleIR, wxDialog)
+    EVT_BUTTON(ID_IR_SAVE, TweakModuleIR::OnSaveClick)
     EVT_BUTTON(ID_IR_REFRESH, TweakModuleIR::OnSRefreshClick)
-        EVT_COMMAND_SCROLL(ID_IR_SLIDER, TweakModuleIR::OnSAlinearityScroll) wxEND_EVENT_TABLE()
+    EVT_COMMAND_SCROLL(ID_IR_SLIDER, TweakModuleIR::OnSAlinearityScroll)
+wxEND_EVENT_TABLE()
 
-            TweakModuleIR::TweakModuleIR(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                                         const wxSize& size, long style) {
+TweakModuleIR::TweakModuleIR(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                             const wxSize& size, long style) {
     Create(parent, id, caption, pos, size, style);
 }
 
@@ -121,8 +123,10 @@ void TweakModuleIR::OnSaveClick(wxCommandEvent&) {
     tweakRunModal(&selector);
     const wxString chosen = selector.GetResult();
     if (chosen.empty() || !saveTo(chosen)) return;
-    if (IsModal()) EndModal(1);
-    else SetReturnCode(1);
+    if (IsModal())
+        EndModal(1);
+    else
+        SetReturnCode(1);
 }
 
 void TweakModuleIR::OnSRefreshClick(wxCommandEvent&) { set(module); }

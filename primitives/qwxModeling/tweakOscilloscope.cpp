@@ -19,7 +19,7 @@ float g_oscFrequency = 300.0f;
 float g_oscDb = 0.0f;
 float g_oscRevs = 4.0f;
 
-const char* const kFrequencies[] = {"50 Hz",   "100 Hz",  "150 Hz",  "300 Hz", "600 Hz",
+const char* const kFrequencies[] = {"50 Hz",  "100 Hz",  "150 Hz",  "300 Hz", "600 Hz",
                                     "1000 Hz", "1500 Hz", "2000 Hz", "5000 Hz"};
 const int kFrequencyValues[] = {50, 100, 150, 300, 600, 1000, 1500, 2000, 5000};
 const char* const kLevels[] = {"-24 dB", "-12 dB", "-9 dB", "-6 dB", "-3 dB", "0 dB",  "3 dB",
@@ -35,13 +35,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(TweakModuleOscilloscope, wxDialog);
 
 wxBEGIN_EVENT_TABLE(TweakModuleOscilloscope, wxDialog)
     EVT_CHOICE(ID_OSC_FREQ, TweakModuleOscilloscope::OnSChoiceFrequencySelected)
-        EVT_CHOICE(ID_OSC_DB, TweakModuleOscilloscope::OnSChoiceDbSelected)
-            EVT_CHOICE(ID_OSC_PERIODS, TweakModuleOscilloscope::OnChoice1Selected)
-                EVT_BUTTON(ID_OSC_REFRESH, TweakModuleOscilloscope::OnSRefreshClick) wxEND_EVENT_TABLE()
+    EVT_CHOICE(ID_OSC_DB, TweakModuleOscilloscope::OnSChoiceDbSelected)
+    EVT_CHOICE(ID_OSC_PERIODS, TweakModuleOscilloscope::OnChoice1Selected)
+    EVT_BUTTON(ID_OSC_REFRESH, TweakModuleOscilloscope::OnSRefreshClick)
+wxEND_EVENT_TABLE()
 
-                    TweakModuleOscilloscope::TweakModuleOscilloscope(wxWindow* parent, wxWindowID id,
-                                                                     const wxString& caption, const wxPoint& pos,
-                                                                     const wxSize& size, long style) {
+TweakModuleOscilloscope::TweakModuleOscilloscope(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                                 const wxPoint& pos, const wxSize& size, long style) {
     Create(parent, id, caption, pos, size, style);
 }
 
@@ -60,8 +60,7 @@ void TweakModuleOscilloscope::CreateControls() {
     frequencyChoice = tweakMakeChoice(this, ID_OSC_FREQ, kFrequencies, kFrequencyValues, 9, g_oscFrequency);
     levelChoice = tweakMakeChoice(this, ID_OSC_DB, kLevels, kLevelValues, 19, g_oscDb);
     periodsChoice = tweakMakeChoice(this, ID_OSC_PERIODS, kPeriods, kPeriodValues, 10, g_oscRevs);
-    for (wxChoice* c : {frequencyChoice, levelChoice, periodsChoice})
-        row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    for (wxChoice* c : {frequencyChoice, levelChoice, periodsChoice}) row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(20, 5, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(new wxButton(this, ID_OSC_REFRESH, _("Refresh")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     wxButton* done = new wxButton(this, wxID_CANCEL, _("Done"));

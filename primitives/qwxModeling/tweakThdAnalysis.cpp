@@ -16,28 +16,29 @@ float g_thdFrequency = 150.0f;
 float g_thdDb = 0.0f;
 int g_thdHarmonics = 6;
 
-const char* const kFrequencies[] = {"50 Hz",   "100 Hz",  "150 Hz",  "300 Hz", "600 Hz",
+const char* const kFrequencies[] = {"50 Hz",  "100 Hz",  "150 Hz",  "300 Hz", "600 Hz",
                                     "1000 Hz", "1500 Hz", "2000 Hz", "5000 Hz"};
 const int kFrequencyValues[] = {50, 100, 150, 300, 600, 1000, 1500, 2000, 5000};
 const char* const kLevels[] = {"-64 dB", "-48 dB", "-16 dB", "-8 dB", "-3 dB", "0 dB",
                                "3 dB",   "8 dB",   "16 dB",  "48 dB", "64 dB"};
 const int kLevelValues[] = {-64, -48, -16, -8, -3, 0, 3, 8, 16, 48, 64};
-const char* const kHarmonics[] = {"1 harmonic",  "2 harmonics",  "3 harmonics",  "4 harmonics",
-                                  "5 harmonics", "6 harmonics",  "7 harmonics",  "8 harmonics",
+const char* const kHarmonics[] = {"1 harmonic",  "2 harmonics",  "3 harmonics", "4 harmonics",
+                                  "5 harmonics", "6 harmonics",  "7 harmonics", "8 harmonics",
                                   "9 harmonics", "10 harmonics", "11 harmonics", "12 harmonics"};
 const int kHarmonicValues[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(TweakModuleThdAnalysis, wxDialog);
 
-wxBEGIN_EVENT_TABLE(TweakModuleThdAnalysis, wxDialog) EVT_CHOICE(ID_THD_FREQ,
-                                                                 TweakModuleThdAnalysis::OnSChoiceFrequencySelected)
+wxBEGIN_EVENT_TABLE(TweakModuleThdAnalysis, wxDialog)
+    EVT_CHOICE(ID_THD_FREQ, TweakModuleThdAnalysis::OnSChoiceFrequencySelected)
     EVT_CHOICE(ID_THD_DB, TweakModuleThdAnalysis::OnSChoiceDbSelected)
-        EVT_CHOICE(ID_THD_HARMONICS, TweakModuleThdAnalysis::OnChoice1Selected)
-            EVT_BUTTON(ID_THD_REFRESH, TweakModuleThdAnalysis::OnSRefreshClick) wxEND_EVENT_TABLE()
+    EVT_CHOICE(ID_THD_HARMONICS, TweakModuleThdAnalysis::OnChoice1Selected)
+    EVT_BUTTON(ID_THD_REFRESH, TweakModuleThdAnalysis::OnSRefreshClick)
+wxEND_EVENT_TABLE()
 
-                TweakModuleThdAnalysis::TweakModuleThdAnalysis(wxWindow* parent, wxWindowID id, const wxString& caption,
-                                                               const wxPoint& pos, const wxSize& size, long style) {
+TweakModuleThdAnalysis::TweakModuleThdAnalysis(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                               const wxPoint& pos, const wxSize& size, long style) {
     Create(parent, id, caption, pos, size, style);
 }
 
@@ -59,8 +60,7 @@ void TweakModuleThdAnalysis::CreateControls() {
     frequencyChoice = tweakMakeChoice(this, ID_THD_FREQ, kFrequencies, kFrequencyValues, F, g_thdFrequency);
     levelChoice = tweakMakeChoice(this, ID_THD_DB, kLevels, kLevelValues, L, g_thdDb);
     harmonicsChoice = tweakMakeChoice(this, ID_THD_HARMONICS, kHarmonics, kHarmonicValues, H, float(g_thdHarmonics));
-    for (wxChoice* c : {frequencyChoice, levelChoice, harmonicsChoice})
-        row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    for (wxChoice* c : {frequencyChoice, levelChoice, harmonicsChoice}) row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(20, 5, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(new wxButton(this, ID_THD_REFRESH, _("Refresh")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     wxButton* done = new wxButton(this, wxID_CANCEL, _("Done"));
@@ -91,7 +91,8 @@ int TweakModuleThdAnalysis::set(Vw_miscCoreAccess* core) {
     if (!measured) return 0;
     for (int n = 1; n <= H && n <= 12; ++n) {
         const float P = r.peak[n - 1];
-        if (P > -199.0f) graph->annotate(float(n) * f, P, tweakHarmonicLabel(n, int(float(n) * f), P), false, 0);
+        if (P > -199.0f)
+            graph->annotate(float(n) * f, P, tweakHarmonicLabel(n, int(float(n) * f), P), false, 0);
     }
     graph->setData(r.level.data(), tweakSpectrumBins, REFRESH_NOW, 0, wxColour(0, 0, 0), 0);
     return 0;

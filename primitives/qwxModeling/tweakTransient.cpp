@@ -11,7 +11,13 @@
 #include "qwxModeling/tweakMeasure.h"
 #include "qwxModeling/tweakMeasurePages.h"
 
-enum { ID_TR_REFRESH = 10033, ID_TR_FREQ = 10035, ID_TR_DB = 10036, ID_TR_HALFLIFE = 10038, ID_TR_LENGTH = 10081 };
+enum {
+    ID_TR_REFRESH = 10033,
+    ID_TR_FREQ = 10035,
+    ID_TR_DB = 10036,
+    ID_TR_HALFLIFE = 10038,
+    ID_TR_LENGTH = 10081
+};
 
 namespace {
 // The oscilloscope page keeps settings of the same names apart from these.
@@ -20,7 +26,7 @@ float g_oscDb = 0.0f;
 float g_oscTransLength = 100.0f;
 float g_oscTotalLength = 1000.0f;
 
-const char* const kFrequencies[] = {"50 Hz",   "100 Hz",  "150 Hz",  "300 Hz", "600 Hz",
+const char* const kFrequencies[] = {"50 Hz",  "100 Hz",  "150 Hz",  "300 Hz", "600 Hz",
                                     "1000 Hz", "1500 Hz", "2000 Hz", "5000 Hz"};
 const int kFrequencyValues[] = {50, 100, 150, 300, 600, 1000, 1500, 2000, 5000};
 const char* const kLevels[] = {"-24 dB", "-12 dB", "-9 dB", "-6 dB", "-3 dB", "0 dB",  "3 dB",
@@ -35,15 +41,16 @@ const int kLengthValues[] = {10, 100, 1000, 5000};
 
 wxIMPLEMENT_DYNAMIC_CLASS(TweakModuleTransient, wxDialog);
 
-wxBEGIN_EVENT_TABLE(TweakModuleTransient, wxDialog) EVT_CHOICE(ID_TR_FREQ,
-                                                               TweakModuleTransient::OnSChoiceFrequencySelected)
+wxBEGIN_EVENT_TABLE(TweakModuleTransient, wxDialog)
+    EVT_CHOICE(ID_TR_FREQ, TweakModuleTransient::OnSChoiceFrequencySelected)
     EVT_CHOICE(ID_TR_DB, TweakModuleTransient::OnSChoiceDbSelected)
-        EVT_CHOICE(ID_TR_HALFLIFE, TweakModuleTransient::OnChoice1Selected)
-            EVT_CHOICE(ID_TR_LENGTH, TweakModuleTransient::OnChoiceSelected)
-                EVT_BUTTON(ID_TR_REFRESH, TweakModuleTransient::OnSRefreshClick) wxEND_EVENT_TABLE()
+    EVT_CHOICE(ID_TR_HALFLIFE, TweakModuleTransient::OnChoice1Selected)
+    EVT_CHOICE(ID_TR_LENGTH, TweakModuleTransient::OnChoiceSelected)
+    EVT_BUTTON(ID_TR_REFRESH, TweakModuleTransient::OnSRefreshClick)
+wxEND_EVENT_TABLE()
 
-                    TweakModuleTransient::TweakModuleTransient(wxWindow* parent, wxWindowID id, const wxString& caption,
-                                                               const wxPoint& pos, const wxSize& size, long style) {
+TweakModuleTransient::TweakModuleTransient(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                           const wxPoint& pos, const wxSize& size, long style) {
     Create(parent, id, caption, pos, size, style);
 }
 
