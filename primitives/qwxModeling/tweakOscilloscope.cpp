@@ -60,7 +60,8 @@ void TweakModuleOscilloscope::CreateControls() {
     frequencyChoice = tweakMakeChoice(this, ID_OSC_FREQ, kFrequencies, kFrequencyValues, 9, g_oscFrequency);
     levelChoice = tweakMakeChoice(this, ID_OSC_DB, kLevels, kLevelValues, 19, g_oscDb);
     periodsChoice = tweakMakeChoice(this, ID_OSC_PERIODS, kPeriods, kPeriodValues, 10, g_oscRevs);
-    for (wxChoice* c : {frequencyChoice, levelChoice, periodsChoice}) row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    for (wxChoice* c : {frequencyChoice, levelChoice, periodsChoice})
+        row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(20, 5, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(new wxButton(this, ID_OSC_REFRESH, _("Refresh")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     wxButton* done = new wxButton(this, wxID_CANCEL, _("Done"));

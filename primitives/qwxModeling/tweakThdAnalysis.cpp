@@ -60,7 +60,8 @@ void TweakModuleThdAnalysis::CreateControls() {
     frequencyChoice = tweakMakeChoice(this, ID_THD_FREQ, kFrequencies, kFrequencyValues, F, g_thdFrequency);
     levelChoice = tweakMakeChoice(this, ID_THD_DB, kLevels, kLevelValues, L, g_thdDb);
     harmonicsChoice = tweakMakeChoice(this, ID_THD_HARMONICS, kHarmonics, kHarmonicValues, H, float(g_thdHarmonics));
-    for (wxChoice* c : {frequencyChoice, levelChoice, harmonicsChoice}) row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    for (wxChoice* c : {frequencyChoice, levelChoice, harmonicsChoice})
+        row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(20, 5, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(new wxButton(this, ID_THD_REFRESH, _("Refresh")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     wxButton* done = new wxButton(this, wxID_CANCEL, _("Done"));
