@@ -46,15 +46,22 @@ inline void click(qwxPushButton& b) {
     edtest::flush();
 }
 
+inline bool sharesItsId(const VlxFacePanel& p, size_t i) {
+    for (size_t j = 0; j < p.desc.controls.size(); ++j)
+        if (j != i && p.desc.controls[j].id == p.desc.controls[i].id) return true;
+    return false;
+}
+
 // Every control of the face sends its own id with the value it shows: knobs and
 // sliders a value in their range, whole-number knobs their floor, buttons their
-// pressed state. Reading the module back afterwards sends nothing.
-inline void expectEachControlSendsItsId(VlxFacePanel& p, const std::string& what) {
+// pressed state. Reading the module back afterwards sends nothing. ownTest names a
+// control whose module reads back something else (tested by its panel).
+inline void expectEachControlSendsItsId(VlxFacePanel& p, const std::string& what, const char* ownTest = "") {
     for (size_t i = 0; i < p.desc.controls.size(); ++i) {
         const VLX_FACE_CONTROL& want = p.desc.controls[i];
         qwxControl* c = p.controls[i];
         ASSERT_NE(c, nullptr) << what << " " << want.name;
-        if (want.id < 0) continue;
+        if (want.id < 0 || std::string(want.name) == ownTest) continue;  // a control with a test of its own
         p.m_iLastParamId = -1;
         const std::string where = what + " " + want.name;
         switch (want.send) {
@@ -62,6 +69,7 @@ inline void expectEachControlSendsItsId(VlxFacePanel& p, const std::string& what
             auto* b = dynamic_cast<qwxPushButton*>(c);
             ASSERT_NE(b, nullptr) << where;
             if (!b->m_bSticky) continue;  // momentary buttons act, they hold no value
+            if (sharesItsId(p, i)) continue;  // a pair of one group: its panel's own test
             b->press(false, false);
             click(*b);
             EXPECT_EQ(p.m_iLastParamId, want.id) << where;

@@ -24,11 +24,11 @@ const char* name(const std::string& s) {
 void band(std::vector<skin::Control>& c, int n, int x, bool square, float freq) {
     const std::string b = "IDS_EQ" + std::to_string(n + 1);
     const int knobType = square ? 2 : 3;
-    const int dx = square ? 30 : 0;
+    const int dx = square ? 36 : 0;
     const int rows[4] = {square ? 80 : 66, square ? 80 : 118, square ? 150 : 170, square ? 150 : 222};
     const int cols[4] = {x - dx, x + dx, x - dx, x + dx};
-    c.push_back({K::Button, name(b + "_ENABLE"), x - (square ? 18 : 14), 22, "", 131 + n, 61});
-    c.push_back({K::Button, name(b + "_ORDER"), x + (square ? 18 : 15), 22, "", 124, 73});
+    c.push_back({K::Button, name(b + "_ENABLE"), x - (square ? 18 : 12), 22, "", 131 + n, 61});
+    c.push_back({K::Button, name(b + "_ORDER"), x + (square ? 18 : 13), 22, "", 124, 73});
     c.push_back({K::Knob, name(b + "_FREQ"), cols[0], rows[0], "FREQ", knobType, 11, 20, 20000, freq, 0, 0,
                  kFreqTaper});
     c.push_back({K::Knob, name(b + "_DB"), cols[1], rows[1], "GAIN", knobType, 12, -24, 24, 0});
@@ -63,7 +63,7 @@ std::vector<skin::Control> gr8Controls() {
 
 std::vector<skin::Control> gateControls() {
     std::vector<skin::Control> c = {
-        {K::Button, "IDS_LEARN", 250, 96, "SNAPSHOT", 123, 48},
+        {K::Button, "IDS_LEARN", 250, 96, "THRESHOLDS", 123, 48},
         {K::Knob, "IDS_THRESHOLD1", 340, 46, "THRESH 1", 3, 168, 0, 10, 2},
         {K::Knob, "IDS_RANGE", 340, 142, "RANGE", 3, 45, 0, 10, 10},
         {K::Knob, "IDS_THRESHOLD2", 420, 46, "THRESH 2", 3, 169, 0, 10, 2},
@@ -94,7 +94,7 @@ const skin::PanelRows rows("eq", [] {
          "Eight fixed bands, one slider each, with a reset and a filter page for every band.", gr8Controls()},
         {"fx_noisegate", "IDS_FX_NOISEGATE_GUI", 3, "HUSHGATE 4", "Four-stage noise gate", 0x1a1e22, 0xe4e8ec,
          0xff5a48, Finish::Painted, 674, 5, "Hushgate noise gate",
-         "Four gates on four bands of the signal close as it falls silent; Snapshot sets their thresholds.",
+         "Four gates on four bands of the signal close as it falls silent; Learn sets their thresholds from the noise.",
          gateControls()},
     };
 });
