@@ -86,7 +86,9 @@ struct RealTimeModule {
     std::unique_ptr<qwxcModuleCore<float, 0>> module;
 };
 
-inline void runAgainstPeer(benchmark::State& state, const char* id, const char* uri, const char* peerName) {
+// setUp, when given, sets the module's parameters before anything is timed.
+inline void runAgainstPeer(benchmark::State& state, const char* id, const char* uri, const char* peerName,
+                           const std::function<void(qwxcModuleCore<float, 0>&)>& setUp = nullptr) {
     const int block = int(state.range(0));
     // Denormals flushed, as on the engine's audio thread; the reference runs so too.
     const unsigned csr = _mm_getcsr();
@@ -96,6 +98,7 @@ inline void runAgainstPeer(benchmark::State& state, const char* id, const char* 
         state.SkipWithError("module not registered");
         return;
     }
+    if (setUp) setUp(*rt.module);
     Lv2Reference* ref = peer(uri, peerName);
     BiquadChain chain;
     qwxSafeStorage<float> buffer[1];
