@@ -19,7 +19,7 @@ const VLX_FACE_DESCRIPTION flanger_gui::description = {
     "IDS_FLANGER_GUI",
     {{"IDS_DELAY", 140}, {"IDS_FEEDBACK", 142}, {"IDS_SPEED", 143}, {"IDS_DEPTH", 144}, {"IDS_MIX", 141},
      {"IDS_MIX2", 203}, {"IDS_OUTPUT", 113}},
-    {140, 141, 142, 143, 144, 203, 113},
+    {},
     wxPoint(674, 5)};
 
 // The mode buttons are shown by the panel itself, after the knobs.
