@@ -69,6 +69,22 @@ const std::vector<ButtonArt>& buttonTable() {
         {105, 52, 16, "IMPORT", "", "", false, false},
         {106, 20, 20, "", "help", "", true, false},
         {107, 20, 20, "", "info", "", true, false},
+        // Mode and function buttons of the effect and power panels.
+        {120, 52, 18, "CLEAN", "", "#50f070", false, true},
+        {121, 56, 18, "TUBE", "", "#ff9a40", false, true},
+        {122, 56, 18, "DIGITAL", "", "#50d0ff", false, true},
+        {123, 52, 18, "LEARN", "", "#ff5040", false, true},
+        {124, 24, 14, "2ND", "", "#ffb030", false, true},
+        {125, 30, 14, "0 dB", "", "", false, false},
+        // Equaliser band switches, numbered 1 to 8.
+        {131, 20, 14, "1", "", "#50f070", false, true},
+        {132, 20, 14, "2", "", "#50f070", false, true},
+        {133, 20, 14, "3", "", "#50f070", false, true},
+        {134, 20, 14, "4", "", "#50f070", false, true},
+        {135, 20, 14, "5", "", "#50f070", false, true},
+        {136, 20, 14, "6", "", "#50f070", false, true},
+        {137, 20, 14, "7", "", "#50f070", false, true},
+        {138, 20, 14, "8", "", "#50f070", false, true},
         // File selector: up one level, allowed root.
         {300, 24, 24, "", "up", "", false, false},
         {301, 24, 24, "", "root", "", false, false},
@@ -101,6 +117,7 @@ void controlSize(const Control& c, int& w, int& h) {
         break;
     }
     case K::Slider: w = c.w ? c.w : 160; h = c.type == 1 ? 16 : 20; break;
+    case K::VSlider: w = c.type == 1 ? 16 : 20; h = c.w ? c.w : 120; break;
     case K::Meter: w = 148; h = 8; break;
     case K::Lamp: w = h = 12; break;
     case K::DropDown: w = c.w ? c.w : 240; h = 20; break;
@@ -147,7 +164,7 @@ std::vector<Panel> ownRows() {
           {K::Meter, "IDS_PROGRESS_INPUT", 150, 82, "IN", 1, -1, -48, 6, -48},
           {K::Meter, "IDS_PROGRESS_OUTPUT", 150, 95, "OUT", 1, -1, -48, 6, -48},
           {K::Meter, "IDS_PROGRESS_DAC", 150, 108, "DAC", 1, -1, -48, 6, -48},
-          {K::Lamp, "IDS_LIMIT_LAMP", 220, 70, "", 2, -1, 0, 1, 0}},
+          {K::Lamp, "IDS_LIMIT_LAMP", 220, 70, "LIMIT", 2, -1, 0, 1, 0}},
          30},
         {"utl_splitter_a", "IDS_UTL_SPLITTER_GUI", 1, "SPLIT", "Signal chain A begins", 0x24272b, 0xe6e6e6,
          0x40d0c0, Finish::Brushed, -1, -1, "Splitter A", "Starts signal chain A of a split.",
@@ -354,8 +371,26 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
         break;
     }
     case K::Lamp:
-        s += text(c.x - 10, c.y + 3, 7.5, ink, "LIMIT", "end");
+        if (!label.empty()) s += text(c.x - 10, c.y + 3, 7.5, ink, label, "end");
+        s += f("<circle cx='%d' cy='%d' r='8' fill='#000' fill-opacity='0.45'/>", c.x, c.y);
         break;
+    case K::VSlider: {
+        // Track with a scale on both sides and its centre line.
+        if (!label.empty()) s += text(c.x, c.y - h / 2.0 - 6, 8, ink, label);
+        s += f("<rect x='%g' y='%g' width='6' height='%d' rx='3' fill='#000' fill-opacity='0.6' stroke='#fff' "
+               "stroke-opacity='0.12'/>",
+               c.x - 3.0, c.y - h / 2.0, h);
+        for (int i = 0; i <= 8; ++i) {
+            const double y = c.y - h / 2.0 + 7 + (h - 14) * i / 8.0, len = i % 4 ? 4 : 7;
+            for (int side = -1; side <= 1; side += 2)
+                s += f("<line x1='%g' y1='%g' x2='%g' y2='%g' stroke='%s' stroke-opacity='%g' stroke-width='1'/>",
+                       c.x + side * 12.0, y, c.x + side * (12.0 + len), y, i == 4 ? accent.c_str() : ink.c_str(),
+                       i == 4 ? 1.0 : 0.6);
+        }
+        s += text(c.x + 13, c.y - h / 2.0 + 4, 6, ink, "+" + num(c.max), "start", false, 0, 0.8);
+        s += text(c.x + 13, c.y + h / 2.0 - 1, 6, ink, num(c.min), "start", false, 0, 0.8);
+        break;
+    }
     case K::DropDown:
         if (!label.empty()) s += text(c.x - w / 2.0, c.y - h / 2.0 - 4, 8, ink, label, "start");
         s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='2' fill='#000' fill-opacity='0.6' stroke='#000'/>",
@@ -508,7 +543,8 @@ std::string panelXrc(const Panel& p) {
         case K::Lever:
         case K::Strip: cls = "qwxFilmStripControl"; break;
         case K::Button: cls = "qwxPushButton"; break;
-        case K::Slider: cls = "qwxSlider"; break;
+        case K::Slider:
+        case K::VSlider: cls = "qwxSlider"; break;
         case K::Meter:
         case K::Lamp: cls = "qwxSimpleProgress"; break;
         case K::DropDown: cls = "qwxDropDown"; break;
@@ -520,6 +556,7 @@ std::string panelXrc(const Panel& p) {
         case K::Knob:
         case K::Lever:
         case K::Strip:
+            if (c.taper > 0) s += param("fLog", num(c.taper));
             s += param("fMin", num(c.min)) + param("fMax", num(c.max)) + param("fValue", num(c.value));
             s += param("BITMAP_PATH", "skins") + param("Type", f("%d", c.type));
             if (c.kind == K::Lever) s += param("INTEGER_LOCKED", "1");
@@ -530,11 +567,15 @@ std::string panelXrc(const Panel& p) {
             const ButtonArt* b = findButton(c.type);
             s += param("BITMAP_PATH", "skins") + param("Type", f("%d", c.type));
             s += param("STICKY", b && b->sticky ? "1" : "0") + param("HOVERING_SQUARE", "1");
+            if (c.group > 0) s += param("Group", f("%d", c.group));
             s += param("midiAware", c.param >= 0 && b && b->sticky ? "1" : "0");
             break;
         }
         case K::Slider:
-            s += param("midiAware", "1") + param("IsVertical", "0") + param("fMin", num(c.min)) +
+        case K::VSlider:
+            if (c.taper > 0) s += param("fLog", num(c.taper));
+            s += param("midiAware", "1") + param("IsVertical", c.kind == K::VSlider ? "1" : "0") +
+                 param("fMin", num(c.min)) +
                  param("fMax", num(c.max)) + param("fValue", num(c.value)) + param("BITMAP_PATH", "skins") +
                  param("Type", f("%d", c.type)) + param("qwxToolTip", tipFor(c));
             break;

@@ -8,7 +8,7 @@
 
 namespace skin {
 
-enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display };
+enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display, VSlider };
 enum class Finish { Brushed, Painted, Tolex };
 
 struct Control {
@@ -19,7 +19,9 @@ struct Control {
     int type;           // skin image set
     int param;          // parameter id it sends (documentation and tool tips; -1 none)
     float min = 0, max = 10, value = 0;
-    int w = 0;          // width for sliders, drop-downs and displays (0: the type's own)
+    int w = 0;          // width for sliders, drop-downs and displays, length of vertical sliders (0: the type's own)
+    int group = 0;      // buttons: the group whose members release each other (0: none)
+    float taper = 0;    // knobs and sliders: logarithmic taper factor (0: linear)
 };
 
 struct Panel {
