@@ -23,6 +23,9 @@
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/power/power_06.h"
 #include "Vorlance_lib/VlxNative_regular.h"
+#include "Vorlance/utility/utl_levels.h"
+#include "Vorlance/utility/utl_tonestack.h"
+#include "Vorlance/utility/utl_tube.h"
 #include "qwxAudioPlugin/qwxSplitters.h"
 #include "qwxMessage/qwxLog.h"
 
@@ -117,11 +120,11 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"fx_octapus", STOMPBOXES, nullptr},
         {"utl_tuner", TOOLS, nullptr},
         {"utl_multi_tuner", TOOLS, nullptr},
-        {"utl_levels", TOOLS, nullptr},
-        {"utl_stereo_levels", TOOLS, nullptr},
+        slot(utl_levels_identity, &utl_levels_register),
+        slot(utl_stereo_levels_identity, &utl_stereo_levels_register),
         {"utl_fanalyzer", TOOLS, nullptr},
-        {"utl_tube", TOOLS, nullptr},
-        {"utl_tonestack", TOOLS, nullptr},
+        slot(utl_tube_identity, &utl_tube_register),
+        slot(utl_tonestack_identity, &utl_tonestack_register),
         {"utl_splitter_a", TOOLS, &utl_splitter_a_register},
         {"utl_splitter_b", TOOLS, &utl_splitter_b_register},
         {"utl_splitter_merge", TOOLS, &utl_splitter_merge_register},

@@ -76,6 +76,8 @@ const std::vector<ButtonArt>& buttonTable() {
         {123, 52, 18, "LEARN", "", "#ff5040", false, true},
         {124, 24, 14, "2ND", "", "#ffb030", false, true},
         {125, 30, 14, "0 dB", "", "", false, false},
+        {126, 60, 18, "MODEL", "", "", false, false},
+        {127, 52, 18, "TUBE", "", "", false, false},
         // Equaliser band switches, numbered 1 to 8.
         {131, 20, 14, "1", "", "#50f070", false, true},
         {132, 20, 14, "2", "", "#50f070", false, true},

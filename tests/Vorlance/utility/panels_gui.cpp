@@ -1,0 +1,124 @@
+// The utility modules' panels on the shipped skin under Xvfb: every control
+// sends its id, the level panels' meters follow the module, a Learn run sets
+// the level and ends by itself, and the tube panels are tinted apart.
+#include <cmath>
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Vorlance/utility/UtilityPanels.h"
+#include "Vorlance/utility/utl_levels.h"
+#include "qwxControl/qwxControl.h"
+#include "qwxControl/qwxPushButton.h"
+#include "qwxModeling/tweakCircuitPages.h"
+#include "qwxModeling/tweakTubePages.h"
+#include "tests/qwxEditor/EditorRig.h"
+
+extern wxString g_resourceDirectory;
+
+using namespace edtest;
+
+namespace {
+
+class UtilityPanels : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        g_resourceDirectory = VLX_SOURCE_DIR;
+        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
+            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
+    }
+    void TearDown() override {
+        close();
+        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
+            wxXmlResource::Get()->Unload(wxString(VLX_SOURCE_DIR) + f);
+        EditorTest::TearDown();
+    }
+    VlxFacePanel* face(int i) { return dynamic_cast<VlxFacePanel*>(panel(i)); }
+};
+
+void move(VlxFacePanel& p, qwxControl& c, float value) {
+    c.setValue(value);
+    wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
+    e.SetEventObject(&c);
+    p.GetEventHandler()->ProcessEvent(e);
+}
+
+// Ends the next modal page the moment it shows.
+void closeNextPage(bool& seen) {
+    wxTheApp->CallAfter([&seen] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w))
+                if (d->IsModal()) {
+                    seen = true;
+                    d->EndModal(wxID_OK);
+                }
+    });
+}
+
+}  // namespace
+
+TEST_F(UtilityPanels, EveryControlSendsItsIdAndThePagesOpen) {
+    srand(7);
+    open({"utl_tonestack", "utl_tube", "utl_levels", "utl_stereo_levels", "utl_tube"}, 8);
+    for (int i = 0; i < 5; ++i) {
+        VlxFacePanel* p = face(i);
+        ASSERT_NE(p, nullptr) << i;
+        for (size_t c = 0; c < p->desc.controls.size(); ++c) {
+            qwxControl* control = p->controls[c];
+            ASSERT_NE(control, nullptr) << p->desc.layout << " " << p->desc.controls[c].name;
+            p->m_iLastParamId = -1;
+            move(*p, *control, 3.0f);
+            EXPECT_EQ(p->m_iLastParamId, p->desc.controls[c].id) << p->desc.controls[c].name;
+        }
+        p->m_iLastParamId = -1;
+        p->OnReflectPresetOnGUI();
+        EXPECT_EQ(p->m_iLastParamId, -1);
+    }
+    // The page buttons open their page modally and rebuild the module after.
+    for (int i : {0, 1}) {
+        bool seen = false;
+        closeNextPage(seen);
+        wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, XRCID(i == 0 ? "IDS_TONESTACK" : "IDS_TUBE"));
+        face(i)->GetEventHandler()->ProcessEvent(click);
+        EXPECT_TRUE(seen) << i;
+    }
+    shot("utility_panels_rack");
+}
+
+// Meters follow the module; a Learn run sets the level from the loudest peak,
+// a knob move ends it, and it ends by itself after its ticks.
+TEST_F(UtilityPanels, LevelMetersAndLearn) {
+    open({"utl_levels"}, 4);
+    auto* p = dynamic_cast<VlxLevelsPanel*>(panel(0));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->learnButton && p->meterLeft && p->meterRight);
+    auto* core = dynamic_cast<utl_levels<float, 0>*>(p->m_pModule);
+    ASSERT_NE(core, nullptr);
+    wxTimerEvent tick(*p->timer);
+    core->meter[0] = core->meter[1] = 0.5f;
+    p->OnTimer(tick);
+    EXPECT_NEAR(p->meterLeft->getValue(), 8.656f * std::log(0.5f), 0.05);
+
+    p->learnButton->press(true, false);
+    wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, p->learnButton->GetId());
+    p->OnButtonLearn(click);
+    EXPECT_EQ(p->learnCounter, 50);
+    p->OnTimer(tick);
+    EXPECT_NEAR(float(core->preset.level), 0.0f, 1e-6) << "nothing heard yet: the level stays";
+    core->learnPeak[0] = 0.25f;
+    p->OnTimer(tick);
+    EXPECT_NEAR(float(core->preset.level), -8.656f * std::log(0.25f), 0.01);
+    EXPECT_NEAR(p->control("IDS_LEVEL_ADJUST")->getValue(), float(core->preset.level), 0.01);
+    for (int i = 0; i < 60; ++i) p->OnTimer(tick);
+    EXPECT_LT(p->learnCounter, 0);
+    EXPECT_FALSE(p->learnButton->m_bPressed) << "released by itself";
+
+    p->learnButton->press(true, false);
+    p->OnButtonLearn(click);
+    move(*p, *p->control("IDS_LEVEL_ADJUST"), -3.0f);
+    EXPECT_LT(p->learnCounter, 0);
+    EXPECT_FALSE(p->learnButton->m_bPressed);
+    EXPECT_NEAR(float(core->preset.level), -3.0f, 0.01);
+}
