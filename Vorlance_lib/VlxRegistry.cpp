@@ -26,6 +26,7 @@
 #include "Vorlance/utility/utl_levels.h"
 #include "Vorlance/utility/utl_tonestack.h"
 #include "Vorlance/utility/utl_tube.h"
+#include "Vorlance/utility/utl_tuner.h"
 #include "qwxAudioPlugin/qwxSplitters.h"
 #include "qwxMessage/qwxLog.h"
 
@@ -118,7 +119,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"limiter", STOMPBOXES, nullptr},
         {"fx_auto_swell", STOMPBOXES, nullptr},
         {"fx_octapus", STOMPBOXES, nullptr},
-        {"utl_tuner", TOOLS, nullptr},
+        slot(utl_tuner_identity, &utl_tuner_register),
         {"utl_multi_tuner", TOOLS, nullptr},
         slot(utl_levels_identity, &utl_levels_register),
         slot(utl_stereo_levels_identity, &utl_stereo_levels_register),

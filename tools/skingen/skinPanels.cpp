@@ -78,6 +78,8 @@ const std::vector<ButtonArt>& buttonTable() {
         {125, 30, 14, "0 dB", "", "", false, false},
         {126, 60, 18, "MODEL", "", "", false, false},
         {127, 52, 18, "TUBE", "", "", false, false},
+        {128, 56, 18, "SILENCE", "", "#ff5040", false, true},
+        {129, 56, 18, "NOISE", "", "", false, false},
         // Equaliser band switches, numbered 1 to 8.
         {131, 20, 14, "1", "", "#50f070", false, true},
         {132, 20, 14, "2", "", "#50f070", false, true},
@@ -120,6 +122,7 @@ void controlSize(const Control& c, int& w, int& h) {
     }
     case K::Slider: w = c.w ? c.w : 160; h = c.type == 1 ? 16 : 20; break;
     case K::VSlider: w = c.type == 1 ? 16 : 20; h = c.w ? c.w : 120; break;
+    case K::Picture: w = c.w; h = c.type; break;
     case K::Meter: w = 148; h = 8; break;
     case K::Lamp: w = h = 12; break;
     case K::DropDown: w = c.w ? c.w : 240; h = 20; break;
@@ -403,6 +406,12 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
         s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='2' fill='#000' fill-opacity='0.6'/>",
                c.x - w / 2.0 - 2, c.y - h / 2.0 - 2, w + 4, h + 4);
         break;
+    case K::Picture:
+        // A soft shadow under the fixed picture the panel draws on.
+        s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='5' fill='#000' fill-opacity='0.5' "
+               "filter='url(#blur2)'/>",
+               c.x - w / 2.0 + 1, c.y - h / 2.0 + 2, w, h);
+        break;
     case K::Strip: break;
     }
     return s;
@@ -551,6 +560,7 @@ std::string panelXrc(const Panel& p) {
         case K::Lamp: cls = "qwxSimpleProgress"; break;
         case K::DropDown: cls = "qwxDropDown"; break;
         case K::Display: cls = "qwxTextDisplay"; break;
+        case K::Picture: cls = "qwxStaticBitmap"; break;
         }
         s += f("    <object class=\"%s\" name=\"%s\">\n", cls, c.name);
         s += f("      <pos>%d,%d</pos>\n      <size>%d,%d</size>\n", c.x - w / 2, c.y - h / 2, w, h);
@@ -593,6 +603,7 @@ std::string panelXrc(const Panel& p) {
         case K::Display:
             s += param("BITMAP_PATH", "skins") + param("TYPE", f("%d", c.type)) + param("ROWS", "1");
             break;
+        case K::Picture: s += param("BitmapFile", std::string("skins/") + c.label); break;
         }
         s += "    </object>\n";
     }

@@ -8,7 +8,9 @@
 #include <wx/xrc/xmlres.h>
 
 #include "Vorlance/utility/UtilityPanels.h"
+#include "Vorlance/utility/TunerPanels.h"
 #include "Vorlance/utility/utl_levels.h"
+#include "Vorlance/utility/utl_tuner.h"
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxPushButton.h"
 #include "qwxModeling/tweakCircuitPages.h"
@@ -121,4 +123,38 @@ TEST_F(UtilityPanels, LevelMetersAndLearn) {
     EXPECT_LT(p->learnCounter, 0);
     EXPECT_FALSE(p->learnButton->m_bPressed);
     EXPECT_NEAR(float(core->preset.level), -3.0f, 0.01);
+}
+
+// The tuner's displays from set readings: the needle settles on the cents, the
+// strobe locks on a clear steady tone and drifts half a pixel per cent.
+TEST_F(UtilityPanels, TunerNeedleAndStrobe) {
+    open({"utl_tuner"}, 4);
+    auto* p = dynamic_cast<utl_tuner_gui*>(panel(0));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->graph && p->strobe && p->knobA && p->buttonSilence && p->buttonNoise);
+    ASSERT_TRUE(p->graphBackground && p->strobeBackground);
+    auto* core = dynamic_cast<utl_tuner<float, 0>*>(p->m_pModule);
+    ASSERT_NE(core, nullptr);
+    core->noteIndex = 19;
+    core->cents = 10;
+    core->strength = 3;
+    wxTimerEvent tick(*p->timer);
+    p->OnTimer(tick);
+    EXPECT_EQ(p->lockedStrength, 0.0f) << "the first tick never locks";
+    for (int i = 0; i < 30; ++i) p->OnTimer(tick);
+    EXPECT_NEAR(p->needleCents, 10.0f, 0.01f);
+    EXPECT_FLOAT_EQ(p->lockedCents, 10.0f);
+    const float before = p->phase;
+    p->OnTimer(tick);
+    float step = p->phase - before;
+    if (step < -30) step += 60;
+    EXPECT_NEAR(step, 5.0f, 1e-4) << "+10 cents: five pixels a tick";
+    EXPECT_GE(p->phase, -120.0f);
+    EXPECT_LE(p->phase, 0.0f);
+    p->knobA->setValue(439.7f);
+    wxScrollEvent turned(wxEVT_SCROLL_THUMBTRACK, p->knobA->GetId());
+    p->GetEventHandler()->ProcessEvent(turned);
+    EXPECT_EQ(double(core->preset.referenceA), 439.0);
+    flush();
+    shot("tuner_panel");
 }

@@ -42,3 +42,23 @@ const skin::PanelRows rows("utility", [] {
 });
 
 }  // namespace
+
+namespace {
+
+using K = skin::Kind;
+using skin::Finish;
+
+const skin::PanelRows tuners("utility_tuners", [] {
+    return std::vector<skin::Panel>{
+        {"utl_tuner", "IDS_UTL_TUNER_GUI", 3, "TUNER", "Chromatic, needle and strobe", 0x1e1a1a, 0xf0e4e0, 0xff5a4a,
+         Finish::Brushed, 674, 5, "Chromatic tuner",
+         "A chromatic tuner with a needle meter and a strobe; it can silence the signal while you tune.",
+         {{K::Picture, "IDS_GRAPH_BITMAP", 360, 62, "tuner_needle.png", 100, -1, 0, 0, 0, 200},
+          {K::Knob, "IDS_A", 520, 58, "A4 (Hz)", 2, 177, 400, 480, 440},
+          {K::Button, "IDS_SILENCE", 610, 46, "", 128, 19},
+          {K::Button, "IDS_NOISE", 610, 76, "", 129, 20},
+          {K::Picture, "IDS_STROBE_BITMAP", 450, 150, "tuner_strobe.png", 70, -1, 0, 0, 0, 500}}},
+    };
+});
+
+}  // namespace
