@@ -17,6 +17,7 @@
 namespace {
 
 const char* const kAutoScanKey = "Auto Scan VSTs";
+const int kConversionRoom = 4096;
 
 template <typename T>
 void scale(T* data, int count, T gain) {
@@ -109,7 +110,7 @@ wxString vsthost<T, k>::storedName() const {
 
 template <typename T, int k>
 wxWindow* vsthost<T, k>::parentWindow() {
-    return wxThread::IsMain() ? static_cast<wxWindow*>(this->panel) : nullptr;
+    return qwxCanShowWindowsHere() ? static_cast<wxWindow*>(this->panel) : nullptr;
 }
 
 template <typename T, int k>
@@ -124,6 +125,10 @@ void vsthost<T, k>::takePendingState() {
 
 template <typename T, int k>
 void vsthost<T, k>::OnPrepare() {
+    // Room for the usual host blocks, so the audio thread need not grow them.
+    if constexpr (k == 1)
+        for (auto& b : conversionBuffers)
+            if (b.capacity() < kConversionRoom) b.enlarge(kConversionRoom);
     const int32_t stored = this->preset.storedPluginId;
     const bool foreign =
         m_VSThost.isPluginLoaded() && stored != 0 && m_VSThost.getVSTIdOfLoadedPlugin() != stored;
@@ -162,7 +167,15 @@ void vsthost<T, k>::OnProcessMidiMessage(unsigned char status, unsigned char dat
 template <typename T, int k>
 void vsthost<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if constexpr (k == 1) {
-        processMixdown(channels, count, channelCount);
+        if (m_VSThost.isPluginLoaded()) {
+            processMixdown(channels, count, channelCount);
+        } else {
+            // Nothing to run at the host's rate: the gains alone.
+            for (int c = 0; c < channelCount; ++c) {
+                this->multiply(channels[c].data(), count, inputGain);
+                this->multiply(channels[c].data(), count, outputGain);
+            }
+        }
     } else {
         for (int c = 0; c < channelCount; ++c) scale(channels[c].data(), count, inputGain);
         float* data[2] = {channels[0].data(), channels[1].data()};
@@ -310,7 +323,6 @@ int vsthost<T, k>::OnParamToCore(int id, float f, int i, bool b) {
     switch (id) {
         case VLX_PARAM_VST_PROGRAM: m_VSThost.loadPreset(i); return 0;
         case VLX_PARAM_VST_LOAD:
-            if (!wxThread::IsMain()) return 0;
             if (!m_VSThost.managePlugins(this->panel, true).empty() && m_VSThost.isPluginLoaded()) {
                 // The record now names the chosen plug-in, which starts with its own state.
                 PRESET_VSTHOST& p = this->preset;
@@ -322,8 +334,8 @@ int vsthost<T, k>::OnParamToCore(int id, float f, int i, bool b) {
             }
             return 0;
         case VLX_PARAM_VST_NAME_INDEX: programNameIndex = i; return 0;
+        case VLX_PARAM_VST_LOADED: return 0;
         case VLX_PARAM_VST_EDITOR:
-            if (!wxThread::IsMain()) return 0;
             if (this->panel) {
                 m_VSThost.toggleGUI(this->panel);
             } else {

@@ -48,9 +48,12 @@ static_assert(offsetof(PRESET_VSTHOST, storedPluginName) == 4 && offsetof(PRESET
                   offsetof(PRESET_VSTHOST, compressed) == 10324 && offsetof(PRESET_VSTHOST, reserved) == 10328,
               "PRESET_VSTHOST field offsets");
 
+// Every write answers 0; 251 is read like a meter (filled, answered 0) and
+// answered by the module itself.
 inline constexpr VLX_PARAM vsthost_params[] = {
-    vlxFloatParam(VLX_PARAM_INPUT_LEVEL, offsetof(PRESET_VSTHOST, inputDb)),
-    vlxFloatParam(VLX_PARAM_OUTPUT_LEVEL, offsetof(PRESET_VSTHOST, outputDb)),
+    vlxWithFlags(vlxFloatParam(VLX_PARAM_INPUT_LEVEL, offsetof(PRESET_VSTHOST, inputDb)), VLX_PARAM_ANSWERS_ZERO),
+    vlxWithFlags(vlxFloatParam(VLX_PARAM_OUTPUT_LEVEL, offsetof(PRESET_VSTHOST, outputDb)), VLX_PARAM_ANSWERS_ZERO),
+    vlxWithFlags(vlxBoolParam(VLX_PARAM_VST_LOADED, 0), VLX_PARAM_PANEL_ONLY | VLX_PARAM_METER),
 };
 
 inline constexpr VLX_MODULE_IDENTITY vsthost_identity =

@@ -264,6 +264,10 @@ void qwxVSThost::resetRunState() {
 }
 
 bool qwxVSThost::openGUI(wxWindow* parent) {
+    if (!qwxCanShowWindowsHere()) {
+        TKLLOG(TKL_LOG_WARNING, "The plug-in's window opens on the GUI thread only");
+        return true;
+    }
     if (effect && !editorProxy) new qwxVSTEditorProxy(parent, &editorProxy, effect, this);
     return true;
 }
@@ -297,7 +301,7 @@ bool qwxVSThost::loadPlugin(int32_t id, const wxString& name, wxWindow* parent) 
         return false;
     }
     // Windows live on the GUI thread only; elsewhere the messages are posted there.
-    if (!wxThread::IsMain()) parent = nullptr;
+    if (!qwxCanShowWindowsHere()) parent = nullptr;
     // The list is read without a window; the dialog is made only to be shown.
     VSTpluginsguiBase list;
     list.loadPluginListFromDisk();
@@ -325,7 +329,7 @@ bool qwxVSThost::loadPlugin(int32_t id, const wxString& name, wxWindow* parent) 
 }
 
 wxString qwxVSThost::managePlugins(wxWindow* parent, bool load) {
-    if (!wxThread::IsMain()) {
+    if (!qwxCanShowWindowsHere()) {
         TKLLOG(TKL_LOG_WARNING, "The plug-in manager opens on the GUI thread only");
         return wxString();
     }
