@@ -38,7 +38,11 @@ unsigned long nativeClientWindow(wxWindow* w) {
     GdkWindow* client = w->GTKGetDrawingWindow();
     if (!client) client = gtk_widget_get_window(widget);
     if (!client || !gdk_window_ensure_native(client)) return 0;
-    return gdk_x11_window_get_xid(client);
+    const unsigned long xid = gdk_x11_window_get_xid(client);
+    // The plug-in talks to the server on a connection of its own: the window must
+    // exist there before its id is handed over.
+    gdk_display_sync(gdk_window_get_display(client));
+    return xid;
 #else
     (void)w;
     return 0;

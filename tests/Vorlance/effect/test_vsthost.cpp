@@ -1,6 +1,7 @@
 // The vsthost module: its record, the state it keeps for the plug-in, what a
 // program brings back, the level trims and the mix-down conversion, with an
 // in-process plug-in standing in for a loaded one.
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -10,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "Vorlance/effect/vsthost.h"
+#include "qwxFolders/qwxFolders.h"
 #include "qwxStorage/qwxMath.h"
+#include "qwxVSThost/vstpluginsgui.h"
 #include "tests/Vorlance/ModuleHarness.h"
 #include "tests/Vorlance/effect/FakePlug.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestSupport.h"
 
 using vsttest::FakePlug;
 
@@ -318,4 +322,55 @@ TEST(VstHostModule, MixdownRunsThePlugInAtTheHostRate) {
     EXPECT_LT(level(10000, 58000), -70.0);
     EXPECT_EQ(plug.rate, 48000.0f);
     EXPECT_EQ(plug.block, 256);
+}
+
+// A real plug-in through a program: its settings saved with the module, and a
+// fresh module that finds the plug-in by its id in the list and restores them.
+TEST(VstHostModule, RealPlugInComesBackFromAProgram) {
+    const char* const path = "/usr/lib/vst/lsp-plugins/comp-delay-mono.so";
+    if (access(path, R_OK) != 0) GTEST_SKIP() << path << " is not installed";
+    vlxtest::TempDir shared;
+    const wxString before = g_sharedDirectory;
+    g_sharedDirectory = wxString::FromUTF8(shared.path().c_str());
+    std::vector<unsigned char> saved, original;
+    {
+        Rig<float, 0> a;
+        ASSERT_TRUE(a.m->m_VSThost.loadPlugin(wxString(path)));
+        const int32_t id = a.m->m_VSThost.getVSTIdOfLoadedPlugin();
+        int32_t count = 0;
+        std::unique_ptr<float32le[]> params(a.m->m_VSThost.getParams(count));
+        ASSERT_GT(count, 3);
+        params[3] = 0.0123f;
+        ASSERT_TRUE(a.m->m_VSThost.setParams(params.get(), count));
+        int32_t size = 0;
+        std::unique_ptr<unsigned char[]> chunk(a.m->m_VSThost.getChunk(size));
+        original.assign(chunk.get(), chunk.get() + size);
+        saved = a.save();
+        VSTpluginsguiBase list;
+        VST_METAINFO info;
+        info.name = a.m->m_VSThost.pluginName;
+        info.path = path;
+        info.id = id;
+        info.enabled = true;
+        list.plugins.push_back(info);
+        list.savePluginListToDisk();
+        a.m->m_VSThost.unloadPlugin();
+    }
+    Rig<float, 0> b;
+    ASSERT_EQ(b.m->OnSetPreset(reinterpret_cast<char*>(saved.data()), int(saved.size())), 1);
+    b.m->prepare();
+    ASSERT_TRUE(b.m->m_VSThost.isPluginLoaded());
+    int32_t size = 0;
+    std::unique_ptr<unsigned char[]> chunk(b.m->m_VSThost.getChunk(size));
+    if (original.empty()) {
+        int32_t count = 0;
+        std::unique_ptr<float32le[]> params(b.m->m_VSThost.getParams(count));
+        ASSERT_GT(count, 3);
+        EXPECT_NEAR(float(params[3]), 0.0123f, 1e-6);
+    } else {
+        EXPECT_EQ(std::vector<unsigned char>(chunk.get(), chunk.get() + size), original);
+    }
+    EXPECT_EQ(b.save(), saved) << "saving again gives the same record";
+    b.m->m_VSThost.unloadPlugin();
+    g_sharedDirectory = before;
 }
