@@ -19,8 +19,10 @@ namespace {
 const char* const kAutoScanKey = "Auto Scan VSTs";
 const int kConversionRoom = 4096;
 
+// A gain of exactly 1 (0 dB, the usual trim) changes no sample: no pass at all.
 template <typename T>
 void scale(T* data, int count, T gain) {
+    if (gain == T(1)) return;
     for (int i = 0; i < count; ++i) data[i] *= gain;
 }
 
