@@ -11,6 +11,7 @@
 #include "Vorlance/effect/fx_gr8.h"
 #include "Vorlance/effect/fx_noisegate.h"
 #include "Vorlance/effect/reverb_3.h"
+#include "Vorlance/effect/vsthost.h"
 #include "Vorlance/effect/chorus.h"
 #include "Vorlance/effect/flanger.h"
 #include "Vorlance/effect/fx_tremolo.h"
@@ -66,7 +67,7 @@ void utl_splitter_merge_register(qwxModuleCoreList& registry) {
 
 const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
     static const std::vector<VLX_MODULE_SLOT> slots = {
-        {"vsthost", EFFECTS, nullptr},
+        slot(vsthost_identity, &vsthost_register),
         {"fx_volume", EFFECTS, nullptr},
         slot(fx_01_identity, &fx_01_register),
         slot(fx_gr8_identity, &fx_gr8_register),

@@ -190,10 +190,10 @@ void gauges(Out& o) {
     // The chromatic tuner's two displays.
     o.png("tuner_needle.png", tunerDialSvg(200, 100), 200, 100);
     o.png("tuner_strobe.png", strobeSvg(500, 70), 500, 70);
-    // Horizontal slider handles (Types 0 and 1) and vertical ones.
+    // Horizontal slider handles (Types 0 to 2) and vertical ones.
     const struct {
         int type, w, h;
-    } sliders[] = {{0, 14, 20}, {1, 10, 16}};
+    } sliders[] = {{0, 14, 20}, {1, 10, 16}, {2, 10, 14}};
     for (const auto& s : sliders) {
         o.png(f("slider_%d_h_top.png", s.type), sliderHandleSvg(s.w, s.h, true, true), s.w, s.h);
         o.png(f("slider_%d_h_bottom.png", s.type), sliderHandleSvg(s.w, s.h, true, false), s.w, s.h);

@@ -59,6 +59,7 @@ const std::vector<ButtonArt>& buttonTable() {
         {70, 52, 18, "INVERT", "", "#ff5040", false, true},
         {71, 52, 18, "50/50", "", "", false, false},
         {72, 52, 20, "LOAD", "", "", false, false},
+        {75, 60, 20, "EDITOR", "", "#50f070", false, false},
         {73, 60, 18, "44.1k", "", "#ffb030", false, true},
         {74, 60, 18, "HI-RES", "", "#ffb030", false, true},
         {90, 44, 16, "NORM", "", "#ffb030", false, true},
@@ -127,6 +128,7 @@ void controlSize(const Control& c, int& w, int& h) {
     case K::Lamp: w = h = 12; break;
     case K::DropDown: w = c.w ? c.w : 240; h = 20; break;
     case K::Display: w = c.type == 2 ? 150 : 96; h = 20; break;
+    case K::Text: w = c.w ? c.w : 200; h = 20; break;
     }
 }
 
@@ -412,6 +414,12 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
                "filter='url(#blur2)'/>",
                c.x - w / 2.0 + 1, c.y - h / 2.0 + 2, w, h);
         break;
+    case K::Text:
+        // The text itself is the control's: only its window is printed.
+        s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='3' fill='#000' fill-opacity='0.6' stroke='%s' "
+               "stroke-opacity='0.35'/>",
+               c.x - w / 2.0 - 3, c.y - h / 2.0 - 3, w + 6, h + 6, accent.c_str());
+        break;
     case K::Strip: break;
     }
     return s;
@@ -561,6 +569,7 @@ std::string panelXrc(const Panel& p) {
         case K::DropDown: cls = "qwxDropDown"; break;
         case K::Display: cls = "qwxTextDisplay"; break;
         case K::Picture: cls = "qwxStaticBitmap"; break;
+        case K::Text: cls = "qwxStaticText"; break;
         }
         s += f("    <object class=\"%s\" name=\"%s\">\n", cls, c.name);
         s += f("      <pos>%d,%d</pos>\n      <size>%d,%d</size>\n", c.x - w / 2, c.y - h / 2, w, h);
@@ -604,6 +613,9 @@ std::string panelXrc(const Panel& p) {
             s += param("BITMAP_PATH", "skins") + param("TYPE", f("%d", c.type)) + param("ROWS", "1");
             break;
         case K::Picture: s += param("BitmapFile", std::string("skins/") + c.label); break;
+        case K::Text:
+            s += param("SETLABEL", c.label ? c.label : "") + param("fg", "#ffc860") + param("bg", "#0c0d0f");
+            break;
         }
         s += "    </object>\n";
     }

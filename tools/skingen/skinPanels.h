@@ -8,14 +8,14 @@
 
 namespace skin {
 
-enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display, VSlider, Picture };
+enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display, VSlider, Picture, Text };
 enum class Finish { Brushed, Painted, Tolex };
 
 struct Control {
     Kind kind;
     const char* name;   // layout name, "IDS_..."
     int x, y;           // centre on the face, pixels
-    const char* label;  // printed on the face ("" for none)
+    const char* label;  // printed on the face ("" for none); a Text's first text
     int type;           // skin image set
     int param;          // parameter id it sends (documentation and tool tips; -1 none)
     float min = 0, max = 10, value = 0;
