@@ -121,7 +121,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"fx_auto_swell", STOMPBOXES, nullptr},
         {"fx_octapus", STOMPBOXES, nullptr},
         slot(utl_tuner_identity, &utl_tuner_register),
-        {"utl_multi_tuner", TOOLS, nullptr},
+        slot(utl_multi_tuner_identity, &utl_multi_tuner_register),
         slot(utl_levels_identity, &utl_levels_register),
         slot(utl_stereo_levels_identity, &utl_stereo_levels_register),
         {"utl_fanalyzer", TOOLS, nullptr},

@@ -12,6 +12,7 @@
 #include "qwxControl/qwxPushButton.h"
 #include "qwxControl/qwxStaticControls.h"
 #include "qwxEditor/qwxGenericGUI.h"
+#include "qwxMessage/qwxLog.h"
 
 namespace {
 
@@ -158,4 +159,104 @@ void utl_tuner_gui::drawStrobe(int note, float cents, float strength, float delt
         shown->fillBox(box, x, 50, x + 15, 60, 3, 3, w - 3, h - 3);
     }
     strobe->refreshControl(true);
+}
+
+// ---- the six-string tuner ----------------------------------------------------------
+
+utl_multi_tuner_gui::utl_multi_tuner_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module,
+                                         Vw_miscNativeAccess* engine, wxPoint& position)
+    : qwxModulePanel(editor, module, engine, position) {
+    Bind(wxEVT_TIMER, &utl_multi_tuner_gui::OnTimer, this, TIMER_ID);
+    for (const auto& type : kScrollEvents) Bind(type, &utl_multi_tuner_gui::OnKnobA, this, XRCID("IDS_A"));
+    Bind(wxEVT_COMMAND_BUTTON_CLICKED, &utl_multi_tuner_gui::OnButtonSilence, this, XRCID("IDS_SILENCE"));
+    Bind(wxEVT_COMMAND_BUTTON_CLICKED, &utl_multi_tuner_gui::OnButtonNoise, this, XRCID("IDS_NOISE"));
+    for (int n = 0; n < STRINGS; ++n) {
+        Bind(wxEVT_COMMAND_BUTTON_CLICKED, [this, n](wxCommandEvent&) { stepString(n, 1); },
+             XRCID(wxString::Format("IDS_UP_%d", n + 1)));
+        Bind(wxEVT_COMMAND_BUTTON_CLICKED, [this, n](wxCommandEvent&) { stepString(n, -1); },
+             XRCID(wxString::Format("IDS_DOWN_%d", n + 1)));
+    }
+}
+
+utl_multi_tuner_gui::~utl_multi_tuner_gui() {
+    if (timer) timer->Stop();
+    delete timer;
+}
+
+bool utl_multi_tuner_gui::OnCreatePanelAndControls() {
+    TKL_SCOPE("OnCreatePanelAndControls");
+    const bool loaded = wxXmlResource::Get()->LoadPanel(this, m_pMainGUI, "IDS_UTL_MULTI_TUNER_GUI");
+    for (int n = 0; n < STRINGS; ++n) {
+        strobe[n] = dynamic_cast<qwxStaticBitmap*>(FindWindow(XRCID(wxString::Format("IDS_STROBE_BITMAP_%d", n + 1))));
+        if (strobe[n] && strobe[n]->m_pPicture && strobe[n]->m_pPicture->width > 1)
+            strobeSaved[n].reset(new qwxBitmap(strobe[n]->m_pPicture));
+        centsLabel[n] = dynamic_cast<qwxStaticText*>(FindWindow(XRCID(wxString::Format("IDS_SAY_CENTS_%d", n + 1))));
+    }
+    knobA = dynamic_cast<qwxControl*>(FindWindow(XRCID("IDS_A")));
+    buttonSilence = dynamic_cast<qwxPushButton*>(FindWindow(XRCID("IDS_SILENCE")));
+    Layout();
+    timer = new wxTimer(this, TIMER_ID);
+    timer->StartOnce(TICK_MS);
+    return loaded;
+}
+
+void utl_multi_tuner_gui::OnReflectPresetOnGUI() {
+    float a = 440;
+    if (knobA && paramFromCore(VLX_PARAM_TUNER_REFERENCE, a)) knobA->setValue(a);
+    bool silence = false;
+    paramFromCore(VLX_PARAM_TUNER_SILENCE, silence);
+    if (buttonSilence) buttonSilence->press(silence, false);
+    for (int n = 0; n < STRINGS; ++n) {
+        wxString name;
+        paramFromCore(VLX_PARAM_STRING_NOTE_1 + 2 * n, name);
+        // A skin without the label leaves it out.
+        if (auto* label = dynamic_cast<qwxStaticText*>(FindWindow(XRCID(wxString::Format("IDS_SAY_%d", n + 1)))))
+            label->setLabel(name);
+    }
+}
+
+void utl_multi_tuner_gui::OnKnobA(wxScrollEvent&) {
+    if (knobA) paramToCore(VLX_PARAM_TUNER_REFERENCE, float(VlxFacePanel::step(*knobA)), false);
+}
+
+void utl_multi_tuner_gui::OnButtonSilence(wxCommandEvent&) {
+    if (buttonSilence) paramToCore(VLX_PARAM_TUNER_SILENCE, buttonSilence->m_bPressed, false);
+}
+
+void utl_multi_tuner_gui::OnButtonNoise(wxCommandEvent&) { paramToCore(VLX_PARAM_TUNER_NOISE, true, false); }
+
+void utl_multi_tuner_gui::stepString(int n, int by) {
+    int note = 0;
+    paramFromCore(VLX_PARAM_STRING_NOTE_1 + 2 * n, note);
+    // The module holds the target inside its table.
+    paramToCore(VLX_PARAM_STRING_NOTE_1 + 2 * n, note + by, false);
+    OnReflectPresetOnGUI();
+}
+
+void utl_multi_tuner_gui::OnTimer(wxTimerEvent&) {
+    if (!m_pModule->isEnabled()) {
+        timer->StartOnce(IDLE_MS);
+        return;
+    }
+    for (int n = 0; n < STRINGS; ++n) {
+        float cents = 0, level = 0;
+        paramFromCore(VLX_PARAM_STRING_CENTS_1 + 2 * n, cents);
+        paramFromCore(VLX_PARAM_STRING_LEVEL_1 + n, level);
+        qwxBitmap* shown = strobe[n] ? strobe[n]->m_pPicture : nullptr;
+        if (!shown || shown->width <= 1) continue;
+        const int w = shown->width, h = shown->height;
+        if (strobeSaved[n]) shown->normal(strobeSaved[n].get(), 0, 0, 0.75f);
+        float p = cents + strobePhase[n];
+        if (p < -60) p += 30;
+        strobePhase[n] = p > 0 ? p - 30 : p;
+        const float v = std::min(level * 0.03f, 1.0f);
+        const wxColour colour(std::min(255, int(255 * v)), std::min(255, int(66 * v)), std::min(255, int(66 * v)));
+        for (int i = 0; i < 10; ++i) {
+            const int x = int(30.0f * float(i) + strobePhase[n]);
+            shown->fillBox(colour, x, 6, x + 15, 20, 3, 3, w - 3, h - 3);
+        }
+        if (centsLabel[n]) centsLabel[n]->setLabel(v < 0.25f ? wxString() : wxString::Format("(%d)", int(cents)));
+        strobe[n]->refreshControl(true);
+    }
+    timer->StartOnce(TICK_MS);
 }

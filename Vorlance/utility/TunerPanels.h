@@ -53,3 +53,35 @@ private:
     void drawNeedle(int note, float cents, float strength, float delta);
     void drawStrobe(int note, float cents, float strength, float delta);
 };
+
+class qwxStaticText;
+
+// The six-string tuner: per string its target note, a strobe strip, the cents
+// and up/down buttons for the target.
+class utl_multi_tuner_gui : public qwxModulePanel {
+public:
+    enum { TIMER_ID = 99, TICK_MS = 100, IDLE_MS = 1000, STRINGS = 6 };
+    utl_multi_tuner_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* engine,
+                        wxPoint& position);
+    ~utl_multi_tuner_gui() override;
+
+    int OnGetButtonsMask() override { return 0x2b; }
+    wxString OnGetBackgroundBitmap() override { return "utl_multi_tuner_background.jpg"; }
+    bool OnCreatePanelAndControls() override;
+    void OnReflectPresetOnGUI() override;
+
+    void OnTimer(wxTimerEvent& event);
+    void OnKnobA(wxScrollEvent& event);
+    void OnButtonSilence(wxCommandEvent& event);
+    void OnButtonNoise(wxCommandEvent& event);
+    // Steps string n's target (0..5) by one semitone.
+    void stepString(int n, int by);
+
+    wxTimer* timer = nullptr;
+    qwxStaticBitmap* strobe[STRINGS] = {};
+    std::unique_ptr<qwxBitmap> strobeSaved[STRINGS];
+    qwxControl* knobA = nullptr;
+    qwxPushButton* buttonSilence = nullptr;
+    qwxStaticText* centsLabel[STRINGS] = {};
+    float strobePhase[STRINGS] = {};
+};

@@ -12,7 +12,7 @@ double vlxTunerReference(double hz) {
     return std::min(std::max(hz, VLX_TUNER_A_MIN), VLX_TUNER_A_MAX);
 }
 
-void vlxTunerTable(double referenceA, VLX_TUNER_NOTE (&table)[VLX_TUNER_NOTES]) {
+void vlxTunerTable(double referenceA, VLX_TUNER_NOTE* table) {
     static const char* const kSteps[12] = {"A %d",  "A# %d", "B %d",  "C %d",  "C# %d", "D %d",
                                            "D# %d", "E %d",  "F %d",  "F# %d", "G %d",  "G# %d"};
     const double r = std::pow(2.0, 1.0 / 12.0);
@@ -25,7 +25,7 @@ void vlxTunerTable(double referenceA, VLX_TUNER_NOTE (&table)[VLX_TUNER_NOTES]) 
         }
 }
 
-int vlxTunerNearest(const VLX_TUNER_NOTE (&table)[VLX_TUNER_NOTES], double hz, double& cents) {
+int vlxTunerNearest(const VLX_TUNER_NOTE* table, double hz, double& cents) {
     int n = 0;
     while (n < VLX_TUNER_NOTES - 1 && table[n].frequency < hz) ++n;
     if (n > 0 && !(std::fabs(table[n - 1].frequency - hz) > std::fabs(table[n].frequency - hz))) --n;

@@ -186,10 +186,19 @@ std::string strobeSvg(int w, int h) {
     return s + svgClose();
 }
 
+// One string's strobe strip on the six-string tuner.
+std::string stripSvg(int w, int h) {
+    std::string s = svgOpen(w, h);
+    s += f("<rect x='0.5' y='0.5' width='%d' height='%d' rx='3' fill='#0d0909' stroke='#4a2a2a'/>", w - 1, h - 1);
+    s += f("<line x1='%g' y1='3' x2='%g' y2='%d' stroke='#602828' stroke-width='1'/>", w / 2.0, w / 2.0, h - 3);
+    return s + svgClose();
+}
+
 void gauges(Out& o) {
     // The chromatic tuner's two displays.
     o.png("tuner_needle.png", tunerDialSvg(200, 100), 200, 100);
     o.png("tuner_strobe.png", strobeSvg(500, 70), 500, 70);
+    o.png("tuner_strip.png", stripSvg(260, 26), 260, 26);
     // Horizontal slider handles (Types 0 to 2) and vertical ones.
     const struct {
         int type, w, h;

@@ -81,6 +81,8 @@ const std::vector<ButtonArt>& buttonTable() {
         {127, 52, 18, "TUBE", "", "", false, false},
         {128, 56, 18, "SILENCE", "", "#ff5040", false, true},
         {129, 56, 18, "NOISE", "", "", false, false},
+        {140, 22, 14, "UP", "", "", false, false},
+        {141, 22, 14, "DN", "", "", false, false},
         // Equaliser band switches, numbered 1 to 8.
         {131, 20, 14, "1", "", "#50f070", false, true},
         {132, 20, 14, "2", "", "#50f070", false, true},

@@ -13,6 +13,7 @@
 #include "Vorlance/utility/utl_tuner.h"
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxPushButton.h"
+#include "qwxControl/qwxStaticControls.h"
 #include "qwxModeling/tweakCircuitPages.h"
 #include "qwxModeling/tweakTubePages.h"
 #include "tests/qwxEditor/EditorRig.h"
@@ -157,4 +158,37 @@ TEST_F(UtilityPanels, TunerNeedleAndStrobe) {
     EXPECT_EQ(double(core->preset.referenceA), 439.0);
     flush();
     shot("tuner_panel");
+}
+
+// The six strobes: stripes move by the cents, glow with the level, and the text
+// shows only for a clear peak; Up steps a string's note.
+TEST_F(UtilityPanels, SixStringStrobesAndTargets) {
+    open({"utl_multi_tuner"}, 8);
+    auto* p = dynamic_cast<utl_multi_tuner_gui*>(panel(0));
+    ASSERT_NE(p, nullptr);
+    auto* core = dynamic_cast<utl_multi_tuner<float, 0>*>(p->m_pModule);
+    ASSERT_NE(core, nullptr);
+    for (int n = 0; n < 6; ++n) {
+        ASSERT_NE(p->strobe[n], nullptr) << n;
+        ASSERT_NE(p->centsLabel[n], nullptr) << n;
+        ASSERT_TRUE(p->strobeSaved[n]) << n;
+        core->centsReading[n] = float(n) - 2.0f;
+        core->levelReading[n] = n == 5 ? 8.0f : 30.0f;
+    }
+    wxTimerEvent tick(*p->timer);
+    p->OnTimer(tick);
+    EXPECT_EQ(p->strobePhase[2], 0.0f) << "in tune: standing stripes";
+    EXPECT_EQ(p->strobePhase[4], 2.0f - 30.0f);
+    EXPECT_EQ(p->centsLabel[3]->getLabel(), "(1)");
+    EXPECT_EQ(p->centsLabel[5]->getLabel(), "") << "a level of 8 shows no text";
+    p->OnReflectPresetOnGUI();
+    auto* say1 = dynamic_cast<qwxStaticText*>(p->FindWindow(XRCID("IDS_SAY_1")));
+    ASSERT_NE(say1, nullptr);
+    EXPECT_EQ(say1->getLabel(), "E 1");
+    wxCommandEvent up(wxEVT_COMMAND_BUTTON_CLICKED, XRCID("IDS_UP_1"));
+    p->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ(say1->getLabel(), "F 1");
+    for (int i = 0; i < 5; ++i) p->OnTimer(tick);
+    flush();
+    shot("six_string_tuner_panel");
 }

@@ -152,3 +152,90 @@ TEST(Tuner, MixdownReadsTheSameNote) {
     EXPECT_EQ(note, 29);
     EXPECT_NEAR(cents, 0.0, 2.0);
 }
+
+namespace {
+
+template <typename T, int k>
+struct SixStrings {
+    explicit SixStrings(float rate = 44100) : owner(rate) {
+        core = create(owner, "utl_multi_tuner");
+        m = dynamic_cast<utl_multi_tuner<T, k>*>(core.get());
+        m->panel = reinterpret_cast<qwxModulePanel*>(&g_panelStandIn);
+        m->prepare();
+    }
+    ~SixStrings() { m->panel = nullptr; }
+    void play(const std::vector<double>& hz, double seconds) {
+        const double rate = owner.rate();
+        std::vector<double> x(size_t(seconds * rate), 0.0);
+        for (double f : hz)
+            for (size_t i = 0; i < x.size(); ++i) x[i] += 0.15 * std::sin(2 * M_PI * f * double(i) / rate);
+        render(*m, x);
+    }
+    float cents(int string) {
+        float c = 0;
+        m->paramFromCore(VLX_PARAM_STRING_CENTS_1 + 2 * string, c);
+        return c;
+    }
+    float level(int string) {
+        float l = 0;
+        m->paramFromCore(VLX_PARAM_STRING_LEVEL_1 + string, l);
+        return l;
+    }
+    Owner<T, k> owner;
+    std::unique_ptr<qwxcModuleCore<T, k>> core;
+    utl_multi_tuner<T, k>* m = nullptr;
+};
+
+double detuned(double hz, double cents) { return hz * std::pow(2.0, cents / 1200.0); }
+
+}  // namespace
+
+TEST(SixStringTuner, ChordReadsEveryString) {
+    const double open[6] = {82.407, 110.0, 146.832, 195.998, 246.942, 329.628};
+    const double offsets[6] = {20, 0, -10, 5, -15, 20};
+    for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
+        SCOPED_TRACE(rate);
+        SixStrings<float, 0> t(rate);
+        std::vector<double> chord;
+        for (int s = 0; s < 6; ++s) chord.push_back(detuned(open[s], offsets[s]));
+        t.play(chord, 3.0);
+        for (int s = 0; s < 6; ++s) {
+            EXPECT_NEAR(t.cents(s), offsets[s], 4.0) << "string " << s + 1;
+            EXPECT_GT(t.level(s), 5.0f) << "string " << s + 1;
+        }
+    }
+}
+
+TEST(SixStringTuner, SilenceTargetsAndHostileNotes) {
+    SixStrings<float, 0> t;
+    t.play({}, 2.0);
+    for (int s = 0; s < 6; ++s) {
+        EXPECT_EQ(t.level(s), 0.0f) << "no energy: no reading";
+        EXPECT_EQ(t.cents(s), 0.0f);
+    }
+    wxString name;
+    t.m->paramFromCore(VLX_PARAM_STRING_NOTE_1, name);
+    EXPECT_EQ(name, "E 1");
+    for (int hostile : {1000000000, -1000000000, 96}) {
+        t.m->paramToCore(VLX_PARAM_STRING_NOTE_1, hostile);
+        int note = -1;
+        t.m->paramFromCore(VLX_PARAM_STRING_NOTE_1, note);
+        EXPECT_GE(note, 0);
+        EXPECT_LE(note, 96);
+    }
+    t.m->paramToCore(VLX_PARAM_STRING_NOTE_1, 96);
+    t.m->paramFromCore(VLX_PARAM_STRING_NOTE_1, name);
+    EXPECT_EQ(name, "-");
+    t.play({110.0}, 2.0);
+    EXPECT_EQ(t.cents(0), 0.0f) << "the empty note reads nothing";
+    EXPECT_NEAR(t.cents(1), 0.0f, 4.0);
+    // High targets keep their window inside the spectrum.
+    t.m->paramToCore(VLX_PARAM_STRING_NOTE_1 + 2, 95);
+    t.play({110.0}, 2.0);
+    EXPECT_TRUE(std::isfinite(t.cents(1)));
+    bool noise = true;
+    EXPECT_EQ(t.m->paramFromCore(VLX_PARAM_TUNER_NOISE, noise), 1);
+    EXPECT_FALSE(noise);
+    EXPECT_TRUE(t.m->OnAcceptsPresetWithSize(72));
+    EXPECT_FALSE(t.m->OnAcceptsPresetWithSize(73));
+}

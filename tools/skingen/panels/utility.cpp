@@ -48,6 +48,29 @@ namespace {
 using K = skin::Kind;
 using skin::Finish;
 
+// Six rows: the target note, its down and up buttons, the strobe and the cents.
+std::vector<skin::Control> strings() {
+    static const char* const say[6] = {"IDS_SAY_1", "IDS_SAY_2", "IDS_SAY_3", "IDS_SAY_4", "IDS_SAY_5", "IDS_SAY_6"};
+    static const char* const down[6] = {"IDS_DOWN_1", "IDS_DOWN_2", "IDS_DOWN_3", "IDS_DOWN_4", "IDS_DOWN_5", "IDS_DOWN_6"};
+    static const char* const up[6] = {"IDS_UP_1", "IDS_UP_2", "IDS_UP_3", "IDS_UP_4", "IDS_UP_5", "IDS_UP_6"};
+    static const char* const strobe[6] = {"IDS_STROBE_BITMAP_1", "IDS_STROBE_BITMAP_2", "IDS_STROBE_BITMAP_3",
+                                          "IDS_STROBE_BITMAP_4", "IDS_STROBE_BITMAP_5", "IDS_STROBE_BITMAP_6"};
+    static const char* const cents[6] = {"IDS_SAY_CENTS_1", "IDS_SAY_CENTS_2", "IDS_SAY_CENTS_3",
+                                         "IDS_SAY_CENTS_4", "IDS_SAY_CENTS_5", "IDS_SAY_CENTS_6"};
+    std::vector<skin::Control> c = {{K::Knob, "IDS_A", 96, 196, "A4 (Hz)", 2, 177, 400, 480, 440},
+                                    {K::Button, "IDS_SILENCE", 186, 180, "", 128, 19},
+                                    {K::Button, "IDS_NOISE", 186, 210, "", 129, 20}};
+    for (int i = 0; i < 6; ++i) {
+        const int y = 68 + 30 * i;
+        c.push_back({K::Text, say[i], 288, y, "", 0, -1, 0, 0, 0, 52});
+        c.push_back({K::Button, down[i], 338, y, "", 141, 212 + 2 * i});
+        c.push_back({K::Button, up[i], 364, y, "", 140, 212 + 2 * i});
+        c.push_back({K::Picture, strobe[i], 512, y, "tuner_strip.png", 26, -1, 0, 0, 0, 260});
+        c.push_back({K::Text, cents[i], 678, y, "", 0, -1, 0, 0, 0, 48});
+    }
+    return c;
+}
+
 const skin::PanelRows tuners("utility_tuners", [] {
     return std::vector<skin::Panel>{
         {"utl_tuner", "IDS_UTL_TUNER_GUI", 3, "TUNER", "Chromatic, needle and strobe", 0x1e1a1a, 0xf0e4e0, 0xff5a4a,
@@ -58,6 +81,10 @@ const skin::PanelRows tuners("utility_tuners", [] {
           {K::Button, "IDS_SILENCE", 610, 46, "", 128, 19},
           {K::Button, "IDS_NOISE", 610, 76, "", 129, 20},
           {K::Picture, "IDS_STROBE_BITMAP", 450, 150, "tuner_strobe.png", 70, -1, 0, 0, 0, 500}}},
+        {"utl_multi_tuner", "IDS_UTL_MULTI_TUNER_GUI", 4, "SIX STRINGS", "All strings at once", 0x1c1a22,
+         0xece6f2, 0xff6a5a, Finish::Brushed, 674, 5, "Six-string tuner",
+         "Tunes all six strings at once: a strobe for each string against the note you choose for it.",
+         strings()},
     };
 });
 
