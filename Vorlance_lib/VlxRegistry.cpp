@@ -24,6 +24,7 @@
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/power/power_06.h"
 #include "Vorlance_lib/VlxNative_regular.h"
+#include "Vorlance/utility/utl_fanalyzer.h"
 #include "Vorlance/utility/utl_levels.h"
 #include "Vorlance/utility/utl_tonestack.h"
 #include "Vorlance/utility/utl_tube.h"
@@ -124,7 +125,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(utl_multi_tuner_identity, &utl_multi_tuner_register),
         slot(utl_levels_identity, &utl_levels_register),
         slot(utl_stereo_levels_identity, &utl_stereo_levels_register),
-        {"utl_fanalyzer", TOOLS, nullptr},
+        slot(utl_fanalyzer_identity, &utl_fanalyzer_register),
         slot(utl_tube_identity, &utl_tube_register),
         slot(utl_tonestack_identity, &utl_tonestack_register),
         {"utl_splitter_a", TOOLS, &utl_splitter_a_register},

@@ -59,7 +59,7 @@ const std::vector<ButtonArt>& buttonTable() {
         {70, 52, 18, "INVERT", "", "#ff5040", false, true},
         {71, 52, 18, "50/50", "", "", false, false},
         {72, 52, 20, "LOAD", "", "", false, false},
-        {75, 60, 20, "EDITOR", "", "#50f070", false, false},
+        {142, 60, 20, "EDITOR", "", "#50f070", false, false},
         {73, 60, 18, "44.1k", "", "#ffb030", false, true},
         {74, 60, 18, "HI-RES", "", "#ffb030", false, true},
         {90, 44, 16, "NORM", "", "#ffb030", false, true},
@@ -82,6 +82,12 @@ const std::vector<ButtonArt>& buttonTable() {
         {128, 56, 18, "SILENCE", "", "#ff5040", false, true},
         {129, 56, 18, "NOISE", "", "", false, false},
         {140, 22, 14, "UP", "", "", false, false},
+        {143, 48, 18, "HOLD 1", "", "#6a6aff", false, true},
+        {144, 48, 18, "HOLD 2", "", "#ff6a6a", false, true},
+        {145, 48, 18, "HOLD 3", "", "#6aff6a", false, true},
+        {146, 48, 18, "MEAN", "", "#ffb030", false, true},
+        {147, 48, 18, "LIVE", "", "#50f070", false, true},
+        {148, 48, 18, "SLOW", "", "#ffb030", false, true},
         {141, 22, 14, "DN", "", "", false, false},
         // Equaliser band switches, numbered 1 to 8.
         {131, 20, 14, "1", "", "#50f070", false, true},
@@ -125,7 +131,8 @@ void controlSize(const Control& c, int& w, int& h) {
     }
     case K::Slider: w = c.w ? c.w : 160; h = c.type == 1 ? 16 : 20; break;
     case K::VSlider: w = c.type == 1 ? 16 : 20; h = c.w ? c.w : 120; break;
-    case K::Picture: w = c.w; h = c.type; break;
+    case K::Picture:
+    case K::Graph: w = c.w; h = c.type; break;
     case K::Meter: w = 148; h = 8; break;
     case K::Lamp: w = h = 12; break;
     case K::DropDown: w = c.w ? c.w : 240; h = 20; break;
@@ -416,6 +423,10 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
                "filter='url(#blur2)'/>",
                c.x - w / 2.0 + 1, c.y - h / 2.0 + 2, w, h);
         break;
+    case K::Graph:
+        s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='4' fill='#06080a' stroke='%s' stroke-opacity='0.5'/>",
+               c.x - w / 2.0 - 3, c.y - h / 2.0 - 3, w + 6, h + 6, accent.c_str());
+        break;
     case K::Text:
         // The text itself is the control's: only its window is printed.
         s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='3' fill='#000' fill-opacity='0.6' stroke='%s' "
@@ -572,6 +583,7 @@ std::string panelXrc(const Panel& p) {
         case K::Display: cls = "qwxTextDisplay"; break;
         case K::Picture: cls = "qwxStaticBitmap"; break;
         case K::Text: cls = "qwxStaticText"; break;
+        case K::Graph: cls = "qwxGraph"; break;
         }
         s += f("    <object class=\"%s\" name=\"%s\">\n", cls, c.name);
         s += f("      <pos>%d,%d</pos>\n      <size>%d,%d</size>\n", c.x - w / 2, c.y - h / 2, w, h);
@@ -615,6 +627,7 @@ std::string panelXrc(const Panel& p) {
             s += param("BITMAP_PATH", "skins") + param("TYPE", f("%d", c.type)) + param("ROWS", "1");
             break;
         case K::Picture: s += param("BitmapFile", std::string("skins/") + c.label); break;
+        case K::Graph: s += param("BITMAP_PATH", "skins") + param("TYPE", "0"); break;
         case K::Text:
             s += param("SETLABEL", c.label ? c.label : "") + param("fg", "#ffc860") + param("bg", "#0c0d0f");
             break;

@@ -8,7 +8,7 @@
 
 namespace skin {
 
-enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display, VSlider, Picture, Text };
+enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display, VSlider, Picture, Text, Graph };
 enum class Finish { Brushed, Painted, Tolex };
 
 struct Control {
@@ -23,7 +23,7 @@ struct Control {
     int group = 0;      // buttons: the group whose members release each other (0: none)
     float taper = 0;    // knobs and sliders: logarithmic taper factor (0: linear)
     // A Picture (a fixed skin image the panel draws on) names its file in `label`
-    // and gives its size as w x type.
+    // and gives its size as w x type; a Graph (a plot) is w x type too.
 };
 
 struct Panel {

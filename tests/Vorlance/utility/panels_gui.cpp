@@ -8,7 +8,11 @@
 #include <wx/xrc/xmlres.h>
 
 #include "Vorlance/utility/UtilityPanels.h"
+#include "Vorlance/utility/AnalyserPanel.h"
 #include "Vorlance/utility/TunerPanels.h"
+#include "Vorlance/utility/utl_fanalyzer.h"
+#include "plot/qwxGraph.h"
+#include "tests/Vorlance/ModuleHarness.h"
 #include "Vorlance/utility/utl_levels.h"
 #include "Vorlance/utility/utl_tuner.h"
 #include "qwxControl/qwxControl.h"
@@ -191,4 +195,53 @@ TEST_F(UtilityPanels, SixStringStrobesAndTargets) {
     for (int i = 0; i < 5; ++i) p->OnTimer(tick);
     flush();
     shot("six_string_tuner_panel");
+}
+
+// The analyser's curve against the Part's dB law: a constant, a bin-centred sine
+// and silence; the mean of two curves; the offset's y range.
+TEST_F(UtilityPanels, AnalyserCurves) {
+    open({"utl_fanalyzer"}, 8);
+    auto* p = dynamic_cast<utl_fanalyzer_gui*>(panel(0));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->graph && p->buttonRealtime && p->buttonMean && p->hold[0]);
+    auto* core = dynamic_cast<utl_fanalyzer<float, 0>*>(p->m_pModule);
+    ASSERT_NE(core, nullptr);
+    auto feed = [&](auto signal) {
+        std::vector<double> x(4096);
+        for (size_t i = 0; i < x.size(); ++i) x[i] = signal(double(i));
+        vlxmod::render(*core, x, 256, 1);
+        p->analyse();
+    };
+    feed([](double) { return 0.0; });
+    EXPECT_EQ(p->display[0], -192.0f);
+    EXPECT_EQ(p->display[1000], -192.0f);
+    feed([](double) { return 1.0; });
+    EXPECT_NEAR(p->display[0], 8.656 * std::log(2047.5), 0.01);
+    const int bin = 100;
+    feed([&](double i) { return std::sin(2 * M_PI * bin * i / 4096.0); });
+    EXPECT_NEAR(p->display[bin], 8.656 * std::log(1024.0), 0.05) << "about +60 dB";
+    EXPECT_LT(p->display[bin + 10], p->display[bin] - 60);
+    const std::vector<float> sine = p->display;
+    p->buttonMean->press(true, false);
+    wxCommandEvent click;
+    p->OnMean(click);
+    feed([](double) { return 1.0; });
+    const float first = p->display[0];
+    feed([&](double i) { return std::sin(2 * M_PI * bin * i / 4096.0); });
+    EXPECT_NEAR(p->display[0], (first + sine[0]) / 2, 1e-3) << "the mean of two dB curves";
+    p->dbOffset->setValue(10.0f);
+    wxScrollEvent moved(wxEVT_SCROLL_THUMBTRACK, p->dbOffset->GetId());
+    p->GetEventHandler()->ProcessEvent(moved);
+    EXPECT_EQ(p->graph->m_fYMin[0], -106.0f);
+    EXPECT_EQ(p->graph->m_fYMax[0], -10.0f);
+    p->dbOffset->setValue(0.0f);
+    p->GetEventHandler()->ProcessEvent(moved);
+    p->buttonMean->press(false, false);
+    p->OnMean(click);
+    feed([&](double i) { return 0.5 * std::sin(2 * M_PI * 300 * i / 4096.0) + 0.1 * std::sin(2 * M_PI * 900 * i / 4096.0); });
+    p->graph->refresh(REFRESH_NOW);
+    flush();
+    shot("analyser_panel");
+    ASSERT_TRUE(p->graph->composeFace());
+    saveShot(*p->graph->m_pBitmap, "analyser_graph");
 }

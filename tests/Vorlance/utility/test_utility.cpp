@@ -211,3 +211,30 @@ TEST(UtilityModules, StereoLevelsKeepTheirChannelsApart) {
     EXPECT_NEAR(left, 8.656f * std::log(0.5f), 1e-4);
     EXPECT_NEAR(right, 8.656f * std::log(0.25f), 1e-4);
 }
+
+#include "Vorlance/utility/utl_fanalyzer.h"
+
+// The analyser records the newest samples of each channel and hands them out
+// newest first; the read is bounded and allocates nothing.
+TEST(Analyser, RecordsAndReadsBack) {
+    Owner<float, 0> owner(48000);
+    auto m = create(owner, "utl_fanalyzer");
+    std::vector<float> out(4096, -1.0f);
+    ASSERT_EQ(m->paramFromCore(135, out.data(), 4096), 1);
+    EXPECT_EQ(out, std::vector<float>(4096, 0.0f)) << "never prepared: zeros";
+    m->prepare();
+    std::vector<double> x(64);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = double(i + 1) / 100.0;
+    const std::vector<double> passed = render(*m, x, 64, 1);
+    EXPECT_EQ(passed, x) << "the audio passes unchanged";
+    ASSERT_EQ(m->paramFromCore(135, out.data(), 4096), 1);
+    for (int i = 0; i < 64; ++i) EXPECT_FLOAT_EQ(out[size_t(i)], float(x[size_t(63 - i)]));
+    for (int i = 64; i < 4096; ++i) ASSERT_EQ(out[size_t(i)], 0.0f);
+    ASSERT_EQ(m->paramFromCore(136, out.data(), 4096), 1);
+    EXPECT_EQ(out[0], 0.0f) << "mono feeds only the left ring";
+    // Hostile reads: counts outside 0..4096 and no destination are refused.
+    EXPECT_EQ(m->paramFromCore(135, out.data(), -1), 0);
+    EXPECT_EQ(m->paramFromCore(135, out.data(), 1000000), 0);
+    EXPECT_EQ(m->paramFromCore(135, static_cast<float*>(nullptr), 16), 0);
+    EXPECT_EQ(m->paramFromCore(135, out.data(), 0), 1);
+}
