@@ -11,6 +11,7 @@
 #include "Vorlance/effect/fx_gr8.h"
 #include "Vorlance/effect/fx_noisegate.h"
 #include "Vorlance/effect/reverb_3.h"
+#include "Vorlance/effect/vsthost.h"
 #include "Vorlance/effect/chorus.h"
 #include "Vorlance/effect/flanger.h"
 #include "Vorlance/effect/fx_tremolo.h"
@@ -23,6 +24,11 @@
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/power/power_06.h"
 #include "Vorlance_lib/VlxNative_regular.h"
+#include "Vorlance/utility/utl_fanalyzer.h"
+#include "Vorlance/utility/utl_levels.h"
+#include "Vorlance/utility/utl_tonestack.h"
+#include "Vorlance/utility/utl_tube.h"
+#include "Vorlance/utility/utl_tuner.h"
 #include "qwxAudioPlugin/qwxSplitters.h"
 #include "qwxMessage/qwxLog.h"
 
@@ -62,7 +68,7 @@ void utl_splitter_merge_register(qwxModuleCoreList& registry) {
 
 const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
     static const std::vector<VLX_MODULE_SLOT> slots = {
-        {"vsthost", EFFECTS, nullptr},
+        slot(vsthost_identity, &vsthost_register),
         {"fx_volume", EFFECTS, nullptr},
         slot(fx_01_identity, &fx_01_register),
         slot(fx_gr8_identity, &fx_gr8_register),
@@ -115,13 +121,13 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"limiter", STOMPBOXES, nullptr},
         {"fx_auto_swell", STOMPBOXES, nullptr},
         {"fx_octapus", STOMPBOXES, nullptr},
-        {"utl_tuner", TOOLS, nullptr},
-        {"utl_multi_tuner", TOOLS, nullptr},
-        {"utl_levels", TOOLS, nullptr},
-        {"utl_stereo_levels", TOOLS, nullptr},
-        {"utl_fanalyzer", TOOLS, nullptr},
-        {"utl_tube", TOOLS, nullptr},
-        {"utl_tonestack", TOOLS, nullptr},
+        slot(utl_tuner_identity, &utl_tuner_register),
+        slot(utl_multi_tuner_identity, &utl_multi_tuner_register),
+        slot(utl_levels_identity, &utl_levels_register),
+        slot(utl_stereo_levels_identity, &utl_stereo_levels_register),
+        slot(utl_fanalyzer_identity, &utl_fanalyzer_register),
+        slot(utl_tube_identity, &utl_tube_register),
+        slot(utl_tonestack_identity, &utl_tonestack_register),
         {"utl_splitter_a", TOOLS, &utl_splitter_a_register},
         {"utl_splitter_b", TOOLS, &utl_splitter_b_register},
         {"utl_splitter_merge", TOOLS, &utl_splitter_merge_register},

@@ -67,6 +67,8 @@ void qwxSetTlwAlwaysStyle(long style) { g_qwxTlwAlwaysStyle = style; }
 long qwxGetTlwAlwaysStyle() { return g_qwxTlwAlwaysStyle; }
 void qwxSetTlwHostWindow(unsigned long xid) { g_hostWindow = xid; }
 
+bool g_bOldStyleVSThostMouseProcessing = false;
+
 void beginIgnoreMouseProcessing(wxWindow* window) { ignoreList().push_back(window); }
 
 void endIgnoreMouseProcessing(wxWindow* window) {

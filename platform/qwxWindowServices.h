@@ -16,6 +16,9 @@ void qwxSetTlwHostWindow(unsigned long xid);
 // Windows whose mouse events our toolkit handlers do not see (a hosted
 // plug-in's own editor receives them). A window may be listed more than once.
 void beginIgnoreMouseProcessing(wxWindow* window);
+// True: a hosted plug-in's editor window is not put on that list (the older way
+// of passing it mouse input). The engine sets it from the option "vst_host_old_style".
+extern bool g_bOldStyleVSThostMouseProcessing;
 void endIgnoreMouseProcessing(wxWindow* window);
 bool shouldIgnoreMouseProcessing(wxWindow* window);
 

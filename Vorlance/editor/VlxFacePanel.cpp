@@ -6,6 +6,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "qwxControl/qwxControl.h"
+#include "qwxControl/qwxPushButton.h"
 #include "qwxEditor/qwxGenericGUI.h"
 
 namespace {
@@ -41,11 +42,14 @@ bool VlxFacePanel::OnCreatePanelAndControls() {
             // A layout that names a window of another kind leaves that control out.
             controls[i] = dynamic_cast<qwxControl*>(FindWindow(id));
             for (const auto& type : scrollEvents()) Bind(type, &VlxFacePanel::OnScroll, this, id);
+            Bind(wxEVT_COMMAND_BUTTON_CLICKED, &VlxFacePanel::OnButton, this, id);
         }
     }
     Layout();
     return loaded;
 }
+
+int VlxFacePanel::step(qwxControl& c) { return int(stepOf(c)); }
 
 qwxControl* VlxFacePanel::control(const char* name) const {
     for (size_t i = 0; i < desc.controls.size() && i < controls.size(); ++i)
@@ -53,20 +57,35 @@ qwxControl* VlxFacePanel::control(const char* name) const {
     return nullptr;
 }
 
-void VlxFacePanel::OnScroll(wxScrollEvent& event) {
+void VlxFacePanel::OnScroll(wxScrollEvent& event) { moved(event.GetId()); }
+
+void VlxFacePanel::OnButton(wxCommandEvent& event) { moved(event.GetId()); }
+
+void VlxFacePanel::moved(int windowId) {
     for (size_t i = 0; i < controls.size(); ++i) {
-        if (!controls[i] || XRCID(desc.controls[i].name) != event.GetId()) continue;
+        if (!controls[i] || XRCID(desc.controls[i].name) != windowId) continue;
         OnControlMoved(i, *controls[i]);
         return;
     }
 }
 
+void VlxFacePanel::OnEnableDisableControls() {
+    doEnableDisableAllControls();
+    if (desc.showOnEnable) OnReflectPresetOnGUI();
+}
+
 void VlxFacePanel::OnControlMoved(size_t index, qwxControl& c) {
     const VLX_FACE_CONTROL& d = desc.controls[index];
     switch (d.send) {
-    case VlxFaceSend::Value: paramToCore(d.id, c.getValue(), true); break;
-    case VlxFaceSend::Switch: paramToCore(d.id, c.getValueCoeff() >= 0.5f, true); break;
-    case VlxFaceSend::StepIsZero: paramToCore(d.id, stepOf(c) == 0.0f, true); break;
+    case VlxFaceSend::Value: paramToCore(d.id, c.getValue(), d.toHost); break;
+    case VlxFaceSend::Switch: paramToCore(d.id, c.getValueCoeff() >= 0.5f, d.toHost); break;
+    case VlxFaceSend::StepIsZero: paramToCore(d.id, stepOf(c) == 0.0f, d.toHost); break;
+    case VlxFaceSend::Button: {
+        auto* b = dynamic_cast<qwxPushButton*>(&c);
+        paramToCore(d.id, b ? b->m_bPressed : false, d.toHost);
+        break;
+    }
+    case VlxFaceSend::Whole: paramToCore(d.id, int(stepOf(c)), d.toHost); break;
     }
 }
 
@@ -80,8 +99,17 @@ void VlxFacePanel::showControl(size_t i) {
         if (paramFromCore(d.id, value)) c->setValue(value);
         return;
     }
+    if (d.send == VlxFaceSend::Whole) {
+        int value = 0;
+        if (paramFromCore(d.id, value)) c->setValue(float(value) + nudge);
+        return;
+    }
     bool on = false;
     if (!paramFromCore(d.id, on)) return;
+    if (d.send == VlxFaceSend::Button) {
+        if (auto* b = dynamic_cast<qwxPushButton*>(c)) b->press(on, false);
+        return;
+    }
     if (d.send == VlxFaceSend::StepIsZero)
         c->setValue((on ? 0.0f : 1.0f) + nudge);
     else

@@ -14,6 +14,8 @@ enum class VlxFaceSend {
     Value,   // the control's value as it stands
     Switch,  // a boolean: on when the value is at least half way (toggle buttons, two-way levers)
     StepIsZero,  // a boolean that is true on step 0 (the amplifiers' clean lever)
+    Button,      // a push button: its pressed state as a boolean, shown with press(state, false)
+    Whole,       // an integer: the floor of the value within the control's whole range
 };
 
 // One control of a face: its layout name and the id it sends and reads.
@@ -21,6 +23,7 @@ struct VLX_FACE_CONTROL {
     const char* name;
     int id;
     VlxFaceSend send = VlxFaceSend::Value;
+    bool toHost = true;  // false: the change stays inside the system
 };
 
 // What tells the panels apart.
@@ -30,6 +33,7 @@ struct VLX_FACE_DESCRIPTION {
     std::vector<VLX_FACE_CONTROL> controls;  // in the order they are found
     std::vector<int> readBack;               // ids in the order they are shown; empty: every control in order
     wxPoint buttons;                         // the small-button group
+    bool showOnEnable = false;               // enabling shows the module's values again
 };
 
 class VlxFacePanel : public qwxModulePanel {
@@ -41,6 +45,11 @@ public:
     bool OnCreatePanelAndControls() override;
     void OnReflectPresetOnGUI() override;
     wxPoint getPreferredButtonPosition() override { return desc.buttons; }
+    void OnEnableDisableControls() override;
+
+    // The whole step a control stands at: floor of its (mirrored) value within
+    // ceil(minimum) to floor(maximum), integer-locked or not.
+    static int step(qwxControl& c);
 
     // The control found under a layout name, null when the layout has none.
     qwxControl* control(const char* name) const;
@@ -56,6 +65,8 @@ protected:
 
 private:
     void OnScroll(wxScrollEvent& event);
+    void OnButton(wxCommandEvent& event);
+    void moved(int windowId);
 };
 
 // A panel class that is nothing but its description.

@@ -1,5 +1,9 @@
 #include "Vorlance/effect/chorus.h"
 
+#include <new>
+
+#include "Vorlance/effect/ModulationPanels.h"
+
 template <typename T, int k>
 chorus<T, k>::chorus(qwxcGenericNative<T, k>* owner) : Base(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -61,6 +65,11 @@ int chorus<T, k>::setupTweakableList(tweakModuleDialog* d) {
     for (int j = 0; j < 3; ++j)
         d->addTweak(&this->preset.chorusSet.filter[j], &voices[0].coloringFilters[j], 1, labels[j], 0);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* chorus<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) chorus_gui(editor, this, this->engine, position);
 }
 
 void chorus_register(qwxModuleCoreList& registry) { vlxRegisterModule<chorus>(registry); }

@@ -1,5 +1,9 @@
 #include "Vorlance/effect/eq8.h"
 
+#include <new>
+
+#include "Vorlance/effect/EqPanels.h"
+
 template <typename T, int k>
 eq8<T, k>::eq8(qwxcGenericNative<T, k>* owner) : VlxModule<eq8<T, k>, PRESET_EQ8, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -32,6 +36,11 @@ void eq8<T, k>::OnPrepare() {
 template <typename T, int k>
 void eq8<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     bands.process(channels, count, channelCount);
+}
+
+template <typename T, int k>
+qwxModulePanel* eq8<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) eq8_gui(editor, this, this->engine, position);
 }
 
 void eq8_register(qwxModuleCoreList& registry) { vlxRegisterModule<eq8>(registry); }

@@ -1,5 +1,8 @@
 #include "Vorlance/effect/flanger.h"
 
+#include <new>
+
+#include "Vorlance/effect/ModulationPanels.h"
 #include "qwxStorage/qwxMath.h"
 
 // The second stage follows the first at these ratios.
@@ -145,6 +148,11 @@ void flanger<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int c
             s[i] = lowPass.inline_process_2nd_denorm(x, c) * outputGain;
         }
     }
+}
+
+template <typename T, int k>
+qwxModulePanel* flanger<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) flanger_gui(editor, this, this->engine, position);
 }
 
 void flanger_register(qwxModuleCoreList& registry) { vlxRegisterModule<flanger>(registry); }

@@ -51,6 +51,7 @@ public:
     int OnParamToCore(int id, float f, int i, bool b) override;
     int OnParamFromCore(int id, float& f, int& i, bool& b) override;
     void OnPrepare() override;
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
 
     qwxcChorus<T, k> stage1[2];

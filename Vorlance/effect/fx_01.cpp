@@ -1,5 +1,9 @@
 #include "Vorlance/effect/fx_01.h"
 
+#include <new>
+
+#include "Vorlance/effect/EqPanels.h"
+
 template <typename T, int k>
 fx_01<T, k>::fx_01(qwxcGenericNative<T, k>* owner) : VlxModule<fx_01<T, k>, PRESET_FX_01, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -34,6 +38,11 @@ void fx_01<T, k>::OnPrepare() {
 template <typename T, int k>
 void fx_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     bands.process(channels, count, channelCount);
+}
+
+template <typename T, int k>
+qwxModulePanel* fx_01<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) fx_01_gui(editor, this, this->engine, position);
 }
 
 void fx_01_register(qwxModuleCoreList& registry) { vlxRegisterModule<fx_01>(registry); }

@@ -38,6 +38,7 @@ public:
     void writeDefaults();
     void applyParam(int id, float value);
     void OnPrepare() override;
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
 
     VlxEqBands<T, k, 3, false> bands;

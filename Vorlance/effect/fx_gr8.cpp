@@ -1,5 +1,10 @@
 #include "Vorlance/effect/fx_gr8.h"
 
+#include <new>
+
+#include "Vorlance/effect/EqPanels.h"
+#include "qwxModeling/tweakPages.h"
+
 template <typename T, int k>
 fx_gr8<T, k>::fx_gr8(qwxcGenericNative<T, k>* owner) : Base(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -69,6 +74,17 @@ void fx_gr8<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
         for (Filter& f : bandFilter)
             for (int i = 0; i < count; ++i) s[i] = f.inline_process_2nd_denorm(s[i], c);
     }
+}
+
+template <typename T, int k>
+void fx_gr8<T, k>::setupTweakableItem(TweakModuleGenfilter* page, int index) {
+    if (!page || index < 0 || index >= 8) return;
+    page->setStruct(&this->preset.eq[index], &bandFilter[index], 1, GENFILTER_DISABLE_GAIN | GENFILTER_MARK_GAIN);
+}
+
+template <typename T, int k>
+qwxModulePanel* fx_gr8<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) fx_gr8_gui(editor, this, this->engine, position);
 }
 
 void fx_gr8_register(qwxModuleCoreList& registry) { vlxRegisterModule<fx_gr8>(registry); }

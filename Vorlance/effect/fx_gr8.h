@@ -45,6 +45,7 @@ public:
     using Base = VlxModule<fx_gr8<T, k>, PRESET_FX_GR8, T, k>;
     using Base::OnParamFromCore;
     using Base::OnParamToCore;
+    using Base::setupTweakableItem;
     using Filter = qwxcGenfilter<T, k>;
     static constexpr const VLX_MODULE_IDENTITY& identity = fx_gr8_identity;
 
@@ -54,6 +55,10 @@ public:
     void applyParam(int id, float value);
     int OnParamToCore(int id, float f, int i, bool b) override;
     void OnPrepare() override;
+    // Binds a band's filter page (index 0 to 7) to its record and live filter; the
+    // band gain stays the slider's.
+    void setupTweakableItem(TweakModuleGenfilter* page, int index) override;
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
 
     // The gain a slider value gives band n's filter.

@@ -3,6 +3,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <new>
+
+#include "Vorlance/effect/EqPanels.h"
 
 namespace {
 
@@ -323,6 +326,11 @@ void fx_noisegate<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, 
     }
     const int64_t left = int64_t(auditionCounter) - int64_t(count);
     auditionCounter = left < 0 ? -1 : int32_t(left);
+}
+
+template <typename T, int k>
+qwxModulePanel* fx_noisegate<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) fx_noisegate_gui(editor, this, this->engine, position);
 }
 
 void fx_noisegate_register(qwxModuleCoreList& registry) { vlxRegisterModule<fx_noisegate>(registry); }

@@ -1,5 +1,9 @@
 #include "Vorlance/effect/fx_tremolo.h"
 
+#include <new>
+
+#include "Vorlance/effect/ModulationPanels.h"
+
 template <typename T, int k>
 fx_tremolo<T, k>::fx_tremolo(qwxcGenericNative<T, k>* owner) : Base(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -43,6 +47,11 @@ void fx_tremolo<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, in
         T* s = channels[c].data();
         for (int i = 0; i < count; ++i) s[i] = tremolo.process_variable(s[i], c);
     }
+}
+
+template <typename T, int k>
+qwxModulePanel* fx_tremolo<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) fx_tremolo_gui(editor, this, this->engine, position);
 }
 
 void fx_tremolo_register(qwxModuleCoreList& registry) { vlxRegisterModule<fx_tremolo>(registry); }

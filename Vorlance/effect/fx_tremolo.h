@@ -41,6 +41,7 @@ public:
     void writeDefaults();
     void applyParam(int id, float v);
     void OnPrepare() override;
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
 
     qwxcTremolo<T, k> tremolo;

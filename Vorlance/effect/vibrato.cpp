@@ -1,5 +1,9 @@
 #include "Vorlance/effect/vibrato.h"
 
+#include <new>
+
+#include "Vorlance/effect/ModulationPanels.h"
+
 template <typename T, int k>
 vibrato<T, k>::vibrato(qwxcGenericNative<T, k>* owner) : Base(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -42,6 +46,11 @@ void vibrato<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int c
         T* s = channels[c].data();
         for (int i = 0; i < count; ++i) s[i] = vibratoUnit.process(s[i], c);
     }
+}
+
+template <typename T, int k>
+qwxModulePanel* vibrato<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) vibrato_gui(editor, this, this->engine, position);
 }
 
 void vibrato_register(qwxModuleCoreList& registry) { vlxRegisterModule<vibrato>(registry); }

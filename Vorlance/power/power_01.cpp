@@ -1,5 +1,9 @@
 #include "Vorlance/power/power_01.h"
 
+#include <new>
+
+#include "Vorlance/power/PowerPanels.h"
+
 template <typename T, int k>
 power_01<T, k>::power_01(qwxcGenericNative<T, k>* owner) : VlxModule<power_01<T, k>, PRESET_POWER_01, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -111,6 +115,11 @@ int power_01<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->addTweak(&p.supply, &power.supply);
     d->addTweak(&p.transformer);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* power_01<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) power_01_gui(editor, this, this->engine, position);
 }
 
 void power_01_register(qwxModuleCoreList& registry) { vlxRegisterModule<power_01>(registry); }

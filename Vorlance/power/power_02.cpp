@@ -1,5 +1,9 @@
 #include "Vorlance/power/power_02.h"
 
+#include <new>
+
+#include "Vorlance/power/PowerPanels.h"
+
 template <typename T, int k>
 power_02<T, k>::power_02(qwxcGenericNative<T, k>* owner) : VlxModule<power_02<T, k>, PRESET_POWER_02, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -124,6 +128,11 @@ int power_02<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->addTweak(&p.supply, &power.supply);
     d->addTweak(&p.transformer);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* power_02<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) power_02_gui(editor, this, this->engine, position);
 }
 
 void power_02_register(qwxModuleCoreList& registry) { vlxRegisterModule<power_02>(registry); }

@@ -1,5 +1,9 @@
 #include "Vorlance/power/power_03.h"
 
+#include <new>
+
+#include "Vorlance/power/PowerPanels.h"
+
 template <typename T, int k>
 power_03<T, k>::power_03(qwxcGenericNative<T, k>* owner) : VlxModule<power_03<T, k>, PRESET_POWER_03, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -74,6 +78,11 @@ int power_03<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_POWER_03& p = this->preset;
     loop.publish(d, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube, p.supply, p.transformer, p.nfb, false);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* power_03<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) power_03_gui(editor, this, this->engine, position);
 }
 
 void power_03_register(qwxModuleCoreList& registry) { vlxRegisterModule<power_03>(registry); }

@@ -1,5 +1,9 @@
 #include "Vorlance/power/power_04.h"
 
+#include <new>
+
+#include "Vorlance/power/PowerPanels.h"
+
 template <typename T, int k>
 power_04<T, k>::power_04(qwxcGenericNative<T, k>* owner) : VlxModule<power_04<T, k>, PRESET_POWER_04, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -69,6 +73,11 @@ int power_04<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_POWER_04& p = this->preset;
     loop.publish(d, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube, p.supply, p.transformer, p.nfb, false);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* power_04<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) power_04_gui(editor, this, this->engine, position);
 }
 
 void power_04_register(qwxModuleCoreList& registry) { vlxRegisterModule<power_04>(registry); }

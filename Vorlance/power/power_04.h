@@ -45,6 +45,7 @@ public:
     void writeDefaults();
     void applyParam(int id, float value);
     void OnPrepare() override;
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog* dialog) override;
 

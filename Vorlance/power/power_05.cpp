@@ -1,5 +1,9 @@
 #include "Vorlance/power/power_05.h"
 
+#include <new>
+
+#include "Vorlance/power/PowerPanels.h"
+
 template <typename T, int k>
 power_05<T, k>::power_05(qwxcGenericNative<T, k>* owner) : VlxModule<power_05<T, k>, PRESET_POWER_05, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -71,6 +75,11 @@ int power_05<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_POWER_05& p = this->preset;
     loop.publish(d, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube, p.supply, p.transformer, p.nfb, true);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* power_05<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) power_05_gui(editor, this, this->engine, position);
 }
 
 void power_05_register(qwxModuleCoreList& registry) { vlxRegisterModule<power_05>(registry); }

@@ -1,5 +1,9 @@
 #include "Vorlance/power/power_06.h"
 
+#include <new>
+
+#include "Vorlance/power/PowerPanels.h"
+
 template <typename T, int k>
 power_06<T, k>::power_06(qwxcGenericNative<T, k>* owner) : VlxModule<power_06<T, k>, PRESET_POWER_06, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
@@ -71,6 +75,11 @@ int power_06<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_POWER_06& p = this->preset;
     loop.publish(d, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube, p.supply, p.transformer, p.nfb, false);
     return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* power_06<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) power_06_gui(editor, this, this->engine, position);
 }
 
 void power_06_register(qwxModuleCoreList& registry) { vlxRegisterModule<power_06>(registry); }

@@ -18,7 +18,6 @@
 #include "qwxStorage/qwxLevel.h"
 #include "qwxTextFile/qwxTextFile.h"
 
-bool g_bOldStyleVSThostMouseProcessing = false;
 
 int qwxUnitHeightFromOption(unsigned configured, int screenHeight) {
     long units = long(configured > 16u ? 16u : configured);

@@ -64,8 +64,8 @@ private:
     qwxcGenericNative<T, k>* m_engine;  // not owned
 };
 
-// Process-wide switch that the hosting of external plug-ins reads.
-extern bool g_bOldStyleVSThostMouseProcessing;
+// g_bOldStyleVSThostMouseProcessing, set from the options, is the window services'.
+#include "platform/qwxWindowServices.h"
 
 // Silences the blocks for an edit that prepares modules or holds the engine lock
 // for long, from before the lock is taken until after it is left, so that no

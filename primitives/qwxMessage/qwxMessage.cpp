@@ -107,6 +107,8 @@ int showOnGuiThread(int flags, const char* text) {
 
 }  // namespace
 
+bool qwxCanShowWindowsHere() { return canShowHere(); }
+
 int qwxMessageDefaultAnswer(int flags) {
     if (flags & wxYES_NO) {
         if ((flags & wxCANCEL) && (flags & wxCANCEL_DEFAULT)) return wxCANCEL;

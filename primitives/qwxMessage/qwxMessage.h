@@ -16,6 +16,10 @@ int qwxMessage(int flags, const char* format, ...) __attribute__((format(printf,
 void qwxMessageBoxAllergy(wxWindow* window);
 bool isAnyQwxMessageBoxOpened();
 
+// Whether a window may open on the calling thread now: the GUI thread of a GUI
+// application, not on the audio path.
+bool qwxCanShowWindowsHere();
+
 // Marks the calling thread as running audio under the engine lock: no box may open there.
 void qwxMessageSetAudioPath(bool onAudioPath);
 

@@ -8,9 +8,13 @@
 #include <cstring>
 
 #include <wx/filename.h>
+#include <wx/intl.h>
 
 #include "qwxMessage/qwxLog.h"
+#include "qwxMessage/qwxMessage.h"
+#include "qwxVSThost/qwxVSTEditorProxy.h"
 #include "qwxVSThost/qwxVSTbusy.h"
+#include "qwxVSThost/vstpluginsgui.h"
 
 namespace {
 
@@ -259,9 +263,81 @@ void qwxVSThost::resetRunState() {
     midiDroppedCount = 0;
 }
 
-void qwxVSThost::closeGUI() {
-    // The editor proxy closes its own window; no window is open without one.
+bool qwxVSThost::openGUI(wxWindow* parent) {
+    if (!qwxCanShowWindowsHere()) {
+        TKLLOG(TKL_LOG_WARNING, "The plug-in's window opens on the GUI thread only");
+        return true;
+    }
+    if (effect && !editorProxy) new qwxVSTEditorProxy(parent, &editorProxy, effect, this);
+    return true;
+}
+
+bool qwxVSThost::closeGUI() {
+    if (effect && editorProxy) editorProxy->Destroy();
     editorProxy = nullptr;
+    return true;
+}
+
+bool qwxVSThost::toggleGUI(wxWindow* parent) {
+    if (editorProxy) return closeGUI();
+    return openGUI(parent);
+}
+
+namespace {
+
+// The manager dialog as both openers make it.
+struct ManagerDialog {
+    ManagerDialog(wxWindow* parent, bool* setting)
+        : dialog(parent, setting, ID_VSTPLUGINSGUI, _("VST plug-ins"), wxDefaultPosition, wxSize(400, 300),
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {}
+    VSTpluginsgui dialog;
+};
+
+}  // namespace
+
+bool qwxVSThost::loadPlugin(int32_t id, const wxString& name, wxWindow* parent) {
+    if (id == 0) {
+        TKLLOG(TKL_LOG_VERBOSE, "iID == 0");
+        return false;
+    }
+    // Windows live on the GUI thread only; elsewhere the messages are posted there.
+    if (!qwxCanShowWindowsHere()) parent = nullptr;
+    // The list is read without a window; the dialog is made only to be shown.
+    VSTpluginsguiBase list;
+    list.loadPluginListFromDisk();
+    const std::string shown(name.utf8_str());
+    if (list.plugins.empty()) {
+        qwxMessage(wxOK | wxICON_INFORMATION,
+                   "The VST plug-in %s could not be found on this system.\nPlease use the scan function to find the "
+                   "plug-in.",
+                   shown.c_str());
+        if (!parent) {
+            TKLLOG(TKL_LOG_WARNING, "No GUI opened, so the scan functionality will not be called. Sorry...");
+            return false;
+        }
+        ManagerDialog manager(parent, autoScanSetting);
+        manager.dialog.ShowModal();
+        list.plugins = manager.dialog.plugins;
+    }
+    const wxString path = list.getPluginPathFromID(id);
+    if (path.empty())
+        qwxMessage(wxOK | wxICON_INFORMATION,
+                   "Could not find VST plug-in %s\nEither it is not installed, or the correct search path is not "
+                   "specified.",
+                   shown.c_str());
+    return loadPlugin(path);
+}
+
+wxString qwxVSThost::managePlugins(wxWindow* parent, bool load) {
+    if (!qwxCanShowWindowsHere()) {
+        TKLLOG(TKL_LOG_WARNING, "The plug-in manager opens on the GUI thread only");
+        return wxString();
+    }
+    ManagerDialog manager(parent, autoScanSetting);
+    manager.dialog.ShowModal();
+    const wxString path = manager.dialog.chosenPlugin.path;
+    if (load && !path.empty()) loadPlugin(path);
+    return path;
 }
 
 void qwxVSThost::unloadPlugin() {

@@ -9,6 +9,8 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+class wxWindow;
+
 #include "platform/VstPluginInterface.h"
 #include "qwxStorage/qwxRecordFields.h"
 
@@ -109,8 +111,21 @@ public:
     bool loadPreset(int32_t program);
     wxString getProgramNameIndexed(int32_t index);
 
-    // The editor window belongs to the editor proxy; without one nothing is open.
-    void closeGUI();
+    // The plug-in's window (its own editor or a slider panel), on the GUI thread.
+    // openGUI: a new window when a plug-in is loaded and none is open. closeGUI:
+    // the window's editor closed at once, the window deleted at idle time.
+    bool openGUI(wxWindow* parent);
+    bool closeGUI();
+    bool toggleGUI(wxWindow* parent);
+    // Every loaded plug-in can be shown, with its own editor or with sliders.
+    bool hasGUI() const { return effect != nullptr; }
+
+    // Loads the plug-in with that unique id from the plug-in list; the name is for
+    // messages. Without a parent (or off the GUI thread) no dialog is shown.
+    bool loadPlugin(int32_t id, const wxString& name, wxWindow* parent);
+    // The manager dialog, modal; answers the chosen file (empty: none) and loads it
+    // when asked to.
+    wxString managePlugins(wxWindow* parent, bool load);
 
     // The callback's view of the host.
     VstTimeInfo* fillTimeInfo();

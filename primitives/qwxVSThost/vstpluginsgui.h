@@ -59,3 +59,99 @@ protected:
     // The outdated-list message is shown only by a dialog that has a parent window.
     virtual bool hasParentWindow() const { return false; }
 };
+
+// ---- the manager dialog --------------------------------------------------------
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+class wxButton;
+class wxCheckBox;
+class wxListBox;
+class wxStaticText;
+class wxTextCtrl;
+class wxCommandEvent;
+class wxActivateEvent;
+class wxCloseEvent;
+class wxTimerEvent;
+
+// Where a first opening looks for plug-ins: the distribution's VST 2 folder.
+extern const char* const QWX_VST_DEFAULT_FOLDER;
+
+enum {
+    ID_VSTPLUGINSGUI = 10000,
+    ID_LISTBOX_PATHS = 10001,
+    ID_BUTTON_ADD = 10002,
+    ID_BUTTON_DELETE = 10003,
+    ID_LISTBOX_PLUGINS = 10004,
+    ID_BUTTON_RESCAN = 10005,
+    ID_BUTTON_QUICKRESCAN = 10006,
+    ID_CHECKBOX_ALWAYS = 10007,
+    ID_TEXTCTRL_SEARCH = 10008,
+    ID_BUTTON_CLEARSEARCH = 10009,
+    ID_BUTTON_DELETELIST = 10010
+};
+
+class VSTpluginsgui : public wxDialog, public VSTpluginsguiBase {
+    wxDECLARE_DYNAMIC_CLASS(VSTpluginsgui);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    VSTpluginsgui();
+    VSTpluginsgui(wxWindow* parent, bool* refreshOnOpen, wxWindowID id = ID_VSTPLUGINSGUI,
+                  const wxString& caption = "VST plug-ins", const wxPoint& pos = wxDefaultPosition,
+                  const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    bool Create(wxWindow* parent, wxWindowID id = ID_VSTPLUGINSGUI, const wxString& caption = "VST plug-ins",
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    ~VSTpluginsgui() override;
+
+    void CreateControls();
+    void fillPaths();
+    void fillPluginsListBox();
+    // The folder the user picks starting at that one; empty when cancelled.
+    wxString getOnePath(const wxString& start);
+
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+    static bool ShowToolTips() { return true; }
+
+    // Event handlers; public so that tests drive them as the toolkit would.
+    void OnSAlwaysQuickscanClick(wxCommandEvent& event);
+    void OnSQuickRescanClick(wxCommandEvent& event);
+    void OnSRescanClick(wxCommandEvent& event);
+    void OnSAddClick(wxCommandEvent& event);
+    void OnSDeleteClick(wxCommandEvent& event);
+    void OnListboxDoubleClicked(wxCommandEvent& event);
+    void OnTextctrlTextUpdated(wxCommandEvent& event);
+    void OnButtonClick(wxCommandEvent& event);
+    void OnDeleteClick(wxCommandEvent& event);
+    void OnSPluginsboxSelected(wxCommandEvent& event);
+    void OnSPluginsboxDoubleClicked(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void OnTimer(wxTimerEvent& event);
+
+    // Replaces the directory chooser (tests); an empty function restores it.
+    static void setPathChooser(wxString (*choose)(wxWindow* parent, const wxString& start));
+
+    bool* alwaysRefresh = nullptr;
+    bool firstActivation = false;
+    wxTimer startTimer;
+    wxCheckBox* checkAlways = nullptr;
+    wxButton* buttonRefresh = nullptr;
+    wxListBox* listPaths = nullptr;
+    wxTextCtrl* textSearch = nullptr;
+    wxListBox* listPlugins = nullptr;
+    wxStaticText* labelCount = nullptr;
+    wxStaticText* labelChange = nullptr;
+
+protected:
+    void setChangeLabel(const wxString& text) override;
+    bool hasParentWindow() const override { return GetParent() != nullptr; }
+
+private:
+    void init();
+    void choose();
+    void forgetChoice();
+};

@@ -289,7 +289,10 @@ void hostileBlocks(const Case& c) {
     std::mt19937 random(7);
     std::vector<char> bytes(size_t(size) + 256);
 
+    const int head = size - m->OnGetPresetSize();
     for (int n : {0, 1, 7, 8, 9, size / 2, size - 1, size + 1, size + 256}) {
+        // A module that takes slightly longer records of older versions takes them.
+        if (n > size && m->OnAcceptsPresetWithSize(n - head)) continue;
         for (char& b : bytes) b = char(random());
         m->setPreset(bytes.data(), n, QWX_MODULE_BLOCK_V10);
         EXPECT_EQ(recordBytes(*m), fresh) << "a block of " << n << " bytes was taken";

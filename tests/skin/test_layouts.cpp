@@ -80,6 +80,7 @@ Size faceFromPictures(const LayoutControl& c) {
                                                              : pictureSize(fmt("filmstrip_%d.qeg", t));
         return {s.w, s.w};
     }
+    if (c.cls == "qwxSlider" && c.number("IsVertical", 0) != 0) return {pictureSize(fmt("slider_%d_top.png", t)).w, 0};
     if (c.cls == "qwxSlider") return {0, pictureSize(fmt("slider_%d_h_top.png", t)).h};
     return {};
 }

@@ -149,11 +149,60 @@ void buttons(Out& o) {
         }
 }
 
+// The chromatic tuner's needle meter: a backlit cream dial with its pivot at
+// the bottom centre (the panel draws the cents ticks, needle and name on it).
+std::string tunerDialSvg(int w, int h) {
+    std::string s = svgOpen(w, h);
+    s += f("<defs><radialGradient id='lamp' cx='0.5' cy='1' r='1'><stop offset='0' stop-color='#fff6dc'/>"
+           "<stop offset='1' stop-color='#d8c89a'/></radialGradient></defs>");
+    s += f("<rect x='0.5' y='0.5' width='%d' height='%d' rx='5' fill='url(#lamp)' stroke='#3a3020'/>", w - 1, h - 1);
+    const double cx = w / 2, cy = h - 5;
+    // Green band round the centre, red ends.
+    for (int side = -1; side <= 1; side += 2) {
+        const double a0 = (-90 + side * 1.45 * 5) * 3.14159265 / 180, a1 = (-90 + side * 1.45 * 50) * 3.14159265 / 180;
+        s += f("<path d='M%g %g A 78 78 0 0 %d %g %g' fill='none' stroke='%s' stroke-width='4' stroke-opacity='0.55'/>",
+               cx + 78 * std::cos(a0), cy + 78 * std::sin(a0), side > 0 ? 1 : 0, cx + 78 * std::cos(a1),
+               cy + 78 * std::sin(a1), "#b04030");
+    }
+    {
+        const double a0 = (-90 - 1.45 * 5) * 3.14159265 / 180, a1 = (-90 + 1.45 * 5) * 3.14159265 / 180;
+        s += f("<path d='M%g %g A 78 78 0 0 1 %g %g' fill='none' stroke='#2f8a3a' stroke-width='5'/>",
+               cx + 78 * std::cos(a0), cy + 78 * std::sin(a0), cx + 78 * std::cos(a1), cy + 78 * std::sin(a1));
+    }
+    s += f("<text x='%g' y='%g' font-family='DejaVu Sans' font-size='8' font-weight='bold' fill='#3a3020' "
+           "text-anchor='middle'>CENTS</text>",
+           cx, cy - 48.0);
+    s += f("<circle cx='%g' cy='%g' r='5' fill='#2a241a'/>", cx, cy);
+    return s + svgClose();
+}
+
+// The strobe bar's window: a dark glass strip with faint guide lines.
+std::string strobeSvg(int w, int h) {
+    std::string s = svgOpen(w, h);
+    s += f("<rect x='0.5' y='0.5' width='%d' height='%d' rx='4' fill='#0d0909' stroke='#4a2a2a'/>", w - 1, h - 1);
+    s += f("<line x1='3' y1='47' x2='%d' y2='47' stroke='#402020' stroke-width='1'/>", w - 3);
+    s += f("<line x1='3' y1='63' x2='%d' y2='63' stroke='#402020' stroke-width='1'/>", w - 3);
+    s += f("<line x1='%g' y1='44' x2='%g' y2='%d' stroke='#703030' stroke-width='1'/>", w / 2.0, w / 2.0, h - 2);
+    return s + svgClose();
+}
+
+// One string's strobe strip on the six-string tuner.
+std::string stripSvg(int w, int h) {
+    std::string s = svgOpen(w, h);
+    s += f("<rect x='0.5' y='0.5' width='%d' height='%d' rx='3' fill='#0d0909' stroke='#4a2a2a'/>", w - 1, h - 1);
+    s += f("<line x1='%g' y1='3' x2='%g' y2='%d' stroke='#602828' stroke-width='1'/>", w / 2.0, w / 2.0, h - 3);
+    return s + svgClose();
+}
+
 void gauges(Out& o) {
-    // Horizontal slider handles (Types 0 and 1) and vertical ones.
+    // The chromatic tuner's two displays.
+    o.png("tuner_needle.png", tunerDialSvg(200, 100), 200, 100);
+    o.png("tuner_strobe.png", strobeSvg(500, 70), 500, 70);
+    o.png("tuner_strip.png", stripSvg(260, 26), 260, 26);
+    // Horizontal slider handles (Types 0 to 2) and vertical ones.
     const struct {
         int type, w, h;
-    } sliders[] = {{0, 14, 20}, {1, 10, 16}};
+    } sliders[] = {{0, 14, 20}, {1, 10, 16}, {2, 10, 14}};
     for (const auto& s : sliders) {
         o.png(f("slider_%d_h_top.png", s.type), sliderHandleSvg(s.w, s.h, true, true), s.w, s.h);
         o.png(f("slider_%d_h_bottom.png", s.type), sliderHandleSvg(s.w, s.h, true, false), s.w, s.h);

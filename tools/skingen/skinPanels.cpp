@@ -59,6 +59,7 @@ const std::vector<ButtonArt>& buttonTable() {
         {70, 52, 18, "INVERT", "", "#ff5040", false, true},
         {71, 52, 18, "50/50", "", "", false, false},
         {72, 52, 20, "LOAD", "", "", false, false},
+        {142, 60, 20, "EDITOR", "", "#50f070", false, false},
         {73, 60, 18, "44.1k", "", "#ffb030", false, true},
         {74, 60, 18, "HI-RES", "", "#ffb030", false, true},
         {90, 44, 16, "NORM", "", "#ffb030", false, true},
@@ -69,6 +70,34 @@ const std::vector<ButtonArt>& buttonTable() {
         {105, 52, 16, "IMPORT", "", "", false, false},
         {106, 20, 20, "", "help", "", true, false},
         {107, 20, 20, "", "info", "", true, false},
+        // Mode and function buttons of the effect and power panels.
+        {120, 52, 18, "CLEAN", "", "#50f070", false, true},
+        {121, 56, 18, "TUBE", "", "#ff9a40", false, true},
+        {122, 56, 18, "DIGITAL", "", "#50d0ff", false, true},
+        {123, 52, 18, "LEARN", "", "#ff5040", false, true},
+        {124, 24, 14, "2ND", "", "#ffb030", false, true},
+        {125, 30, 14, "0 dB", "", "", false, false},
+        {126, 60, 18, "MODEL", "", "", false, false},
+        {127, 52, 18, "TUBE", "", "", false, false},
+        {128, 56, 18, "SILENCE", "", "#ff5040", false, true},
+        {129, 56, 18, "NOISE", "", "", false, false},
+        {140, 22, 14, "UP", "", "", false, false},
+        {143, 48, 18, "HOLD 1", "", "#6a6aff", false, true},
+        {144, 48, 18, "HOLD 2", "", "#ff6a6a", false, true},
+        {145, 48, 18, "HOLD 3", "", "#6aff6a", false, true},
+        {146, 48, 18, "MEAN", "", "#ffb030", false, true},
+        {147, 48, 18, "LIVE", "", "#50f070", false, true},
+        {148, 48, 18, "SLOW", "", "#ffb030", false, true},
+        {141, 22, 14, "DN", "", "", false, false},
+        // Equaliser band switches, numbered 1 to 8.
+        {131, 20, 14, "1", "", "#50f070", false, true},
+        {132, 20, 14, "2", "", "#50f070", false, true},
+        {133, 20, 14, "3", "", "#50f070", false, true},
+        {134, 20, 14, "4", "", "#50f070", false, true},
+        {135, 20, 14, "5", "", "#50f070", false, true},
+        {136, 20, 14, "6", "", "#50f070", false, true},
+        {137, 20, 14, "7", "", "#50f070", false, true},
+        {138, 20, 14, "8", "", "#50f070", false, true},
         // File selector: up one level, allowed root.
         {300, 24, 24, "", "up", "", false, false},
         {301, 24, 24, "", "root", "", false, false},
@@ -101,10 +130,14 @@ void controlSize(const Control& c, int& w, int& h) {
         break;
     }
     case K::Slider: w = c.w ? c.w : 160; h = c.type == 1 ? 16 : 20; break;
+    case K::VSlider: w = c.type == 1 ? 16 : 20; h = c.w ? c.w : 120; break;
+    case K::Picture:
+    case K::Graph: w = c.w; h = c.type; break;
     case K::Meter: w = 148; h = 8; break;
     case K::Lamp: w = h = 12; break;
     case K::DropDown: w = c.w ? c.w : 240; h = 20; break;
     case K::Display: w = c.type == 2 ? 150 : 96; h = 20; break;
+    case K::Text: w = c.w ? c.w : 200; h = 20; break;
     }
 }
 
@@ -147,7 +180,7 @@ std::vector<Panel> ownRows() {
           {K::Meter, "IDS_PROGRESS_INPUT", 150, 82, "IN", 1, -1, -48, 6, -48},
           {K::Meter, "IDS_PROGRESS_OUTPUT", 150, 95, "OUT", 1, -1, -48, 6, -48},
           {K::Meter, "IDS_PROGRESS_DAC", 150, 108, "DAC", 1, -1, -48, 6, -48},
-          {K::Lamp, "IDS_LIMIT_LAMP", 220, 70, "", 2, -1, 0, 1, 0}},
+          {K::Lamp, "IDS_LIMIT_LAMP", 220, 70, "LIMIT", 2, -1, 0, 1, 0}},
          30},
         {"utl_splitter_a", "IDS_UTL_SPLITTER_GUI", 1, "SPLIT", "Signal chain A begins", 0x24272b, 0xe6e6e6,
          0x40d0c0, Finish::Brushed, -1, -1, "Splitter A", "Starts signal chain A of a split.",
@@ -354,8 +387,26 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
         break;
     }
     case K::Lamp:
-        s += text(c.x - 10, c.y + 3, 7.5, ink, "LIMIT", "end");
+        if (!label.empty()) s += text(c.x - 10, c.y + 3, 7.5, ink, label, "end");
+        s += f("<circle cx='%d' cy='%d' r='8' fill='#000' fill-opacity='0.45'/>", c.x, c.y);
         break;
+    case K::VSlider: {
+        // Track with a scale on both sides and its centre line.
+        if (!label.empty()) s += text(c.x, c.y - h / 2.0 - 6, 8, ink, label);
+        s += f("<rect x='%g' y='%g' width='6' height='%d' rx='3' fill='#000' fill-opacity='0.6' stroke='#fff' "
+               "stroke-opacity='0.12'/>",
+               c.x - 3.0, c.y - h / 2.0, h);
+        for (int i = 0; i <= 8; ++i) {
+            const double y = c.y - h / 2.0 + 7 + (h - 14) * i / 8.0, len = i % 4 ? 4 : 7;
+            for (int side = -1; side <= 1; side += 2)
+                s += f("<line x1='%g' y1='%g' x2='%g' y2='%g' stroke='%s' stroke-opacity='%g' stroke-width='1'/>",
+                       c.x + side * 12.0, y, c.x + side * (12.0 + len), y, i == 4 ? accent.c_str() : ink.c_str(),
+                       i == 4 ? 1.0 : 0.6);
+        }
+        s += text(c.x + 13, c.y - h / 2.0 + 4, 6, ink, "+" + num(c.max), "start", false, 0, 0.8);
+        s += text(c.x + 13, c.y + h / 2.0 - 1, 6, ink, num(c.min), "start", false, 0, 0.8);
+        break;
+    }
     case K::DropDown:
         if (!label.empty()) s += text(c.x - w / 2.0, c.y - h / 2.0 - 4, 8, ink, label, "start");
         s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='2' fill='#000' fill-opacity='0.6' stroke='#000'/>",
@@ -365,6 +416,22 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
         if (!label.empty()) s += text(c.x, c.y - h / 2.0 - 4, 8, ink, label);
         s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='2' fill='#000' fill-opacity='0.6'/>",
                c.x - w / 2.0 - 2, c.y - h / 2.0 - 2, w + 4, h + 4);
+        break;
+    case K::Picture:
+        // A soft shadow under the fixed picture the panel draws on.
+        s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='5' fill='#000' fill-opacity='0.5' "
+               "filter='url(#blur2)'/>",
+               c.x - w / 2.0 + 1, c.y - h / 2.0 + 2, w, h);
+        break;
+    case K::Graph:
+        s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='4' fill='#06080a' stroke='%s' stroke-opacity='0.5'/>",
+               c.x - w / 2.0 - 3, c.y - h / 2.0 - 3, w + 6, h + 6, accent.c_str());
+        break;
+    case K::Text:
+        // The text itself is the control's: only its window is printed.
+        s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='3' fill='#000' fill-opacity='0.6' stroke='%s' "
+               "stroke-opacity='0.35'/>",
+               c.x - w / 2.0 - 3, c.y - h / 2.0 - 3, w + 6, h + 6, accent.c_str());
         break;
     case K::Strip: break;
     }
@@ -508,11 +575,15 @@ std::string panelXrc(const Panel& p) {
         case K::Lever:
         case K::Strip: cls = "qwxFilmStripControl"; break;
         case K::Button: cls = "qwxPushButton"; break;
-        case K::Slider: cls = "qwxSlider"; break;
+        case K::Slider:
+        case K::VSlider: cls = "qwxSlider"; break;
         case K::Meter:
         case K::Lamp: cls = "qwxSimpleProgress"; break;
         case K::DropDown: cls = "qwxDropDown"; break;
         case K::Display: cls = "qwxTextDisplay"; break;
+        case K::Picture: cls = "qwxStaticBitmap"; break;
+        case K::Text: cls = "qwxStaticText"; break;
+        case K::Graph: cls = "qwxGraph"; break;
         }
         s += f("    <object class=\"%s\" name=\"%s\">\n", cls, c.name);
         s += f("      <pos>%d,%d</pos>\n      <size>%d,%d</size>\n", c.x - w / 2, c.y - h / 2, w, h);
@@ -520,6 +591,7 @@ std::string panelXrc(const Panel& p) {
         case K::Knob:
         case K::Lever:
         case K::Strip:
+            if (c.taper > 0) s += param("fLog", num(c.taper));
             s += param("fMin", num(c.min)) + param("fMax", num(c.max)) + param("fValue", num(c.value));
             s += param("BITMAP_PATH", "skins") + param("Type", f("%d", c.type));
             if (c.kind == K::Lever) s += param("INTEGER_LOCKED", "1");
@@ -530,11 +602,15 @@ std::string panelXrc(const Panel& p) {
             const ButtonArt* b = findButton(c.type);
             s += param("BITMAP_PATH", "skins") + param("Type", f("%d", c.type));
             s += param("STICKY", b && b->sticky ? "1" : "0") + param("HOVERING_SQUARE", "1");
+            if (c.group > 0) s += param("Group", f("%d", c.group));
             s += param("midiAware", c.param >= 0 && b && b->sticky ? "1" : "0");
             break;
         }
         case K::Slider:
-            s += param("midiAware", "1") + param("IsVertical", "0") + param("fMin", num(c.min)) +
+        case K::VSlider:
+            if (c.taper > 0) s += param("fLog", num(c.taper));
+            s += param("midiAware", "1") + param("IsVertical", c.kind == K::VSlider ? "1" : "0") +
+                 param("fMin", num(c.min)) +
                  param("fMax", num(c.max)) + param("fValue", num(c.value)) + param("BITMAP_PATH", "skins") +
                  param("Type", f("%d", c.type)) + param("qwxToolTip", tipFor(c));
             break;
@@ -549,6 +625,11 @@ std::string panelXrc(const Panel& p) {
             break;
         case K::Display:
             s += param("BITMAP_PATH", "skins") + param("TYPE", f("%d", c.type)) + param("ROWS", "1");
+            break;
+        case K::Picture: s += param("BitmapFile", std::string("skins/") + c.label); break;
+        case K::Graph: s += param("BITMAP_PATH", "skins") + param("TYPE", "0"); break;
+        case K::Text:
+            s += param("SETLABEL", c.label ? c.label : "") + param("fg", "#ffc860") + param("bg", "#0c0d0f");
             break;
         }
         s += "    </object>\n";

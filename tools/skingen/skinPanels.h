@@ -8,18 +8,22 @@
 
 namespace skin {
 
-enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display };
+enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display, VSlider, Picture, Text, Graph };
 enum class Finish { Brushed, Painted, Tolex };
 
 struct Control {
     Kind kind;
     const char* name;   // layout name, "IDS_..."
     int x, y;           // centre on the face, pixels
-    const char* label;  // printed on the face ("" for none)
+    const char* label;  // printed on the face ("" for none); a Text's first text
     int type;           // skin image set
     int param;          // parameter id it sends (documentation and tool tips; -1 none)
     float min = 0, max = 10, value = 0;
-    int w = 0;          // width for sliders, drop-downs and displays (0: the type's own)
+    int w = 0;          // width for sliders, drop-downs and displays, length of vertical sliders (0: the type's own)
+    int group = 0;      // buttons: the group whose members release each other (0: none)
+    float taper = 0;    // knobs and sliders: logarithmic taper factor (0: linear)
+    // A Picture (a fixed skin image the panel draws on) names its file in `label`
+    // and gives its size as w x type; a Graph (a plot) is w x type too.
 };
 
 struct Panel {
