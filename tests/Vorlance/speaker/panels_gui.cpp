@@ -1,0 +1,265 @@
+// The impulse panels (cabinet and reverb) on the shipped skin under Xvfb: the
+// file list of their folder, the list and Load sending 118 before 116, the
+// buttons and knobs, the stress knobs restarting the fades, and showing the
+// module's values sending nothing back.
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Vorlance/speaker/ImpulsePanels.h"
+#include "Vorlance/speaker/convolver.h"
+#include "Vorlance/effect/reverb_3.h"
+#include "qwxControl/qwxControl.h"
+#include "qwxControl/qwxDropDown.h"
+#include "qwxControl/qwxPushButton.h"
+#include "tests/qwxEditor/EditorRig.h"
+#include "tests/support/LogCapture.h"
+
+extern wxString g_resourceDirectory;
+extern wxString g_sharedDirectory;
+
+using namespace edtest;
+
+namespace {
+
+wxString shipped(const char* rel) { return wxString::FromUTF8(VLX_SOURCE_DIR "/data/") + rel; }
+
+class ImpulsePanels : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        g_resourceDirectory = VLX_SOURCE_DIR;
+        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
+            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
+        // The shared data folder: a cabinet in a sub-folder, a plain wave file at the
+        // top, one three folders deep; a room for the reverb.
+        put("impulses/A/cab.ewav", "impulses/Default 4x12.ewav");
+        put("impulses/room.wav", "impulses/Default 4x12.ewav");
+        put("impulses/B/C/D/deep.ewav", "impulses/Vintage 4x12.ewav");
+        put("reverbs/Hall/big.ewav", "reverbs/Default.ewav");
+        VlxImpulsePanel::fileChooser() = [this](wxWindow*, const wxString& folder) {
+            openedIn.push_back(folder);
+            return answer;
+        };
+    }
+    void TearDown() override {
+        VlxImpulsePanel::fileChooser() = nullptr;
+        close();
+        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
+            wxXmlResource::Get()->Unload(wxString(VLX_SOURCE_DIR) + f);
+        EditorTest::TearDown();
+    }
+    void put(const char* rel, const char* from) {
+        const wxString to = g_sharedDirectory + "/" + rel;
+        wxFileName::Mkdir(wxFileName(to).GetPath(), 0777, wxPATH_MKDIR_FULL);
+        ASSERT_TRUE(wxCopyFile(shipped(from), to)) << rel;
+    }
+    template <typename P>
+    P* at(int i) {
+        return dynamic_cast<P*>(panel(i));
+    }
+    // The list's entries as "text=path".
+    static std::vector<std::string> entries(qwxDropDown& d) {
+        std::vector<std::string> out;
+        for (const dd_content& e : d.entries) out.push_back((e.text + "=" + e.path).utf8_string());
+        return out;
+    }
+    std::vector<wxString> openedIn;
+    wxString answer;
+};
+
+void click(wxWindow& panel, wxWindow& control, wxEventType type) {
+    wxCommandEvent e(type, control.GetId());
+    e.SetEventObject(&control);
+    panel.GetEventHandler()->ProcessEvent(e);
+}
+
+void move(VlxFacePanel& p, qwxControl& c, float value, wxEventType type = wxEVT_SCROLL_THUMBTRACK) {
+    c.setValue(value);
+    wxScrollEvent e(type, c.GetId());
+    e.SetEventObject(&c);
+    p.GetEventHandler()->ProcessEvent(e);
+}
+
+TEST_F(ImpulsePanels, TheListHoldsEveryImpulseOfTheFolder) {
+    open({"convolver", "reverb_3"}, 8);
+    convolver_gui* cab = at<convolver_gui>(0);
+    reverb_3_gui* rev = at<reverb_3_gui>(1);
+    ASSERT_NE(cab, nullptr);
+    ASSERT_NE(rev, nullptr);
+    EXPECT_EQ(cab->OnGetBackgroundBitmap(), "convolver_background.jpg");
+    EXPECT_EQ(rev->OnGetBackgroundBitmap(), "reverb_3_background.jpg");
+    ASSERT_NE(cab->files, nullptr);
+    ASSERT_NE(cab->loadButton, nullptr);
+    ASSERT_NE(cab->forceDownsampling, nullptr);
+    ASSERT_NE(cab->hiRes, nullptr);
+    for (qwxControl* c : cab->controls) EXPECT_NE(c, nullptr);
+    // Every ".ewav" ahead of every ".wav"; the folder walk's order within each.
+    std::vector<std::string> got = entries(*cab->files);
+    ASSERT_EQ(got.size(), 3u);
+    std::vector<std::string> ewav(got.begin(), got.begin() + 2);
+    std::sort(ewav.begin(), ewav.end());
+    EXPECT_EQ(ewav, (std::vector<std::string>{"A | cab=A/cab.ewav", "B | C | D | deep=B/C/D/deep.ewav"}));
+    EXPECT_EQ(got[2], "room.wav=room.wav");
+    EXPECT_EQ(entries(*rev->files), std::vector<std::string>{"Hall | big=Hall/big.ewav"});
+    // The folder is named with one separator, whether or not it ends in one.
+    for (const char* folder : {"/impulses", "/impulses/"}) {
+        cab->files->Clear();
+        cab->enumerateFiles(g_sharedDirectory + folder);
+        for (const dd_content& e : cab->files->entries) EXPECT_FALSE(e.path.StartsWith("/")) << folder;
+        EXPECT_EQ(cab->files->folder, g_sharedDirectory + "/impulses/");
+    }
+    // The Load tip names the folder to copy files into.
+    EXPECT_NE(cab->loadButton->m_sToolTip.Find(wxString(VLX_SOURCE_DIR) + "/impulses\n\ninstead of using \"Load\"."),
+              wxNOT_FOUND)
+        << cab->loadButton->m_sToolTip;
+    EXPECT_TRUE(cab->loadButton->m_sToolTip.StartsWith("Load external *.wav IR file. (Only"));
+    EXPECT_TRUE(rev->loadButton->m_sToolTip.StartsWith("Load external *.wav file. (Only"));
+    EXPECT_NE(rev->loadButton->m_sToolTip.Find("/reverbs\n\n"), wxNOT_FOUND);
+}
+
+// The list and Load each set 118 before 116, so the module loads what was chosen;
+// a file picked in the list's selector without an entry is loaded by its path.
+TEST_F(ImpulsePanels, ChoosingAFileLoadsIt) {
+    open({"convolver"}, 8);
+    convolver_gui* p = at<convolver_gui>(0);
+    ASSERT_NE(p, nullptr);
+    auto* m = dynamic_cast<convolver<float, 0>*>(engine->access(0));
+    ASSERT_NE(m, nullptr);
+    const wxString impulses = g_sharedDirectory + "/impulses/";
+
+    m->paramToCore(VLX_PARAM_IMPULSE_RELATIVE, false);
+    ASSERT_TRUE(p->files->SelectByPath("A/cab.ewav"));
+    click(*p, *p->files, wxEVT_COMMAND_COMBOBOX_SELECTED);
+    EXPECT_EQ(m->loadedPath, impulses + "A/cab.ewav");
+    ASSERT_TRUE(m->impulse);
+    EXPECT_GT(m->impulse->length, 0);
+
+    put("impulses/late.ewav", "impulses/Default 4x12.ewav");  // after the list was built
+    p->files->UnselectWithString("");
+    p->files->pickedFile = impulses + "late.ewav";
+    click(*p, *p->files, wxEVT_COMMAND_COMBOBOX_SELECTED);
+    EXPECT_EQ(m->loadedPath, impulses + "late.ewav");
+    EXPECT_GT(m->impulse->length, 0);
+
+    // Load: the first opens in the impulses folder, the next where the last file
+    // was, also from another panel of the kind; a cancel sends nothing.
+    convolver_gui::g_importIrDirectory.clear();
+    put("elsewhere/mine.wav", "impulses/Vintage 4x12.ewav");
+    answer = g_sharedDirectory + "/elsewhere/mine.wav";
+    click(*p, *p->loadButton, wxEVT_COMMAND_BUTTON_CLICKED);
+    EXPECT_EQ(m->loadedPath, answer);
+    bool relative = true;
+    m->paramFromCore(VLX_PARAM_IMPULSE_RELATIVE, relative);
+    EXPECT_FALSE(relative);
+    EXPECT_EQ(p->files->selectedIndex, -1);
+    EXPECT_EQ(p->files->unselectedText, answer);
+    answer.clear();
+    p->m_iLastParamId = -1;
+    click(*p, *p->loadButton, wxEVT_COMMAND_BUTTON_CLICKED);
+    EXPECT_EQ(p->m_iLastParamId, -1);
+    ASSERT_EQ(openedIn.size(), 2u);
+    EXPECT_EQ(openedIn[0], g_sharedDirectory + "/impulses");
+    EXPECT_EQ(openedIn[1], g_sharedDirectory + "/elsewhere");
+    EXPECT_EQ(convolver_gui::g_importIrDirectory, g_sharedDirectory + "/elsewhere");
+    EXPECT_TRUE(reverb_3_gui::g_importIrDirectory.empty()) << "the reverb panels remember their own";
+}
+
+TEST_F(ImpulsePanels, ButtonsAndKnobsSendTheirIds) {
+    open({"convolver", "reverb_3"}, 8);
+    convolver_gui* p = at<convolver_gui>(0);
+    reverb_3_gui* r = at<reverb_3_gui>(1);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(r, nullptr);
+    const struct {
+        qwxPushButton* button;
+        int id;
+    } buttons[] = {{p->forceDownsampling, VLX_PARAM_FORCE_DOWNSAMPLING}, {p->hiRes, VLX_PARAM_HIGH_RESOLUTION}};
+    for (const auto& b : buttons) {
+        for (bool state : {true, false}) {
+            b.button->press(state, false);
+            click(*p, *b.button, wxEVT_COMMAND_BUTTON_CLICKED);
+            EXPECT_EQ(p->m_iLastParamId, b.id);
+            bool on = !state;
+            p->paramFromCore(b.id, on);
+            EXPECT_EQ(on, state) << b.id;
+        }
+    }
+    const struct {
+        const char* name;
+        int id;
+        float value;
+        bool stress;
+    } knobs[] = {{"IDS_BASS", 150, 4.0f, false},
+                 {"IDS_TREBLE", 152, -6.0f, false},
+                 {"IDS_TYPE_A", 173, 3.0f, true},
+                 {"IDS_TYPE_B", 174, 7.0f, true}};
+    for (auto [name, id, value, stress] : knobs) {
+        qwxControl* c = p->control(name);
+        ASSERT_NE(c, nullptr) << name;
+        vlxtest::LogRecorder log;
+        move(*p, *c, value);
+        float got = -100;
+        EXPECT_EQ(p->m_iLastParamId, id) << name;
+        p->paramFromCore(id, got);
+        EXPECT_NEAR(got, c->getValue(), 1e-4) << name;
+        EXPECT_EQ(log.countAny("doSkipProcessing = ") > 0, stress) << name << ": the fades restart";
+    }
+    qwxControl* wet = r->control("IDS_WET_MIX");
+    ASSERT_NE(wet, nullptr);
+    move(*r, *wet, 50.0f, wxEVT_SCROLL_CHANGED);
+    EXPECT_EQ(r->m_iLastParamId, VLX_PARAM_REVERB_AMOUNT);
+    float amount = 0;
+    r->paramFromCore(VLX_PARAM_REVERB_AMOUNT, amount);
+    EXPECT_NEAR(amount, 50.0f, 1e-3);
+}
+
+// Showing the module's values sets every control and sends nothing back.
+TEST_F(ImpulsePanels, ShowingTheModulesValues) {
+    open({"convolver", "reverb_3"}, 8);
+    convolver_gui* p = at<convolver_gui>(0);
+    reverb_3_gui* r = at<reverb_3_gui>(1);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(r, nullptr);
+    Vw_miscCoreAccess* m = engine->access(0);
+    m->paramToCore(VLX_PARAM_HIGH_RESOLUTION, true);
+    m->paramToCore(VLX_PARAM_STRESS_A, 6.5f);
+    m->paramToCore(VLX_PARAM_BASS_ADJUST, -3.0f);
+    m->paramToCore(VLX_PARAM_IMPULSE_RELATIVE, true);
+    m->paramToCore(VLX_PARAM_IMPULSE_FILE, wxString("B\\C\\D\\deep.ewav"));
+    const int automations = wrapper.automations;
+    p->m_iLastParamId = -1;
+    p->OnReflectPresetOnGUI();
+    EXPECT_EQ(p->m_iLastParamId, -1);
+    EXPECT_EQ(wrapper.automations, automations);
+    EXPECT_TRUE(p->hiRes->m_bPressed);
+    EXPECT_FALSE(p->forceDownsampling->m_bPressed);
+    EXPECT_NEAR(p->control("IDS_TYPE_A")->getValue(), 6.5f, 1e-4);
+    EXPECT_NEAR(p->control("IDS_BASS")->getValue(), -3.0f, 1e-4);
+    EXPECT_EQ(p->files->GetSelectionByPath(), "B/C/D/deep.ewav") << "backslashes select the slashed entry";
+
+    m->paramToCore(VLX_PARAM_IMPULSE_FILE, wxString("not listed.ewav"));
+    p->OnReflectPresetOnGUI();
+    EXPECT_EQ(p->files->selectedIndex, -1);
+    EXPECT_TRUE(p->files->unselectedText.empty());
+
+    m->paramToCore(VLX_PARAM_IMPULSE_RELATIVE, false);
+    m->paramToCore(VLX_PARAM_IMPULSE_FILE, wxString("/some/where/else.wav"));
+    p->OnReflectPresetOnGUI();
+    EXPECT_EQ(p->files->selectedIndex, -1);
+    EXPECT_EQ(p->files->unselectedText, "/some/where/else.wav");
+
+    Vw_miscCoreAccess* rm = engine->access(1);
+    rm->paramToCore(VLX_PARAM_REVERB_AMOUNT, 30.0f);
+    rm->paramToCore(VLX_PARAM_IMPULSE_RELATIVE, true);
+    rm->paramToCore(VLX_PARAM_IMPULSE_FILE, wxString("Hall/big.ewav"));
+    r->m_iLastParamId = -1;
+    r->OnReflectPresetOnGUI();
+    EXPECT_EQ(r->m_iLastParamId, -1);
+    EXPECT_NEAR(r->control("IDS_WET_MIX")->getValue(), 30.0f, 1e-3);
+    EXPECT_EQ(r->files->GetSelectionByPath(), "Hall/big.ewav");
+    shot("impulse_panels_rack");
+}
+
+}  // namespace
