@@ -10,10 +10,14 @@
 #include "Vorlance/speaker/ImpulsePanels.h"
 #include "Vorlance/speaker/convolver.h"
 #include "Vorlance/effect/reverb_3.h"
+#include "Vorlance/speaker/speaker_01.h"
+#include "Vorlance/speaker/speaker_01_gui.h"
+#include "qwxModeling/cabinetPages.h"
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxDropDown.h"
 #include "qwxControl/qwxPushButton.h"
 #include "tests/qwxEditor/EditorRig.h"
+#include "tests/Vorlance/ModuleHarness.h"
 #include "tests/support/LogCapture.h"
 
 extern wxString g_resourceDirectory;
@@ -260,6 +264,110 @@ TEST_F(ImpulsePanels, ShowingTheModulesValues) {
     EXPECT_NEAR(r->control("IDS_WET_MIX")->getValue(), 30.0f, 1e-3);
     EXPECT_EQ(r->files->GetSelectionByPath(), "Hall/big.ewav");
     shot("impulse_panels_rack");
+}
+
+// The speaker-model panel: faces for the speaker count and the microphone, the
+// cabinet's size in inches in the Cabinet tip, knobs sending their ids.
+TEST_F(ImpulsePanels, SpeakerModelPanelShowsCountMicrophoneAndSize) {
+    open({"speaker_01", "convolver"}, 8);
+    speaker_01_gui* p = at<speaker_01_gui>(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->OnGetBackgroundBitmap(), "speaker_01_background.jpg");
+    for (qwxControl* c : p->controls) ASSERT_NE(c, nullptr);
+    auto* m = dynamic_cast<speaker_01<float, 0>*>(engine->access(0));
+    ASSERT_NE(m, nullptr);
+    qwxControl* cabinet = dynamic_cast<qwxControl*>(p->FindWindow(XRCID("IDS_CABINET")));
+    qwxControl* speakers = dynamic_cast<qwxControl*>(p->FindWindow(XRCID("IDS_SPEAKERS")));
+    qwxControl* microphone = dynamic_cast<qwxControl*>(p->FindWindow(XRCID("IDS_MICROPHONE")));
+    ASSERT_TRUE(cabinet && speakers && microphone);
+
+    p->OnReflectPresetOnGUI();
+    EXPECT_EQ(cabinet->m_sToolTip,
+              "Push to set size of cabinet. Current size:\n\nWidth: 15.7\"\nHeight: 21.7\"\nDepth: 8.7\"");
+    const struct {
+        int count;
+        int type;
+    } counts[] = {{1, 31}, {2, 32}, {4, 33}, {3, 31}, {99, 31}};
+    for (auto [count, type] : counts) {
+        m->preset.cabinet.speakerCount = count;
+        p->OnReflectPresetOnGUI();
+        EXPECT_EQ(speakers->m_iType, type) << count;
+    }
+    const struct {
+        int on, model, type;
+    } mics[] = {{0, 5, 40}, {1, 0, 41}, {1, 5, 46}, {2006, 5, 40}};
+    for (auto [on, model, type] : mics) {
+        m->preset.miking.micOn = on;
+        m->preset.miking.micModel = model;
+        p->m_iLastParamId = -1;
+        p->OnReflectPresetOnGUI();
+        EXPECT_EQ(microphone->m_iType, type) << on << " " << model;
+        EXPECT_EQ(p->m_iLastParamId, -1) << "showing values sends nothing";
+    }
+    m->preset.miking.micOn = 1;
+    m->preset.miking.micModel = 7;
+    m->preset.cabinet.speakerCount = 4;
+    m->paramToCore(VLX_PARAM_STRESS_B, 6.0f);
+    p->OnReflectPresetOnGUI();
+    EXPECT_NEAR(p->control("IDS_TYPE_B")->getValue(), 6.0f, 1e-4);
+
+    const struct {
+        const char* name;
+        int id;
+        float value;
+        bool stress;
+    } knobs[] = {{"IDS_BASS", 150, 3.0f, false},
+                 {"IDS_TREBLE", 152, -2.0f, false},
+                 {"IDS_TYPE_A", 173, 4.0f, true},
+                 {"IDS_TYPE_B", 174, 1.0f, true}};
+    for (auto [name, id, value, stress] : knobs) {
+        vlxtest::LogRecorder log;
+        move(*p, *p->control(name), value);
+        EXPECT_EQ(p->m_iLastParamId, id) << name;
+        float got = -100;
+        p->paramFromCore(id, got);
+        EXPECT_NEAR(got, value, 1e-4) << name;
+        EXPECT_EQ(log.countAny("doSkipProcessing = ") > 0, stress) << name;
+    }
+    // The page buttons open nothing yet and change nothing.
+    const std::vector<unsigned char> before = vlxmod::recordBytes(*m);
+    for (wxWindow* b : {static_cast<wxWindow*>(cabinet), static_cast<wxWindow*>(speakers),
+                        static_cast<wxWindow*>(microphone)})
+        click(*p, *b, wxEVT_COMMAND_BUTTON_CLICKED);
+    EXPECT_EQ(vlxmod::recordBytes(*m), before);
+    shot("speaker_panel_rack");
+}
+
+// The pages get the preset's own records and the module that guards their writes.
+TEST_F(ImpulsePanels, SpeakerModelPagesEditThePresetsRecords) {
+    open({"speaker_01"}, 8);
+    auto& m = *dynamic_cast<speaker_01<float, 0>*>(engine->access(0));
+    Vw_miscCoreAccess& access = m;
+    struct Box : TweakModuleCabinetBox {
+        void CreateControls() override {}
+        Vw_miscCoreAccess* live() const { return liveModule; }
+    } box;
+    struct Speakers : TweakModuleSpeakers {
+        void CreateControls() override {}
+    } speakers;
+    struct Mic : TweakModuleMiking {
+        void CreateControls() override {}
+    } mic;
+    access.setupTweakableItem(&box, 0);
+    access.setupTweakableItem(&speakers, 0);
+    access.setupTweakableItem(&mic, 0);
+    EXPECT_EQ(box.cabinet, &m.preset.cabinet);
+    EXPECT_EQ(box.live(), &access);
+    EXPECT_EQ(speakers.cabinet, &m.preset.cabinet);
+    EXPECT_EQ(speakers.model, &m.preset.model);
+    EXPECT_EQ(mic.mic, &m.preset.miking);
+    // An edit is heard after the following unprepare and prepare.
+    m.prepare();
+    speakers.cabinet->speakerCount = 2;
+    EXPECT_EQ(m.model.mic.speakerCount, 1);
+    m.unprepare();
+    m.prepare();
+    EXPECT_EQ(m.model.mic.speakerCount, 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -459,21 +460,35 @@ TEST(SpeakerModel, AFailedConversionKeepsTheOldFile) {
     EXPECT_EQ(left.size(), 1u);
 }
 
+// A folder that cannot be written: a read-only file system where this user may
+// mount one, else a folder without write permission.
 TEST(SpeakerModel, AReadOnlyFolderKeepsTheOldFile) {
-    ResourceFolder folder;
     const SPEAKER_MODEL_FILE_V1 old = olderFile();
     const std::vector<unsigned char> bytes = bytesOf(&old, sizeof old);
-    ASSERT_TRUE(vlxtest::writeBytes(folder.file(6), bytes));
-    const std::string speakers = folder.dir.file("speakers");
-    ASSERT_EQ(::chmod(speakers.c_str(), 0555), 0);
-    if (::access(speakers.c_str(), W_OK) == 0) {
-        ::chmod(speakers.c_str(), 0755);
-        GTEST_SKIP() << "this user writes into read-only folders";
-    }
+    vlxtest::SmallTmpfs fs("64k");
+    ResourceFolder scratch;
+    const std::string root = fs.mounted() ? fs.path() : scratch.dir.path();
+    const wxString previous = g_resourceDirectory;
+    g_resourceDirectory = wxString::FromUTF8(root.c_str());
+    const std::string speakers = root + "/speakers";
+    ::mkdir(speakers.c_str(), 0755);
+    const std::string file = speakers + "/model_6.eq8";
+    ASSERT_TRUE(vlxtest::writeBytes(file, bytes));
+    if (fs.mounted())
+        ASSERT_EQ(std::system(("mount -o remount,ro '" + root + "'").c_str()), 0);
+    else
+        ASSERT_EQ(::chmod(speakers.c_str(), 0555), 0);
+    const bool writable = ::access(speakers.c_str(), W_OK) == 0;
     speaker_model<float, 0> m;
-    EXPECT_TRUE(m.loadSpeakerModelFromDisk(44100, 6));
-    ::chmod(speakers.c_str(), 0755);
-    EXPECT_EQ(vlxtest::readBytes(folder.file(6)), bytes);
+    const bool loaded = m.loadSpeakerModelFromDisk(44100, 6);
+    if (fs.mounted())
+        std::system(("mount -o remount,rw '" + root + "'").c_str());
+    else
+        ::chmod(speakers.c_str(), 0755);
+    g_resourceDirectory = previous;
+    if (writable) GTEST_SKIP() << "this user writes into read-only folders and may not mount";
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(vlxtest::readBytes(file), bytes);
 }
 
 // Missing files, files of another length: a box posted (not shown), a log line,
