@@ -266,6 +266,21 @@ TEST_F(ImpulsePanels, ShowingTheModulesValues) {
     shot("impulse_panels_rack");
 }
 
+// Without their faces the panels have no controls, show nothing and send nothing.
+TEST_F(ImpulsePanels, PanelsWithoutTheirFacesShowNothing) {
+    g_resourceDirectory = wxString::FromUTF8(dir.path());  // no faces there
+    open({"convolver", "reverb_3", "speaker_01"}, 8);
+    for (int i = 0; i < 3; ++i) {
+        VlxFacePanel* p = at<VlxFacePanel>(i);
+        ASSERT_NE(p, nullptr) << i;
+        for (qwxControl* c : p->controls) EXPECT_EQ(c, nullptr);
+        p->m_iLastParamId = -1;
+        p->OnReflectPresetOnGUI();
+        EXPECT_EQ(p->m_iLastParamId, -1);
+    }
+    EXPECT_EQ(at<convolver_gui>(0)->files, nullptr);
+}
+
 // The speaker-model panel: faces for the speaker count and the microphone, the
 // cabinet's size in inches in the Cabinet tip, knobs sending their ids.
 TEST_F(ImpulsePanels, SpeakerModelPanelShowsCountMicrophoneAndSize) {
