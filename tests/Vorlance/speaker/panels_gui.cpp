@@ -266,6 +266,29 @@ TEST_F(ImpulsePanels, ShowingTheModulesValues) {
     shot("impulse_panels_rack");
 }
 
+// "auto select cabs" through the editor: an amplifier put into the chain gets a
+// cabinet module after it, loaded with its preferred cabinet, whose panel selects it.
+TEST_F(ImpulsePanels, AnInsertedAmplifierGetsItsCabinet) {
+    put("impulses/Default 4x12.ewav", "impulses/Default 4x12.ewav");
+    open({}, 8);
+    engine->insert("amp_01");
+    flush();
+    ASSERT_EQ(engine->names(), (std::vector<std::string>{"amp_01", "convolver"}));
+    auto* m = dynamic_cast<convolver<float, 0>*>(engine->access(1));
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->impulse);
+    EXPECT_GT(m->impulse->length, 0);
+    EXPECT_EQ(m->loadedPath, g_sharedDirectory + "/impulses/Default 4x12.ewav");
+    flush();
+    convolver_gui* p = at<convolver_gui>(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->files->GetSelectionByPath(), "Default 4x12.ewav");
+    engine->insert("amp_03");
+    flush();
+    EXPECT_EQ(engine->names(), (std::vector<std::string>{"amp_01", "convolver", "amp_03"}))
+        << "no second cabinet module";
+}
+
 // Without their faces the panels have no controls, show nothing and send nothing.
 TEST_F(ImpulsePanels, PanelsWithoutTheirFacesShowNothing) {
     g_resourceDirectory = wxString::FromUTF8(dir.path());  // no faces there
