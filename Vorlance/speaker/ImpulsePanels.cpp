@@ -37,7 +37,7 @@ VlxImpulsePanel::VlxImpulsePanel(qwxGenericGUI* editor, Vw_miscCoreAccess* modul
     : VlxFacePanel(editor, module, nativeAccess, position, description), kind(panelKind) {}
 
 VlxImpulsePanel::FileChooser& VlxImpulsePanel::fileChooser() {
-    static FileChooser chooser = defaultChooser;
+    static FileChooser chooser;
     return chooser;
 }
 
@@ -97,7 +97,8 @@ void VlxImpulsePanel::OnDropDownFiles(wxCommandEvent&) {
 void VlxImpulsePanel::OnButtonLoad(wxCommandEvent&) {
     wxString& start = *kind.lastLoadFolder;
     if (start.empty()) start = g_sharedDirectory + "/" + kind.folder;
-    const wxString path = fileChooser()(this, start);
+    const FileChooser& choose = fileChooser();
+    const wxString path = choose ? choose(this, start) : defaultChooser(this, start);
     if (path.empty()) return;
     TKL_SCOPE("OnButtonLoad");
     paramToCore(VLX_PARAM_IMPULSE_RELATIVE, false, false);

@@ -34,7 +34,7 @@ public:
     void OnButtonLoad(wxCommandEvent& event);
 
     // Asks for an outside file in a folder; an empty answer is a cancel. Tests
-    // replace it; the default is the toolkit's open dialog.
+    // set it; left empty, the toolkit's open dialog asks.
     using FileChooser = std::function<wxString(wxWindow* parent, const wxString& folder)>;
     static FileChooser& fileChooser();
 
