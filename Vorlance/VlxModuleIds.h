@@ -64,7 +64,14 @@ enum VlxParamId {
     VLX_PARAM_AMP_MID = 245,
     VLX_PARAM_AMP_TREBLE = 246,
     VLX_PARAM_AMP_PRESENCE = 247,
-    VLX_PARAM_AMP_OUTPUT_LEVEL = 248
+    VLX_PARAM_AMP_OUTPUT_LEVEL = 248,
+    // What the speaker-model panel reads for its button faces and its size tip.
+    VLX_PARAM_SPEAKER_COUNT = 251,
+    VLX_PARAM_MIC_MODEL = 252,
+    VLX_PARAM_MIC_ON = 253,
+    VLX_PARAM_CABINET_WIDTH_CM = 254,
+    VLX_PARAM_CABINET_HEIGHT_CM = 255,
+    VLX_PARAM_CABINET_DEPTH_CM = 256
 };
 
 // The equaliser bands' ids: band n + 1 answers VLX_EQ_BANDS[n].

@@ -17,6 +17,7 @@
 #include "Vorlance/effect/fx_tremolo.h"
 #include "Vorlance/effect/vibrato.h"
 #include "Vorlance/speaker/convolver.h"
+#include "Vorlance/speaker/speaker_01.h"
 #include "Vorlance/power/power_01.h"
 #include "Vorlance/power/power_02.h"
 #include "Vorlance/power/power_03.h"
@@ -101,7 +102,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(power_05_identity, &power_05_register),
         slot(power_06_identity, &power_06_register),
         slot(convolver_identity, &convolver_register),
-        {"speaker_01", SPEAKERS, nullptr},
+        slot(speaker_01_identity, &speaker_01_register),
         {"ped_screamer", STOMPBOXES, nullptr},
         {"compressor_simple", STOMPBOXES, nullptr},
         slot(chorus_identity, &chorus_register),

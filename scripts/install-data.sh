@@ -25,3 +25,7 @@ for folder in impulses reverbs; do
     install -D -m 0644 "data/$file" "$dest/$file"
   done
 done
+
+# Speaker-model files of our own making (tools/spkgen).
+mkdir -p "$dest/speakers"
+install -m 0644 data/speakers/*.eq8 "$dest/speakers/"

@@ -1,5 +1,6 @@
 #include "Vorlance/effect/reverb_3.h"
 
+#include "Vorlance/speaker/ImpulsePanels.h"
 #include "qwxConvolver/qwxcImpulseFile.h"
 #include "qwxFolders/qwxFolders.h"
 
@@ -95,6 +96,11 @@ void reverb_3<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int 
     if (channelCount > 2) channelCount = 2;
     T* blocks[2] = {channels[0].data(), channelCount > 1 ? channels[1].data() : nullptr};
     fft->process(blocks, count, channelCount);
+}
+
+template <typename T, int k>
+qwxModulePanel* reverb_3<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) reverb_3_gui(editor, this, this->engine, position);
 }
 
 void reverb_3_register(qwxModuleCoreList& registry) { vlxRegisterModule<reverb_3>(registry); }

@@ -52,6 +52,7 @@ public:
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog*) override { return 1; }
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
 
     Vw_fftconv<T, k>* fft = nullptr;
     int32_t radix = 0;

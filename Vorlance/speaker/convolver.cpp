@@ -2,6 +2,7 @@
 
 #include <wx/filefn.h>
 
+#include "Vorlance/speaker/ImpulsePanels.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxmmFileHandling/qwxFile.h"
 
@@ -197,6 +198,11 @@ void convolver<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int
             s[i] = trebleShelf.inline_process_1st_denorm(x, c);
         }
     }
+}
+
+template <typename T, int k>
+qwxModulePanel* convolver<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) convolver_gui(editor, this, this->engine, position);
 }
 
 void convolver_register(qwxModuleCoreList& registry) { vlxRegisterModule<convolver>(registry); }

@@ -75,6 +75,7 @@ public:
     int setupTweakableList(tweakModuleDialog*) override { return 1; }
     bool doesAcceptDefaultCabinets() override { return true; }
     void loadDefaultCabinet(const wxString& name) override;
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
 
     // (Re)creates the impulse object from the record.
     void loadFile();

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tests/Vorlance/amp/AmpTestSupport.h"
+#include "tests/support/GoldenTable.h"
 
 using namespace amptest;
 using namespace vlxmod;
@@ -72,56 +73,17 @@ std::vector<double> goldenRender(const Setting& s) {
     return points;
 }
 
-std::map<std::string, std::vector<double>> readGolden() {
-    std::map<std::string, std::vector<double>> table;
-    std::ifstream in(goldenPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string key;
-        fields >> key;
-        double v;
-        while (fields >> v) table[key].push_back(v);
-    }
-    return table;
-}
-
 TEST(AmpSound, GoldenArrays) {
-    struct Run {
-        std::string key;
-        std::vector<double> points;
-    };
-    std::vector<Run> runs;
+    std::vector<vlxtest::GoldenRun> runs;
     for (const Setting& s : settings()) {
         const std::string key = std::string(s.module) + "/" + s.name;
         runs.push_back({key + "/realtime", goldenRender<float, 0>(s)});
         runs.push_back({key + "/mixdown", goldenRender<double, 1>(s)});
     }
-    if (std::getenv("VLX_PRINT_GOLDEN")) {
-        std::ofstream out(goldenPath());
-        out << "# tests/Vorlance/amp/test_amp_sound.cpp, VLX_PRINT_GOLDEN=1: " << kGoldenPoints
-            << " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz\n";
-        char number[32];
-        for (const Run& r : runs) {
-            out << r.key;
-            for (double v : r.points) {
-                std::snprintf(number, sizeof number, " %.9g", v);
-                out << number;
-            }
-            out << "\n";
-        }
-        return;
-    }
-    const auto golden = readGolden();
-    for (const Run& r : runs) {
-        auto found = golden.find(r.key);
-        ASSERT_NE(found, golden.end()) << r.key << " is missing from " << goldenPath();
-        ASSERT_EQ(found->second.size(), r.points.size()) << r.key;
-        const double scale = std::max(1e-6, peak(found->second));
-        for (size_t i = 0; i < r.points.size(); ++i)
-            EXPECT_NEAR(r.points[i], found->second[i], 1e-4 * scale) << r.key << " point " << i;
-    }
+    vlxtest::checkGolden(goldenPath(),
+                         "tests/Vorlance/amp/test_amp_sound.cpp, VLX_PRINT_GOLDEN=1: " + std::to_string(kGoldenPoints) +
+                             " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz",
+                         runs, 1e-4);
 }
 
 // ---- Measurements with sines.

@@ -1,11 +1,12 @@
-// A cabinet file that cannot be read is told to the user once, in a box the GUI
-// thread shows after the parameter call (and its engine lock) has returned.
+// A cabinet or speaker-model file that cannot be read is told to the user once,
+// in a box the GUI thread shows after the call (and its engine lock) has returned.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
 #include "Vorlance/speaker/convolver.h"
+#include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxMessage.h"
 #include "tests/Vorlance/CabinetTestSupport.h"
 #include "tests/Vorlance/ModuleHarness.h"
@@ -41,6 +42,40 @@ TEST(ConvolverMessage, IsShownOnceAfterTheLockIsReleased) {
     EXPECT_EQ(shownInCall, 0);
     EXPECT_NE(text.find("not there.ewav"), std::string::npos) << text;
     qwxMessageSetDialogRunner(nullptr);
+}
+
+// A speaker-model file that cannot be loaded: the box comes after the preparation
+// has released the lock, once, and not again at the next preparation.
+TEST(SpeakerModelMessage, IsShownOnceAfterThePreparation) {
+    vlxtest::TempDir resources(false);
+    const wxString old = g_resourceDirectory;
+    g_resourceDirectory = wxString::FromUTF8(resources.path().c_str());
+    Owner<float, 0> owner(48000);
+    auto core = create(owner, "speaker_01");
+    ASSERT_TRUE(core);
+    bool inCall = false;
+    int shown = 0, shownInCall = 0;
+    std::string text;
+    qwxMessageSetDialogRunner([&](wxMessageDialog& d) {
+        ++shown;
+        shownInCall += inCall;
+        text = d.GetMessage().utf8_string();
+        return wxID_OK;
+    });
+    wxTheApp->ProcessPendingEvents();
+    shown = 0;
+    for (int round = 0; round < 2; ++round) {
+        inCall = true;
+        core->unprepare();
+        core->prepare();
+        inCall = false;
+        wxTheApp->ProcessPendingEvents();
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shownInCall, 0) << "nothing is shown under the engine lock";
+    EXPECT_NE(text.find("The speaker model you selected could not be loaded."), std::string::npos) << text;
+    qwxMessageSetDialogRunner(nullptr);
+    g_resourceDirectory = old;
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+#include "Vorlance/speaker/speaker_01.h"
+
+#include "Vorlance/speaker/speaker_01_gui.h"
+#include "qwxModeling/cabinetPages.h"
+
+template <typename T, int k>
+speaker_01<T, k>::speaker_01(qwxcGenericNative<T, k>* owner) : Base(owner) {
+    this->OnSetPreset(nullptr, 0);
+}
+
+// ---- Record and parameters.
+
+template <typename T, int k>
+void speaker_01<T, k>::writeDefaults() {
+    PRESET_SPEAKER_01& p = this->preset;
+    p.model.speakerModel = 4;
+    p.cabinet.height = 0.55f;
+    p.cabinet.width = 0.40f;
+    p.cabinet.depth = 0.22f;
+    p.cabinet.speakerCount = 1;
+    p.miking.distance = 0.15f;
+    p.miking.coneOffset = 0.05f;
+    p.miking.angle = 0.0f;
+    p.miking.micOn = 1;  // the microphone stage's own "on", not a stored boolean
+    p.miking.micModel = 1;
+    p.bass = 0.0f;
+    p.treble = 0.0f;
+    p.dist.stressA = 1.2f;
+    p.dist.stressB = 2.4f;
+}
+
+template <typename T, int k>
+void speaker_01<T, k>::applyParam(int id, float v) {
+    PRESET_SPEAKER_01& p = this->preset;
+    switch (id) {
+        case VLX_PARAM_BASS_ADJUST: bassShelf.setDB(T(v)); return;
+        case VLX_PARAM_TREBLE_ADJUST: trebleShelf.setDB(T(v)); return;
+        case VLX_PARAM_STRESS_A: model.dist.setupA(T(this->getSampleRate()), &p.dist); return;
+        case VLX_PARAM_STRESS_B: model.dist.setupB(T(this->getSampleRate()), &p.dist); return;
+        default: return;
+    }
+}
+
+// The panel's read-only ids change nothing.
+template <typename T, int k>
+int speaker_01<T, k>::OnParamToCore(int id, float f, int i, bool b) {
+    if (id >= VLX_PARAM_SPEAKER_COUNT && id <= VLX_PARAM_CABINET_DEPTH_CM) return 0;
+    return Base::OnParamToCore(id, f, i, b);
+}
+
+template <typename T, int k>
+int speaker_01<T, k>::OnParamFromCore(int id, float& f, int& i, bool& b) {
+    const PRESET_SPEAKER_01& p = this->preset;
+    switch (id) {
+        case VLX_PARAM_SPEAKER_COUNT: i = p.cabinet.speakerCount; return 0;
+        case VLX_PARAM_MIC_MODEL: i = p.miking.micModel; return 0;
+        case VLX_PARAM_MIC_ON: b = int(p.miking.micOn) == 1; return 0;
+        case VLX_PARAM_CABINET_WIDTH_CM: f = float(p.cabinet.width) * 100.0f; return 0;
+        case VLX_PARAM_CABINET_HEIGHT_CM: f = float(p.cabinet.height) * 100.0f; return 0;
+        case VLX_PARAM_CABINET_DEPTH_CM: f = float(p.cabinet.depth) * 100.0f; return 0;
+        default: return Base::OnParamFromCore(id, f, i, b);
+    }
+}
+
+template <typename T, int k>
+void speaker_01<T, k>::setupTweakableItem(TweakModuleCabinetBox* page, int) {
+    if (!page) return;
+    page->setLiveModule(this);
+    page->setStruct(&this->preset.cabinet);
+}
+
+template <typename T, int k>
+void speaker_01<T, k>::setupTweakableItem(TweakModuleSpeakers* page, int) {
+    if (!page) return;
+    page->setLiveModule(this);
+    page->setStruct(&this->preset.cabinet, &this->preset.model);
+}
+
+template <typename T, int k>
+void speaker_01<T, k>::setupTweakableItem(TweakModuleMiking* page, int) {
+    if (!page) return;
+    page->setLiveModule(this);
+    page->setStruct(&this->preset.miking);
+}
+
+// ---- Set-up.
+
+template <typename T, int k>
+void speaker_01<T, k>::OnPrepare() {
+    TKL_SCOPE("OnPrepare");
+    this->rebuild(bassShelf, trebleShelf, model);
+    PRESET_SPEAKER_01& p = this->preset;
+    const float rate = this->getSampleRate();
+    bassShelf.setSamplerate(T(rate));
+    bassShelf.setFreq(T(80));
+    bassShelf.setType(2);
+    bassShelf.setQ(T(0.25f));
+    bassShelf.setDB(T(float(p.bass)));
+    trebleShelf.setSamplerate(T(rate));
+    trebleShelf.setFreq(T(4150));
+    trebleShelf.setType(3);
+    trebleShelf.setQ(T(0.25f));
+    trebleShelf.setDB(T(float(p.treble)));
+
+    const int number = p.model.speakerModel;
+    if (model.loadSpeakerModelFromDisk(rate, number, number != failedModel))
+        failedModel = INT32_MIN;
+    else
+        failedModel = number;
+
+    const int count = p.cabinet.speakerCount;
+    if (count < 1 || count > 8)
+        TKLLOG(TKL_LOG_WARNING, "Cabinet speaker count %d refused; one speaker is used", count);
+    const int micModel = p.miking.micModel;
+    if (int(p.miking.micOn) != 0 && (micModel < 0 || micModel >= MIKING_MODEL_COUNT))
+        TKLLOG(TKL_LOG_WARNING, "Microphone model %d refused", micModel);
+    model.box.setup(rate, &p.cabinet);
+    model.mic.setup(rate, &p.miking, &p.cabinet);
+    model.dist.setupA(T(rate), &p.dist);
+    model.dist.setupB(T(rate), &p.dist);
+}
+
+// ---- Signal chain.
+
+template <typename T, int k>
+void speaker_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    if (channelCount > 2) channelCount = 2;
+    for (int c = 0; c < channelCount; ++c) {
+        T* s = channels[c].data();
+        for (int i = 0; i < count; ++i) s[i] = T(model.process(float(T(0.1) * s[i]), c));
+        for (int i = 0; i < count; ++i)
+            s[i] = trebleShelf.inline_process_1st_denorm(bassShelf.inline_process_1st_denorm(s[i], c), c);
+    }
+}
+
+template <typename T, int k>
+qwxModulePanel* speaker_01<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) speaker_01_gui(editor, this, this->engine, position);
+}
+
+void speaker_01_register(qwxModuleCoreList& registry) { vlxRegisterModule<speaker_01>(registry); }
+
+template class speaker_01<float, 0>;
+template class speaker_01<double, 1>;
