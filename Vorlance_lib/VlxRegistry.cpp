@@ -22,6 +22,10 @@
 #include "Vorlance/power/power_04.h"
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/power/power_06.h"
+#include "Vorlance/pre/pre_01.h"
+#include "Vorlance/pre/pre_03.h"
+#include "Vorlance/pre/pre_04.h"
+#include "Vorlance/pre/pre_05.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxAudioPlugin/qwxSplitters.h"
 #include "qwxMessage/qwxLog.h"
@@ -77,11 +81,11 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"pre_ostrelEmberon", PREAMPS, nullptr},
         {"pre_ostrelLumen", PREAMPS, nullptr},
         {"pre_ostrelZov", PREAMPS, nullptr},
-        {"pre_01", PREAMPS, nullptr},
+        slot(pre_01_identity, &pre_01_register),
         {"pre_02", PREAMPS, nullptr},
-        {"pre_03", PREAMPS, nullptr},
-        {"pre_04", PREAMPS, nullptr},
-        {"pre_05", PREAMPS, nullptr},
+        slot(pre_03_identity, &pre_03_register),
+        slot(pre_04_identity, &pre_04_register),
+        slot(pre_05_identity, &pre_05_register),
         {"pre_06", PREAMPS, nullptr},
         {"pre_07", PREAMPS, nullptr},
         {"pre_08", PREAMPS, nullptr},
