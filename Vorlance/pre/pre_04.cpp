@@ -22,6 +22,14 @@ void pre_04<T, k>::voice() {
     this->toneStack.recalculate();
 }
 
+// The family's three items, then an arrow out.
+template <typename T, int k>
+int pre_04<T, k>::setupTweakableList(tweakModuleDialog* d) {
+    VlxTwoTriodePreamp<pre_04<T, k>, PRESET_PRE_04, T, k>::setupTweakableList(d);
+    preamp::arrow(d);
+    return 1;
+}
+
 template <typename T, int k>
 qwxModulePanel* pre_04<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
     return new (std::nothrow) pre_04_gui(editor, this, this->engine, position);

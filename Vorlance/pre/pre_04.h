@@ -49,6 +49,7 @@ public:
     // The deep switch is the stack's voicing switch.
     void voice();
     inline T gainNetwork(T x, int c) { return this->gainSplit.inline_process_treblegain(x, c); }
+    int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
 };
 

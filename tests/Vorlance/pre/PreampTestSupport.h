@@ -106,6 +106,22 @@ double levelAt(qwxcModuleCore<T, k>& m, double rate, double f, double amplitude,
     return t.level(f);
 }
 
+// The small-signal level at f: the response to a sine less the module's own
+// settling from silence (two fresh modules alike), so that a stage's idle
+// transient does not leak into the measurement.
+template <typename T, int k>
+double smallSignalLevel(Owner<T, k>& owner, const std::string& id, const Knobs& knobs, double f,
+                        double amplitude = 1e-4, double seconds = 0.6, double measure = 0.5) {
+    auto a = prepared(owner, id, knobs);
+    auto b = prepared(owner, id, knobs);
+    const double rate = owner.rate();
+    const std::vector<double> x = sine(rate, f, amplitude, seconds);
+    std::vector<double> y = render(*a, x);
+    const std::vector<double> idle = render(*b, std::vector<double>(x.size(), 0.0));
+    for (size_t i = 0; i < y.size(); ++i) y[i] -= idle[i];
+    return Tone{y, rate, size_t((seconds - measure) * rate)}.level(f);
+}
+
 template <typename T, int k>
 double thdAt(Owner<T, k>& owner, const std::string& id, const Knobs& knobs, double f, double amplitude) {
     auto m = prepared(owner, id, knobs);
