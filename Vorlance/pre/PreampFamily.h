@@ -77,11 +77,16 @@ public:
     T outputGain = 0;
 
 protected:
+    static constexpr float kLevelTop = 32;
+
     // The tone ids and the output level; false for every other id.
     bool applyFamilyParam(int id, float v) {
         if (vlxtone::toneControl(toneStack, id, v)) return true;
         if (id != VLX_PARAM_OUTPUT_LEVEL && id != VLX_PARAM_PREAMP_OUTPUT_LEVEL) return false;
-        outputGain = T(qwxDbToGain(static_cast<const Derived&>(*this).levelDb(v)));
+        // Held to the level page's top: a stored gain far below 0 would otherwise
+        // raise d past what a gain can hold and make the output infinite.
+        const float d = static_cast<const Derived&>(*this).levelDb(v);
+        outputGain = T(qwxDbToGain(d > kLevelTop ? kLevelTop : d));
         return true;
     }
 

@@ -55,10 +55,12 @@ TYPED_TEST(TwoTriode, GainPotAndCompensation) {
         EXPECT_NEAR(gain(), 0.011705, 2e-6);
         EXPECT_NEAR(double(split.level), 0.1, 1e-6);
         const std::pair<float, double> table[] = {{0, std::exp(-36 / 8.656)}, {10, std::exp(-41 / 8.656)},
-                                                  {14, std::exp(-43 / 8.656)}, {-4, std::exp(-34 / 8.656)}};
+                                                  {14, std::exp(-43 / 8.656)}, {-4, std::exp(-34 / 8.656)},
+                                                  // held at the level page's top, never infinite
+                                                  {-1e30f, std::exp(32 / 8.656)}};
         for (const auto& [g, want] : table) {
             m->paramToCore(106, g);
-            EXPECT_NEAR(gain(), want, 1e-7) << g << ": the compensation keeps the value unclamped";
+            EXPECT_NEAR(gain(), want, 1e-7 * std::max(1.0, want)) << g << ": the compensation keeps the value unclamped";
         }
         m->paramToCore(106, 10.0f);
         EXPECT_EQ(split.level, 1);
