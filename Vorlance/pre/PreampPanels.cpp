@@ -35,3 +35,35 @@ const VLX_FACE_DESCRIPTION pre_05_gui::description = {
      {"IDS_GAIN1", 106}, {"IDS_BRIGHTSWITCH", 20, VlxFaceSend::StepIsZero}},
     {106, 244, 245, 246, 249, 20},
     kButtons};
+
+const VLX_FACE_DESCRIPTION pre_02_gui::description = {
+    "pre_02_background.jpg",
+    "IDS_PRE_02_GUI",
+    {{"IDS_EQ_BASS", 244}, {"IDS_EQ_MID", 245}, {"IDS_EQ_TREBLE", 246}, {"IDS_GAIN1", 106}, {"IDS_GAIN2", 107},
+     {"IDS_VOLUME", 249}},
+    {106, 107, 244, 245, 246, 249},
+    kButtons};
+
+const VLX_FACE_DESCRIPTION pre_06_gui::description = {
+    "pre_06_background.jpg",
+    "IDS_PRE_06_GUI",
+    {{"IDS_BASS", 244}, {"IDS_MID", 245}, {"IDS_TREBLE", 246}, {"IDS_GAIN1", 106}, {"IDS_GAIN2", 107},
+     {"IDS_OUTPUT_ADJUST", 249}},
+    {106, 107, 249, 244, 246, 245},
+    kButtons};
+
+const VLX_FACE_DESCRIPTION pre_07_gui::description = {
+    "pre_07_background.jpg",
+    "IDS_PRE_07_GUI",
+    {{"IDS_EQ_BASS", 244}, {"IDS_EQ_MID", 245}, {"IDS_EQ_TREBLE", 246}, {"IDS_OUTPUT_ADJUST", 249},
+     {"IDS_GAIN1", 106}},
+    {106, 244, 245, 246, 249},
+    kButtons};
+
+const VLX_FACE_DESCRIPTION pre_08_gui::description = {
+    "pre_08_background.jpg",
+    "IDS_PRE_08_GUI",
+    {{"IDS_EQ_BASS", 244}, {"IDS_EQ_MID", 245}, {"IDS_EQ_TREBLE", 246}, {"IDS_OUTPUT_ADJUST", 249},
+     {"IDS_GAIN1", 106}, {"IDS_PRESENCE", 247}},
+    {106, 244, 245, 246, 249, 247},
+    kButtons};
