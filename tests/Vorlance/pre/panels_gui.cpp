@@ -12,7 +12,8 @@ using namespace edtest;
 
 namespace {
 
-const std::vector<const char*> kPreamps = {"pre_01", "pre_03", "pre_04", "pre_05"};
+const std::vector<const char*> kPreamps = {"pre_01", "pre_02", "pre_03", "pre_04",
+                                           "pre_05", "pre_06", "pre_07", "pre_08"};
 
 class PreampPanels : public EditorTest {
 protected:
@@ -40,7 +41,7 @@ void move(VlxFacePanel& p, qwxControl& c, float value) {
 }
 
 TEST_F(PreampPanels, EveryControlSendsItsIdAndReadBackSendsNothing) {
-    open(kPreamps, 12);
+    open(kPreamps, 20);
     for (size_t i = 0; i < kPreamps.size(); ++i) {
         const std::string id = kPreamps[i];
         VlxFacePanel* p = face(int(i));
