@@ -43,7 +43,10 @@ public:
 
     void writeDefaults() { this->writeFourTriodeDefaults(7.0f, 5); }
     void applyParam(int id, float v) { this->applyFourTriodeParam(id, v); }
-    TUBE_SET* stageRecord(int n) { return &this->preset.tubes[n == 0 ? 0 : n + 1]; }
+    TUBE_SET* stageRecord(int n) {
+        static constexpr int slots[4] = {0, 2, 4, 5};
+        return &this->preset.tubes[slots[n]];
+    }
     // The voicing is fixed: the argument selects nothing.
     void applyConnectionMatrix(int);
     inline T finish(T x, int) { return x; }

@@ -5,9 +5,13 @@
 // BM_SilenceAfterImpulse: block times through 10 s of silence after an impulse
 // ("late_to_early" stays near 1 when no denormals build up).
 #include "Vorlance/pre/pre_01.h"
+#include "Vorlance/pre/pre_02.h"
 #include "Vorlance/pre/pre_03.h"
 #include "Vorlance/pre/pre_04.h"
 #include "Vorlance/pre/pre_05.h"
+#include "Vorlance/pre/pre_06.h"
+#include "Vorlance/pre/pre_07.h"
+#include "Vorlance/pre/pre_08.h"
 #include "bench/support/ModuleBench.h"
 
 namespace {
@@ -26,15 +30,24 @@ void BM_SilenceAfterImpulse(benchmark::State& state) {
 }
 
 BENCHMARK_TEMPLATE(BM_Preamp, pre_01)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Preamp, pre_02)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Preamp, pre_03)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Preamp, pre_04)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Preamp, pre_05)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Preamp, pre_06)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Preamp, pre_07)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Preamp, pre_08)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Preamp, pre_01, double, 1)->Name("BM_Preamp<pre_01>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Preamp, pre_02, double, 1)->Name("BM_Preamp<pre_02>/mixdown")->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Preamp, pre_03, double, 1)->Name("BM_Preamp<pre_03>/mixdown")->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Preamp, pre_04, double, 1)->Name("BM_Preamp<pre_04>/mixdown")->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Preamp, pre_05, double, 1)->Name("BM_Preamp<pre_05>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Preamp, pre_06, double, 1)->Name("BM_Preamp<pre_06>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Preamp, pre_07, double, 1)->Name("BM_Preamp<pre_07>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Preamp, pre_08, double, 1)->Name("BM_Preamp<pre_08>/mixdown")->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, pre_01)->Arg(256)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, pre_03)->Arg(256)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, pre_07)->Arg(256)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
