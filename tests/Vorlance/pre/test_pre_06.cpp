@@ -131,6 +131,20 @@ TYPED_TEST(Pre06, LiveHeadroomMatchesAPreparation) {
     for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6 * peak(a)) << i;
 }
 
+// The clipper's table lookup takes any sample: huge ones run off the table's end
+// on its last slope, symmetrically, and never become an index.
+TYPED_TEST(Pre06, DiodeStageTakesAnySample) {
+    using S = typename TestFixture::T;
+    auto& ds = this->mod.diodeStage;
+    this->mod.prepare();
+    const S up = ds.process(S(1e30), 0), down = ds.process(S(-1e30), 1);
+    EXPECT_TRUE(std::isfinite(double(up)));
+    EXPECT_EQ(up, -down);
+    EXPECT_GT(up, ds.process(S(10), 0));
+    ds.process(S(NAN), 0);
+    EXPECT_LT(std::fabs(double(ds.process(S(0.1), 0)) - 0.1), 1e-3) << "below the knee the stage passes";
+}
+
 TYPED_TEST(Pre06, TweakList) {
     using S = typename TestFixture::T;
     auto& m = this->mod;
