@@ -84,7 +84,6 @@ void pre_02<T, k>::OnPrepare() {
         filter->setSamplerate(T(r));
         filter->set(record);
     }
-    preShapeABiquad = biquadOnly(p.preShapeA.type);
     inputTube.setup(r, &p.inputStage);
     gainTube1.setup(r, &p.gainStage1);
     gainTube2.setup(r, &p.gainStage2);
@@ -101,6 +100,10 @@ template <typename T, int k>
 void pre_02<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
     const T bias = T(0.4f);
+    // The gain path's pre-shape filter runs its biquad for the types that have no
+    // first-order form, so an edit on its page is heard; read from the live filter,
+    // which the page retunes between blocks.
+    const bool preShapeABiquad = biquadOnly(preShapeAFilter.type);
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
         for (int n = 0; n < count; ++n) {

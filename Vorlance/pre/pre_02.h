@@ -72,9 +72,6 @@ public:
     qwxcTube3<T, k> inputTube, gainTube1, gainTube2;
     qwxcDiode<T, k> secondDiode, firstDiode;
     T gain1Coeff = 0, gain2Coeff = 0;
-    // The gain path's pre-shape filter runs its biquad for the types that have no
-    // first-order form, so an edit on its page is heard.
-    bool preShapeABiquad = false;
 };
 
 void pre_02_register(qwxModuleCoreList& registry);

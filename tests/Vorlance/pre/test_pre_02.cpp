@@ -144,6 +144,26 @@ TYPED_TEST(Pre02, PreShapeTypesAreHeard) {
     }
 }
 
+// The filter page retunes the live filter without a preparation: a new type is
+// heard from the next block as a prepared module would play it.
+TYPED_TEST(Pre02, LiveTypeChangeIsHeard) {
+    using S = typename TestFixture::T;
+    constexpr int q = TestFixture::k;
+    GENFILTER_SET peak;
+    peak.freq = 1200.0f, peak.dB = 9.0f, peak.Q = 1.5f, peak.type = 1;
+    Owner<S, q> a(48000), b(48000);
+    pre_02<S, q> live(&a.engine), prepared(&b.engine);
+    live.postCtor();
+    prepared.postCtor();
+    live.prepare();
+    live.preset.preShapeA = peak;
+    live.preShapeAFilter.set(&live.preset.preShapeA);
+    prepared.preset.preShapeA = peak;
+    prepared.prepare();
+    const std::vector<double> in = guitar(a.rate(), 0.1);
+    EXPECT_EQ(render(live, in), render(prepared, in));
+}
+
 TYPED_TEST(Pre02, TweakList) {
     auto& m = this->mod;
     const int filter = TestFixture::k ? TWEAK_TYPE_GENFILTER_D : TWEAK_TYPE_GENFILTER;
