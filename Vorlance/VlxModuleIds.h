@@ -16,10 +16,14 @@ enum VlxCategory {
 };
 
 enum VlxParamId {
+    VLX_PARAM_PREAMP_GAIN = 0,
     VLX_PARAM_BASS = 1,
     VLX_PARAM_MID = 2,
     VLX_PARAM_TREBLE = 3,
     VLX_PARAM_CLEAN = 4,
+    // Bool switches of a module's own (the preamps' deep and bright switches).
+    VLX_PARAM_FEATURE_1 = 19,
+    VLX_PARAM_FEATURE_2 = 20,
     VLX_PARAM_DRIVE = 23,
     VLX_PARAM_OUTPUT_LEVEL = QWX_PARAM_OUTPUT_LEVEL,  // 28
     VLX_PARAM_GAIN_1 = 106,
@@ -71,7 +75,9 @@ enum VlxParamId {
     VLX_PARAM_MIC_ON = 253,
     VLX_PARAM_CABINET_WIDTH_CM = 254,
     VLX_PARAM_CABINET_HEIGHT_CM = 255,
-    VLX_PARAM_CABINET_DEPTH_CM = 256
+    VLX_PARAM_CABINET_DEPTH_CM = 256,
+    // The preamps' panels send this; it names the same parameter as id 28.
+    VLX_PARAM_PREAMP_OUTPUT_LEVEL = 249
 };
 
 // The equaliser bands' ids: band n + 1 answers VLX_EQ_BANDS[n].

@@ -24,6 +24,14 @@
 #include "Vorlance/power/power_04.h"
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/power/power_06.h"
+#include "Vorlance/pre/pre_01.h"
+#include "Vorlance/pre/pre_02.h"
+#include "Vorlance/pre/pre_03.h"
+#include "Vorlance/pre/pre_04.h"
+#include "Vorlance/pre/pre_05.h"
+#include "Vorlance/pre/pre_06.h"
+#include "Vorlance/pre/pre_07.h"
+#include "Vorlance/pre/pre_08.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "Vorlance/utility/utl_fanalyzer.h"
 #include "Vorlance/utility/utl_levels.h"
@@ -84,14 +92,14 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"pre_ostrelEmberon", PREAMPS, nullptr},
         {"pre_ostrelLumen", PREAMPS, nullptr},
         {"pre_ostrelZov", PREAMPS, nullptr},
-        {"pre_01", PREAMPS, nullptr},
-        {"pre_02", PREAMPS, nullptr},
-        {"pre_03", PREAMPS, nullptr},
-        {"pre_04", PREAMPS, nullptr},
-        {"pre_05", PREAMPS, nullptr},
-        {"pre_06", PREAMPS, nullptr},
-        {"pre_07", PREAMPS, nullptr},
-        {"pre_08", PREAMPS, nullptr},
+        slot(pre_01_identity, &pre_01_register),
+        slot(pre_02_identity, &pre_02_register),
+        slot(pre_03_identity, &pre_03_register),
+        slot(pre_04_identity, &pre_04_register),
+        slot(pre_05_identity, &pre_05_register),
+        slot(pre_06_identity, &pre_06_register),
+        slot(pre_07_identity, &pre_07_register),
+        slot(pre_08_identity, &pre_08_register),
         {"power_ostrelDrovan", POWERAMPS, nullptr},
         {"power_ostrelEmberon", POWERAMPS, nullptr},
         {"power_ostrelLumen", POWERAMPS, nullptr},

@@ -3,8 +3,8 @@
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer: builds every test once in
 #      build-asan and runs the whole suite; any report fails the run.
 #   2. ThreadSanitizer: builds the test programs that run audio blocks, log calls,
-#      preference edits and folder set-up on several threads in build-tsan and
-#      runs those tests.
+#      preference edits, folder set-up and a level page's live writes on several
+#      threads in build-tsan and runs those tests.
 # Run after the normal test run (./test.sh does, unless VLX_SANITIZE=0):
 #   scripts/sanitize.sh            both jobs
 #   scripts/sanitize.sh asan       only the first
@@ -59,12 +59,13 @@ run_asan() {
 run_tsan() {
   local dir=${TSAN_BUILD_DIR:-build-tsan}
   configure "$dir" "-fsanitize=thread"
-  cmake --build "$dir" --parallel "$JOBS" --target test_process test_log test_pref test_folders
+  cmake --build "$dir" --parallel "$JOBS" --target test_process test_log test_pref test_folders test_Vorlance_pre
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
   "$dir/tests/qwxAudioPlugin/process/test_process" --gtest_filter='Concurrency*'
   "$dir/tests/qwxMessage/test_log" --gtest_filter='SessionLog.ThreadsGetTheirOwnSlotAndColour'
   "$dir/tests/qwxPref/test_pref" --gtest_filter='PrefStore.ConcurrentUseIsSafe'
   "$dir/tests/qwxFolders/test_folders" --gtest_filter='FolderSetup.SetOncePerProcessAndSameOnEveryThread'
+  "$dir/tests/Vorlance/pre/test_Vorlance_pre" --gtest_filter='Pre06Concurrency.*'
 }
 
 case "$what" in

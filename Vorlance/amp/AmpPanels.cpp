@@ -8,15 +8,6 @@
 #include "qwxControl/qwxControl.h"
 #include "qwxEditor/qwxGenericGUI.h"
 
-amp_06_gui::amp_06_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,
-                       wxPoint& position)
-    : AmpPanel(editor, module, nativeAccess, position, description) {}
-
-void amp_06_gui::OnEnableDisableControls() {
-    doEnableDisableAllControls();
-    OnReflectPresetOnGUI();
-}
-
 const AMP_PANEL_DESCRIPTION amp_01_gui::description = {
     "amp_01_background.jpg",
     "IDS_AMP_01_GUI",

@@ -17,11 +17,5 @@ VLX_AMP_PANEL(amp_03_gui);
 VLX_AMP_PANEL(amp_04_gui);
 VLX_AMP_PANEL(amp_05_gui);
 
-class amp_06_gui : public AmpPanel {
-public:
-    amp_06_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,
-               wxPoint& position);
-    static const AMP_PANEL_DESCRIPTION description;
-    // Enabling shows the module's values again.
-    void OnEnableDisableControls() override;
-};
+// Enabling shows the module's values again.
+VLX_REFLECTING_FACE_PANEL(amp_06_gui);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Vorlance/VlxModuleIds.h"
+#include "Vorlance/VlxToneControls.h"
 #include "circuits/qwxcPowerSupply.h"
 #include "circuits/qwxcTonestack.h"
 #include "circuits/qwxcTransformer.h"
@@ -10,21 +11,7 @@
 
 namespace ampshared {
 
-// Bass, middle and treble under either of their two ids; false for any other id.
-template <typename Tonestack>
-bool toneControl(Tonestack& tonestack, int id, float v) {
-    switch (id) {
-        case VLX_PARAM_BASS:
-        case VLX_PARAM_AMP_BASS: tonestack.record.bass = v; break;
-        case VLX_PARAM_MID:
-        case VLX_PARAM_AMP_MID: tonestack.record.mid = v; break;
-        case VLX_PARAM_TREBLE:
-        case VLX_PARAM_AMP_TREBLE: tonestack.record.treble = v; break;
-        default: return false;
-    }
-    tonestack.recalculate();
-    return true;
-}
+using vlxtone::toneControl;
 
 // A supply that starts empty at every preparation, with its influence switch on.
 inline void supplyDefaults(RECTIFIER_SET& s, int type, float drainAmount, float chargeSpeed, float capacitor,

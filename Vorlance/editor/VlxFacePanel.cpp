@@ -125,3 +125,8 @@ void VlxFacePanel::OnReflectPresetOnGUI() {
         for (size_t i = 0; i < controls.size(); ++i)
             if (desc.controls[i].id == id) showControl(i);
 }
+
+void VlxReflectingFacePanel::OnEnableDisableControls() {
+    doEnableDisableAllControls();
+    OnReflectPresetOnGUI();
+}

@@ -78,3 +78,19 @@ private:
             : VlxFacePanel(editor, module, nativeAccess, position, description) {}                          \
         static const VLX_FACE_DESCRIPTION description;                                                      \
     }
+
+// A face whose enabling also shows the module's values again.
+class VlxReflectingFacePanel : public VlxFacePanel {
+public:
+    using VlxFacePanel::VlxFacePanel;
+    void OnEnableDisableControls() override;
+};
+
+#define VLX_REFLECTING_FACE_PANEL(name)                                                                     \
+    class name : public VlxReflectingFacePanel {                                                            \
+    public:                                                                                                 \
+        name(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,           \
+             wxPoint& position)                                                                             \
+            : VlxReflectingFacePanel(editor, module, nativeAccess, position, description) {}                \
+        static const VLX_FACE_DESCRIPTION description;                                                      \
+    }

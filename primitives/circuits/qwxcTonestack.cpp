@@ -270,6 +270,11 @@ T qwxcTonestack<T, k>::buildModel(T b, T m, T t) {
     }
 }
 
+namespace {
+// Far above any network's own gain (a few units), far below what overflows.
+constexpr float kSectionGainLimit = 1e6f;
+}  // namespace
+
 template <typename T, int k>
 bool qwxcTonestack<T, k>::sectionsFinite() const {
     using qwxcircuit::storedFinite;
@@ -278,6 +283,9 @@ bool qwxcTonestack<T, k>::sectionsFinite() const {
         if (!storedFinite(s.R1) || !storedFinite(s.C1) || !storedFinite(s.R2) || !storedFinite(s.C2) ||
             !storedFinite(s.gain))
             return false;
+        // A pot stored far past its travel can give a finite section gain so large
+        // that the first loud sample overflows.
+        if (std::fabs(s.gain.raw()) > kSectionGainLimit) return false;
     }
     if (!parallel) {
         for (int n = 0; n < 5; ++n)

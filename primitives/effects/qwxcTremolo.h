@@ -50,9 +50,7 @@ public:
 
     inline T process_variable(T x, int c) {
         if (tubeMode) {
-            const T p = readPhase[c] + increment;
-            const T g = gainAt(p);
-            readPhase[c] = qwxWrapPhase(p, T(TABLE_SIZE));
+            const T g = advanceGain(c);
             const T v = qwxFlush(T(double(x) + (double(g) - 2.0) * 1.6));
             const T t = tube.process_triode(v, T(1), c);
             return outputHighpass.inline_process_2nd_denorm(t, c);
@@ -68,6 +66,15 @@ public:
         const T g = gainAt(r);
         readPhase[c] = qwxWrapPhase(r, T(TABLE_SIZE));
         return g * x;
+    }
+
+    // The plain sine gain of channel c: one phase step, the table read at the
+    // stepped phase before it is wrapped. Owners with a modulation of their own use it.
+    inline T advanceGain(int c) {
+        const T p = readPhase[c] + increment;
+        const T g = gainAt(p);
+        readPhase[c] = qwxWrapPhase(p, T(TABLE_SIZE));
+        return g;
     }
 
     T sampleRate = 44100;

@@ -377,9 +377,10 @@ TYPED_TEST(TonestackTest, UnusablePotPositions) {
         int model;
         float bass, mid, treble;
     };
-    // Out of the tapers' domain, or a divider that divides by 0.
+    // Out of the tapers' domain, a divider that divides by 0, or a linear treble
+    // pot so far past its travel that its section gain would overflow a sample.
     for (const Hostile& h : {Hostile{0, 20, 5, 5}, Hostile{1, 5, 5, 13}, Hostile{8, 1e30f, 5, 5},
-                             Hostile{1, 5, -100, 5}}) {
+                             Hostile{1, 5, -100, 5}, Hostile{13, 5, 5, 3.39e38f}}) {
         qwxcTonestack<T, TypeParam::k> stack;
         TONESTACK_SET r = makeRecord(h.model, h.bass, h.mid, h.treble);
         stack.setup(T(kFs), &r);

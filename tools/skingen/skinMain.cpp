@@ -362,6 +362,9 @@ std::string partDraw(const std::string& kind) {
     if (kind == "arrow") return "<path d='M8 50 H84 M64 30 L86 50 L64 70' " + st + "/>";
     if (kind == "diode")
         return "<path d='M8 50 H92 M36 26 L36 74 L66 50 Z M66 26 V74' " + st + "/>";
+    if (kind == "diodepair")  // two diodes back to back from the signal line to ground
+        return "<path d='M4 18 H96 M34 18 V30 M66 18 V30 M34 70 V84 M66 70 V84 M22 84 H78 M40 90 H60' " + st +
+               "/><path d='M22 30 H46 L34 54 Z M22 58 H46 M54 54 H78 L66 30 Z M54 28 H78' " + st + "/>";
     if (kind == "add2" || kind == "add3")
         return "<circle cx='58' cy='50' r='22' " + st + "/><path d='M58 38 V62 M46 50 H70 M80 50 H96' " + st +
                "/><path d='" + std::string(kind == "add3" ? "M4 22 L40 36 M4 50 H36 M4 78 L40 64" : "M4 28 L40 40 M4 72 L40 60") +
@@ -458,7 +461,8 @@ void fixed(Out& o) {
         const char* name;
         const char* draw;
     } paths[] = {{"tweak_arrow_right.png", "arrow"}, {"tweak_diode.png", "diode"}, {"tweak_add_2.png", "add2"},
-                 {"tweak_add_3b.png", "add3"},       {"tweak_gain.png", "gain"},   {"tweak_taps.png", "taps"}};
+                 {"tweak_add_3b.png", "add3"},       {"tweak_gain.png", "gain"},   {"tweak_taps.png", "taps"},
+                 {"tweak_jcm900diodes.png", "diodepair"}};
     for (const auto& p : paths)
         o.png(p.name, svgOpen(64, 48) + "<g transform='translate(8 0) scale(0.48)'>" + partDraw(p.draw) + "</g>" + svgClose(),
               64, 48);

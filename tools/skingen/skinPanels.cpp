@@ -358,8 +358,10 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
         break;
     }
     case K::Lever: {
-        s += text(c.x, c.y - 22, 8.5, ink, "DRIVE");
-        s += text(c.x, c.y + 29, 8.5, accent, label);
+        // "TOP|BOTTOM" names both ends; a plain label names the bottom, under DRIVE.
+        const size_t bar = label.find('|');
+        s += text(c.x, c.y - 22, 8.5, ink, bar == std::string::npos ? "DRIVE" : label.substr(0, bar));
+        s += text(c.x, c.y + 29, 8.5, accent, bar == std::string::npos ? label : label.substr(bar + 1));
         s += f("<circle cx='%d' cy='%d' r='15' fill='#000' fill-opacity='0.35' filter='url(#blur2)'/>", c.x, c.y + 1);
         break;
     }

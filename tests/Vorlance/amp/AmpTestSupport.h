@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -64,6 +65,8 @@ struct TweakItem {
     int column;
     const void* record;
     const void* live;
+    int options = 0;  // the lock mask of a filter item
+    int count = -1;   // live objects of a filter or dB item; -1: not checked
 };
 
 template <typename Tube>
@@ -87,9 +90,33 @@ void expectTweakList(Module& m, const std::vector<TweakItem>& expected) {
         EXPECT_EQ(got.column, want.column) << i;
         EXPECT_EQ(got.record, want.record) << i;
         EXPECT_EQ(got.dspObject, want.live) << i;
-        EXPECT_EQ(got.options, 0) << i;
+        EXPECT_EQ(got.options, want.options) << i;
+        if (want.count >= 0) {
+            EXPECT_EQ(got.count, want.count) << i;
+        }
     }
 }
+
+// Amplitude of the output at frequency f over whole cycles after a warm-up.
+struct Tone {
+    std::vector<double> out;
+    double rate;
+    size_t from;
+    double level(double f) const {
+        double re = 0, im = 0;
+        for (size_t i = from; i < out.size(); ++i) {
+            const double p = 2 * M_PI * f * double(i) / rate;
+            re += out[i] * std::cos(p);
+            im += out[i] * std::sin(p);
+        }
+        return 2 * std::hypot(re, im) / double(out.size() - from);
+    }
+    double thd(double f) const {
+        double h = 0;
+        for (int n = 2; n <= 10 && n * f < rate / 2; ++n) h += std::pow(level(n * f), 2);
+        return std::sqrt(h) / level(f);
+    }
+};
 
 template <typename T, int k>
 struct Engine {

@@ -88,27 +88,6 @@ TEST(AmpSound, GoldenArrays) {
 
 // ---- Measurements with sines.
 
-// Amplitude of the output at frequency f over whole cycles after a warm-up.
-struct Tone {
-    std::vector<double> out;
-    double rate;
-    size_t from;
-    double level(double f) const {
-        double re = 0, im = 0;
-        for (size_t i = from; i < out.size(); ++i) {
-            const double p = 2 * M_PI * f * double(i) / rate;
-            re += out[i] * std::cos(p);
-            im += out[i] * std::sin(p);
-        }
-        return 2 * std::hypot(re, im) / double(out.size() - from);
-    }
-    double thd(double f) const {
-        double h = 0;
-        for (int n = 2; n <= 10 && n * f < rate / 2; ++n) h += std::pow(level(n * f), 2);
-        return std::sqrt(h) / level(f);
-    }
-};
-
 template <typename T, int k>
 Tone tone(const Setting& s, double f, double amplitude) {
     Owner<T, k> owner(48000);
