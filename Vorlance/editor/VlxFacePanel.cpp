@@ -6,6 +6,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "qwxControl/qwxControl.h"
+#include "qwxControl/qwxPushButton.h"
 #include "qwxEditor/qwxGenericGUI.h"
 
 namespace {
@@ -40,6 +41,11 @@ bool VlxFacePanel::OnCreatePanelAndControls() {
             const int id = XRCID(desc.controls[i].name);
             // A layout that names a window of another kind leaves that control out.
             controls[i] = dynamic_cast<qwxControl*>(FindWindow(id));
+            if (desc.controls[i].send == VlxFaceSend::Button) {
+                if (!dynamic_cast<qwxPushButton*>(controls[i])) controls[i] = nullptr;
+                Bind(wxEVT_COMMAND_BUTTON_CLICKED, &VlxFacePanel::OnClick, this, id);
+                continue;
+            }
             for (const auto& type : scrollEvents()) Bind(type, &VlxFacePanel::OnScroll, this, id);
         }
     }
@@ -53,12 +59,20 @@ qwxControl* VlxFacePanel::control(const char* name) const {
     return nullptr;
 }
 
+int VlxFacePanel::indexOf(int windowId) const {
+    for (size_t i = 0; i < controls.size(); ++i)
+        if (controls[i] && XRCID(desc.controls[i].name) == windowId) return int(i);
+    return -1;
+}
+
 void VlxFacePanel::OnScroll(wxScrollEvent& event) {
-    for (size_t i = 0; i < controls.size(); ++i) {
-        if (!controls[i] || XRCID(desc.controls[i].name) != event.GetId()) continue;
-        OnControlMoved(i, *controls[i]);
-        return;
-    }
+    const int i = indexOf(event.GetId());
+    if (i >= 0) OnControlMoved(size_t(i), *controls[size_t(i)]);
+}
+
+void VlxFacePanel::OnClick(wxCommandEvent& event) {
+    const int i = indexOf(event.GetId());
+    if (i >= 0) OnControlMoved(size_t(i), *controls[size_t(i)]);
 }
 
 void VlxFacePanel::OnControlMoved(size_t index, qwxControl& c) {
@@ -67,6 +81,7 @@ void VlxFacePanel::OnControlMoved(size_t index, qwxControl& c) {
     case VlxFaceSend::Value: paramToCore(d.id, c.getValue(), true); break;
     case VlxFaceSend::Switch: paramToCore(d.id, c.getValueCoeff() >= 0.5f, true); break;
     case VlxFaceSend::StepIsZero: paramToCore(d.id, stepOf(c) == 0.0f, true); break;
+    case VlxFaceSend::Button: paramToCore(d.id, static_cast<qwxPushButton&>(c).m_bPressed, false); break;
     }
 }
 
@@ -82,7 +97,9 @@ void VlxFacePanel::showControl(size_t i) {
     }
     bool on = false;
     if (!paramFromCore(d.id, on)) return;
-    if (d.send == VlxFaceSend::StepIsZero)
+    if (d.send == VlxFaceSend::Button)
+        static_cast<qwxPushButton*>(c)->press(on, false);
+    else if (d.send == VlxFaceSend::StepIsZero)
         c->setValue((on ? 0.0f : 1.0f) + nudge);
     else
         c->setValue(c->getValueFromCoeff(on ? 1.0f : 0.0f));

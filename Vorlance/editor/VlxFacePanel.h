@@ -14,6 +14,7 @@ enum class VlxFaceSend {
     Value,   // the control's value as it stands
     Switch,  // a boolean: on when the value is at least half way (toggle buttons, two-way levers)
     StepIsZero,  // a boolean that is true on step 0 (the amplifiers' clean lever)
+    Button,      // a push button's pressed state at each click, not told to the host
 };
 
 // One control of a face: its layout name and the id it sends and reads.
@@ -56,6 +57,8 @@ protected:
 
 private:
     void OnScroll(wxScrollEvent& event);
+    void OnClick(wxCommandEvent& event);
+    int indexOf(int windowId) const;
 };
 
 // A panel class that is nothing but its description.
