@@ -27,7 +27,8 @@ template <typename T, int k>
 void ped_tkl04<T, k>::applyParam(int id, float v) {
     const PRESET_PED_TKL04& p = this->preset;
     switch (id) {
-        case VLX_PARAM_PEDAL_FEEDBACK: feedbackAmount = T(v); return;
+        // Held to the control's -1..1: a loop gain past 1 grows without bound. The record keeps what was sent.
+        case VLX_PARAM_PEDAL_FEEDBACK: feedbackAmount = T(std::min(std::max(v, -1.0f), 1.0f)); return;
         case VLX_PARAM_PEDAL_GAIN:
             preDrive = T(0.1f * v);
             this->resend(VLX_PARAM_PEDAL_VOLUME);

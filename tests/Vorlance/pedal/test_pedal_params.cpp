@@ -246,6 +246,9 @@ void tkl04() {
             {241, 0, 8, 0, {{"dryGain", [](M& m) { return double(m.dryGain); }, 1}}},
             {233, 0, 16, 0, {{"feedback", [](M& m) { return double(m.feedbackAmount); }, 0}}},
             {233, kNaN, 16, 0.5f, {{"feedback", [](M& m) { return double(m.feedbackAmount); }, 0.5}}},
+            // Past the control's range the loop gain is held to 1; the record keeps the value.
+            {233, -40, 16, -40, {{"feedback", [](M& m) { return double(m.feedbackAmount); }, -1}}},
+            {233, 3, 16, 3, {{"feedback", [](M& m) { return double(m.feedbackAmount); }, 1}}},
             {237, 1, -1, 0, {}},
             {238, 1, -1, 0, {}},
             {239, 1, -1, 0, {}},
