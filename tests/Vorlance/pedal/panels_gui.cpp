@@ -154,4 +154,23 @@ TEST_F(PedalPanels, ReadBackShowsTheModulesValues) {
     for (const auto& [name, value] : shown) EXPECT_NEAR(r->control(name)->getValue(), value, 1e-4) << name;
 }
 
+// A corrupt guard word found while the module is removed is reported by a box that
+// is posted to the GUI thread, never opened inside the destructor.
+TEST_F(PedalPanels, GuardWordReportOfARemovedModuleIsPosted) {
+    open({"ped_screamer"});
+    flush();
+    shownMessages().clear();
+    auto* m = new ped_screamer<float, 0>(engine);
+    m->postCtor();
+    EXPECT_NE(m->pCheckGuardBytes00, nullptr);
+    m->checkGuardBytes("checking");
+    EXPECT_TRUE(shownMessages().empty()) << "intact words report nothing";
+    m->guardAtEnd.word = 0x12345678u;
+    delete m;
+    EXPECT_TRUE(shownMessages().empty()) << "no box opens inside the destructor: " << (shownMessages().empty() ? "" : shownMessages()[0]);
+    flush();
+    ASSERT_EQ(shownMessages().size(), 1u);
+    EXPECT_NE(shownMessages()[0].find("ped_screamer"), std::string::npos) << shownMessages()[0];
+}
+
 }  // namespace
