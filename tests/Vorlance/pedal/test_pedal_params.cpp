@@ -71,10 +71,11 @@ void runTable(const std::vector<Derived<Pedal<T, k>>>& defaults, const std::vect
         EXPECT_EQ(answered, 1) << where;
         const auto after = recordBytes(*m);
         const float stored = f32(after, c.offset);
-        if (std::isnan(c.value))
+        if (std::isnan(c.value)) {
             EXPECT_TRUE(std::isnan(stored)) << "the record keeps what was sent, " << where;
-        else if (!c.mapped)
+        } else if (!c.mapped) {
             EXPECT_FLOAT_EQ(stored, c.value) << where;
+        }
         float got = -123;
         EXPECT_EQ(m->paramFromCore(c.id, got), 1) << where;
         EXPECT_NEAR(got, c.readBack, 1e-4 * std::max(1.0f, std::fabs(c.readBack))) << where;

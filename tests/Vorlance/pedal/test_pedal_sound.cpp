@@ -24,7 +24,6 @@ using vlxtest::cplx;
 namespace {
 
 double dbGain(double dB) { return std::exp(dB / 8.656); }
-double dB(double x) { return 20 * std::log10(x); }
 
 struct Setting {
     const char* module;
