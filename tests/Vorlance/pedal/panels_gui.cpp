@@ -127,6 +127,30 @@ TEST_F(PedalPanels, EachControlSendsItsIdAndReadBackSendsNothing) {
     shot("pedal_panels_rack");
 }
 
+// Every scroll event type a knob reports reaches its handler.
+TEST_F(PedalPanels, NineScrollTypesPerKnob) {
+    open({"ped_tkl04"});
+    VlxFacePanel* p = face(0);
+    ASSERT_NE(p, nullptr);
+    qwxControl* knob = p->control("IDS_FEEDBACK");
+    ASSERT_NE(knob, nullptr);
+    const wxEventType types[] = {wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
+                                 wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,     wxEVT_SCROLL_PAGEDOWN,
+                                 wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
+    for (wxEventType type : types) {
+        p->m_iLastParamId = -1;
+        wxScrollEvent e(type, knob->GetId());
+        e.SetEventObject(knob);
+        p->GetEventHandler()->ProcessEvent(e);
+        EXPECT_EQ(p->m_iLastParamId, VLX_PARAM_PEDAL_FEEDBACK) << "event type " << type;
+    }
+    // A click on a knob's id is no scroll: nothing is sent.
+    p->m_iLastParamId = -1;
+    wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, knob->GetId());
+    p->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(p->m_iLastParamId, -1);
+}
+
 TEST_F(PedalPanels, ReadBackShowsTheModulesValues) {
     open({"ped_screamer", "treblebooster", "ped_tkl04"});
     VlxFacePanel* p = face(0);

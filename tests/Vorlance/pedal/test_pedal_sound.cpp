@@ -334,6 +334,29 @@ TEST(PedalSound, BlockSizesGiveTheSameOutputWithoutAllocating) {
     }
 }
 
+// Two channels: the same settings, a history each; identical input gives identical
+// output on both, and the first channel sounds as it does alone.
+TEST(PedalSound, TwoChannelsKeepHistoriesOfTheirOwn) {
+    for (const char* id : kPedals) {
+        Owner<double, 1> owner(48000);
+        auto mono = prepared(owner, id, {});
+        auto stereo = prepared(owner, id, {});
+        const std::vector<double> in = guitar(owner.rate(), 0.05);
+        const int n = int(in.size());
+        qwxSafeStorage<double> buffers[2];
+        buffers[0].enlarge(n);
+        buffers[1].enlarge(n);
+        std::copy(in.begin(), in.end(), buffers[0].data());
+        std::copy(in.begin(), in.end(), buffers[1].data());
+        stereo->processSamples(buffers, n, 2);
+        const std::vector<double> alone = render(*mono, in, n);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(buffers[0].data()[i], buffers[1].data()[i]) << id << " sample " << i;
+            ASSERT_EQ(buffers[0].data()[i], alone[size_t(i)]) << id << " sample " << i;
+        }
+    }
+}
+
 // ---- Hostile settings: past every range, NaN in every field; the output stays finite.
 
 template <typename T, int k>
