@@ -6,6 +6,10 @@
 #include "Vorlance/amp/amp_04.h"
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
+#include "Vorlance/dynamics/compressor2.h"
+#include "Vorlance/dynamics/compressor_simple.h"
+#include "Vorlance/dynamics/compressor_tube.h"
+#include "Vorlance/dynamics/limiter.h"
 #include "Vorlance/effect/eq8.h"
 #include "Vorlance/effect/fx_01.h"
 #include "Vorlance/effect/fx_gr8.h"
@@ -70,8 +74,8 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"fx_02", EFFECTS, nullptr},
         {"reverb_2", EFFECTS, nullptr},
         slot(reverb_3_identity, &reverb_3_register),
-        {"compressor2", EFFECTS, nullptr},
-        {"compressor_tube", EFFECTS, nullptr},
+        slot(compressor2_identity, &compressor2_register),
+        slot(compressor_tube_identity, &compressor_tube_register),
         {"stereo_delay", EFFECTS, nullptr},
         {"pre_ostrelDrovan", PREAMPS, nullptr},
         {"pre_ostrelEmberon", PREAMPS, nullptr},
@@ -97,7 +101,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(convolver_identity, &convolver_register),
         {"speaker_01", SPEAKERS, nullptr},
         {"ped_screamer", STOMPBOXES, nullptr},
-        {"compressor_simple", STOMPBOXES, nullptr},
+        slot(compressor_simple_identity, &compressor_simple_register),
         slot(chorus_identity, &chorus_register),
         {"ped_guvnor", STOMPBOXES, nullptr},
         {"treblebooster", STOMPBOXES, nullptr},
@@ -112,7 +116,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"fx_03", STOMPBOXES, nullptr},
         {"delay", STOMPBOXES, nullptr},
         {"delay2", STOMPBOXES, nullptr},
-        {"limiter", STOMPBOXES, nullptr},
+        slot(limiter_identity, &limiter_register),
         {"fx_auto_swell", STOMPBOXES, nullptr},
         {"fx_octapus", STOMPBOXES, nullptr},
         {"utl_tuner", TOOLS, nullptr},

@@ -7,7 +7,10 @@
 template <typename T, int k>
 T qwxcSimpleCompressor<T, k>::transferFunction(T x) {
     if (x <= threshold) return x;
-    return threshold + invKnee * T(std::log(double(T(1) + knee * (x - threshold))));
+    const T arg = T(1) + knee * (x - threshold);
+    if (std::isfinite(arg)) return threshold + invKnee * T(std::log(double(arg)));
+    // A knee so steep that the product overflows T: the same curve in double.
+    return threshold + T(std::log(double(knee) * (double(x) - double(threshold))) / double(knee));
 }
 
 template <typename T, int k>

@@ -20,6 +20,7 @@ struct Control {
     int param;          // parameter id it sends (documentation and tool tips; -1 none)
     float min = 0, max = 10, value = 0;
     int w = 0;          // width for sliders, drop-downs and displays (0: the type's own)
+    float scaleTop = 0; // meters: the printed scale runs 0 to this (0: the range in dB, in 6 dB steps)
 };
 
 struct Panel {
@@ -36,7 +37,11 @@ struct Panel {
     std::vector<Control> controls;
     int plateY = 0;          // baseline of the name plate's title (0: the usual place)
     char emblem = 0;         // signal-flow mark: 'A' or 'B' (the chain a splitter begins), 0 none
+    const char* faceName = nullptr;  // face file name when it is not "<id>_background.jpg"
 };
+
+// The face picture's file name of a row.
+std::string faceFile(const Panel& p);
 
 const std::vector<Panel>& panelTable();
 
