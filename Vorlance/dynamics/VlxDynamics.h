@@ -5,6 +5,7 @@
 // release, lowered by the ratio in dB.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -159,10 +160,12 @@ inline T vlxRmsRatio(float compression) {
     return T(1) / (compression > 0.01f ? T(compression) : T(0.01f));
 }
 
-// The meter's reading: C times the reduction in dB now applied.
+// The meter's reading: C times the reduction in dB now applied, kept to the
+// float range (a hostile threshold can put the envelope near the top of it).
 template <typename T, int k>
 inline float vlxRmsMeter(const qwxCompressorRMS<T, k>& c) {
-    return float((T(1) / c.ratio - T(1)) * c.envDb);
+    const double v = (1.0 / double(c.ratio) - 1.0) * double(c.envDb);
+    return float(v > double(FLT_MAX) ? double(FLT_MAX) : v < -double(FLT_MAX) ? -double(FLT_MAX) : v);
 }
 
 // Retunes the step from sanitised settings at a rate and starts it from silence.
@@ -177,8 +180,13 @@ void vlxRmsPrepare(qwxCompressorRMS<T, k>& c, T rate, float attackMs, float rele
     c.initRuntime();
 }
 
+// The most an output level may amplify, +120 dB: a stored level far outside its
+// range still gives a finite output.
+inline constexpr double VLX_MAX_LEVEL_GAIN = 1e6;
+
 // A level in dB as a gain; the most negative float mutes.
 template <typename T>
 inline T vlxLevelGain(float dB) {
-    return qwxDbToGainIn<T>(T(dB));
+    const T g = qwxDbToGainIn<T>(T(dB));
+    return g <= T(VLX_MAX_LEVEL_GAIN) ? g : T(VLX_MAX_LEVEL_GAIN);
 }
