@@ -14,8 +14,8 @@ PACKAGES=(
   jackd2 libjack-jackd2-dev sox openssl ardour
   # renders the skin's SVG sources when the skin is regenerated
   librsvg2-bin
-  # the reference plug-in of bench/amps and its loader; benchmarks only
-  liblilv-dev guitarix-lv2
+  # the reference plug-ins of bench/amps and bench/dynamics and their loader; benchmarks only
+  liblilv-dev guitarix-lv2 calf-plugins x42-plugins
   # real third-party Linux VST 2 plug-ins the hosting tests load
   lsp-plugins-vst dpf-plugins-vst zam-plugins
 )

@@ -121,8 +121,8 @@ protected:
     void setupCompressors(bool clearLevel) {
         SIMPLECOMPRESSOR_SET s = this->preset.compressor;
         if (!(float(s.knee) >= 1.0f)) s.knee = 1.0f;
-        const T rate = T(this->getSampleRate());
-        for (Compressor& c : compressors) c.setup(rate, &s, clearLevel);
+        compressors[0].setup(T(this->getSampleRate()), &s, clearLevel);
+        compressors[1].setupLike(compressors[0], &s, clearLevel);
     }
 
     void prepareCurves() {

@@ -30,6 +30,7 @@
 #include "Vorlance/power/power_06.h"
 #include "tests/Vorlance/ModuleHarness.h"
 
+#include "bench/support/BiquadReference.h"
 #include "bench/support/Lv2Reference.h"
 
 namespace {
@@ -55,21 +56,6 @@ const std::vector<double>& oversampledSignal() {
     return s;
 }
 
-
-// Eight peaking biquads in series: the reference where the plug-in is missing.
-struct BiquadChain {
-    qwxcGenfilter<float, 0> f[8];
-    BiquadChain() {
-        for (int i = 0; i < 8; ++i) f[i].setupEQ(kRate, 200.0f * float(i + 1), 3, 0.7f);
-    }
-    void run(const float* in, float* out, int n) {
-        for (int i = 0; i < n; ++i) {
-            float x = in[i];
-            for (auto& s : f) x = s.inline_process_2nd_denorm(x, 0);
-            out[i] = x;
-        }
-    }
-};
 
 // The reference of every benchmark, opened once: guitarix's plug-in, or null.
 Lv2Reference* guitarixReference() {

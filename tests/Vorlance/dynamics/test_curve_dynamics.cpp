@@ -134,6 +134,9 @@ TEST(CurveDynamicsRecord, FreshRecordsIdsAndKneeWrites) {
             r.m().paramFromCore(110, v);
             EXPECT_FLOAT_EQ(v, c.readBack) << c.compression;
             EXPECT_EQ(double(r.compressor(1).knee), double(c.knee)) << "both compressors set up again";
+            EXPECT_EQ(0, std::memcmp(r.compressor(0).table.rowPointers[0], r.compressor(1).table.rowPointers[0],
+                                     sizeof(float) * 2048))
+                << "one curve for both channels";
         }
         // Speeds of 0 or less are stored as given and act as 10 ms.
         for (float speed : {0.0f, -5.0f}) {
