@@ -168,6 +168,42 @@ inline float vlxRmsMeter(const qwxCompressorRMS<T, k>& c) {
     return float(v > double(FLT_MAX) ? double(FLT_MAX) : v < -double(FLT_MAX) ? -double(FLT_MAX) : v);
 }
 
+// The two modules on the RMS step: its compressor, the output gain and the meter
+// (id 120, written with the answer 0, never written to).
+template <typename Derived, typename Record, typename T, int k>
+class VlxRmsDynamics : public VlxModule<Derived, Record, T, k> {
+public:
+    using Base = VlxModule<Derived, Record, T, k>;
+    using Base::OnParamFromCore;
+    using Base::OnParamToCore;
+
+    explicit VlxRmsDynamics(qwxcGenericNative<T, k>* owner) : Base(owner) {}
+
+    int OnParamToCore(int id, float f, int i, bool b) override {
+        return id == VLX_PARAM_GAIN_REDUCTION ? 0 : Base::OnParamToCore(id, f, i, b);
+    }
+    int OnParamFromCore(int id, float& f, int& i, bool& b) override {
+        if (id != VLX_PARAM_GAIN_REDUCTION) return Base::OnParamFromCore(id, f, i, b);
+        f = vlxRmsMeter(compressor);
+        return 0;
+    }
+
+    qwxCompressorRMS<T, k> compressor;
+    T outputGain = 1;
+
+protected:
+    // The settings both modules share; false for an id that is not one of them.
+    bool applyRmsParam(int id, float v) {
+        switch (id) {
+            case VLX_PARAM_COMPRESSION: compressor.setRatio(vlxRmsRatio<T>(v)); return true;
+            case VLX_PARAM_THRESHOLD: compressor.setThresh(T(v)); return true;
+            case VLX_PARAM_ATTACK: compressor.setAttack(T(v)); return true;
+            case VLX_PARAM_RELEASE: compressor.setRelease(T(v)); return true;
+            default: return false;
+        }
+    }
+};
+
 // Retunes the step from sanitised settings at a rate and starts it from silence.
 template <typename T, int k>
 void vlxRmsPrepare(qwxCompressorRMS<T, k>& c, T rate, float attackMs, float releaseMs, float thresholdDb,

@@ -3,7 +3,8 @@
 #include "Vorlance/dynamics/DynamicsPanels.h"
 
 template <typename T, int k>
-compressor2<T, k>::compressor2(qwxcGenericNative<T, k>* owner) : Base(owner) {
+compressor2<T, k>::compressor2(qwxcGenericNative<T, k>* owner)
+    : VlxRmsDynamics<compressor2<T, k>, PRESET_COMPRESSOR2, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 
@@ -19,34 +20,15 @@ void compressor2<T, k>::writeDefaults() {
 
 template <typename T, int k>
 void compressor2<T, k>::applyParam(int id, float v) {
-    switch (id) {
-        case VLX_PARAM_COMPRESSION: compressor.setRatio(vlxRmsRatio<T>(v)); return;
-        case VLX_PARAM_THRESHOLD: compressor.setThresh(T(v)); return;
-        case VLX_PARAM_EFFECT_OUTPUT_LEVEL: outputGain = vlxLevelGain<T>(v); return;
-        case VLX_PARAM_ATTACK: compressor.setAttack(T(v)); return;
-        case VLX_PARAM_RELEASE: compressor.setRelease(T(v)); return;
-        default: return;
-    }
-}
-
-template <typename T, int k>
-int compressor2<T, k>::OnParamToCore(int id, float f, int i, bool b) {
-    return id == VLX_PARAM_GAIN_REDUCTION ? 0 : Base::OnParamToCore(id, f, i, b);
-}
-
-template <typename T, int k>
-int compressor2<T, k>::OnParamFromCore(int id, float& f, int& i, bool& b) {
-    if (id != VLX_PARAM_GAIN_REDUCTION) return Base::OnParamFromCore(id, f, i, b);
-    f = vlxRmsMeter(compressor);
-    return 0;
+    if (!this->applyRmsParam(id, v) && id == VLX_PARAM_EFFECT_OUTPUT_LEVEL) this->outputGain = vlxLevelGain<T>(v);
 }
 
 template <typename T, int k>
 void compressor2<T, k>::OnPrepare() {
     TKL_SCOPE("OnPrepare");
-    this->rebuild(compressor);
+    this->rebuild(this->compressor);
     const PRESET_COMPRESSOR2& p = this->preset;
-    vlxRmsPrepare(compressor, T(this->getSampleRate()), float(p.attackMs), float(p.releaseMs), float(p.thresholdDb),
+    vlxRmsPrepare(this->compressor, T(this->getSampleRate()), float(p.attackMs), float(p.releaseMs), float(p.thresholdDb),
                   float(p.compression));
     this->resend(VLX_PARAM_EFFECT_OUTPUT_LEVEL);
 }
@@ -55,18 +37,19 @@ void compressor2<T, k>::OnPrepare() {
 template <typename T, int k>
 void compressor2<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     const T dc = T(SimpleComp<T, k>::DC);
-    const T g = outputGain;
+    const T g = this->outputGain;
+    qwxCompressorRMS<T, k>& c = this->compressor;
     T* l = channels[0].data();
     if (channelCount == 1) {
         for (int i = 0; i < count; ++i) {
             const T x = l[i];
-            l[i] = x * vlxRmsGain(compressor, x * x + x * x + dc) * g;
+            l[i] = x * vlxRmsGain(c, x * x + x * x + dc) * g;
         }
         return;
     }
     T* r = channels[1].data();
     for (int i = 0; i < count; ++i) {
-        const T gain = vlxRmsGain(compressor, l[i] * l[i] + r[i] * r[i] + dc);
+        const T gain = vlxRmsGain(c, l[i] * l[i] + r[i] * r[i] + dc);
         l[i] = l[i] * gain * g;
         r[i] = r[i] * gain * g;
     }

@@ -34,25 +34,17 @@ inline constexpr VLX_MODULE_IDENTITY compressor2_identity =
     vlxIdentity("compressor2", VLX_CATEGORY_EFFECTS, 1, compressor2_params);
 
 template <typename T, int k>
-class compressor2 : public VlxModule<compressor2<T, k>, PRESET_COMPRESSOR2, T, k> {
+class compressor2 : public VlxRmsDynamics<compressor2<T, k>, PRESET_COMPRESSOR2, T, k> {
 public:
-    using Base = VlxModule<compressor2<T, k>, PRESET_COMPRESSOR2, T, k>;
-    using Base::OnParamFromCore;
-    using Base::OnParamToCore;
     static constexpr const VLX_MODULE_IDENTITY& identity = compressor2_identity;
 
     explicit compressor2(qwxcGenericNative<T, k>* owner);
 
     void writeDefaults();
     void applyParam(int id, float value);
-    int OnParamToCore(int id, float f, int i, bool b) override;
-    int OnParamFromCore(int id, float& f, int& i, bool& b) override;
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
-
-    qwxCompressorRMS<T, k> compressor;
-    T outputGain = 1;
 };
 
 void compressor2_register(qwxModuleCoreList& registry);

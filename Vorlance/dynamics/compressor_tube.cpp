@@ -3,7 +3,8 @@
 #include "Vorlance/dynamics/DynamicsPanels.h"
 
 template <typename T, int k>
-compressor_tube<T, k>::compressor_tube(qwxcGenericNative<T, k>* owner) : Base(owner) {
+compressor_tube<T, k>::compressor_tube(qwxcGenericNative<T, k>* owner)
+    : VlxRmsDynamics<compressor_tube<T, k>, PRESET_COMPRESSOR_TUBE, T, k>(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 
@@ -32,11 +33,8 @@ void compressor_tube<T, k>::writeDefaults() {
 
 template <typename T, int k>
 void compressor_tube<T, k>::applyParam(int id, float v) {
+    if (this->applyRmsParam(id, v)) return;
     switch (id) {
-        case VLX_PARAM_ATTACK: compressor.setAttack(T(v)); return;
-        case VLX_PARAM_RELEASE: compressor.setRelease(T(v)); return;
-        case VLX_PARAM_THRESHOLD: compressor.setThresh(T(v)); return;
-        case VLX_PARAM_COMPRESSION: compressor.setRatio(vlxRmsRatio<T>(v)); return;
         case VLX_PARAM_SATURATION: {
             // Kept to its range, so the drive and its inverse stay positive and finite.
             const float s = v < 0.0f ? 0.0f : v > 10.0f ? 10.0f : v;
@@ -45,27 +43,15 @@ void compressor_tube<T, k>::applyParam(int id, float v) {
             return;
         }
         case VLX_PARAM_BASS_CUT: sideChainFilter.setFreq(T(v != 0.0f ? kBassCutHz : kNoBassCutHz)); return;
-        case VLX_PARAM_EFFECT_OUTPUT_LEVEL: outputGain = vlxLevelGain<T>(v + 12.0f); return;
+        case VLX_PARAM_EFFECT_OUTPUT_LEVEL: this->outputGain = vlxLevelGain<T>(v + 12.0f); return;
         default: return;
     }
 }
 
 template <typename T, int k>
-int compressor_tube<T, k>::OnParamToCore(int id, float f, int i, bool b) {
-    return id == VLX_PARAM_GAIN_REDUCTION ? 0 : Base::OnParamToCore(id, f, i, b);
-}
-
-template <typename T, int k>
-int compressor_tube<T, k>::OnParamFromCore(int id, float& f, int& i, bool& b) {
-    if (id != VLX_PARAM_GAIN_REDUCTION) return Base::OnParamFromCore(id, f, i, b);
-    f = vlxRmsMeter(compressor);
-    return 0;
-}
-
-template <typename T, int k>
 void compressor_tube<T, k>::OnPrepare() {
     TKL_SCOPE("OnPrepare");
-    this->rebuild(compressor, inputStage, outputStage, outputTransformer, sideChainFilter);
+    this->rebuild(this->compressor, inputStage, outputStage, outputTransformer, sideChainFilter);
     PRESET_COMPRESSOR_TUBE& p = this->preset;
     const float sr = this->getSampleRate();
     TUBE_SET copy = p.inputTube;  // the stages never hold the record itself
@@ -76,7 +62,7 @@ void compressor_tube<T, k>::OnPrepare() {
     sideChainFilter.setupHP(T(sr), T(kNoBassCutHz), T(0.5f));
     this->paramToCore(VLX_PARAM_BASS_CUT, bool(p.bassCut));
     this->resend(VLX_PARAM_SATURATION);
-    vlxRmsPrepare(compressor, T(sr), float(p.attackMs), float(p.releaseMs), float(p.thresholdDb),
+    vlxRmsPrepare(this->compressor, T(sr), float(p.attackMs), float(p.releaseMs), float(p.thresholdDb),
                   float(p.compression));
     this->resend(VLX_PARAM_EFFECT_OUTPUT_LEVEL);
 }
@@ -84,14 +70,15 @@ void compressor_tube<T, k>::OnPrepare() {
 template <typename T, int k>
 void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     const T dc = T(SimpleComp<T, k>::DC);
-    const T d = drive, dk = driveCompensation, g = outputGain;
+    const T d = drive, dk = driveCompensation, g = this->outputGain;
+    qwxCompressorRMS<T, k>& c = this->compressor;
     T scratch = 0;
     T* l = channels[0].data();
     if (channelCount == 1) {
         for (int i = 0; i < count; ++i) {
             const T a = inputStage.process_triode(l[i] * d, T(1), 0) * dk;
             const T s = sideChainFilter.inline_process_1st_denorm(a, 0);
-            const T gain = vlxRmsGain(compressor, s * s + s * s + dc);
+            const T gain = vlxRmsGain(c, s * s + s * s + dc);
             const T b = outputStage.process_triode(a * gain * d, T(1), 0) * dk;
             l[i] = outputTransformer.process(b, 0, T(1), scratch) * g;
         }
@@ -103,7 +90,7 @@ void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
         const T a1 = inputStage.process_triode(r[i] * d, T(1), 1) * dk;
         const T s0 = sideChainFilter.inline_process_1st_denorm(a0, 0);
         const T s1 = sideChainFilter.inline_process_1st_denorm(a1, 1);
-        const T gain = vlxRmsGain(compressor, s0 * s0 + s1 * s1 + dc);
+        const T gain = vlxRmsGain(c, s0 * s0 + s1 * s1 + dc);
         const T b0 = outputStage.process_triode(a0 * gain * d, T(1), 0) * dk;
         const T b1 = outputStage.process_triode(a1 * gain * d, T(1), 1) * dk;
         l[i] = outputTransformer.process(b0, 0, T(1), scratch) * g;

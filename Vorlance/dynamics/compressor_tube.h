@@ -48,11 +48,8 @@ inline constexpr VLX_MODULE_IDENTITY compressor_tube_identity =
     vlxIdentity("compressor_tube", VLX_CATEGORY_EFFECTS, 1, compressor_tube_params);
 
 template <typename T, int k>
-class compressor_tube : public VlxModule<compressor_tube<T, k>, PRESET_COMPRESSOR_TUBE, T, k> {
+class compressor_tube : public VlxRmsDynamics<compressor_tube<T, k>, PRESET_COMPRESSOR_TUBE, T, k> {
 public:
-    using Base = VlxModule<compressor_tube<T, k>, PRESET_COMPRESSOR_TUBE, T, k>;
-    using Base::OnParamFromCore;
-    using Base::OnParamToCore;
     static constexpr const VLX_MODULE_IDENTITY& identity = compressor_tube_identity;
     // The detector's high pass with bass cut on and off, Hz.
     static constexpr float kBassCutHz = 200.0f;
@@ -62,15 +59,11 @@ public:
 
     void writeDefaults();
     void applyParam(int id, float value);
-    int OnParamToCore(int id, float f, int i, bool b) override;
-    int OnParamFromCore(int id, float& f, int& i, bool& b) override;
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
 
-    qwxCompressorRMS<T, k> compressor;
-    T outputGain = 1;
     qwxcTube3<T, k> inputStage;
     qwxcTube3<T, k> outputStage;
     qwxcTransformer<T, k> outputTransformer;
