@@ -46,8 +46,9 @@ struct Setting {
 template <typename T, int k>
 struct CurveRig {
     CurveRig(const std::string& id, float host) : owner(host), core(vlxmod::create(owner, id)), limiter(id == "limiter") {}
-    VlxCurveDynamics<compressor_simple<T, k>, T, k>& simple() {
-        return *static_cast<compressor_simple<T, k>*>(core.get());
+    T curveGain(T level) {
+        return limiter ? static_cast<::limiter<T, k>*>(core.get())->curveGain(level)
+                       : static_cast<compressor_simple<T, k>*>(core.get())->curveGain(level);
     }
     qwxcModuleCore<T, k>& m() { return *core; }
     // The compressors of either kind: both derive from the one curve base.
@@ -207,7 +208,7 @@ TEST(CurveDynamicsRecord, DefaultsSettleWhereTheyShould) {
     CurveRig<float, 0> s("compressor_simple", 44100);
     s.m().prepare();
     EXPECT_NEAR(double(s.outputGain()), 10.28, 0.01);
-    EXPECT_NEAR(double(s.simple().curveGain(0.125f)), 0.0972, 1e-4);
+    EXPECT_NEAR(double(s.curveGain(0.125f)), 0.0972, 1e-4);
     const struct {
         double in, out, reading;
     } simple[] = {{0.125, 0.125, -20.17}, {1.0, 0.168, -35.6}, {0.01, 0.069, 99}, {0.001, 0.00995, 99}};
@@ -363,7 +364,7 @@ TYPED_TEST(CurveDynamics, HostileRecords) {
             EXPECT_TRUE(std::isfinite(r.reading())) << at;
             if (!c.actsAsOne) continue;
             for (double x : {0.01, 0.3, 5.0})
-                EXPECT_EQ(double(r.simple().curveGain(T(x))), double(one.simple().curveGain(T(x)))) << at;
+                EXPECT_EQ(double(r.curveGain(T(x))), double(one.curveGain(T(x)))) << at;
         }
     }
     // Id 113 before any table exists: the curve counts as 1.
