@@ -301,6 +301,56 @@ TYPED_TEST(RmsDynamics, TubeCompressorDetector) {
     EXPECT_NEAR(dbOf(quiet[1] / quiet[0]), -reductionDb, 1.0);
 }
 
+// The tube compressor's detector level against a replica of its side chain: the
+// input stage driven by saturation + 0.1 and taken back by its inverse, then the
+// bass-cut high pass; one channel counts twice. The meter reads (C - 1) times the
+// amount by which that level lies over the threshold, at two settings.
+TYPED_TEST(RmsDynamics, TubeCompressorMeterFollowsItsSideChain) {
+    using T = typename TypeParam::Sample;
+    constexpr int k = TypeParam::quality;
+    const struct {
+        double thresholdDb, compression, saturation;
+        bool bassCut;
+    } settings[] = {{-24, 4, 0, true}, {-36, 2, 5, false}};
+    for (const auto& s : settings) {
+        for (double dB = -60; dB <= 20; dB += 10) {
+            Tube<T, k> r("compressor_tube", 44100);
+            r.m().paramToCore(111, float(s.thresholdDb));
+            r.m().paramToCore(110, float(s.compression));
+            r.m().paramToCore(208, float(s.saturation));
+            r.m().paramToCore(19, s.bassCut);
+            r.m().prepare();
+            const double rate = r.rate(), a = amplitudeOf(dB);
+            TUBE_SET copy = r.m().preset.inputTube;
+            qwxcTube3<T, k> stage;
+            stage.setup(float(rate), &copy);
+            qwxcGenfilter<T, k> cut;
+            cut.setupHP(T(rate), T(10), T(0.5f));
+            cut.setFreq(T(s.bassCut ? 200 : 10));
+            const T gain = T(float(s.saturation) + 0.1f);
+            double power = 0;
+            int n = 0;
+            const int from = int(1.5 * rate);
+            dyntest::drive(r.m(), 2.0, [&](int i, int) { return a * std::sin(2 * kPi * 1000 * i / rate); }, 1);
+            for (int i = 0; i < int(2.0 * rate); ++i) {
+                const T x = T(a * std::sin(2 * kPi * 1000 * i / rate));
+                const T side = cut.inline_process_1st_denorm(stage.process_triode(x * gain, T(1), 0) * (T(1) / gain), 0);
+                if (i >= from) power += 2 * double(side) * double(side), ++n;
+            }
+            const double keyDb = 10 * std::log10(power / n);
+            const double want = (s.compression - 1) * std::max(0.0, keyDb - s.thresholdDb);
+            EXPECT_NEAR(meterOf(r.m()), want, 0.3 * (s.compression - 1) + 1e-3)
+                << "threshold " << s.thresholdDb << " at " << dB << " dB (key " << keyDb << " dB)";
+            if (dB >= 0) {
+                EXPECT_GT(want, 10.0) << "loud levels lie well over the threshold";
+            }
+            if (dB <= -60) {
+                EXPECT_EQ(want, 0.0) << "quiet levels lie under it";
+            }
+        }
+    }
+}
+
 // Hostile records: compression 0 with a full-scale input stays within +24 dB,
 // negative saturation, NaN and infinite fields, huge times: finite output.
 TYPED_TEST(RmsDynamics, HostileRecords) {
