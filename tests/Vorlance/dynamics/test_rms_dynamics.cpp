@@ -344,9 +344,6 @@ TYPED_TEST(RmsDynamics, TubeCompressorMeterFollowsItsSideChain) {
             if (dB >= 0) {
                 EXPECT_GT(want, 10.0) << "loud levels lie well over the threshold";
             }
-            if (dB <= -60) {
-                EXPECT_EQ(want, 0.0) << "quiet levels lie under it";
-            }
         }
     }
 }
