@@ -108,3 +108,16 @@ inline constexpr VLX_EQ_BAND_IDS VLX_EQ_BANDS[8] = {
 
 // Ids run from 0 to one below this.
 enum { VLX_PARAM_ID_COUNT = 512 };
+
+// The compressors and the limiter.
+enum VlxDynamicsParamId {
+    VLX_PARAM_BASS_CUT = 19,  // the tube compressor's detector high pass
+    VLX_PARAM_COMPRESSION = 110,
+    VLX_PARAM_THRESHOLD = 111,
+    VLX_PARAM_GAIN_REDUCTION = 120,  // read by the panels' meters; no catalogue entry
+    VLX_PARAM_ATTACK = 206,
+    VLX_PARAM_RELEASE = 207,
+    VLX_PARAM_SATURATION = 208,
+    VLX_PARAM_OUTPUT_LEVEL_2 = 229,
+    VLX_PARAM_ATTACK_SPEED = 262
+};

@@ -6,6 +6,10 @@
 #include "Vorlance/amp/amp_04.h"
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
+#include "Vorlance/dynamics/compressor2.h"
+#include "Vorlance/dynamics/compressor_simple.h"
+#include "Vorlance/dynamics/compressor_tube.h"
+#include "Vorlance/dynamics/limiter.h"
 #include "Vorlance/effect/eq8.h"
 #include "Vorlance/effect/fx_01.h"
 #include "Vorlance/effect/fx_gr8.h"
@@ -91,8 +95,8 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"fx_02", EFFECTS, nullptr},
         {"reverb_2", EFFECTS, nullptr},
         slot(reverb_3_identity, &reverb_3_register),
-        {"compressor2", EFFECTS, nullptr},
-        {"compressor_tube", EFFECTS, nullptr},
+        slot(compressor2_identity, &compressor2_register),
+        slot(compressor_tube_identity, &compressor_tube_register),
         {"stereo_delay", EFFECTS, nullptr},
         {"pre_ostrelDrovan", PREAMPS, nullptr},
         {"pre_ostrelEmberon", PREAMPS, nullptr},
@@ -118,7 +122,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(convolver_identity, &convolver_register),
         slot(speaker_01_identity, &speaker_01_register),
         slot(ped_screamer_identity, &ped_screamer_register),
-        {"compressor_simple", STOMPBOXES, nullptr},
+        slot(compressor_simple_identity, &compressor_simple_register),
         slot(chorus_identity, &chorus_register),
         slot(ped_guvnor_identity, &ped_guvnor_register),
         slot(treblebooster_identity, &treblebooster_register),
@@ -133,7 +137,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"fx_03", STOMPBOXES, nullptr},
         {"delay", STOMPBOXES, nullptr},
         {"delay2", STOMPBOXES, nullptr},
-        {"limiter", STOMPBOXES, nullptr},
+        slot(limiter_identity, &limiter_register),
         {"fx_auto_swell", STOMPBOXES, nullptr},
         {"fx_octapus", STOMPBOXES, nullptr},
         slot(utl_tuner_identity, &utl_tuner_register),

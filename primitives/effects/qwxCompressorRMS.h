@@ -93,11 +93,11 @@ public:
 template <typename T, int k>
 class qwxCompressorRMS : public SimpleCompRms<T, k> {
 public:
-    // One sample pair in place; a mono owner passes its sample as both.
-    inline void process(T& a, T& b) {
+    // Steps the detectors with one frame's summed power (the dc offset included)
+    // and answers the gain of that frame.
+    inline T gainOf(T power) {
         const double dc = SimpleComp<T, k>::DC;
-        const T s = T(double(a) * double(a) + double(b) * double(b) + dc);
-        this->meanSquareDetector.run(s, this->meanSquare);
+        this->meanSquareDetector.run(power, this->meanSquare);
         const double r = std::fabs(std::sqrt(double(this->meanSquare)));
         const T keyDb = T(8.685889638065037 * std::log(r + dc));
         const T excess = keyDb - this->threshDb;
@@ -107,7 +107,13 @@ public:
         else
             this->release.run(over, this->envDb);
         const T reductionDb = T((double(this->envDb) - dc) * (double(this->ratio) - 1.0));
-        const T gain = T(std::exp(0.11512925464970228 * double(reductionDb)));
+        return T(std::exp(0.11512925464970228 * double(reductionDb)));
+    }
+
+    // One sample pair in place; a mono owner passes its sample as both.
+    inline void process(T& a, T& b) {
+        const double dc = SimpleComp<T, k>::DC;
+        const T gain = gainOf(T(double(a) * double(a) + double(b) * double(b) + dc));
         a *= gain;
         b *= gain;
     }

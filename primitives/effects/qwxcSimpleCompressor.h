@@ -34,6 +34,9 @@ public:
     virtual ~qwxcSimpleCompressor() {}
 
     void setup(T sampleRate, SIMPLECOMPRESSOR_SET* record, bool reset);
+    // The same set-up with the curve table copied from a compressor already set up
+    // from this record at this rate: one tabulation serves both channels.
+    void setupLike(const qwxcSimpleCompressor& other, SIMPLECOMPRESSOR_SET* record, bool reset);
     void setSpeedMs(T ms);
     T transferFunction(T x) override;
 
@@ -53,6 +56,10 @@ public:
     bool ready = false;
     qwxcAutoLut<TABLE_SIZE, 1, T, k> table;
     qwxcGenfilter<T, k> smoothing;
+
+private:
+    void setupDetector(T sampleRate, SIMPLECOMPRESSOR_SET* record, bool reset);
+    void readCurve(SIMPLECOMPRESSOR_SET* record);
 };
 
 extern template class qwxcSimpleCompressor<float, 0>;

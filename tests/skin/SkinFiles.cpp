@@ -104,6 +104,10 @@ const std::vector<PanelName>& modulePanels() {
         {"convolver", "IDS_CONVOLVER_GUI", true},
         {"speaker_01", "IDS_SPEAKER_01_GUI", true},
         {"reverb_3", "IDS_REVERB_3_GUI", true},
+        {"compressor_simple", "IDS_COMPRESSOR_SIMPLE_GUI", true, "comp_simple_background.jpg"},
+        {"limiter", "IDS_LIMITER_GUI", true},
+        {"compressor2", "IDS_COMPRESSOR2_GUI", true},
+        {"compressor_tube", "IDS_COMPRESSOR_TUBE_GUI", true},
     };
     return panels;
 }

@@ -47,6 +47,9 @@ struct PanelName {
     const char* id;
     const char* layout;
     bool chooser;  // offered in the module chooser: logo and description needed
+    const char* face = nullptr;  // when it is not "<id>_background.jpg"
+
+    std::string faceFile() const { return face ? face : std::string(id) + "_background.jpg"; }
 };
 const std::vector<PanelName>& modulePanels();
 

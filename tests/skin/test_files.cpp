@@ -136,7 +136,7 @@ TEST(SkinFiles, EveryNameTheProgramAsksForExists) {
     // The debug tweak-adjust knob is a film strip of Type 34.
     if (!stripExists("filmstrip_34")) missing.push_back("filmstrip_34.png|.qeg");
     for (const PanelName& p : modulePanels()) {
-        need(std::string(p.id) + "_background.jpg");
+        need(p.faceFile());
         if (p.chooser) {
             need(std::string(p.id) + "_logo.jpg");
             need(std::string(p.id) + ".ini");

@@ -130,7 +130,7 @@ TEST(SkinLayouts, ControlsAreSizedByTheirPicturesAndStayOnTheirFace) {
         const auto it = layouts().find(p.layout);
         ASSERT_NE(it, layouts().end()) << p.layout;
         const Layout& l = it->second;
-        const Size face = pictureSize(std::string(p.id) + "_background.jpg");
+        const Size face = pictureSize(p.faceFile());
         EXPECT_EQ(face.w, l.w) << p.id;
         EXPECT_EQ(face.h, l.h) << p.id;
         EXPECT_EQ(face.w, 750) << p.id;

@@ -238,7 +238,7 @@ void gauges(Out& o) {
 void panels(Out& o, std::string& moduleXrc, std::string& skinXrc) {
     std::set<std::string> layouts;
     for (const Panel& p : panelTable()) {
-        o.jpg(std::string(p.id) + "_background.jpg", faceSvg(p), 750, 64 * p.units);
+        o.jpg(faceFile(p), faceSvg(p), 750, 64 * p.units);
         std::string& xrc = std::string(p.id) == "chainHeader" ? skinXrc : moduleXrc;
         if (layouts.insert(p.layout).second) xrc += panelXrc(p);
         if (!p.moduleName) continue;

@@ -64,6 +64,7 @@ const std::vector<ButtonArt>& buttonTable() {
         {74, 60, 18, "HI-RES", "", "#ffb030", false, true},
         {76, 52, 18, "Ge", "", "#ff6a30", false, true},
         {90, 44, 16, "NORM", "", "#ffb030", false, true},
+        {75, 64, 20, "BASS CUT", "", "#ffb030", false, true},
         {101, 40, 16, "SAVE", "", "", false, false},
         {102, 40, 16, "NEW", "", "", false, false},
         {103, 40, 16, "DEL", "", "", false, false},
@@ -292,6 +293,8 @@ std::vector<Panel> ownRows() {
 
 }  // namespace
 
+std::string faceFile(const Panel& p) { return p.faceName ? p.faceName : std::string(p.id) + "_background.jpg"; }
+
 PanelRows::PanelRows(const char* key, std::vector<Panel> (*rows)()) { families().push_back({key, rows}); }
 
 const std::vector<Panel>& panelTable() {
@@ -447,6 +450,15 @@ std::string meterScale(const Control& c, const std::string& ink) {
     controlSize(c, w, h);
     std::string s;
     const double x0 = c.x - w / 2.0, y = c.y + h / 2.0 + 2;
+    if (c.scaleTop > 0) {
+        // A meter of 0 to 1 whose full scale stands for scaleTop: ticks in eighths, figures in quarters.
+        for (int i = 0; i <= 8; ++i) {
+            const double x = x0 + w * i / 8.0;
+            s += f("<line x1='%g' y1='%g' x2='%g' y2='%g' stroke='%s' stroke-width='1'/>", x, y, x, y + 3, ink.c_str());
+            if (i % 2 == 0) s += text(x, y + 10, 6.5, ink, num(c.scaleTop * i / 8.0f), "middle", false, 0, 0.85);
+        }
+        return s;
+    }
     for (float db = c.min; db <= c.max + 0.01f; db += 6) {
         const double x = x0 + w * (db - c.min) / (c.max - c.min);
         s += f("<line x1='%g' y1='%g' x2='%g' y2='%g' stroke='%s' stroke-width='1'/>", x, y, x, y + 3, ink.c_str());

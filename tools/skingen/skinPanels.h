@@ -24,6 +24,7 @@ struct Control {
     float taper = 0;    // knobs and sliders: logarithmic taper factor (0: linear)
     // A Picture (a fixed skin image the panel draws on) names its file in `label`
     // and gives its size as w x type; a Graph (a plot) is w x type too.
+    float scaleTop = 0; // meters: the printed scale runs 0 to this (0: the range in dB, in 6 dB steps)
 };
 
 struct Panel {
@@ -40,7 +41,11 @@ struct Panel {
     std::vector<Control> controls;
     int plateY = 0;          // baseline of the name plate's title (0: the usual place)
     char emblem = 0;         // signal-flow mark: 'A' or 'B' (the chain a splitter begins), 0 none
+    const char* faceName = nullptr;  // face file name when it is not "<id>_background.jpg"
 };
+
+// The face picture's file name of a row.
+std::string faceFile(const Panel& p);
 
 const std::vector<Panel>& panelTable();
 

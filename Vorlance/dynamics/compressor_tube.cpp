@@ -1,0 +1,120 @@
+#include "Vorlance/dynamics/compressor_tube.h"
+
+#include "Vorlance/dynamics/DynamicsPanels.h"
+
+template <typename T, int k>
+compressor_tube<T, k>::compressor_tube(qwxcGenericNative<T, k>* owner)
+    : VlxRmsDynamics<compressor_tube<T, k>, PRESET_COMPRESSOR_TUBE, T, k>(owner) {
+    this->OnSetPreset(nullptr, 0);
+}
+
+template <typename T, int k>
+void compressor_tube<T, k>::writeDefaults() {
+    PRESET_COMPRESSOR_TUBE& p = this->preset;
+    p.attackMs = 10.0f;
+    p.releaseMs = 100.0f;
+    p.thresholdDb = -24.0f;
+    p.compression = 4.0f;
+    for (TUBE_SET* t : {&p.inputTube, &p.outputTube}) {
+        qwxcTube3<T, k>::loadTemplate(1, *t);  // 12AX7 triode
+        t->vpp = 450.0f;
+        t->clipSoftness = 1.0f;
+        t->ck = 0.01f;
+        t->rg = 1.0f;
+    }
+    p.outputTube.character = 2;  // "Bright"
+    p.outputTube.cathodeUnbypassed = true;
+    p.outputTube.headroomDb = -16.0f;
+    qwxcTransformer<T, k>::loadTemplate(3, p.transformer);
+    p.saturation = 0.0f;
+    p.bassCut = true;
+    p.volumeDb = 0.0f;
+}
+
+template <typename T, int k>
+void compressor_tube<T, k>::applyParam(int id, float v) {
+    if (this->applyRmsParam(id, v)) return;
+    switch (id) {
+        case VLX_PARAM_SATURATION: {
+            // Kept to its range, so the drive and its inverse stay positive and finite.
+            const float s = v < 0.0f ? 0.0f : v > 10.0f ? 10.0f : v;
+            drive = T(s + 0.1f);
+            driveCompensation = T(1) / drive;
+            return;
+        }
+        case VLX_PARAM_BASS_CUT: sideChainFilter.setFreq(T(v != 0.0f ? kBassCutHz : kNoBassCutHz)); return;
+        case VLX_PARAM_EFFECT_OUTPUT_LEVEL: this->outputGain = vlxLevelGain<T>(v + 12.0f); return;
+        default: return;
+    }
+}
+
+template <typename T, int k>
+void compressor_tube<T, k>::OnPrepare() {
+    TKL_SCOPE("OnPrepare");
+    this->rebuild(this->compressor, inputStage, outputStage, outputTransformer, sideChainFilter);
+    PRESET_COMPRESSOR_TUBE& p = this->preset;
+    const float sr = this->getSampleRate();
+    TUBE_SET copy = p.inputTube;  // the stages never hold the record itself
+    inputStage.setup(sr, &copy);
+    copy = p.outputTube;
+    outputStage.setup(sr, &copy);
+    outputTransformer.setup(T(sr), &p.transformer, false, 1.0f);
+    sideChainFilter.setupHP(T(sr), T(kNoBassCutHz), T(0.5f));
+    this->paramToCore(VLX_PARAM_BASS_CUT, bool(p.bassCut));
+    this->resend(VLX_PARAM_SATURATION);
+    vlxRmsPrepare(this->compressor, T(sr), float(p.attackMs), float(p.releaseMs), float(p.thresholdDb),
+                  float(p.compression));
+    this->resend(VLX_PARAM_EFFECT_OUTPUT_LEVEL);
+}
+
+template <typename T, int k>
+void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    const T dc = T(SimpleComp<T, k>::DC);
+    const T d = drive, dk = driveCompensation, g = this->outputGain;
+    qwxCompressorRMS<T, k>& c = this->compressor;
+    T scratch = 0;
+    T* l = channels[0].data();
+    if (channelCount == 1) {
+        for (int i = 0; i < count; ++i) {
+            const T a = inputStage.process_triode(l[i] * d, T(1), 0) * dk;
+            const T s = sideChainFilter.inline_process_1st_denorm(a, 0);
+            const T gain = vlxRmsGain(c, s * s + s * s + dc);
+            const T b = outputStage.process_triode(a * gain * d, T(1), 0) * dk;
+            l[i] = outputTransformer.process(b, 0, T(1), scratch) * g;
+        }
+        return;
+    }
+    T* r = channels[1].data();
+    for (int i = 0; i < count; ++i) {
+        const T a0 = inputStage.process_triode(l[i] * d, T(1), 0) * dk;
+        const T a1 = inputStage.process_triode(r[i] * d, T(1), 1) * dk;
+        const T s0 = sideChainFilter.inline_process_1st_denorm(a0, 0);
+        const T s1 = sideChainFilter.inline_process_1st_denorm(a1, 1);
+        const T gain = vlxRmsGain(c, s0 * s0 + s1 * s1 + dc);
+        const T b0 = outputStage.process_triode(a0 * gain * d, T(1), 0) * dk;
+        const T b1 = outputStage.process_triode(a1 * gain * d, T(1), 1) * dk;
+        l[i] = outputTransformer.process(b0, 0, T(1), scratch) * g;
+        r[i] = outputTransformer.process(b1, 1, T(1), scratch) * g;
+    }
+}
+
+template <typename T, int k>
+int compressor_tube<T, k>::setupTweakableList(tweakModuleDialog* d) {
+    PRESET_COMPRESSOR_TUBE& p = this->preset;
+    d->addTweak(&p.inputTube, "Input stage", &inputStage, 0, 0);
+    d->currentColumn++;
+    d->addTweak(&p.outputTube, "Output stage", &outputStage, 0, 0);
+    d->currentColumn++;
+    d->addTweak(&p.transformer);
+    return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* compressor_tube<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) compressor_tube_gui(editor, this, this->engine, position);
+}
+
+void compressor_tube_register(qwxModuleCoreList& registry) { vlxRegisterModule<compressor_tube>(registry); }
+
+template class compressor_tube<float, 0>;
+template class compressor_tube<double, 1>;

@@ -1,0 +1,60 @@
+// Golden arrays kept in a text fixture: one line per run, "<key> v1 v2 ...".
+// With VLX_PRINT_GOLDEN=1 the same runs rewrite the file instead of being checked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vlxmod {
+
+using GoldenRuns = std::vector<std::pair<std::string, std::vector<double>>>;
+
+// Checks each run against its line within `tolerance` times the line's peak.
+inline void checkGolden(const std::string& path, const std::string& header, const GoldenRuns& runs, double tolerance) {
+    if (std::getenv("VLX_PRINT_GOLDEN")) {
+        std::ofstream out(path);
+        out << "# " << header << "\n";
+        char number[32];
+        for (const auto& [key, points] : runs) {
+            out << key;
+            for (double v : points) {
+                std::snprintf(number, sizeof number, " %.9g", v);
+                out << number;
+            }
+            out << "\n";
+        }
+        return;
+    }
+    std::map<std::string, std::vector<double>> golden;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        double v;
+        while (fields >> v) golden[key].push_back(v);
+    }
+    for (const auto& [key, points] : runs) {
+        auto found = golden.find(key);
+        ASSERT_NE(found, golden.end()) << key << " is missing from " << path;
+        ASSERT_EQ(found->second.size(), points.size()) << key;
+        double scale = 1e-6;
+        for (double v : found->second) scale = std::max(scale, std::fabs(v));
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_NEAR(points[i], found->second[i], tolerance * scale) << key << " point " << i;
+    }
+}
+
+}  // namespace vlxmod
