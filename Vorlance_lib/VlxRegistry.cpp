@@ -15,6 +15,11 @@
 #include "Vorlance/effect/flanger.h"
 #include "Vorlance/effect/fx_tremolo.h"
 #include "Vorlance/effect/vibrato.h"
+#include "Vorlance/effect/delay.h"
+#include "Vorlance/effect/fx_02.h"
+#include "Vorlance/effect/fx_volume.h"
+#include "Vorlance/effect/reverb_2.h"
+#include "Vorlance/effect/stereo_delay.h"
 #include "Vorlance/speaker/convolver.h"
 #include "Vorlance/power/power_01.h"
 #include "Vorlance/power/power_02.h"
@@ -63,16 +68,16 @@ void utl_splitter_merge_register(qwxModuleCoreList& registry) {
 const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
     static const std::vector<VLX_MODULE_SLOT> slots = {
         {"vsthost", EFFECTS, nullptr},
-        {"fx_volume", EFFECTS, nullptr},
+        slot(fx_volume_identity, &fx_volume_register),
         slot(fx_01_identity, &fx_01_register),
         slot(fx_gr8_identity, &fx_gr8_register),
         slot(eq8_identity, &eq8_register),
-        {"fx_02", EFFECTS, nullptr},
-        {"reverb_2", EFFECTS, nullptr},
+        slot(fx_02_identity, &fx_02_register),
+        slot(reverb_2_identity, &reverb_2_register),
         slot(reverb_3_identity, &reverb_3_register),
         {"compressor2", EFFECTS, nullptr},
         {"compressor_tube", EFFECTS, nullptr},
-        {"stereo_delay", EFFECTS, nullptr},
+        slot(stereo_delay_identity, &stereo_delay_register),
         {"pre_ostrelDrovan", PREAMPS, nullptr},
         {"pre_ostrelEmberon", PREAMPS, nullptr},
         {"pre_ostrelLumen", PREAMPS, nullptr},
@@ -110,8 +115,8 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(vibrato_identity, &vibrato_register),
         slot(flanger_identity, &flanger_register),
         {"fx_03", STOMPBOXES, nullptr},
-        {"delay", STOMPBOXES, nullptr},
-        {"delay2", STOMPBOXES, nullptr},
+        slot(delay_identity, &delay_register),
+        slot(delay2_identity, &delay2_register),
         {"limiter", STOMPBOXES, nullptr},
         {"fx_auto_swell", STOMPBOXES, nullptr},
         {"fx_octapus", STOMPBOXES, nullptr},
