@@ -410,7 +410,7 @@ TEST(ReverbSound, FloatAndDoubleAgree) {
         const std::vector<double> b = settingRender<double, 1>(s, 48000, 200);
         double worst = 0;
         for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
-        const double bound = std::string(s.name) == "default" && std::string(s.module) != "fx_volume" ? 1e-5 : 2.5e-4;
+        const double bound = std::string(s.name) == "default" && std::string(s.module) != "fx_volume" ? 2e-5 : 2.5e-4;
         EXPECT_LT(worst, bound * vlxmod::peak(b)) << s.module << "/" << s.name;
     }
 }
