@@ -68,6 +68,12 @@ const std::vector<ButtonArt>& buttonTable() {
         {104, 52, 16, "EXPORT", "", "", false, false},
         {105, 52, 16, "IMPORT", "", "", false, false},
         {106, 20, 20, "", "help", "", true, false},
+        // Delays and reverbs: tap tempo, the character pages, the ambiance switch.
+        {400, 52, 22, "TAP", "", "#ff6040", true, false},
+        {401, 56, 18, "CHAR 1", "", "", false, false},
+        {402, 56, 18, "CHAR 2", "", "", false, false},
+        {403, 56, 18, "CHAR 3", "", "", false, false},
+        {404, 72, 18, "AMBIANCE", "", "#60d0ff", false, true},
         {107, 20, 20, "", "info", "", true, false},
         // File selector: up one level, allowed root.
         {300, 24, 24, "", "up", "", false, false},
