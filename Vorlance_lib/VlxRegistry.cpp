@@ -20,6 +20,10 @@
 #include "Vorlance/effect/fx_volume.h"
 #include "Vorlance/effect/reverb_2.h"
 #include "Vorlance/effect/stereo_delay.h"
+#include "Vorlance/effect/fx_03.h"
+#include "Vorlance/effect/fx_auto_swell.h"
+#include "Vorlance/effect/fx_octapus.h"
+#include "Vorlance/effect/wah.h"
 #include "Vorlance/speaker/convolver.h"
 #include "Vorlance/power/power_01.h"
 #include "Vorlance/power/power_02.h"
@@ -110,16 +114,16 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"ped_tkl01", STOMPBOXES, nullptr},
         {"ped_tkl04", STOMPBOXES, nullptr},
         {"ped_tkl03", STOMPBOXES, nullptr},
-        {"wah", STOMPBOXES, nullptr},
+        slot(wah_identity, &wah_register),
         slot(fx_tremolo_identity, &fx_tremolo_register),
         slot(vibrato_identity, &vibrato_register),
         slot(flanger_identity, &flanger_register),
-        {"fx_03", STOMPBOXES, nullptr},
+        slot(fx_03_identity, &fx_03_register),
         slot(delay_identity, &delay_register),
         slot(delay2_identity, &delay2_register),
         {"limiter", STOMPBOXES, nullptr},
-        {"fx_auto_swell", STOMPBOXES, nullptr},
-        {"fx_octapus", STOMPBOXES, nullptr},
+        slot(fx_auto_swell_identity, &fx_auto_swell_register),
+        slot(fx_octapus_identity, &fx_octapus_register),
         {"utl_tuner", TOOLS, nullptr},
         {"utl_multi_tuner", TOOLS, nullptr},
         {"utl_levels", TOOLS, nullptr},

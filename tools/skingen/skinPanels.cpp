@@ -74,6 +74,16 @@ const std::vector<ButtonArt>& buttonTable() {
         {402, 56, 18, "CHAR 2", "", "", false, false},
         {403, 56, 18, "CHAR 3", "", "", false, false},
         {404, 72, 18, "AMBIANCE", "", "#60d0ff", false, true},
+        // Wah modes and filter types, phaser shapes: sticky, one group each.
+        {410, 48, 18, "BPM", "", "#ffb030", false, true},
+        {411, 48, 18, "MIDI", "", "#ffb030", false, true},
+        {412, 48, 18, "SMART", "", "#ffb030", false, true},
+        {413, 48, 18, "AUTO", "", "#ffb030", false, true},
+        {414, 40, 18, "LP", "", "#60ff90", false, true},
+        {415, 40, 18, "BP", "", "#60ff90", false, true},
+        {416, 40, 18, "HP", "", "#60ff90", false, true},
+        {417, 52, 18, "SINE", "", "#60d0ff", false, true},
+        {418, 52, 18, "RAMP", "", "#60d0ff", false, true},
         {107, 20, 20, "", "info", "", true, false},
         // File selector: up one level, allowed root.
         {300, 24, 24, "", "up", "", false, false},
@@ -537,6 +547,7 @@ std::string panelXrc(const Panel& p) {
             s += param("BITMAP_PATH", "skins") + param("Type", f("%d", c.type));
             s += param("STICKY", b && b->sticky ? "1" : "0") + param("HOVERING_SQUARE", "1");
             s += param("midiAware", c.param >= 0 && b && b->sticky ? "1" : "0");
+            if (c.group > 0) s += param("Group", f("%d", c.group));
             break;
         }
         case K::Slider:

@@ -20,6 +20,7 @@ struct Control {
     int param;          // parameter id it sends (documentation and tool tips; -1 none)
     float min = 0, max = 10, value = 0;
     int w = 0;          // width for sliders, drop-downs and displays (0: the type's own)
+    int group = 0;      // buttons: the group whose members release each other (0: none)
 };
 
 struct Panel {
