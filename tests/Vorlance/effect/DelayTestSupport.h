@@ -106,4 +106,43 @@ inline size_t firstAbove(const std::vector<double>& v, double threshold, size_t 
     return v.size();
 }
 
+// Each value in the form its id takes: integers and switches as such.
+template <typename T, int k>
+void send(qwxcModuleCore<T, k>& m, const std::vector<std::pair<int, float>>& knobs) {
+    auto* shape = dynamic_cast<Vw_vlxModuleShape*>(&m);
+    for (auto [id, v] : knobs) {
+        const VLX_PARAM* row = shape ? shape->findParam(id) : nullptr;
+        if (row && row->kind == VLX_KIND_INT)
+            m.paramToCore(id, int(v));
+        else if (row && row->kind == VLX_KIND_BOOL)
+            m.paramToCore(id, v != 0);
+        else
+            m.paramToCore(id, v);
+    }
+}
+
+// A module at one setting: its id, a name for the golden file, and knobs sent before
+// preparing.
+struct Setting {
+    const char* module;
+    const char* name;
+    std::vector<std::pair<int, float>> knobs;
+};
+
+// Left and right samples at `points` instants from 0.1 s to 0.7 s of the guitar test
+// signal, the module running at internalRate.
+template <typename T, int k>
+std::vector<double> settingRender(const Setting& s, float internalRate, size_t points) {
+    vlxmod::Owner<T, k> owner(k == 1 ? internalRate / 4 : internalRate);
+    auto m = vlxmod::create(owner, s.module);
+    send(*m, s.knobs);
+    m->prepare();
+    const double fs = owner.rate();
+    const auto out = renderStereo(*m, vlxmod::guitar(fs, 0.7));
+    std::vector<double> picked;
+    for (size_t i = 0; i < points; ++i)
+        for (int c = 0; c < 2; ++c) picked.push_back(out[size_t(c)][size_t((0.1 + 0.6 * double(i) / double(points)) * fs)]);
+    return picked;
+}
+
 }  // namespace dlytest

@@ -331,7 +331,9 @@ void stereoDelaySettings() {
             const cplx got = at(h[0], f, fs, size_t(d));
             // A corner near 0 Hz rings for longer than the window: an absolute floor.
             EXPECT_NEAR(std::abs(got), std::abs(want), 1e-4 * std::abs(want) + 1e-7) << c.ms << " ms at " << f;
-            if (std::abs(want) > 1e-4) EXPECT_NEAR(std::arg(got / want), 0.0, 1e-4) << c.ms << " ms at " << f;
+            if (std::abs(want) > 1e-4) {
+                EXPECT_NEAR(std::arg(got / want), 0.0, 1e-4) << c.ms << " ms at " << f;
+            }
         }
         EXPECT_NEAR(std::abs(at(h[1], 0.0, fs, size_t(fs * 0.01))), std::exp(-0.3), 1e-5) << "the right channel";
     }

@@ -355,12 +355,6 @@ TEST(Reverbs, Boards) {
 
 // ---- Golden arrays and the two precisions.
 
-struct Setting {
-    const char* module;
-    const char* name;
-    std::vector<std::pair<int, float>> knobs;
-};
-
 const Setting kSettings[] = {
     {"reverb_2", "default", {}},
     {"reverb_2", "hall", {{24, 2400}, {162, 40}, {140, 30}, {144, 6}, {168, 2}}},
@@ -369,20 +363,6 @@ const Setting kSettings[] = {
     {"fx_volume", "default", {}},
     {"fx_volume", "wide", {{144, 6}, {163, 4}, {165, 8}, {164, -3}, {127, 1500}, {128, 12}, {141, 70}, {162, 30}}},
 };
-
-template <typename T, int k>
-std::vector<double> settingRender(const Setting& s, float internalRate, size_t points) {
-    vlxmod::Owner<T, k> owner(k == 1 ? internalRate / 4 : internalRate);
-    auto m = vlxmod::create(owner, s.module);
-    for (auto [id, v] : s.knobs) m->paramToCore(id, v);
-    m->prepare();
-    const double fs = owner.rate();
-    const auto out = renderStereo(*m, vlxmod::guitar(fs, 0.7));
-    std::vector<double> picked;
-    for (size_t i = 0; i < points; ++i)
-        for (int c = 0; c < 2; ++c) picked.push_back(out[size_t(c)][size_t((0.1 + 0.6 * double(i) / double(points)) * fs)]);
-    return picked;
-}
 
 TEST(ReverbSound, GoldenArrays) {
     vlxmod::GoldenRuns runs;
