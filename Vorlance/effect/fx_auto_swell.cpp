@@ -27,7 +27,8 @@ void fx_auto_swell<T, k>::applyParam(int id, float v) {
     switch (id) {
         case VLX_PARAM_SENSITIVITY: inputGain = T(v + 1.0f); break;
         case VLX_PARAM_SWELL_ATTACK: {
-            const double exponent = (1.0 + double(v)) * perSample;
+            // Below 0 the fade's decay would grow instead and the colouring run away.
+            const double exponent = (1.0 + double(std::max(v, 0.0f))) * perSample;
             swellFactor = T(std::pow(1.0001, exponent));
             duckFactor = T(std::pow(double(0.9f), perSample));
             modMixRise = T(std::pow(double(1.01f), perSample));

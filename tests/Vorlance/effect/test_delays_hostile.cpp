@@ -1,4 +1,4 @@
-// Hostile records for the delays, reverbs and stereo effects: every field of the
+// Hostile records for the delays, reverbs, stereo, filter and pitch effects: every field of the
 // record at once non-finite, denormal or out of range (types and switches get the
 // same bits), or the times, lengths and feedbacks huge either way. Each prepares,
 // runs finite, keeps its lines at their fixed sizes, and then takes the same values
@@ -36,6 +36,10 @@ const Module kModules[] = {
     {"fx_02", {0, 8, 120, 128}, {24, 140, 70, 142}},
     {"fx_volume", {80, 84, 88}, {127, 128, 24}},
     {"stereo_delay", {8, 12}, {140, 232}},
+    {"wah", {0, 4, 8, 12, 20, 24, 28, 32, 36}, {11, 13, 15, 17, 242, 186}},
+    {"fx_03", {0, 4, 8, 12, 16, 20, 32}, {29, 30, 31, 142, 144, 145}},
+    {"fx_auto_swell", {0, 4, 8}, {160, 112, 159}},
+    {"fx_octapus", {8, 12}, {11, 13}},
 };
 
 // Written into every word of the record, types and switches included.
@@ -94,6 +98,32 @@ void hostileRecords(const Module& mod) {
         EXPECT_EQ(guard.allocations(), 0) << id << " with " << v;
         const auto out = renderStereo(*m, in, 2);
         EXPECT_TRUE(vlxmod::allFinite(out[0]) && vlxmod::allFinite(out[1])) << id << " knobs at " << v;
+    }
+}
+
+// A wah type and mode out of range (a type 99 is flat, a mode 99 passes the block) and
+// a NaN colouring amount, whose made-safe value reaches the filter.
+TEST(DelayHostile, OutOfRangeChoicesAndNanColouring) {
+    vlxmod::Owner<float, 0> owner(48000);
+    const std::vector<double> in = vlxmod::guitar(48000, 0.2);
+    auto w = vlxmod::create(owner, "wah");
+    w->prepare();
+    for (int type : {99, -1, 2147483647}) {
+        w->paramToCore(VLX_PARAM_WAH_TYPE, type);
+        w->paramToCore(VLX_PARAM_TUBE_CHARACTER, type);
+        EXPECT_TRUE(vlxmod::allFinite(vlxmod::render(*w, in))) << type;
+        w->paramToCore(VLX_PARAM_TUBE_CHARACTER, 3);
+        w->paramToCore(VLX_PARAM_WAH_AMOUNT, 1e30f);
+        EXPECT_TRUE(vlxmod::allFinite(vlxmod::render(*w, in))) << type;
+    }
+    for (const char* id : {"fx_03", "fx_volume"}) {
+        auto m = vlxmod::create(owner, id);
+        m->prepare();
+        m->paramToCore(VLX_PARAM_FILTER_AMOUNT, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_TRUE(vlxmod::allFinite(renderStereo(*m, in)[0])) << id;
+        float v = 0;
+        m->paramFromCore(VLX_PARAM_FILTER_AMOUNT, v);
+        EXPECT_EQ(v, 0.5f) << id;
     }
 }
 
