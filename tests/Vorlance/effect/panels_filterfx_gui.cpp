@@ -9,6 +9,8 @@
 #include "Vorlance/effect/wah.h"
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxPushButton.h"
+#include "qwxModeling/tweakModuleDialog.h"
+#include "qwxModeling/tweakPages.h"
 #include "tests/qwxEditor/EditorRig.h"
 
 extern wxString g_resourceDirectory;
@@ -130,6 +132,48 @@ TEST_F(FilterFxPanels, PhaserShapeButtonsSendTheBoolean) {
     p->OnReflectPresetOnGUI();
     EXPECT_TRUE(button(*p, "IDS_RAMP")->m_bPressed);
     EXPECT_FALSE(button(*p, "IDS_SINE")->m_bPressed);
+}
+
+// What the modal runner saw of a filter page.
+struct Page {
+    wxString title;
+    int mask = -1;
+    int count = 0;
+};
+Page g_page;
+int recordPage(wxDialog* dialog) {
+    if (auto* p = dynamic_cast<TweakModuleGenfilter*>(dialog)) {
+        g_page.title = dialog->GetTitle();
+        g_page.mask = p->controllerMask;
+        g_page.count = p->filterCount;
+    }
+    return 0;
+}
+
+// The board lists each module's filter; a click opens its page with the module's mask,
+// and the module is not prepared again when the page closes.
+TEST_F(FilterFxPanels, BoardItemsOpenTheirFilterPage) {
+    open({"fx_auto_swell", "fx_03"}, 4);
+    tweakSetModalRunner(&recordPage);
+    struct Want {
+        const char* label;
+        int mask;
+    } wants[] = {{"Modulation filter", 2}, {"Color", 0x2000a}};
+    for (int i = 0; i < 2; ++i) {
+        Vw_miscCoreAccess* m = face(i)->m_pModule;
+        tweakModuleDialog board(frame, m, wxID_ANY, "board");
+        int at = -1;
+        for (size_t n = 0; n < board.tweakList.size(); ++n)
+            if (board.tweakList[n].label && wxString(board.tweakList[n].label) == wants[i].label) at = int(n);
+        ASSERT_GE(at, 0) << wants[i].label;
+        g_page = Page();
+        board.openItem(at);
+        EXPECT_EQ(g_page.title, wants[i].label);
+        EXPECT_EQ(g_page.mask, wants[i].mask);
+        EXPECT_EQ(g_page.count, 1);
+        EXPECT_TRUE(m->isPrepared());
+    }
+    tweakSetModalRunner(nullptr);
 }
 
 }  // namespace
