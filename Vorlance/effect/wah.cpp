@@ -96,7 +96,11 @@ void wah<T, k>::calculateCF(Tables& t, const PRESET_WAH& p, T sr) {
 template <typename T, int k>
 template <typename V>
 int wah<T, k>::designThenSend(int id, V value) {
-    std::lock_guard<std::mutex> one(designing);
+    // A caller that finds another design under way (it may hold the engine lock that
+    // the other waits for) designs under the lock instead of waiting.
+    std::unique_lock<std::mutex> one(designing, std::try_to_lock);
+    if (!one.owns_lock())
+        return id == VLX_PARAM_WAH_TYPE ? Base::paramToCore(id, int(value)) : Base::paramToCore(id, float(value));
     PRESET_WAH next;
     T sr;
     {
