@@ -1,5 +1,7 @@
 #include "Vorlance/effect/reverb_2.h"
 
+#include <algorithm>
+
 #include "Vorlance/effect/DelayPanels.h"
 #include "qwxModeling/tweakPages.h"
 
@@ -79,20 +81,41 @@ void reverb_2<T, k>::OnUnprepare() {
     for (auto& line : predelayLines) line.release();
 }
 
+// The line's steps run a stage at a time over pieces of the block: each comb then
+// keeps its state close while it runs, and the sums are made in the same order as
+// sample by sample (the shortest comb is longer than a piece, so no comb reads what
+// this piece writes).
 template <typename T, int k>
 void reverb_2<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (!linesReady) return;
     if (channelCount > 2) channelCount = 2;
+    enum { PIECE = 256 };
+    T v[PIECE], sum[PIECE];
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
         qwxcReverbchannel<T, k>& line = lines[c];
         VlxClearedDelay<T, k>& predelay = predelayLines[c];
-        for (int i = 0; i < count; ++i) {
-            const T x = s[i];
-            T r = line.inline_process_modulation(predelay.process(x));
-            for (auto& f : characterFilters) r = f.inline_process_2nd_denorm(r, c);
-            r = dampingFilter.inline_process_2nd_denorm(r, c);
-            s[i] = x * dryGain + r * wetGain;
+        for (int at = 0; at < count; at += PIECE) {
+            const int n = std::min(int(PIECE), count - at);
+            T* x = s + at;
+            for (int i = 0; i < n; ++i) {
+                v[i] = line.vibrato.process_plain(line.damping.inline_process_2nd_denorm(predelay.process(x[i]), 0));
+                sum[i] = 0;
+            }
+            for (int j = 0; j < 6; ++j) {
+                auto* comb = line.combs[j];
+                for (int i = 0; i < n; ++i) sum[i] += comb->comb(v[i]);
+            }
+            for (int j = 0; j < 3; ++j) {
+                auto* allpass = line.allpasses[j];
+                for (int i = 0; i < n; ++i) sum[i] = allpass->allpass(sum[i]);
+            }
+            for (int i = 0; i < n; ++i) {
+                T r = sum[i];
+                for (auto& f : characterFilters) r = f.inline_process_2nd_denorm(r, c);
+                r = dampingFilter.inline_process_2nd_denorm(r, c);
+                x[i] = x[i] * dryGain + r * wetGain;
+            }
         }
     }
 }
