@@ -1,5 +1,7 @@
 #include "Vorlance/effect/fx_02.h"
 
+#include <algorithm>
+
 #include "Vorlance/effect/DelayPanels.h"
 #include "Vorlance/effect/reverb_2.h"
 #include "qwxModeling/tweakPages.h"
@@ -101,18 +103,24 @@ template <typename T, int k>
 void fx_02<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (!linesReady) return;
     if (channelCount > 2) channelCount = 2;
+    T r[VLX_REVERB_PIECE];
     for (int c = 0; c < channelCount; ++c) {
         T* b = channels[c].data();
-        qwxcReverbchannel<T, k>& line = lines[c];
-        for (int i = 0; i < count; ++i) {
-            const T x = b[i];
-            const T s = echoState[c];
-            const T y = echoLines[c].process(x + s);
-            echoState[c] = echoFeedbackGain * echoLoopFilter.inline_process_2nd_denorm(y, c);
-            const T r = s * echoAmountGain + predelayLines[c].process(x);
-            T w = vlxShortReverb(line, r);
-            for (auto& f : characterFilters) w = f.inline_process_2nd_denorm(w, c);
-            b[i] = x * dryGain + w * wetGain;
+        for (int at = 0; at < count; at += VLX_REVERB_PIECE) {
+            const int n = std::min(int(VLX_REVERB_PIECE), count - at);
+            T* x = b + at;
+            for (int i = 0; i < n; ++i) {
+                const T s = echoState[c];
+                const T y = echoLines[c].process(x[i] + s);
+                echoState[c] = echoFeedbackGain * echoLoopFilter.inline_process_2nd_denorm(y, c);
+                r[i] = s * echoAmountGain + predelayLines[c].process(x[i]);
+            }
+            vlxShortReverb(lines[c], r, n);
+            for (int i = 0; i < n; ++i) {
+                T w = r[i];
+                for (auto& f : characterFilters) w = f.inline_process_2nd_denorm(w, c);
+                x[i] = x[i] * dryGain + w * wetGain;
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "Vorlance/effect/fx_volume.h"
 
+#include <algorithm>
+
 #include "Vorlance/effect/DelayPanels.h"
 
 template <typename T, int k>
@@ -119,23 +121,31 @@ template <typename T, int k>
 void fx_volume<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (!linesReady) return;
     if (channelCount > 2) channelCount = 2;
+    T B[VLX_REVERB_PIECE], w[VLX_REVERB_PIECE];
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
         const T position = T(c == 0 ? LEFT_POSITION : RIGHT_POSITION);
         qwxcDelayline<T, k>& lows = enhancerDelay[c];
-        qwxcReverbchannel<T, k>& line = ambience[c];
-        for (int i = 0; i < count; ++i) {
-            const T x = s[i];
-            const T h = phaserLows.processSampleAtPhase(x, c, position);
-            const T A = phaserHighs.processSampleAtPhase(h, c, position);
-            const T hp = enhancerHighPass.inline_process_2nd_denorm(A, c);
-            T B = hp + lows.inline_process(A - hp);
-            if (reverbAmountFactor != T(0)) {
-                T w = vlxShortReverb(line, B);
-                for (auto& f : ambienceFilters) w = f.inline_process_2nd_denorm(w, c);
-                B = B * (T(1) - reverbAmountFactor) + w * reverbAmountFactor;
+        for (int at = 0; at < count; at += VLX_REVERB_PIECE) {
+            const int n = std::min(int(VLX_REVERB_PIECE), count - at);
+            T* x = s + at;
+            for (int i = 0; i < n; ++i) {
+                const T h = phaserLows.processSampleAtPhase(x[i], c, position);
+                const T A = phaserHighs.processSampleAtPhase(h, c, position);
+                const T hp = enhancerHighPass.inline_process_2nd_denorm(A, c);
+                B[i] = hp + lows.inline_process(A - hp);
             }
-            s[i] = x * dryGain + B * wetGain;
+            // The ambience, skipped at amount 0: its line and filters then keep their state.
+            if (reverbAmountFactor != T(0)) {
+                std::copy(B, B + n, w);
+                vlxShortReverb(ambience[c], w, n);
+                for (int i = 0; i < n; ++i) {
+                    T v = w[i];
+                    for (auto& f : ambienceFilters) v = f.inline_process_2nd_denorm(v, c);
+                    B[i] = B[i] * (T(1) - reverbAmountFactor) + v * reverbAmountFactor;
+                }
+            }
+            for (int i = 0; i < n; ++i) x[i] = x[i] * dryGain + B[i] * wetGain;
         }
     }
 }

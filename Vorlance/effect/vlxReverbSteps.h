@@ -56,14 +56,27 @@ public:
 };
 
 // The damping filter, the first four combs summed and the first two all-passes in
-// series: the short, dense reverb of a reverb line.
+// series: the short, dense reverb of a reverb line, over n <= VLX_REVERB_PIECE samples
+// in place. It runs a stage at a time (each comb keeps its state close while it runs)
+// with the sums in the same order as sample by sample: the shortest comb is longer
+// than a piece, so no comb reads what the piece writes.
+enum { VLX_REVERB_PIECE = 256 };
+
 template <typename T, int k>
-inline T vlxShortReverb(qwxcReverbchannel<T, k>& line, T x) {
-    const T a = line.damping.inline_process_2nd_denorm(x, 0);
-    T c = 0;
-    for (int i = 0; i < 4; ++i) c += line.combs[i]->comb(a);
-    c = line.allpasses[0]->allpass(c);
-    return line.allpasses[1]->allpass(c);
+inline void vlxShortReverb(qwxcReverbchannel<T, k>& line, T* x, int n) {
+    T a[VLX_REVERB_PIECE];
+    for (int i = 0; i < n; ++i) {
+        a[i] = line.damping.inline_process_2nd_denorm(x[i], 0);
+        x[i] = 0;
+    }
+    for (int j = 0; j < 4; ++j) {
+        auto* comb = line.combs[j];
+        for (int i = 0; i < n; ++i) x[i] += comb->comb(a[i]);
+    }
+    for (int j = 0; j < 2; ++j) {
+        auto* allpass = line.allpasses[j];
+        for (int i = 0; i < n; ++i) x[i] = allpass->allpass(x[i]);
+    }
 }
 
 // A filter record's type, corner, band gain and Q, with a flat output gain; its
