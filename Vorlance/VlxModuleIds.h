@@ -63,6 +63,42 @@ enum VlxParamId {
     VLX_PARAM_STRESS_B = 174,
     VLX_PARAM_PRESENCE = 199,
     VLX_PARAM_INPUT_LEVEL = QWX_PARAM_INPUT_LEVEL,  // 202
+    // Delays, reverbs and stereo effects.
+    VLX_PARAM_FEATURE_1 = 19,
+    VLX_PARAM_REVERB_LENGTH = 24,
+    VLX_PARAM_ECHO_TIME = 70,  // sent by panels only
+    VLX_PARAM_ECHO_AMOUNT = 72,
+    VLX_PARAM_ENHANCER_FREQ = 127,
+    VLX_PARAM_ENHANCER_DELAY = 128,
+    VLX_PARAM_LEVEL_LEFT = 129,   // sent by panels only
+    VLX_PARAM_LEVEL_RIGHT = 130,  // sent by panels only
+    VLX_PARAM_FILTER_AMOUNT = 163,
+    VLX_PARAM_FILTER_AMOUNT_2 = 164,
+    VLX_PARAM_DEPTH_2 = 165,
+    VLX_PARAM_REVERB_DAMPING = 168,  // the catalogue's "Threshold 1"; stored programs use it
+    VLX_PARAM_DELAY_MS = 190,
+    VLX_PARAM_TAP_DIRECT = 191,  // 192..194: taps 1..3
+    VLX_PARAM_TAP_TEMPO = 197,
+    VLX_PARAM_DELAY_2 = 232,
+    // Filter and pitch effects (wah, phaser, auto-swell, octave down).
+    VLX_PARAM_WAH_FROM_FREQ = 11,
+    VLX_PARAM_WAH_FROM_Q = 13,
+    VLX_PARAM_WAH_TYPE = 14,
+    VLX_PARAM_WAH_TO_FREQ = 15,
+    VLX_PARAM_WAH_TO_Q = 17,
+    VLX_PARAM_FROM_FREQUENCY = 29,
+    VLX_PARAM_TO_FREQUENCY = 30,
+    VLX_PARAM_LFO_RATE = 31,
+    VLX_PARAM_OCTAVE_LEVEL = 38,  // sent by panels only
+    VLX_PARAM_DRY_LEVEL = 40,     // sent by panels only
+    VLX_PARAM_SWELL_ATTACK = 112,
+    VLX_PARAM_TRIGGER_DELAY = 159,
+    VLX_PARAM_SENSITIVITY = 160,
+    VLX_PARAM_FILTER_COLORING = 161,
+    VLX_PARAM_OVERTONES = 178,
+    VLX_PARAM_AMOUNT = 186,
+    VLX_PARAM_WAH_AMOUNT = 242,
+    VLX_PARAM_WAH_MIX = 243,
     // The amplifier panels send these; each names the same parameter as its pair above.
     VLX_PARAM_AMP_BASS = 244,
     VLX_PARAM_AMP_MID = 245,

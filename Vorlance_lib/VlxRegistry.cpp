@@ -20,6 +20,15 @@
 #include "Vorlance/effect/flanger.h"
 #include "Vorlance/effect/fx_tremolo.h"
 #include "Vorlance/effect/vibrato.h"
+#include "Vorlance/effect/delay.h"
+#include "Vorlance/effect/fx_02.h"
+#include "Vorlance/effect/fx_03.h"
+#include "Vorlance/effect/fx_auto_swell.h"
+#include "Vorlance/effect/fx_octapus.h"
+#include "Vorlance/effect/fx_volume.h"
+#include "Vorlance/effect/reverb_2.h"
+#include "Vorlance/effect/stereo_delay.h"
+#include "Vorlance/effect/wah.h"
 #include "Vorlance/pedal/ped_guvnor.h"
 #include "Vorlance/pedal/ped_screamer.h"
 #include "Vorlance/pedal/ped_tkl01.h"
@@ -88,16 +97,16 @@ void utl_splitter_merge_register(qwxModuleCoreList& registry) {
 const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
     static const std::vector<VLX_MODULE_SLOT> slots = {
         slot(vsthost_identity, &vsthost_register),
-        {"fx_volume", EFFECTS, nullptr},
+        slot(fx_volume_identity, &fx_volume_register),
         slot(fx_01_identity, &fx_01_register),
         slot(fx_gr8_identity, &fx_gr8_register),
         slot(eq8_identity, &eq8_register),
-        {"fx_02", EFFECTS, nullptr},
-        {"reverb_2", EFFECTS, nullptr},
+        slot(fx_02_identity, &fx_02_register),
+        slot(reverb_2_identity, &reverb_2_register),
         slot(reverb_3_identity, &reverb_3_register),
         slot(compressor2_identity, &compressor2_register),
         slot(compressor_tube_identity, &compressor_tube_register),
-        {"stereo_delay", EFFECTS, nullptr},
+        slot(stereo_delay_identity, &stereo_delay_register),
         {"pre_ostrelDrovan", PREAMPS, nullptr},
         {"pre_ostrelEmberon", PREAMPS, nullptr},
         {"pre_ostrelLumen", PREAMPS, nullptr},
@@ -130,16 +139,16 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(ped_tkl01_identity, &ped_tkl01_register),
         slot(ped_tkl04_identity, &ped_tkl04_register),
         slot(ped_tkl03_identity, &ped_tkl03_register),
-        {"wah", STOMPBOXES, nullptr},
+        slot(wah_identity, &wah_register),
         slot(fx_tremolo_identity, &fx_tremolo_register),
         slot(vibrato_identity, &vibrato_register),
         slot(flanger_identity, &flanger_register),
-        {"fx_03", STOMPBOXES, nullptr},
-        {"delay", STOMPBOXES, nullptr},
-        {"delay2", STOMPBOXES, nullptr},
+        slot(fx_03_identity, &fx_03_register),
+        slot(delay_identity, &delay_register),
+        slot(delay2_identity, &delay2_register),
         slot(limiter_identity, &limiter_register),
-        {"fx_auto_swell", STOMPBOXES, nullptr},
-        {"fx_octapus", STOMPBOXES, nullptr},
+        slot(fx_auto_swell_identity, &fx_auto_swell_register),
+        slot(fx_octapus_identity, &fx_octapus_register),
         slot(utl_tuner_identity, &utl_tuner_register),
         slot(utl_multi_tuner_identity, &utl_multi_tuner_register),
         slot(utl_levels_identity, &utl_levels_register),

@@ -1,5 +1,7 @@
 #include "Vorlance/effect/fx_noisegate.h"
 
+#include "Vorlance/VlxEngineLock.h"
+
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -18,22 +20,6 @@ inline int stepOf(double ratio) {
     if (!(v > 0.0)) return 0;
     return v >= 999.0 ? 999 : int(v);
 }
-
-// The engine lock for a scope; it is re-entrant.
-class EngineLock {
-public:
-    explicit EngineLock(Vw_miscNativeAccess* owner) : lock(owner->getCriticalSectionGUI()) {
-        if (lock) lock->Enter();
-    }
-    ~EngineLock() {
-        if (lock) lock->Leave();
-    }
-    EngineLock(const EngineLock&) = delete;
-    EngineLock& operator=(const EngineLock&) = delete;
-
-private:
-    wxCriticalSection* lock;
-};
 
 }  // namespace
 
@@ -248,7 +234,7 @@ int fx_noisegate<T, k>::paramToCore(int id, float value) {
     PRESET_FX_NOISEGATE next;
     T sr;
     {
-        EngineLock section(this->engine);
+        VlxEngineLock section(this->engine);
         next = p;
         sr = T(this->getSampleRate());
         prepared.valid = false;
@@ -257,7 +243,7 @@ int fx_noisegate<T, k>::paramToCore(int id, float value) {
                                                                       reinterpret_cast<char*>(&p))) = value;
     design(spareTable, next, sr, stage);
     // Published and taken inside one section, so no other writer sees it.
-    EngineLock section(this->engine);
+    VlxEngineLock section(this->engine);
     prepared.record = next;
     prepared.sr = sr;
     prepared.stage = stage;

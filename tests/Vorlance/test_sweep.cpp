@@ -34,6 +34,14 @@ class RegistrySweep : public testing::TestWithParam<Case> {};
 
 // ---- Finite output, then silence once the input stops.
 
+// Echoes fed back ring for longer than the rest: the seconds of silence each gets.
+double ringOutSeconds(const std::string& id) {
+    if (id == "delay") return 8.0;  // 30 % back every 1.2 s
+    if (id == "delay2") return 4.5;
+    if (id == "fx_02") return 6.0;  // 70 % back every 370 ms
+    return 2.5;
+}
+
 template <typename T, int k>
 void finiteThenSilent(const Case& c) {
     Owner<T, k> owner(c.rate);
@@ -42,13 +50,13 @@ void finiteThenSilent(const Case& c) {
     m->prepare();
     const double rate = owner.rate();
     std::vector<double> in = guitar(rate, 1.0);
-    in.resize(in.size() + size_t(2.5 * rate), 0.0);
+    in.resize(in.size() + size_t(ringOutSeconds(c.id) * rate), 0.0);
     const std::vector<double> out = render(*m, in, 256, m->getCurrentProcessingChannels());
     ASSERT_TRUE(allFinite(out));
     // A bias tremolo moves its triode's operating point in silence too: what is left
     // is a ripple at the oscillator's few hertz, below hearing and about -60 dB.
     const double floor = c.id == "fx_tremolo" ? 1e-3 : 1e-4;
-    EXPECT_LT(peak(out, out.size() - size_t(0.1 * rate)), floor) << "still ringing 2.5 s after the input stopped";
+    EXPECT_LT(peak(out, out.size() - size_t(0.1 * rate)), floor) << "still ringing " << ringOutSeconds(c.id) << " s after the input stopped";
 }
 
 // Blocks of every size the engine may pass, in place, with no heap allocation.

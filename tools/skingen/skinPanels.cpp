@@ -71,6 +71,22 @@ const std::vector<ButtonArt>& buttonTable() {
         {104, 52, 16, "EXPORT", "", "", false, false},
         {105, 52, 16, "IMPORT", "", "", false, false},
         {106, 20, 20, "", "help", "", true, false},
+        // Delays and reverbs: tap tempo, the character pages, the ambiance switch.
+        {400, 52, 22, "TAP", "", "#ff6040", true, false},
+        {401, 56, 18, "CHAR 1", "", "", false, false},
+        {402, 56, 18, "CHAR 2", "", "", false, false},
+        {403, 56, 18, "CHAR 3", "", "", false, false},
+        {404, 72, 18, "AMBIANCE", "", "#60d0ff", false, true},
+        // Wah modes and filter types, phaser shapes: sticky, one group each.
+        {410, 48, 18, "BPM", "", "#ffb030", false, true},
+        {411, 48, 18, "MIDI", "", "#ffb030", false, true},
+        {412, 48, 18, "SMART", "", "#ffb030", false, true},
+        {413, 48, 18, "AUTO", "", "#ffb030", false, true},
+        {414, 40, 18, "LP", "", "#60ff90", false, true},
+        {415, 40, 18, "BP", "", "#60ff90", false, true},
+        {416, 40, 18, "HP", "", "#60ff90", false, true},
+        {417, 52, 18, "SINE", "", "#60d0ff", false, true},
+        {418, 52, 18, "RAMP", "", "#60d0ff", false, true},
         {107, 20, 20, "", "info", "", true, false},
         // Mode and function buttons of the effect and power panels.
         {120, 52, 18, "CLEAN", "", "#50f070", false, true},
@@ -619,6 +635,7 @@ std::string panelXrc(const Panel& p) {
             s += param("STICKY", b && b->sticky ? "1" : "0") + param("HOVERING_SQUARE", "1");
             if (c.group > 0) s += param("Group", f("%d", c.group));
             s += param("midiAware", c.param >= 0 && b && b->sticky ? "1" : "0");
+            if (c.group > 0) s += param("Group", f("%d", c.group));
             break;
         }
         case K::Slider:

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "tests/Vorlance/GoldenTable.h"
 #include "tests/Vorlance/ModuleHarness.h"
 
 using namespace vlxmod;
@@ -56,21 +57,6 @@ std::vector<double> goldenRender(const Setting& s) {
     return points;
 }
 
-std::map<std::string, std::vector<double>> readGolden() {
-    std::map<std::string, std::vector<double>> table;
-    std::ifstream in(goldenPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string key;
-        fields >> key;
-        double v;
-        while (fields >> v) table[key].push_back(v);
-    }
-    return table;
-}
-
 TEST(ModulationSound, GoldenArrays) {
     std::vector<std::pair<std::string, std::vector<double>>> runs;
     for (const Setting& s : kSettings) {
@@ -78,30 +64,10 @@ TEST(ModulationSound, GoldenArrays) {
         runs.push_back({key + "/realtime", goldenRender<float, 0>(s)});
         runs.push_back({key + "/mixdown", goldenRender<double, 1>(s)});
     }
-    if (std::getenv("VLX_PRINT_GOLDEN")) {
-        std::ofstream out(goldenPath());
-        out << "# tests/Vorlance/effect/test_modulation_golden.cpp, VLX_PRINT_GOLDEN=1: " << kPoints
-            << " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz\n";
-        char number[32];
-        for (const auto& [key, points] : runs) {
-            out << key;
-            for (double v : points) {
-                std::snprintf(number, sizeof number, " %.9g", v);
-                out << number;
-            }
-            out << "\n";
-        }
-        return;
-    }
-    const auto golden = readGolden();
-    for (const auto& [key, points] : runs) {
-        auto found = golden.find(key);
-        ASSERT_NE(found, golden.end()) << key << " is missing from " << goldenPath();
-        ASSERT_EQ(found->second.size(), points.size()) << key;
-        const double scale = std::max(1e-6, peak(found->second));
-        for (size_t i = 0; i < points.size(); ++i)
-            EXPECT_NEAR(points[i], found->second[i], 1e-4 * scale) << key << " point " << i;
-    }
+    std::ostringstream header;
+    header << "tests/Vorlance/effect/test_modulation_golden.cpp, VLX_PRINT_GOLDEN=1: " << kPoints
+           << " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz";
+    checkGolden(goldenPath(), header.str(), runs, 1e-4);
 }
 
 }  // namespace

@@ -1,0 +1,209 @@
+#include "Vorlance/effect/delay.h"
+
+#include <wx/time.h>
+
+#include "Vorlance/effect/DelayPanels.h"
+#include "Vorlance/effect/vlxReverbSteps.h"
+#include "qwxEditor/qwxModulePanel.h"
+
+namespace {
+
+int64_t localMillis() { return wxGetLocalTimeMillis().GetValue(); }
+
+// Entry i of the tap table: levels a quarter of the one before, low passes an
+// octave lower, high passes half again higher.
+void writeTapDefaults(PRESET_DELAY& p, int i) {
+    static const float levels[5] = {1.0f, 0.25f, 0.0625f, 0.015625f, 0.00390625f};
+    p.tapLevel[i] = levels[i];
+    vlxSetFilter(p.tapLowPass[i], GENFILTER_LP, 16000.0f * float(std::pow(0.5, i)), 0.0f, 0.7f);
+    vlxSetFilter(p.tapHighPass[i], GENFILTER_HP, 40.0f * float(std::pow(1.5, i)), 0.0f, 0.7f);
+}
+
+}  // namespace
+
+int64_t (*g_vlxTapClock)() = &localMillis;
+
+// Every entry starts with its default, so the entries a two-tap delay never uses
+// still hold the four-tap values; a reset rewrites only the entries in use.
+template <typename T, int k, int Taps>
+delay_taps<T, k, Taps>::delay_taps(qwxcGenericNative<T, k>* owner) : Base(owner) {
+    for (int i = 0; i < 5; ++i) writeTapDefaults(this->preset, i);
+    this->OnSetPreset(nullptr, 0);
+}
+
+template <typename T, int k, int Taps>
+void delay_taps<T, k, Taps>::writeDefaults() {
+    PRESET_DELAY& p = this->preset;
+    p.delayMs = 300.0f;
+    p.feedback = 3.0f;
+    p.depth = 1.5f;
+    p.mix = 25.0f;
+    for (int i = 0; i <= Taps; ++i) writeTapDefaults(p, i);
+}
+
+// A whole number of samples within the line: the time is limited to one second
+// before the conversion.
+template <typename T, int k, int Taps>
+int delay_taps<T, k, Taps>::delaySamples(float ms) {
+    return vlxMsToSamples(ms, 1000.0f, this->getSampleRate());
+}
+
+template <typename T, int k, int Taps>
+void delay_taps<T, k, Taps>::applyParam(int id, float v) {
+    switch (id) {
+        case VLX_PARAM_MOD_MIX:
+            wetGain = T(0.01f * v);
+            dryGain = T(1.0f - 0.01f * v);
+            break;
+        case VLX_PARAM_MOD_FEEDBACK:
+            // Beyond the knob's end the loop would only run away to infinity.
+            feedbackGain = T(qwxLimit(0.1f * v, -1.0f, 1.0f));
+            break;
+        case VLX_PARAM_MOD_DEPTH:
+            // The same depth the preparation hands the vibratos, so a knob move and a
+            // loaded program sound alike.
+            for (int l = 0; l < tapCount; ++l) vibratos[l].setDepth(T(v));
+            break;
+        case VLX_PARAM_DELAY_MS: {
+            const int d = delaySamples(v);
+            for (int l = 0; l < tapCount; ++l)
+                for (int c = 0; c < 2; ++c) delayLines[c * 4 + l].setDelay(d);
+            break;
+        }
+        default: break;
+    }
+}
+
+template <typename T, int k, int Taps>
+int delay_taps<T, k, Taps>::OnParamToCore(int id, float f, int i, bool b) {
+    if (id == VLX_PARAM_TAP_TEMPO) {
+        tap();
+        return 1;
+    }
+    const int n = id - VLX_PARAM_TAP_DIRECT;
+    if (n < 0 || n >= Taps || n > 3) return Base::OnParamToCore(id, f, i, b);
+    this->preset.tapLevel[n] = 0.1f * f;
+    tapGain[n] = T(qwxfield::sanitizeSilently(0.1f * f));
+    return 1;
+}
+
+template <typename T, int k, int Taps>
+int delay_taps<T, k, Taps>::OnParamFromCore(int id, float& f, int& i, bool& b) {
+    if (id == VLX_PARAM_TAP_TEMPO) {
+        b = true;
+        return 1;
+    }
+    const int n = id - VLX_PARAM_TAP_DIRECT;
+    if (n < 0 || n >= Taps || n > 3) return Base::OnParamFromCore(id, f, i, b);
+    f = 10.0f * float(this->preset.tapLevel[n]);
+    return 1;
+}
+
+// Each tap within a second of the one before moves the delay halfway to the measured
+// interval. The first tap, one after a pause of a second or more, and one whose
+// interval is not positive (the clock stepped back) only start the clock.
+template <typename T, int k, int Taps>
+void delay_taps<T, k, Taps>::tap() {
+    const int64_t now = g_vlxTapClock();
+    const int64_t interval = now - lastTapMillis;
+    if (tapClockStarted && interval > 0 && interval < 1000) {
+        const float next = (float(this->preset.delayMs) + float(interval)) * 0.5f;
+        this->paramToCore(VLX_PARAM_DELAY_MS, next);
+        if (this->panel) this->panel->reflectPresetOnGUI(true);
+    }
+    lastTapMillis = now;
+    tapClockStarted = true;
+}
+
+template <typename T, int k, int Taps>
+void delay_taps<T, k, Taps>::OnPrepare() {
+    TKL_SCOPE("OnPrepare");
+    for (auto& line : delayLines) this->rebuild(line);
+    for (auto& v : vibratos) this->rebuild(v);
+    for (int i = 0; i < 5; ++i) this->rebuild(lowPass[i], highPass[i]);
+    PRESET_DELAY& p = this->preset;
+    const float rate = this->getSampleRate();
+
+    tapCount = Taps;
+    feedbackSample[0] = feedbackSample[1] = 0;
+    lastTapMillis = 0;
+    tapClockStarted = false;
+    this->resend(VLX_PARAM_MOD_FEEDBACK);
+    this->resend(VLX_PARAM_MOD_MIX);
+
+    for (int i = 0; i <= tapCount; ++i) {
+        tapGain[i] = T(float(p.tapLevel[i]));
+        lowPass[i].samplerate = T(rate);
+        lowPass[i].set(&p.tapLowPass[i]);
+        highPass[i].samplerate = T(rate);
+        highPass[i].set(&p.tapHighPass[i]);
+    }
+    const int d = delaySamples(float(p.delayMs));
+    for (int l = 0; l < tapCount; ++l) {
+        for (int c = 0; c < 2; ++c) {
+            delayLines[c * 4 + l].setLength(int(rate));
+            delayLines[c * 4 + l].setDelay(d);
+        }
+        VIBRATO_SET set;
+        set.speed = 1.2f + 0.071f * float(tapCount);
+        set.depth = p.depth.raw();
+        set.delay = 0.0f;
+        set.tube = false;
+        vibratos[l].setup(T(rate), set);
+    }
+}
+
+template <typename T, int k, int Taps>
+void delay_taps<T, k, Taps>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    if (channelCount > 2) channelCount = 2;
+    const T spread = T(qwxLimit(float(this->preset.depth) * 0.5f, 0.0f, 1.0f));
+    for (int l = 0; l < tapCount; ++l)
+        if (vibratos[l].channels != channelCount) vibratos[l].restart(channelCount, spread);
+
+    for (int c = 0; c < channelCount; ++c) {
+        T* s = channels[c].data();
+        for (int n = 0; n < count; ++n) {
+            const T x = s[n];
+            T tap[5];
+            tap[0] = x + feedbackSample[c];
+            for (int l = 0; l < tapCount; ++l) tap[l + 1] = delayLines[c * 4 + l].inline_process(tap[l]);
+            for (int l = 1; l <= tapCount; ++l) tap[l] = vibratos[l - 1].process(tap[l], c);
+            tap[tapCount] *= feedbackGain;
+            feedbackSample[c] = tap[tapCount];
+            T sum = 0;
+            for (int i = 0; i <= tapCount; ++i)
+                sum += highPass[i].inline_process_2nd_denorm(lowPass[i].inline_process_2nd_denorm(tap[i] * tapGain[i], c),
+                                                             c);
+            s[n] = x * dryGain + sum * wetGain;
+        }
+    }
+}
+
+// The last tap's filters are not listed: that tap is the one fed back.
+template <typename T, int k, int Taps>
+int delay_taps<T, k, Taps>::setupTweakableList(tweakModuleDialog* d) {
+    static const char* const labels[4][2] = {{"Direct tap filter (1st)", "Direct tap filter (2nd)"},
+                                             {"Tap 1 filter (1st)", "Tap 1 filter (2nd)"},
+                                             {"Tap 2 filter (1st)", "Tap 2 filter (2nd)"},
+                                             {"Tap 3 filter (1st)", "Tap 3 filter (2nd)"}};
+    for (int i = 0; i < 4 && i < Taps; ++i) {
+        d->addTweak(&this->preset.tapLowPass[i], &lowPass[i], 1, labels[i][0], 0);
+        d->addTweak(&this->preset.tapHighPass[i], &highPass[i], 1, labels[i][1], 0);
+        d->currentColumn++;
+    }
+    return 1;
+}
+
+template <typename T, int k, int Taps>
+qwxModulePanel* delay_taps<T, k, Taps>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    if (Taps == 2) return new (std::nothrow) delay2_gui(editor, this, this->engine, position);
+    return new (std::nothrow) delay_gui(editor, this, this->engine, position);
+}
+
+void delay_register(qwxModuleCoreList& registry) { vlxRegisterModule<delay>(registry); }
+void delay2_register(qwxModuleCoreList& registry) { vlxRegisterModule<delay2>(registry); }
+
+template class delay_taps<float, 0, 4>;
+template class delay_taps<double, 1, 4>;
+template class delay_taps<float, 0, 2>;
+template class delay_taps<double, 1, 2>;

@@ -1,0 +1,175 @@
+#include "Vorlance/effect/fx_volume.h"
+
+#include <algorithm>
+
+#include "Vorlance/effect/DelayPanels.h"
+
+template <typename T, int k>
+fx_volume<T, k>::fx_volume(qwxcGenericNative<T, k>* owner) : Base(owner) {
+    this->OnSetPreset(nullptr, 0);
+}
+
+template <typename T, int k>
+void fx_volume<T, k>::writeDefaults() {
+    PRESET_FX_VOLUME& p = this->preset;
+    p.depth1 = 0.0f;
+    p.depth2 = 1.5f;
+    vlxSetFilter(p.lowsColoring, GENFILTER_LS, 100.0f, 6.0f, 0.3f);
+    vlxSetFilter(p.highsColoring, GENFILTER_HS, 1234.0f, 6.0f, 0.5f);
+    p.enhancerFreq = 2270.0f;
+    p.enhancerDelayMs = 3.0f;
+    p.reverbLength = 1200.0f;
+    p.reverbAmount = 7.0f;
+    vlxSetFilter(p.ambienceColoring[0], GENFILTER_LS, 250.0f, 3.0f, 0.5f);
+    vlxSetFilter(p.ambienceColoring[1], GENFILTER_EQ, 350.0f, -7.0f, 0.7f);
+    vlxSetFilter(p.ambienceColoring[2], GENFILTER_LP, 3350.0f, 0.0f, 0.7f);
+    p.inverseMix = 0.0f;
+}
+
+// Depth is not limited: beyond 10 the coloured chain is mixed in above unity.
+template <typename T, int k>
+void fx_volume<T, k>::applyParam(int id, float v) {
+    switch (id) {
+        case VLX_PARAM_MOD_DEPTH:
+        case VLX_PARAM_DEPTH_2: {
+            qwxcPhaser<T, k>& phaser = id == VLX_PARAM_MOD_DEPTH ? phaserLows : phaserHighs;
+            phaser.wetShare = T(0.1f * v);
+            phaser.dryShare = T(1.0f - 0.1f * v);
+            break;
+        }
+        case VLX_PARAM_FILTER_AMOUNT: phaserLows.setFilterDb(T(v)); break;
+        case VLX_PARAM_FILTER_AMOUNT_2: phaserHighs.setFilterDb(T(v)); break;
+        case VLX_PARAM_ENHANCER_FREQ: enhancerHighPass.setFreq(T(v)); break;
+        case VLX_PARAM_ENHANCER_DELAY: {
+            const int d = vlxMsToSamples(v, VLX_ENHANCER_MAX_MS, this->getSampleRate());
+            for (auto& line : enhancerDelay) line.setDelay(d);
+            break;
+        }
+        case VLX_PARAM_REVERB_LENGTH:
+            if (linesReady)
+                for (auto& line : ambience) line.setLength(T(vlxReverbLengthTaper(v)));
+            break;
+        case VLX_PARAM_REVERB_AMOUNT: reverbAmountFactor = T(0.01f * v); break;
+        default: break;
+    }
+}
+
+template <typename T, int k>
+int fx_volume<T, k>::OnParamToCore(int id, float f, int i, bool b) {
+    if (id != VLX_PARAM_MOD_MIX) return Base::OnParamToCore(id, f, i, b);
+    this->preset.inverseMix = 100.0f - f;
+    const float r = float(this->preset.inverseMix);
+    dryGain = T(0.01f * r);
+    wetGain = T(1.0f - 0.01f * r);
+    return 1;
+}
+
+template <typename T, int k>
+int fx_volume<T, k>::OnParamFromCore(int id, float& f, int& i, bool& b) {
+    if (id != VLX_PARAM_MOD_MIX) return Base::OnParamFromCore(id, f, i, b);
+    f = 100.0f - float(this->preset.inverseMix);
+    return 1;
+}
+
+template <typename T, int k>
+void fx_volume<T, k>::setUpColoring(qwxcPhaser<T, k>& phaser, float fromHz, float toHz, float speedHz,
+                                    float32le& depth, const GENFILTER_SET& coloring, float rate) {
+    PHASER_SET set;
+    set.fromHz = fromHz;
+    set.toHz = toHz;
+    set.rateHz = speedHz;
+    set.feedback = 2.0f;
+    set.depth = depth.raw();
+    set.stereo = 10.0f;
+    set.linear = true;
+    set.shape = 0;
+    set.feedbackDelayMs = 0.0f;
+    std::memcpy(static_cast<void*>(&set.filter), &coloring, sizeof coloring);
+    phaser.setup(T(rate), set);
+    // The phaser keeps its own depth within 0..10; this module's knob is not limited.
+    phaser.wetShare = T(0.1f * float(depth));
+    phaser.dryShare = T(1.0f - 0.1f * float(depth));
+}
+
+template <typename T, int k>
+void fx_volume<T, k>::OnPrepare() {
+    TKL_SCOPE("OnPrepare");
+    this->rebuild(phaserLows, phaserHighs, enhancerDelay[0], enhancerDelay[1], enhancerHighPass, ambience[0],
+                  ambience[1], ambienceFilters[0], ambienceFilters[1], ambienceFilters[2]);
+    PRESET_FX_VOLUME& p = this->preset;
+    const float rate = this->getSampleRate();
+    setUpColoring(phaserLows, 125.0f, 1550.0f, 0.05f, p.depth1, p.lowsColoring, rate);
+    setUpColoring(phaserHighs, 525.0f, 2550.0f, 0.1f, p.depth2, p.highsColoring, rate);
+    for (int j = 0; j < 3; ++j) {
+        ambienceFilters[j].samplerate = T(rate);
+        ambienceFilters[j].set(&p.ambienceColoring[j]);
+    }
+    enhancerHighPass.setupHP(T(rate), T(float(p.enhancerFreq)), T(0.5f));
+    const int d = vlxMsToSamples(float(p.enhancerDelayMs), VLX_ENHANCER_MAX_MS, rate);
+    for (int i = 0; i < 2; ++i) {
+        enhancerDelay[i].setLength(int(rate * 0.1f));
+        enhancerDelay[i].setDelay(d);
+        ambience[i].setup(T(rate), T(float(p.reverbLength) * 0.001f), T(i));
+    }
+    linesReady = true;
+    reverbAmountFactor = T(0.01f * float(p.reverbAmount));
+    this->resend(VLX_PARAM_REVERB_LENGTH);
+    this->paramToCore(VLX_PARAM_MOD_MIX, 100.0f - float(p.inverseMix));
+}
+
+template <typename T, int k>
+void fx_volume<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    if (!linesReady) return;
+    if (channelCount > 2) channelCount = 2;
+    T B[VLX_REVERB_PIECE], w[VLX_REVERB_PIECE];
+    for (int c = 0; c < channelCount; ++c) {
+        T* s = channels[c].data();
+        const T position = T(c == 0 ? LEFT_POSITION : RIGHT_POSITION);
+        qwxcDelayline<T, k>& lows = enhancerDelay[c];
+        for (int at = 0; at < count; at += VLX_REVERB_PIECE) {
+            const int n = std::min(int(VLX_REVERB_PIECE), count - at);
+            T* x = s + at;
+            for (int i = 0; i < n; ++i) {
+                const T h = phaserLows.processSampleAtPhase(x[i], c, position);
+                const T A = phaserHighs.processSampleAtPhase(h, c, position);
+                const T hp = enhancerHighPass.inline_process_2nd_denorm(A, c);
+                B[i] = hp + lows.inline_process(A - hp);
+            }
+            // The ambience, skipped at amount 0: its line and filters then keep their state.
+            if (reverbAmountFactor != T(0)) {
+                std::copy(B, B + n, w);
+                vlxShortReverb(ambience[c], w, n);
+                for (int i = 0; i < n; ++i) {
+                    T v = w[i];
+                    for (auto& f : ambienceFilters) v = f.inline_process_2nd_denorm(v, c);
+                    B[i] = B[i] * (T(1) - reverbAmountFactor) + v * reverbAmountFactor;
+                }
+            }
+            for (int i = 0; i < n; ++i) x[i] = x[i] * dryGain + B[i] * wetGain;
+        }
+    }
+}
+
+// The colouring amounts are knobs: their band gains are locked and marked, and so are
+// the output gains.
+template <typename T, int k>
+int fx_volume<T, k>::setupTweakableList(tweakModuleDialog* d) {
+    static const char* const ambienceLabels[3] = {"Ambience coloring A", "Ambience coloring B", "Ambience coloring C"};
+    d->addTweak(&this->preset.lowsColoring, &phaserLows.filter, 1, "Stereo, Lows, coloring", 0x2000a);
+    d->addTweak(&this->preset.highsColoring, &phaserHighs.filter, 1, "Stereo, Highs, coloring", 0x2000a);
+    d->currentColumn++;
+    d->addTweak(wxString("tweak_arrow_right.png"), "", -1, -1);
+    d->currentColumn++;
+    for (int j = 0; j < 3; ++j) d->addTweak(&this->preset.ambienceColoring[j], &ambienceFilters[j], 1, ambienceLabels[j], 0);
+    return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* fx_volume<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) fx_volume_gui(editor, this, this->engine, position);
+}
+
+void fx_volume_register(qwxModuleCoreList& registry) { vlxRegisterModule<fx_volume>(registry); }
+
+template class fx_volume<float, 0>;
+template class fx_volume<double, 1>;

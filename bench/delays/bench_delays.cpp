@@ -1,0 +1,40 @@
+// The delays, reverbs and stereo effects at 48 kHz, blocks of 256, each against a
+// peer LV2 plug-in run on the same signal in the same iterations (see
+// bench/support/ModuleBench.h); goal: a ratio of at most 1. BM_PredelayChange times
+// the engine-locked part of a predelay change, which clears the line without
+// allocating, against one block.
+#include "bench/support/ModuleAgainstPeer.h"
+
+namespace {
+
+const char* const kDigitalDelay = "http://guitarix.sourceforge.net/plugins/gx_digital_delay_#_digital_delay_";
+const char* const kReverb = "http://guitarix.sourceforge.net/plugins/gx_reverb_stereo#_reverb_stereo";
+const char* const kStereoTools = "http://calf.sourceforge.net/plugins/StereoTools";
+const char* const kHaas = "http://calf.sourceforge.net/plugins/HaasEnhancer";
+
+void BM_delay(benchmark::State& s) { vlxbench::moduleAgainstPeer(s, "delay", kDigitalDelay, "gx_digital_delay", 1); }
+void BM_delay2(benchmark::State& s) { vlxbench::moduleAgainstPeer(s, "delay2", kDigitalDelay, "gx_digital_delay", 1); }
+void BM_reverb_2(benchmark::State& s) { vlxbench::moduleAgainstPeer(s, "reverb_2", kReverb, "gx_reverb", 2); }
+void BM_fx_02(benchmark::State& s) { vlxbench::moduleAgainstPeer(s, "fx_02", kReverb, "gx_reverb", 2); }
+void BM_fx_volume(benchmark::State& s) { vlxbench::moduleAgainstPeer(s, "fx_volume", kStereoTools, "calf_stereotools", 2); }
+void BM_stereo_delay(benchmark::State& s) {
+    vlxbench::moduleAgainstPeer(s, "stereo_delay", kHaas, "calf_haas", 2, [](qwxcModuleCore<float, 0>& m) {
+        m.paramToCore(140, 12.0f);
+        m.paramToCore(232, 20.0f);
+    });
+}
+void BM_PredelayChange(benchmark::State& s) {
+    vlxbench::parameterLockTime(s, "reverb_2", 140, {10.0f, 95.0f, 40.0f, 70.0f}, 2);
+}
+
+BENCHMARK(BM_delay)->Arg(256);
+BENCHMARK(BM_delay2)->Arg(256);
+BENCHMARK(BM_reverb_2)->Arg(256);
+BENCHMARK(BM_fx_02)->Arg(256);
+BENCHMARK(BM_fx_volume)->Arg(256);
+BENCHMARK(BM_stereo_delay)->Arg(256);
+BENCHMARK(BM_PredelayChange)->Arg(256);
+
+}  // namespace
+
+BENCHMARK_MAIN();
