@@ -63,8 +63,7 @@ enum VlxParamId {
     VLX_PARAM_STRESS_B = 174,
     VLX_PARAM_PRESENCE = 199,
     VLX_PARAM_INPUT_LEVEL = QWX_PARAM_INPUT_LEVEL,  // 202
-    // Delays, reverbs and stereo effects.
-    VLX_PARAM_FEATURE_1 = 19,
+    // Delays, reverbs and stereo effects (19 above is the stereo delay's ambiance switch).
     VLX_PARAM_REVERB_LENGTH = 24,
     VLX_PARAM_ECHO_TIME = 70,  // sent by panels only
     VLX_PARAM_ECHO_AMOUNT = 72,

@@ -159,7 +159,7 @@ void VlxLevelsPanel::OnTimer(wxTimerEvent&) {
         int peak, id;
         const char* name;
     } channels[] = {{VLX_PARAM_LEARN_PEAK, VLX_PARAM_OUTPUT_LEVEL, "IDS_LEVEL_ADJUST"},
-                    {VLX_PARAM_LEARN_PEAK_RIGHT, VLX_PARAM_LEVEL_RIGHT, "IDS_LEVEL_ADJUST2"}};
+                    {VLX_PARAM_LEARN_PEAK_RIGHT, VLX_PARAM_LEVEL_2, "IDS_LEVEL_ADJUST2"}};
     for (int n = 0; n < (stereo ? 2 : 1); ++n) {
         float peak = QWX_SILENCE_DB;
         paramFromCore(channels[n].peak, peak);
@@ -188,6 +188,6 @@ const VLX_FACE_DESCRIPTION utl_levels_gui::description = {
 const VLX_FACE_DESCRIPTION utl_stereo_levels_gui::description = {
     "utl_stereo_levels_background.jpg",
     "IDS_UTL_STEREO_LEVELS_GUI",
-    {{"IDS_LEVEL_ADJUST", VLX_PARAM_OUTPUT_LEVEL}, {"IDS_LEVEL_ADJUST2", VLX_PARAM_LEVEL_RIGHT}},
-    {VLX_PARAM_OUTPUT_LEVEL, VLX_PARAM_LEVEL_RIGHT},
+    {{"IDS_LEVEL_ADJUST", VLX_PARAM_OUTPUT_LEVEL}, {"IDS_LEVEL_ADJUST2", VLX_PARAM_LEVEL_2}},
+    {VLX_PARAM_OUTPUT_LEVEL, VLX_PARAM_LEVEL_2},
     wxPoint(674, 5)};

@@ -19,14 +19,14 @@ void VlxLevelsCore<Derived, Record, T, k, Stereo>::applyParam(int id, float valu
         gain[0] = g;
         if constexpr (!Stereo) gain[1] = g;
     }
-    if (id == VLX_PARAM_LEVEL_RIGHT) gain[1] = g;
+    if (id == VLX_PARAM_LEVEL_2) gain[1] = g;
 }
 
 template <typename Derived, typename Record, typename T, int k, bool Stereo>
 void VlxLevelsCore<Derived, Record, T, k, Stereo>::OnPrepare() {
     TKL_SCOPE("OnPrepare");
     this->resend(VLX_PARAM_OUTPUT_LEVEL);
-    if constexpr (Stereo) this->resend(VLX_PARAM_LEVEL_RIGHT);
+    if constexpr (Stereo) this->resend(VLX_PARAM_LEVEL_2);
     this->paramToCore(VLX_PARAM_LEARN_RESET, true);
     meter[0] = meter[1] = 0;
 }

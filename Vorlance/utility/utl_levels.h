@@ -6,7 +6,7 @@
 #include "Vorlance/VlxModule.h"
 
 enum {
-    VLX_PARAM_LEVEL_RIGHT = 229,
+    VLX_PARAM_LEVEL_2 = 229,
     VLX_PARAM_METER_LEFT = 129,
     VLX_PARAM_METER_RIGHT = 130,
     VLX_PARAM_LEARN_RESET = 131,
@@ -44,7 +44,7 @@ inline constexpr VLX_PARAM utl_levels_params[] = {
 };
 inline constexpr VLX_PARAM utl_stereo_levels_params[] = {
     vlxFloatParam(VLX_PARAM_OUTPUT_LEVEL, offsetof(PRESET_UTL_STEREO_LEVELS, level)),
-    vlxFloatParam(VLX_PARAM_LEVEL_RIGHT, offsetof(PRESET_UTL_STEREO_LEVELS, levelRight)),
+    vlxFloatParam(VLX_PARAM_LEVEL_2, offsetof(PRESET_UTL_STEREO_LEVELS, levelRight)),
     VLX_LEVELS_READINGS,
     vlxWithFlags(vlxFloatParam(VLX_PARAM_LEARN_PEAK_RIGHT, 0), VLX_PARAM_PANEL_ONLY | VLX_PARAM_METER),
 };
