@@ -42,7 +42,8 @@ bool VlxFacePanel::OnCreatePanelAndControls() {
             // A layout that names a window of another kind leaves that control out.
             controls[i] = dynamic_cast<qwxControl*>(FindWindow(id));
             for (const auto& type : scrollEvents()) Bind(type, &VlxFacePanel::OnScroll, this, id);
-            Bind(wxEVT_COMMAND_BUTTON_CLICKED, &VlxFacePanel::OnButton, this, id);
+            // Only a push button clicks; a knob's id never sends on a click.
+            if (dynamic_cast<qwxPushButton*>(controls[i])) Bind(wxEVT_COMMAND_BUTTON_CLICKED, &VlxFacePanel::OnButton, this, id);
         }
     }
     Layout();

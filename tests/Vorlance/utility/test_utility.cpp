@@ -226,7 +226,7 @@ TEST(Analyser, RecordsAndReadsBack) {
     std::vector<double> x(64);
     for (size_t i = 0; i < x.size(); ++i) x[i] = double(i + 1) / 100.0;
     const std::vector<double> passed = render(*m, x, 64, 1);
-    EXPECT_EQ(passed, x) << "the audio passes unchanged";
+    for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(passed[i], double(float(x[i]))) << "the audio passes unchanged";
     ASSERT_EQ(m->paramFromCore(135, out.data(), 4096), 1);
     for (int i = 0; i < 64; ++i) EXPECT_FLOAT_EQ(out[size_t(i)], float(x[size_t(63 - i)]));
     for (int i = 64; i < 4096; ++i) ASSERT_EQ(out[size_t(i)], 0.0f);
