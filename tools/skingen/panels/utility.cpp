@@ -16,13 +16,13 @@ const skin::PanelRows rows("utility", [] {
          {{K::Knob, "IDS_BASS", 300, 36, "BASS", 3, 1, 0, 10, 5},
           {K::Knob, "IDS_MID", 364, 36, "MIDDLE", 3, 2, 0, 10, 5},
           {K::Knob, "IDS_TREBLE", 428, 36, "TREBLE", 3, 3, 0, 10, 5},
-          {K::Button, "IDS_TONESTACK", 540, 36, "", 126, -1}}},
+          {K::Button, "IDS_TONESTACK", 540, 36, "", 170, -1}}},
         {"utl_tube", "IDS_UTL_TUBE_GUI", 1, "VALVE", "One tube stage", 0x3a2418, 0xf6e6cc, 0xff9a40, Finish::Painted,
          674, 5, "Single tube stage",
          "One modelled tube stage of any type between an input and an output level.",
          {{K::Knob, "IDS_INPUT_ADJUST", 330, 36, "INPUT", 3, 202, L, H, 0},
           {K::Knob, "IDS_OUTPUT_ADJUST", 410, 36, "OUTPUT", 3, 28, L, H, -16},
-          {K::Button, "IDS_TUBE", 520, 36, "", 127, -1}}},
+          {K::Button, "IDS_TUBE", 520, 36, "", 171, -1}}},
         {"utl_levels", "IDS_UTL_LEVELS_GUI", 1, "LEVEL", "Trim and meter", 0x1c2024, 0xe4e8ec, 0x60d080,
          Finish::Brushed, 674, 5, "Level meter",
          "A level trim with output meters; Learn sets the level that brings the loudest peak to full scale.",
@@ -58,8 +58,8 @@ std::vector<skin::Control> strings() {
     static const char* const cents[6] = {"IDS_SAY_CENTS_1", "IDS_SAY_CENTS_2", "IDS_SAY_CENTS_3",
                                          "IDS_SAY_CENTS_4", "IDS_SAY_CENTS_5", "IDS_SAY_CENTS_6"};
     std::vector<skin::Control> c = {{K::Knob, "IDS_A", 96, 196, "A4 (Hz)", 2, 177, 400, 480, 440},
-                                    {K::Button, "IDS_SILENCE", 186, 180, "", 128, 19},
-                                    {K::Button, "IDS_NOISE", 186, 210, "", 129, 20}};
+                                    {K::Button, "IDS_SILENCE", 186, 180, "", 172, 19},
+                                    {K::Button, "IDS_NOISE", 186, 210, "", 173, 20}};
     for (int i = 0; i < 6; ++i) {
         const int y = 68 + 30 * i;
         c.push_back({K::Text, say[i], 288, y, "", 0, -1, 0, 0, 0, 52});
@@ -78,8 +78,8 @@ const skin::PanelRows tuners("utility_tuners", [] {
          "A chromatic tuner with a needle meter and a strobe; it can silence the signal while you tune.",
          {{K::Picture, "IDS_GRAPH_BITMAP", 360, 62, "tuner_needle.png", 100, -1, 0, 0, 0, 200},
           {K::Knob, "IDS_A", 520, 58, "A4 (Hz)", 2, 177, 400, 480, 440},
-          {K::Button, "IDS_SILENCE", 610, 46, "", 128, 19},
-          {K::Button, "IDS_NOISE", 610, 76, "", 129, 20},
+          {K::Button, "IDS_SILENCE", 610, 46, "", 172, 19},
+          {K::Button, "IDS_NOISE", 610, 76, "", 173, 20},
           {K::Picture, "IDS_STROBE_BITMAP", 450, 150, "tuner_strobe.png", 70, -1, 0, 0, 0, 500}}},
         {"utl_fanalyzer", "IDS_UTL_FANALYZER_GUI", 3, "SPECTRUM", "Analyser with hold and mean", 0x15191c,
          0xe0ecf0, 0x50d0ff, Finish::Brushed, 674, 5, "Spectrum analyser",
