@@ -64,7 +64,13 @@ enum VlxParamId {
     VLX_PARAM_AMP_MID = 245,
     VLX_PARAM_AMP_TREBLE = 246,
     VLX_PARAM_AMP_PRESENCE = 247,
-    VLX_PARAM_AMP_OUTPUT_LEVEL = 248
+    VLX_PARAM_AMP_OUTPUT_LEVEL = 248,
+    // Channel and voicing switches of the two-channel heads, their second post and resonance.
+    VLX_PARAM_TYPE_A = 180,
+    VLX_PARAM_TYPE_B = 181,
+    VLX_PARAM_TYPE_C = 182,
+    VLX_PARAM_DRIVE_2 = 250,
+    VLX_PARAM_AMP_RESONANCE = 261
 };
 
 // The equaliser bands' ids: band n + 1 answers VLX_EQ_BANDS[n].

@@ -6,6 +6,9 @@
 #include "Vorlance/amp/amp_04.h"
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
+#include "Vorlance/amp/amp_ostrelDrovan.h"
+#include "Vorlance/amp/amp_ostrelDrovanplus.h"
+#include "Vorlance/amp/pre_ostrelDrovan.h"
 #include "Vorlance/effect/eq8.h"
 #include "Vorlance/effect/fx_01.h"
 #include "Vorlance/effect/fx_gr8.h"
@@ -22,6 +25,7 @@
 #include "Vorlance/power/power_04.h"
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/power/power_06.h"
+#include "Vorlance/power/power_ostrelDrovan.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxAudioPlugin/qwxSplitters.h"
 #include "qwxMessage/qwxLog.h"
@@ -73,7 +77,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"compressor2", EFFECTS, nullptr},
         {"compressor_tube", EFFECTS, nullptr},
         {"stereo_delay", EFFECTS, nullptr},
-        {"pre_ostrelDrovan", PREAMPS, nullptr},
+        slot(pre_ostrelDrovan_identity, &pre_ostrelDrovan_register),
         {"pre_ostrelEmberon", PREAMPS, nullptr},
         {"pre_ostrelLumen", PREAMPS, nullptr},
         {"pre_ostrelZov", PREAMPS, nullptr},
@@ -85,7 +89,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"pre_06", PREAMPS, nullptr},
         {"pre_07", PREAMPS, nullptr},
         {"pre_08", PREAMPS, nullptr},
-        {"power_ostrelDrovan", POWERAMPS, nullptr},
+        slot(power_ostrelDrovan_identity, &power_ostrelDrovan_register),
         {"power_ostrelEmberon", POWERAMPS, nullptr},
         {"power_ostrelLumen", POWERAMPS, nullptr},
         slot(power_01_identity, &power_01_register),
@@ -125,8 +129,8 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"utl_splitter_a", TOOLS, &utl_splitter_a_register},
         {"utl_splitter_b", TOOLS, &utl_splitter_b_register},
         {"utl_splitter_merge", TOOLS, &utl_splitter_merge_register},
-        {"amp_ostrelDrovan", AMPS, nullptr},
-        {"amp_ostrelDrovanplus", AMPS, nullptr},
+        slot(amp_ostrelDrovan_identity, &amp_ostrelDrovan_register),
+        slot(amp_ostrelDrovanplus_identity, &amp_ostrelDrovanplus_register),
         {"amp_ostrelLumen", AMPS, nullptr},
         {"amp_ostrelZov", AMPS, nullptr},
         {"amp_ostrelKarvex", AMPS, nullptr},
