@@ -76,6 +76,11 @@ const std::vector<ButtonArt>& buttonTable() {
         {123, 52, 18, "LEARN", "", "#ff5040", false, true},
         {124, 24, 14, "2ND", "", "#ffb030", false, true},
         {125, 30, 14, "0 dB", "", "", false, false},
+        // The Drovan heads' toggles: input, channel and the rhythm channel's voicing.
+        {126, 52, 18, "HIGH", "", "#50f070", false, true},
+        {127, 52, 18, "LEAD", "", "#ff4030", false, true},
+        {128, 56, 18, "BRIGHT", "", "#ffd040", false, true},
+        {129, 56, 18, "CRUNCH", "", "#ff8a30", false, true},
         // Equaliser band switches, numbered 1 to 8.
         {131, 20, 14, "1", "", "#50f070", false, true},
         {132, 20, 14, "2", "", "#50f070", false, true},
@@ -122,6 +127,8 @@ void controlSize(const Control& c, int& w, int& h) {
     case K::Lamp: w = h = 12; break;
     case K::DropDown: w = c.w ? c.w : 240; h = 20; break;
     case K::Display: w = c.type == 2 ? 150 : 96; h = 20; break;
+    case K::Picture: w = h = c.w ? c.w : 14; break;
+    case K::Caption: w = c.w ? c.w : 60; h = 14; break;
     }
 }
 
@@ -401,6 +408,19 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
         s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='2' fill='#000' fill-opacity='0.6'/>",
                c.x - w / 2.0 - 2, c.y - h / 2.0 - 2, w + 4, h + 4);
         break;
+    case K::Picture:
+        // A lamp picture in a dark bezel, its name under it.
+        if (!label.empty()) s += text(c.x, c.y + h / 2.0 + 10, 7.5, ink, label);
+        s += f("<circle cx='%d' cy='%d' r='%g' fill='#000' fill-opacity='0.55' stroke='#fff' stroke-opacity='0.15'/>",
+               c.x, c.y, w / 2.0 + 2.5);
+        break;
+    case K::Caption:
+        // The window draws its own text; the face gives it a recessed strip when it is a display.
+        if (c.type == 1)
+            s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='2' fill='#000' fill-opacity='0.55' stroke='%s' "
+                   "stroke-opacity='0.35'/>",
+                   c.x - w / 2.0 - 3, c.y - h / 2.0 - 2, w + 6, h + 4, accent.c_str());
+        break;
     case K::Strip: break;
     }
     return s;
@@ -549,6 +569,8 @@ std::string panelXrc(const Panel& p) {
         case K::Lamp: cls = "qwxSimpleProgress"; break;
         case K::DropDown: cls = "qwxDropDown"; break;
         case K::Display: cls = "qwxTextDisplay"; break;
+        case K::Picture: cls = "qwxStaticBitmap"; break;
+        case K::Caption: cls = "qwxStaticText"; break;
         }
         s += f("    <object class=\"%s\" name=\"%s\">\n", cls, c.name);
         s += f("      <pos>%d,%d</pos>\n      <size>%d,%d</size>\n", c.x - w / 2, c.y - h / 2, w, h);
@@ -590,6 +612,12 @@ std::string panelXrc(const Panel& p) {
             break;
         case K::Display:
             s += param("BITMAP_PATH", "skins") + param("TYPE", f("%d", c.type)) + param("ROWS", "1");
+            break;
+        case K::Picture:
+            if (c.file) s += param("BitmapFile", c.file);
+            break;
+        case K::Caption:
+            s += param("SETLABEL", c.label ? c.label : "") + param("fg", c.type == 1 ? "#ffc860" : "#e8e8e8");
             break;
         }
         s += "    </object>\n";

@@ -8,7 +8,7 @@
 
 namespace skin {
 
-enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display, VSlider };
+enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display, VSlider, Picture, Caption };
 enum class Finish { Brushed, Painted, Tolex };
 
 struct Control {
@@ -22,6 +22,7 @@ struct Control {
     int w = 0;          // width for sliders, drop-downs and displays, length of vertical sliders (0: the type's own)
     int group = 0;      // buttons: the group whose members release each other (0: none)
     float taper = 0;    // knobs and sliders: logarithmic taper factor (0: linear)
+    const char* file = nullptr;  // pictures: the image shown first, relative to the resource folder
 };
 
 struct Panel {
