@@ -432,3 +432,31 @@ TEST(DrovanHostile, NonFiniteKnobsStayFinite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real-time and the mix-down engine play the same amplifier: the level of the
+// guitar signal through each agrees within 1.5 dB.
+template <typename T, int k>
+double level(const char* id, bool rhythm) {
+    Owner<T, k> owner(48000);
+    auto m = create(owner, id);
+    m->paramToCore(180, rhythm);
+    m->prepare();
+    const std::vector<double> out = render(*m, guitar(owner.rate(), 0.6));
+    double sum = 0;
+    const size_t from = size_t(0.1 * owner.rate());
+    for (size_t i = from; i < out.size(); ++i) sum += out[i] * out[i];
+    return 10 * std::log10(sum / double(out.size() - from));
+}
+
+TEST(DrovanEngines, RealTimeAndMixDownAgreeInLevel) {
+    for (const char* id : {"amp_ostrelDrovan", "pre_ostrelDrovan", "power_ostrelDrovan", "amp_ostrelDrovanplus"})
+        for (bool rhythm : {false, true}) {
+            if (std::string(id) == "power_ostrelDrovan" && rhythm) continue;
+            const double realTime = level<float, 0>(id, rhythm), mixDown = level<double, 1>(id, rhythm);
+            EXPECT_NEAR(realTime, mixDown, 1.5) << id << " " << rhythm;
+        }
+}
+
+}  // namespace
