@@ -134,10 +134,20 @@ TEST_F(FacePanels, DrovanplusChannelButtonSwapsCaptionLampAndKnobs) {
     wxWindow* brightLabel = p->FindWindow(XRCID("IDS_LABEL_BRIGHT"));
     ASSERT_NE(brightLabel, nullptr);
     EXPECT_FALSE(brightLabel->IsEnabled());
+    // The lamp's colour at its centre: red on the lead channel, green on the rhythm.
+    auto greenLit = [&] {
+        if (!p->rythmLamp->m_pPicture) return -1;
+        const wxImage i = p->rythmLamp->m_pPicture->ConvertToImage();
+        if (!i.IsOk()) return -1;
+        const int x = i.GetWidth() / 2, y = i.GetHeight() / 2;
+        return i.GetGreen(x, y) > i.GetRed(x, y) ? 1 : 0;
+    };
+    EXPECT_EQ(greenLit(), 0);
     // The lead channel's pre at 2; then the rhythm channel's at 8.
     move(*p, *pre, 2.0f);
     click(*lead);
     EXPECT_EQ(p->caption->getLabel(), "RYTHM");
+    EXPECT_EQ(greenLit(), 1) << "the lamp turns green";
     EXPECT_TRUE(brightLabel->IsEnabled());
     EXPECT_NEAR(pre->getValue(), 5.0f, 1e-4) << "the rhythm channel's own gain";
     move(*p, *pre, 8.0f);
@@ -145,6 +155,7 @@ TEST_F(FacePanels, DrovanplusChannelButtonSwapsCaptionLampAndKnobs) {
     EXPECT_EQ(p->caption->getLabel(), "LEAD");
     EXPECT_NEAR(pre->getValue(), 2.0f, 1e-4);
     EXPECT_FALSE(brightLabel->IsEnabled());
+    EXPECT_EQ(greenLit(), 0);
     shot("drovanplus_lead_channel");
 }
 
