@@ -7,6 +7,7 @@
 #include "qwxAudioPlugin/Vw_miscCoreAccess.h"
 #include "qwxControl/qwxPushButton.h"
 #include "qwxControl/qwxStaticControls.h"
+#include "qwxMessage/qwxLog.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ bool DrovanPanel::isRythmOnly(int id) const {
 void DrovanPanel::OnControlMoved(size_t index, qwxControl& c) {
     const VLX_FACE_CONTROL& d = desc.controls[index];
     if (d.send != VlxFaceSend::Button) {
+        if (face.traced && d.id == 245) {
+            TKL_SCOPE("OnKnobMid");
+            VlxFacePanel::OnControlMoved(index, c);
+            return;
+        }
         VlxFacePanel::OnControlMoved(index, c);
         return;
     }
@@ -66,6 +72,15 @@ void DrovanPanel::OnControlMoved(size_t index, qwxControl& c) {
 }
 
 void DrovanPanel::OnReflectPresetOnGUI() {
+    if (face.traced) {
+        TKL_SCOPE("OnReflectPresetOnGUI");
+        reflect();
+        return;
+    }
+    reflect();
+}
+
+void DrovanPanel::reflect() {
     for (int id : desc.readBack)
         for (size_t i = 0; i < controls.size(); ++i) {
             if (desc.controls[i].id != id || !controls[i]) continue;
@@ -129,7 +144,8 @@ const VLX_FACE_DESCRIPTION amp_ostrelDrovan_gui::description = {
     {4, 181, 182, 180, 106, 23, 107, 250, 244, 245, 246, 261, 247, 248},
     wxPoint(674, 58)};
 
-const DROVAN_FACE amp_ostrelDrovan_gui::drovanFace = {{4, 180}, {181, 182}, "IDS_LED_RYTHM", "IDS_LED_LEAD", nullptr, {}};
+const DROVAN_FACE amp_ostrelDrovan_gui::drovanFace = {
+    {4, 180}, {181, 182}, "IDS_LED_RYTHM", "IDS_LED_LEAD", nullptr, {}, true};
 
 const VLX_FACE_DESCRIPTION pre_ostrelDrovan_gui::description = {
     "pre_ostrelDrovan_background.jpg",

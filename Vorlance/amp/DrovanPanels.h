@@ -19,6 +19,7 @@ struct DROVAN_FACE {
     const char* leadLamp;
     const char* caption;                 // the channel's name, or null
     std::vector<const char*> rythmOnlyLabels;
+    bool traced = false;  // the session log traces reflections and the middle knob
 };
 
 class DrovanPanel : public VlxFacePanel {
@@ -39,6 +40,7 @@ protected:
     void OnControlMoved(size_t index, qwxControl& c) override;
 
 private:
+    void reflect();
     bool isInverted(int id) const;
     bool isRythmOnly(int id) const;
 };
