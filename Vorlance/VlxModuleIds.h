@@ -130,7 +130,13 @@ enum VlxParamId {
     VLX_PARAM_STOMP_GAIN = 149,
     VLX_PARAM_MUFFLER = 153,        // not in the catalogue
     VLX_PARAM_COOL = 154,           // not in the catalogue; Sag on the diode distortion
-    VLX_PARAM_NOISE_CONTROL = 205
+    VLX_PARAM_NOISE_CONTROL = 205,
+    // Channel and voicing switches of the two-channel heads, their second post and resonance.
+    VLX_PARAM_TYPE_A = 180,
+    VLX_PARAM_TYPE_B = 181,
+    VLX_PARAM_TYPE_C = 182,
+    VLX_PARAM_DRIVE_2 = 250,
+    VLX_PARAM_AMP_RESONANCE = 261
 };
 
 // The equaliser bands' ids: band n + 1 answers VLX_EQ_BANDS[n].

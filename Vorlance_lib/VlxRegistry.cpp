@@ -6,6 +6,9 @@
 #include "Vorlance/amp/amp_04.h"
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
+#include "Vorlance/amp/amp_ostrelDrovan.h"
+#include "Vorlance/amp/amp_ostrelDrovanplus.h"
+#include "Vorlance/amp/pre_ostrelDrovan.h"
 #include "Vorlance/dynamics/compressor2.h"
 #include "Vorlance/dynamics/compressor_simple.h"
 #include "Vorlance/dynamics/compressor_tube.h"
@@ -43,6 +46,7 @@
 #include "Vorlance/power/power_04.h"
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/power/power_06.h"
+#include "Vorlance/power/power_ostrelDrovan.h"
 #include "Vorlance/pre/pre_01.h"
 #include "Vorlance/pre/pre_02.h"
 #include "Vorlance/pre/pre_03.h"
@@ -107,7 +111,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(compressor2_identity, &compressor2_register),
         slot(compressor_tube_identity, &compressor_tube_register),
         slot(stereo_delay_identity, &stereo_delay_register),
-        {"pre_ostrelDrovan", PREAMPS, nullptr},
+        slot(pre_ostrelDrovan_identity, &pre_ostrelDrovan_register),
         {"pre_ostrelEmberon", PREAMPS, nullptr},
         {"pre_ostrelLumen", PREAMPS, nullptr},
         {"pre_ostrelZov", PREAMPS, nullptr},
@@ -119,7 +123,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(pre_06_identity, &pre_06_register),
         slot(pre_07_identity, &pre_07_register),
         slot(pre_08_identity, &pre_08_register),
-        {"power_ostrelDrovan", POWERAMPS, nullptr},
+        slot(power_ostrelDrovan_identity, &power_ostrelDrovan_register),
         {"power_ostrelEmberon", POWERAMPS, nullptr},
         {"power_ostrelLumen", POWERAMPS, nullptr},
         slot(power_01_identity, &power_01_register),
@@ -159,8 +163,8 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"utl_splitter_a", TOOLS, &utl_splitter_a_register},
         {"utl_splitter_b", TOOLS, &utl_splitter_b_register},
         {"utl_splitter_merge", TOOLS, &utl_splitter_merge_register},
-        {"amp_ostrelDrovan", AMPS, nullptr},
-        {"amp_ostrelDrovanplus", AMPS, nullptr},
+        slot(amp_ostrelDrovan_identity, &amp_ostrelDrovan_register),
+        slot(amp_ostrelDrovanplus_identity, &amp_ostrelDrovanplus_register),
         {"amp_ostrelLumen", AMPS, nullptr},
         {"amp_ostrelZov", AMPS, nullptr},
         {"amp_ostrelKarvex", AMPS, nullptr},

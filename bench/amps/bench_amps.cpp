@@ -12,17 +12,32 @@
 #include "Vorlance/amp/amp_04.h"
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
+#include "Vorlance/amp/amp_ostrelDrovan.h"
+#include "Vorlance/amp/amp_ostrelDrovanplus.h"
+#include "Vorlance/amp/pre_ostrelDrovan.h"
 #include "Vorlance/power/power_01.h"
 #include "Vorlance/power/power_02.h"
 #include "Vorlance/power/power_03.h"
 #include "Vorlance/power/power_04.h"
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/power/power_06.h"
+#include "Vorlance/power/power_ostrelDrovan.h"
 #include "bench/support/ModuleBench.h"
 
 namespace {
 
 const vlxbench::Reference kGuitarix = {"http://guitarix.sourceforge.net/plugins/gx_amp#GUITARIX", "guitarix"};
+
+// The Drovan head split in two: its preamp half, then its power half, in one chain.
+template <typename T, int k>
+struct DrovanSplit {
+    explicit DrovanSplit(qwxcGenericNative<T, k>* engine) : pre(engine), power(engine) {}
+    void postCtor() { pre.postCtor(), power.postCtor(); }
+    void prepare() { pre.prepare(), power.prepare(); }
+    void processSamples(qwxSafeStorage<T>* b, int n, int c) { pre.processSamples(b, n, c), power.processSamples(b, n, c); }
+    pre_ostrelDrovan<T, k> pre;
+    power_ostrelDrovan<T, k> power;
+};
 
 template <template <typename, int> class Amp, typename T = float, int k = 0>
 void BM_Amp(benchmark::State& state) {
@@ -51,6 +66,21 @@ BENCHMARK_TEMPLATE(BM_Amp, power_03, double, 1)->Name("BM_Amp<power_03>/mixdown"
 BENCHMARK_TEMPLATE(BM_Amp, power_04, double, 1)->Name("BM_Amp<power_04>/mixdown")->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_05, double, 1)->Name("BM_Amp<power_05>/mixdown")->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_06, double, 1)->Name("BM_Amp<power_06>/mixdown")->Arg(64)->Arg(256);
+// The Drovan family at 128 and 512 frames; the split head against the whole one.
+BENCHMARK_TEMPLATE(BM_Amp, amp_ostrelDrovan)->Arg(128)->Arg(512);
+BENCHMARK_TEMPLATE(BM_Amp, pre_ostrelDrovan)->Arg(128)->Arg(512);
+BENCHMARK_TEMPLATE(BM_Amp, power_ostrelDrovan)->Arg(128)->Arg(512);
+BENCHMARK_TEMPLATE(BM_Amp, DrovanSplit)->Arg(128)->Arg(512);
+BENCHMARK_TEMPLATE(BM_Amp, amp_ostrelDrovanplus)->Arg(128)->Arg(512);
+BENCHMARK_TEMPLATE(BM_Amp, amp_ostrelDrovan, double, 1)->Name("BM_Amp<amp_ostrelDrovan>/mixdown")->Arg(128)->Arg(512);
+BENCHMARK_TEMPLATE(BM_Amp, pre_ostrelDrovan, double, 1)->Name("BM_Amp<pre_ostrelDrovan>/mixdown")->Arg(128)->Arg(512);
+BENCHMARK_TEMPLATE(BM_Amp, power_ostrelDrovan, double, 1)->Name("BM_Amp<power_ostrelDrovan>/mixdown")->Arg(128)->Arg(512);
+BENCHMARK_TEMPLATE(BM_Amp, amp_ostrelDrovanplus, double, 1)
+    ->Name("BM_Amp<amp_ostrelDrovanplus>/mixdown")
+    ->Arg(128)
+    ->Arg(512);
+BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, amp_ostrelDrovan)->Arg(512)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, amp_ostrelDrovanplus)->Arg(512)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, power_06)->Arg(256)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

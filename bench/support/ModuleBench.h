@@ -71,7 +71,7 @@ inline Lv2Reference* openReference(const Reference& r) {
     auto found = opened.find(r.uri);
     if (found != opened.end()) return found->second;
     auto* g = new Lv2Reference;
-    if (!g->open(r.uri, 256, kRate, signal().data())) {
+    if (!g->open(r.uri, 512, kRate, signal().data())) {
         std::fprintf(stderr, "%s could not be loaded: ratios are to eight biquads\n", r.uri);
         delete g;
         g = nullptr;

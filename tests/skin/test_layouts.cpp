@@ -63,6 +63,21 @@ const std::vector<Wanted> kWanted = {
      {{"IDS_CABINET", B}, {"IDS_SPEAKERS", B}, {"IDS_MICROPHONE", B}, {"IDS_BASS", K}, {"IDS_TREBLE", K},
       {"IDS_TYPE_A", K}, {"IDS_TYPE_B", K}, {"IDS_DRIVE", K}}},
     {"IDS_REVERB_3_GUI", "wxPanel", {{"IDS_LOAD", B}, {"IDS_DROPDOWN_FILES", "qwxDropDown"}, {"IDS_WET_MIX", K}}},
+    {"IDS_AMP_OSTRELDROVAN_GUI", "wxPanel",
+     {{"IDS_HIGH_INPUT", B}, {"IDS_LEAD_CHANNEL", B}, {"IDS_BRIGHT", B}, {"IDS_CRUNCH", B}, {"IDS_OUTPUT_ADJUST", K},
+      {"IDS_LEAD_GAIN", K}, {"IDS_LEAD_POST", K}, {"IDS_RYTHM_GAIN", K}, {"IDS_RYTHM_POST", K}, {"IDS_RESONANCE", K},
+      {"IDS_PRESENCE", K}, {"IDS_BASS", K}, {"IDS_MID", K}, {"IDS_TREBLE", K}, {"IDS_LED_RYTHM", "qwxStaticBitmap"},
+      {"IDS_LED_LEAD", "qwxStaticBitmap"}}},
+    {"IDS_PRE_OSTRELDROVAN_GUI", "wxPanel",
+     {{"IDS_HIGH_INPUT", B}, {"IDS_LEAD_CHANNEL", B}, {"IDS_BRIGHT", B}, {"IDS_CRUNCH", B}, {"IDS_OUTPUT_ADJUST", K},
+      {"IDS_LEAD_GAIN", K}, {"IDS_LEAD_POST", K}, {"IDS_RYTHM_GAIN", K}, {"IDS_RYTHM_POST", K}, {"IDS_BASS", K},
+      {"IDS_MID", K}, {"IDS_TREBLE", K}, {"IDS_LED_RYTHM", "qwxStaticBitmap"}, {"IDS_LED_LEAD", "qwxStaticBitmap"}}},
+    {"IDS_AMP_OSTRELDROVANPLUS_GUI", "wxPanel",
+     {{"IDS_LEAD_CHANNEL", B}, {"IDS_BRIGHT", B}, {"IDS_CRUNCH", B}, {"IDS_OUTPUT_ADJUST", K}, {"IDS_PRE", K},
+      {"IDS_POST", K}, {"IDS_RESONANCE", K}, {"IDS_PRESENCE", K}, {"IDS_BASS", K}, {"IDS_MID", K}, {"IDS_TREBLE", K},
+      {"IDS_LED_CHANNEL", "qwxStaticBitmap"}, {"IDS_SAY_CHANNEL", "qwxStaticText"}, {"IDS_LABEL_BRIGHT", ""},
+      {"IDS_LABEL_CRUNCH", ""}}},
+    {"IDS_POWER_OSTRELDROVAN_GUI", "wxPanel", {{"IDS_OUTPUT_ADJUST", K}, {"IDS_RESONANCE", K}, {"IDS_PRESENCE", K}}},
 };
 
 // The face size each control takes from its pictures; w or h 0 where the layout decides.

@@ -306,11 +306,11 @@ std::string meterSvg(int w, int h, bool lit) {
     return s + svgClose();
 }
 
-std::string lampSvg(int d, bool lit, const std::string& colour) {
+std::string lampSvg(int d, bool lit, const std::string& colour, const std::string& dark) {
     const double r = d / 2.0;
     std::string s = svgOpen(d, d);
     s += f("<circle cx='%g' cy='%g' r='%g' fill='#111'/>", r, r, r - 0.3);
-    s += f("<circle cx='%g' cy='%g' r='%g' fill='%s'/>", r, r, r * 0.72, lit ? colour.c_str() : "#3a1410");
+    s += f("<circle cx='%g' cy='%g' r='%g' fill='%s'/>", r, r, r * 0.72, lit ? colour.c_str() : dark.c_str());
     if (lit) s += f("<circle cx='%g' cy='%g' r='%g' fill='#fff' fill-opacity='0.35' filter='url(#blur2)'/>", r, r, r * 0.5);
     s += f("<circle cx='%g' cy='%g' r='%g' fill='#fff' fill-opacity='0.55'/>", r * 0.75, r * 0.72, r * 0.2);
     return s + svgClose();

@@ -36,7 +36,7 @@ std::string iconBody(const std::string& icon, const std::string& colour);
 // Horizontal bar meter of w x h: lit or dark LED segments.
 std::string meterSvg(int w, int h, bool lit);
 // Round lamp of d x d.
-std::string lampSvg(int d, bool lit, const std::string& colour);
+std::string lampSvg(int d, bool lit, const std::string& colour, const std::string& dark = "#3a1410");
 // Slider handle of w x h (`lit`: the look at the upper end of the travel).
 std::string sliderHandleSvg(int w, int h, bool horizontal, bool lit);
 // Backlit display window and its glass highlight.

@@ -214,6 +214,11 @@ void gauges(Out& o) {
     o.png("progress_max_1.png", meterSvg(148, 8, true), 148, 8);
     o.png("progress_min_2.png", lampSvg(12, false, "#ff4030"), 12, 12);
     o.png("progress_max_2.png", lampSvg(12, true, "#ff4030"), 12, 12);
+    // The Drovan heads' channel lamps, shown as pictures by their panels.
+    o.png("Drovan_green_on.png", lampSvg(14, true, "#48f068", "#0e2a14"), 14, 14);
+    o.png("Drovan_green_off.png", lampSvg(14, false, "#48f068", "#0e2a14"), 14, 14);
+    o.png("Drovan_red_on.png", lampSvg(14, true, "#ff3a28", "#3a1410"), 14, 14);
+    o.png("Drovan_red_off.png", lampSvg(14, false, "#ff3a28", "#3a1410"), 14, 14);
     // Drop-down list: glass overlay (scaled to the control), list icon and arrows.
     o.png("graph_overlay_1.png",
           wrap(64, 20, "<linearGradient id='g' x1='0' y1='0' x2='0' y2='1'><stop offset='0' stop-color='#fff' "

@@ -107,6 +107,11 @@ const std::vector<ButtonArt>& buttonTable() {
         {147, 48, 18, "LIVE", "", "#50f070", false, true},
         {148, 48, 18, "SLOW", "", "#ffb030", false, true},
         {141, 22, 14, "DN", "", "", false, false},
+        // The Drovan heads' toggles: input, channel and the rhythm channel's voicing.
+        {126, 52, 18, "HIGH", "", "#50f070", false, true},
+        {127, 52, 18, "LEAD", "", "#ff4030", false, true},
+        {128, 56, 18, "BRIGHT", "", "#ffd040", false, true},
+        {129, 56, 18, "CRUNCH", "", "#ff8a30", false, true},
         // Equaliser band switches, numbered 1 to 8.
         {131, 20, 14, "1", "", "#50f070", false, true},
         {132, 20, 14, "2", "", "#50f070", false, true},
@@ -150,12 +155,18 @@ void controlSize(const Control& c, int& w, int& h) {
     case K::Slider: w = c.w ? c.w : 160; h = c.type == 1 ? 16 : 20; break;
     case K::VSlider: w = c.type == 1 ? 16 : 20; h = c.w ? c.w : 120; break;
     case K::Picture:
+        if (c.file)
+            w = h = c.w ? c.w : 14;
+        else
+            w = c.w, h = c.type;
+        break;
     case K::Graph: w = c.w; h = c.type; break;
     case K::Meter: w = 148; h = 8; break;
     case K::Lamp: w = h = 12; break;
     case K::DropDown: w = c.w ? c.w : 240; h = 20; break;
     case K::Display: w = c.type == 2 ? 150 : 96; h = 20; break;
     case K::Text: w = c.w ? c.w : 200; h = 20; break;
+    case K::Caption: w = c.w ? c.w : 60; h = 14; break;
     }
 }
 
@@ -440,10 +451,17 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
                c.x - w / 2.0 - 2, c.y - h / 2.0 - 2, w + 4, h + 4);
         break;
     case K::Picture:
-        // A soft shadow under the fixed picture the panel draws on.
-        s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='5' fill='#000' fill-opacity='0.5' "
-               "filter='url(#blur2)'/>",
-               c.x - w / 2.0 + 1, c.y - h / 2.0 + 2, w, h);
+        if (c.file) {
+            // A lamp picture in a dark bezel, its name under it.
+            if (!label.empty()) s += text(c.x, c.y + h / 2.0 + 10, 7.5, ink, label);
+            s += f("<circle cx='%d' cy='%d' r='%g' fill='#000' fill-opacity='0.55' stroke='#fff' stroke-opacity='0.15'/>",
+                   c.x, c.y, w / 2.0 + 2.5);
+        } else {
+            // A soft shadow under the fixed picture the panel draws on.
+            s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='5' fill='#000' fill-opacity='0.5' "
+                   "filter='url(#blur2)'/>",
+                   c.x - w / 2.0 + 1, c.y - h / 2.0 + 2, w, h);
+        }
         break;
     case K::Graph:
         s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='4' fill='#06080a' stroke='%s' stroke-opacity='0.5'/>",
@@ -454,6 +472,13 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
         s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='3' fill='#000' fill-opacity='0.6' stroke='%s' "
                "stroke-opacity='0.35'/>",
                c.x - w / 2.0 - 3, c.y - h / 2.0 - 3, w + 6, h + 6, accent.c_str());
+        break;
+    case K::Caption:
+        // The window draws its own text; the face gives it a recessed strip when it is a display.
+        if (c.type == 1)
+            s += f("<rect x='%g' y='%g' width='%d' height='%d' rx='2' fill='#000' fill-opacity='0.55' stroke='%s' "
+                   "stroke-opacity='0.35'/>",
+                   c.x - w / 2.0 - 3, c.y - h / 2.0 - 2, w + 6, h + 4, accent.c_str());
         break;
     case K::Strip: break;
     }
@@ -615,6 +640,7 @@ std::string panelXrc(const Panel& p) {
         case K::Picture: cls = "qwxStaticBitmap"; break;
         case K::Text: cls = "qwxStaticText"; break;
         case K::Graph: cls = "qwxGraph"; break;
+        case K::Caption: cls = "qwxStaticText"; break;
         }
         s += f("    <object class=\"%s\" name=\"%s\">\n", cls, c.name);
         s += f("      <pos>%d,%d</pos>\n      <size>%d,%d</size>\n", c.x - w / 2, c.y - h / 2, w, h);
@@ -658,10 +684,19 @@ std::string panelXrc(const Panel& p) {
         case K::Display:
             s += param("BITMAP_PATH", "skins") + param("TYPE", f("%d", c.type)) + param("ROWS", "1");
             break;
-        case K::Picture: s += param("BitmapFile", std::string("skins/") + c.label); break;
+        case K::Picture:
+            // A lamp names its picture in `file`; a display picture in its label.
+            if (c.file)
+                s += param("BitmapFile", c.file);
+            else
+                s += param("BitmapFile", std::string("skins/") + c.label);
+            break;
         case K::Graph: s += param("BITMAP_PATH", "skins") + param("TYPE", "0"); break;
         case K::Text:
             s += param("SETLABEL", c.label ? c.label : "") + param("fg", "#ffc860") + param("bg", "#0c0d0f");
+            break;
+        case K::Caption:
+            s += param("SETLABEL", c.label ? c.label : "") + param("fg", c.type == 1 ? "#ffc860" : "#e8e8e8");
             break;
         }
         s += "    </object>\n";

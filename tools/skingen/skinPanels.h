@@ -8,7 +8,7 @@
 
 namespace skin {
 
-enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display, VSlider, Picture, Text, Graph };
+enum class Kind { Knob, Lever, Strip, Button, Slider, Meter, Lamp, DropDown, Display, VSlider, Picture, Text, Graph, Caption };
 enum class Finish { Brushed, Painted, Tolex };
 
 struct Control {
@@ -22,9 +22,10 @@ struct Control {
     int w = 0;          // width for sliders, drop-downs and displays, length of vertical sliders (0: the type's own)
     int group = 0;      // buttons: the group whose members release each other (0: none)
     float taper = 0;    // knobs and sliders: logarithmic taper factor (0: linear)
-    // A Picture (a fixed skin image the panel draws on) names its file in `label`
-    // and gives its size as w x type; a Graph (a plot) is w x type too.
+    // A Picture with `file` is a lamp picture of w x w; without, a fixed skin image the
+    // panel draws on, its file named in `label`, its size w x type; a Graph (a plot) is w x type.
     float scaleTop = 0; // meters: the printed scale runs 0 to this (0: the range in dB, in 6 dB steps)
+    const char* file = nullptr;  // pictures: the image shown first, relative to the resource folder
 };
 
 struct Panel {
