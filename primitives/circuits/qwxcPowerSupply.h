@@ -13,11 +13,11 @@
 
 struct RECTIFIER_SET {
     int32le type;           // supply template 0..5; 0 never sags
-    boolxe reservedFlag;    // stored 0; no effect
+    boolxe reservedFlag;    // "start charged": every writer stores 0; the model starts empty either way
     float32le drainAmount;  // drain relative to the supply's size
     float32le chargeSpeed;  // share of the missing charge restored per sample at 44100 Hz
     float32le capacitor;    // filter-tap capacitor, microfarads; below 1 means 15
-    boolxe enabled;         // when not set, dip and effectiveness take fixed values
+    boolxe enabled;         // the "influence switch": when not set, dip and effectiveness take fixed values
     float32le influence;    // 0..1
     int32le reserved[13];
 

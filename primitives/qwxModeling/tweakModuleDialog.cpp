@@ -13,7 +13,9 @@
 #include "qwxBitmap/qwxBitmap.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxModeling/tweakCircuitPages.h"
 #include "qwxModeling/tweakPages.h"
+#include "qwxModeling/tweakTubePages.h"
 
 // ---------------------------------------------------------------- modal runs and the engine's opener
 
@@ -505,6 +507,29 @@ void tweakModuleDialog::openItem(int index) {
         case TWEAK_TYPE_SIGNALIO:
             runPage<TweakModuleSignalIO>(this, "Input & Output shaping", R, [&](TweakModuleSignalIO& p) {
                 p.setStruct(static_cast<SIGNALIO_SET*>(item.record), static_cast<Vw_qwxcSignalIO*>(item.dspObject));
+            });
+            break;
+        case TWEAK_TYPE_TUBE:
+            runPage<TweakModuleTubeV2>(this, title, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
+                                       [&](TweakModuleTubeV2& p) {
+                                           p.setStruct(static_cast<TUBE_SET*>(item.record), module,
+                                                       static_cast<Vw_qwxcTube*>(item.dspObject), item.count,
+                                                       item.options);
+                                       });
+            break;
+        case TWEAK_TYPE_TONESTACK:
+            runPage<TweakModuleTonestack>(this, title, R, [&](TweakModuleTonestack& p) {
+                p.setStruct(static_cast<TONESTACK_SET*>(item.record));
+            });
+            break;
+        case TWEAK_TYPE_POWER_SUPPLY:
+            runPage<TweakModulePowerSupply>(this, "Power supply", R, [&](TweakModulePowerSupply& p) {
+                p.setStruct(static_cast<RECTIFIER_SET*>(item.record));
+            });
+            break;
+        case TWEAK_TYPE_TRANSFORMER:
+            runPage<TweakModuleTransformer>(this, "Audio transformer", R, [&](TweakModuleTransformer& p) {
+                p.setStruct(static_cast<TRANSFORMER_SET*>(item.record));
             });
             break;
         case TWEAK_TYPE_PICTURE:

@@ -196,6 +196,10 @@ TEST(TweakBoard, RebuildsExactlyAfterTheRecordPages) {
                   {TWEAK_TYPE_DB, "TweakModuleDB", 0},
                   {TWEAK_TYPE_NFB, "TweakModuleNFB", 1},
                   {TWEAK_TYPE_SIGNALIO, "TweakModuleSignalIO", 1},
+                  {TWEAK_TYPE_TUBE, "TweakModuleTubeV2", 1},
+                  {TWEAK_TYPE_TONESTACK, "TweakModuleTonestack", 1},
+                  {TWEAK_TYPE_POWER_SUPPLY, "TweakModulePowerSupply", 1},
+                  {TWEAK_TYPE_TRANSFORMER, "TweakModuleTransformer", 1},
                   {TWEAK_TYPE_PICTURE, "", 0}};
     for (const auto& c : clicks) {
         opened.clear();
@@ -222,6 +226,14 @@ TEST(TweakBoard, PagesCarryTheItemsTitles) {
     EXPECT_EQ(title, "Input & Output shaping");
     b.board.openItem(b.indexOf(TWEAK_TYPE_NFB));
     EXPECT_EQ(title, "Feedback loop (NFB)");
+    b.board.openItem(b.indexOf(TWEAK_TYPE_TUBE));
+    EXPECT_EQ(title, "Preamp stage 1");
+    b.board.openItem(b.indexOf(TWEAK_TYPE_TONESTACK));
+    EXPECT_EQ(title, "Tonestack");
+    b.board.openItem(b.indexOf(TWEAK_TYPE_POWER_SUPPLY));
+    EXPECT_EQ(title, "Power supply");
+    b.board.openItem(b.indexOf(TWEAK_TYPE_TRANSFORMER));
+    EXPECT_EQ(title, "Audio transformer");
 }
 
 TEST(TweakBoard, ScreenshotWithAHoverCaption) {

@@ -10,6 +10,7 @@
 #include "PageDrive.h"
 #include "TweakTestModule.h"
 #include "qwxModeling/tweakPages.h"
+#include "qwxModeling/tweakTubePages.h"
 
 using namespace tweaktest;
 
@@ -75,4 +76,49 @@ TEST(TweakLive, RetunesReachTheAudioThreadWhole) {
     EXPECT_GT(blocks.load(), 3);
     EXPECT_EQ(torn.load(), 0);
     EXPECT_EQ(nonFinite.load(), 0);
+}
+
+// "Apply" sets the running stage up again while the audio thread runs it: the
+// set-up happens with processing skipped and the engine lock held, and both are
+// given back afterwards.
+TEST(TweakLive, TubeApplyRetunesTheRunningStageInsideTheSection) {
+    Rig rig;
+    TweakTestModule& m = *rig.module;
+    TUBE_SET rec;
+    qwxcTube3<float, 0>::loadTemplate(1, rec);
+    qwxcTube3<float, 0> stage;
+    stage.setup(44100, &rec);
+    wxCriticalSection* lock = rig.engine.getCriticalSectionGUI();
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0}, nonFinite{0};
+    std::thread audio([&] {
+        float phase = 0;
+        while (!stop.load()) {
+            lock->Enter();
+            for (int n = 0; n < 64; ++n) {
+                phase += 0.05f;
+                const float y = stage.process_triode(0.3f * std::sin(phase), 1, 0);
+                if (!std::isfinite(y)) ++nonFinite;
+            }
+            lock->Leave();
+            ++blocks;
+            std::this_thread::yield();
+        }
+    });
+    {
+        TweakModuleTubeV2 page(nullptr, -1, "Preamp stage 1");
+        page.setStruct(&rec, m.module(), &stage, 1, 0);
+        for (int i = 0; i < 40; ++i) {
+            moveSlider(page.rkSlider, 0.5f + 0.1f * float(i));
+            moveSlider(page.vppSlider, 150.0f + 5.0f * float(i));
+            click(&page, 10018);
+            EXPECT_EQ(rig.engine.getSkipProcessingCount(), 0) << i;
+        }
+    }
+    const int seen = blocks.load();
+    while (blocks.load() < seen + 3) std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_EQ(nonFinite.load(), 0);
+    EXPECT_FLOAT_EQ(float(stage.set.vpp), 345.0f);
 }

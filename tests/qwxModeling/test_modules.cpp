@@ -2,10 +2,18 @@
 // name is in the skin, and every item lies on the board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <wx/dcmemory.h>
 
+#include "PageDrive.h"
 #include "TweakTestModule.h"
 #include "qwxBitmap/qwxBitmap.h"
+#include "filters/qwxcGenfilter.h"
+#include "qwxModeling/tweakCircuitPages.h"
+#include "qwxModeling/tweakTubePages.h"
 #include "tests/Vorlance/ModuleHarness.h"
 
 using namespace tweaktest;
@@ -34,4 +42,156 @@ TEST(TweakModuleBoards, ProductModulesShowEveryPictureOnTheBoard) {
         EXPECT_TRUE(shot.SaveFile(shotPath(std::string("tweak_board_") + id), wxBITMAP_TYPE_PNG));
         module->unprepare();
     }
+}
+
+namespace {
+
+double rms(const std::vector<double>& v, size_t from) {
+    double s = 0;
+    for (size_t i = from; i < v.size(); ++i) s += v[i] * v[i];
+    return std::sqrt(s / double(v.size() - from));
+}
+
+// Energy of the first difference over the signal's energy: a plain measure of
+// how much of the sound is treble.
+double brightness(const std::vector<double>& v, size_t from) {
+    double d = 0, s = 0;
+    for (size_t i = from + 1; i < v.size(); ++i) {
+        d += (v[i] - v[i - 1]) * (v[i] - v[i - 1]);
+        s += v[i] * v[i];
+    }
+    return d / s;
+}
+
+// Share of the energy above 8 kHz (two second-order high passes).
+double treble(const std::vector<double>& v, size_t from, double rate) {
+    qwxcGenfilter<double, 1> a, b;
+    a.setupHP(rate, 8000, 0.7);
+    b.setupHP(rate, 8000, 0.7);
+    double h = 0, s = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double y = b.inline_process_2nd_denorm(a.inline_process_2nd_denorm(v[i], 0), 0);
+        if (i < from) continue;
+        h += y * y;
+        s += v[i] * v[i];
+    }
+    return h / s;
+}
+
+}  // namespace
+
+// The circuit pages on amp_01's own items: the edit lands in the module's record,
+// the board prepares the module again, and an offline render changes the way the
+// page says.
+TEST(TweakModuleBoards, Amp01PagesChangeTheSound) {
+    vlxmod::Owner<float, 0> owner(44100);
+    auto module = vlxmod::create(owner, "amp_01");
+    ASSERT_TRUE(module);
+    module->prepare();
+    const std::vector<double> in = vlxmod::guitar(owner.rate(), 1.0);
+    const size_t from = in.size() / 5;
+    auto renderFresh = [&]() {
+        module->unprepare();
+        module->prepare();
+        return vlxmod::render(*module, in);
+    };
+    tweakModuleDialog board(nullptr, module.get(), 10010, "Module Tweak GUI");
+    auto first = [&](int type) {
+        for (size_t i = 0; i < board.tweakList.size(); ++i)
+            if (board.tweakList[i].type == type) return int(i);
+        return -1;
+    };
+
+    // Tube page: "Attenuation (Att)" of the first preamp stage down to -24 dB, then "Apply".
+    {
+        const std::vector<double> before = renderFresh();
+        const int i = first(TWEAK_TYPE_TUBE);
+        ASSERT_GE(i, 0);
+        TUBE_SET* rec = static_cast<TUBE_SET*>(board.tweakList[size_t(i)].record);
+        PageCatcher catcher([&](wxDialog& d) {
+            auto* p = dynamic_cast<TweakModuleTubeV2*>(&d);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->set, rec);
+            moveSlider(p->attenuationSlider, -24);
+            click(p, 10018);
+        });
+        board.openItem(i);
+        EXPECT_FLOAT_EQ(rec->attenuationDb.raw(), -24);
+        EXPECT_TRUE(module->isPrepared());
+        const std::vector<double> after = vlxmod::render(*module, in);
+        EXPECT_TRUE(vlxmod::allFinite(after));
+        EXPECT_LT(rms(after, from), 0.8 * rms(before, from));
+    }
+    // The power stage's page as amp_01 publishes it: a push-pull pentode.
+    {
+        int power = -1;
+        for (size_t i = 0; i < board.tweakList.size(); ++i)
+            if (board.tweakList[i].type == TWEAK_TYPE_TUBE) power = int(i);
+        bool shown = false;
+        PageCatcher catcher([&](wxDialog& d) {
+            auto* p = dynamic_cast<TweakModuleTubeV2*>(&d);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(p->pushPull->GetValue());
+            EXPECT_TRUE(p->classSlider->IsEnabled());
+            shown = saveWindowShot(&d, "tweak_tube_page_amp_01_power");
+        });
+        board.openItem(power);
+        EXPECT_TRUE(shown);
+    }
+    // Tone-stack page: "No tonestack" changes the voicing.
+    {
+        const std::vector<double> before = renderFresh();
+        const int i = first(TWEAK_TYPE_TONESTACK);
+        ASSERT_GE(i, 0);
+        TONESTACK_SET* rec = static_cast<TONESTACK_SET*>(board.tweakList[size_t(i)].record);
+        const int was = rec->model.getNative();
+        PageCatcher catcher([&](wxDialog& d) {
+            auto* p = dynamic_cast<TweakModuleTonestack*>(&d);
+            ASSERT_NE(p, nullptr);
+            p->modelChoice->SetSelection(was == 9 ? 1 : 0);
+            click(p, 10027);
+        });
+        board.openItem(i);
+        EXPECT_NE(rec->model.getNative(), was);
+        const std::vector<double> after = vlxmod::render(*module, in);
+        double diff = 0;
+        for (size_t k = from; k < in.size(); ++k) diff = std::max(diff, std::fabs(after[k] - before[k]));
+        EXPECT_GT(diff, 0.05 * vlxmod::peak(before, from));
+        EXPECT_GT(std::fabs(std::log(brightness(after, from) / brightness(before, from))), 0.05);
+    }
+    // Transformer page: the secondary low pass down to its minimum takes the treble.
+    {
+        const std::vector<double> before = renderFresh();
+        const int i = first(TWEAK_TYPE_TRANSFORMER);
+        ASSERT_GE(i, 0);
+        PageCatcher catcher([&](wxDialog& d) {
+            auto* p = dynamic_cast<TweakModuleTransformer*>(&d);
+            ASSERT_NE(p, nullptr);
+            moveSlider(p->secondarySlider, 3000);
+        });
+        board.openItem(i);
+        const std::vector<double> after = vlxmod::render(*module, in);
+        EXPECT_LT(treble(after, from, owner.rate()), 0.25 * treble(before, from, owner.rate()));
+    }
+    // Power-supply page: a sagging supply drained hard lowers the level under load.
+    {
+        const std::vector<double> before = renderFresh();
+        const int i = first(TWEAK_TYPE_POWER_SUPPLY);
+        ASSERT_GE(i, 0);
+        RECTIFIER_SET* rec = static_cast<RECTIFIER_SET*>(board.tweakList[size_t(i)].record);
+        PageCatcher catcher([&](wxDialog& d) {
+            auto* p = dynamic_cast<TweakModulePowerSupply*>(&d);
+            ASSERT_NE(p, nullptr);
+            choose(p->templateChoice, 3);  // "Diode sagging"
+            moveSlider(p->drainSlider, 0.5f);
+            moveSlider(p->influenceSlider, 1.0f);
+        });
+        board.openItem(i);
+        EXPECT_EQ(rec->type.getNative(), 3);
+        EXPECT_FLOAT_EQ(rec->drainAmount.raw(), 0.5f);
+        const std::vector<double> after = vlxmod::render(*module, in);
+        EXPECT_TRUE(vlxmod::allFinite(after));
+        EXPECT_GT(std::fabs(rms(after, from) / rms(before, from) - 1), 0.02);
+    }
+    module->unprepare();
 }
