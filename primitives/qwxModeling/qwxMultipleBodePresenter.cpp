@@ -125,6 +125,24 @@ void qwxMultipleBodePresenter::forgetSettings() {
     g_filterParameterVector.clear();
 }
 
+void qwxMultipleBodePresenter::rememberSettings(const allfilterparameters& p, bool smooth, int mode) {
+    g_smoothProbe = smooth;
+    g_iDisplayMode = mode;
+    g_iDropDown1 = float(p.type[0]);
+    g_iDropDown2 = float(p.type[1]);
+    g_iDropDown3 = float(p.type[2]);
+    g_fFreq1 = p.freq[0];
+    g_fFreq2 = p.freq[1];
+    g_fFreq3 = p.freq[2];
+    g_fCoarseDb1 = p.db[0];
+    g_fCoarseDb2 = p.db[1];
+    g_fCoarseDb3 = p.db[2];
+    g_fFineDb1 = g_fFineDb2 = g_fFineDb3 = 0;
+    g_fQ2 = p.q[1];
+    g_fCoarseGainDb1 = p.totalGain[0];
+    g_fFineGainDb1 = 0;
+}
+
 // ---------------------------------------------------------------- dialog
 
 wxIMPLEMENT_DYNAMIC_CLASS(qwxMultipleBodePresenter, wxDialog);
@@ -331,7 +349,7 @@ void qwxMultipleBodePresenter::CreateControls() {
         wxBoxSizer* s = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(s);
         oneShotText = new wxTextCtrl(page, ID_BODE_ONESHOT, wxEmptyString, wxDefaultPosition, wxSize(500, -1),
-                                     wxTE_MULTILINE | wxTE_READONLY | wxNO_BORDER);
+                                     wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxNO_BORDER);
         s->Add(oneShotText, 1, wxEXPAND | wxALL, 0);
         filterNotebook->AddPage(page, _("One-shot code"));
     }
@@ -341,7 +359,7 @@ void qwxMultipleBodePresenter::CreateControls() {
         wxBoxSizer* s = new wxBoxSizer(wxHORIZONTAL);
         page->SetSizer(s);
         arrayCodeText = new wxTextCtrl(page, ID_BODE_ARRAY, wxEmptyString, wxDefaultPosition, wxSize(400, -1),
-                                       wxTE_MULTILINE | wxTE_READONLY | wxNO_BORDER);
+                                       wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxNO_BORDER);
         s->Add(arrayCodeText, 0, wxEXPAND | wxALL, 0);
         wxFlexGridSizer* g = new wxFlexGridSizer(2, 0, 0);
         s->Add(g, 0, wxALIGN_TOP | wxALL, 5);

@@ -93,8 +93,10 @@ public:
     void OnRadioboxSelected(wxCommandEvent& event);
     void OnButtonClick(wxCommandEvent& event);
 
-    // Back to the settings of a fresh process (tests).
+    // Back to the settings of a fresh process; or the settings an update would
+    // leave (tools and tests: a presenter without its window reads these).
     static void forgetSettings();
+    static void rememberSettings(const allfilterparameters& filters, bool smooth, int mode);
 
     int probeLength = 0;
     float sampleRate = 44100;
