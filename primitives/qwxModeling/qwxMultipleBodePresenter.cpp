@@ -186,7 +186,7 @@ bool qwxMultipleBodePresenter::Create(wxWindow* parent, wxWindowID id, const wxS
     if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
     CreateControls();
     if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
+    CentreOnScreen(wxBOTH);
     return true;
 }
 

@@ -265,6 +265,7 @@ TEST(BodePresenter, ProbeCurvesSmoothingAndImportedCurve) {
         const double want = f <= 100 ? -1 : f <= 1000 ? -2 : f <= 5000 ? -3 : 0;
         ASSERT_EQ(p->overlayCurve[size_t(k)], want) << k;
     }
+    saveWindowShot(p.p, "bode_presenter_overlay");
     // Error analysis in both directions; the weighted mean over 30 .. 12000 Hz.
     for (int mode : {1, 2}) {
         p.update(mode);
@@ -283,6 +284,7 @@ TEST(BodePresenter, ProbeCurvesSmoothingAndImportedCurve) {
         EXPECT_EQ(p->meanLine[7], p->weightedMean);
         EXPECT_LE(p.p->plot->m_fYMin[0], -1.5f);
         EXPECT_GE(p.p->plot->m_fYMax[0], 1.5f);
+        if (mode == 1) saveWindowShot(p.p, "bode_presenter_mode1");
     }
 }
 
