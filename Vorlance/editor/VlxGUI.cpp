@@ -13,6 +13,7 @@
 #include "qwxEditor/qwxModulePanel.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxMessage/qwxMessage.h"
+#include "qwxModeling/qwxBodeFlogger.h"
 
 extern wxString g_resourceDirectory;
 
@@ -60,6 +61,8 @@ bool VlwGUI::loadLayoutOnce() {
 
 VlwGUI::VlwGUI(Vw_miscNativeAccess* engine, wxWindow* parent) : qwxGenericGUI(engine, parent) {
     TKL_SCOPE("VlwGUI");
+    // The tube page's "Bode..." test records with the Bode recorder.
+    qwxBodeInstallTubeHook();
     TKLLOG(TKL_LOG_VERBOSE, "this = %p, m_pVwPlugin = %p, pParent = %p", static_cast<void*>(this),
            static_cast<void*>(engine), static_cast<void*>(parent));
     // The editor has no window yet: the system's message box, not the skinned one.

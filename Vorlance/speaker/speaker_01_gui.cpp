@@ -4,7 +4,9 @@
 
 #include "Vorlance/VlxModuleIds.h"
 #include "Vorlance/speaker/ImpulsePanels.h"
+#include "qwxAudioPlugin/Vw_miscCoreAccess.h"
 #include "qwxControl/qwxControl.h"
+#include "qwxModeling/cabinetPages.h"
 
 const VLX_FACE_DESCRIPTION speaker_01_gui::description = {
     "speaker_01_background.jpg",
@@ -28,9 +30,20 @@ bool speaker_01_gui::OnCreatePanelAndControls() {
     return true;
 }
 
-void speaker_01_gui::OnButtonCabinet(wxCommandEvent&) {}
-void speaker_01_gui::OnButtonSpeakers(wxCommandEvent&) {}
-void speaker_01_gui::OnButtonMicrophone(wxCommandEvent&) {}
+// A page over the panel, bound by the module to its preset's records; what it
+// wrote back is taken up by the module's next preparation.
+template <typename Page>
+void speaker_01_gui::openPage(const wxString& title) {
+    if (!m_pModule) return;
+    cabinetRunPage<Page>(this, title, [&](Page& page) { m_pModule->setupTweakableItem(&page, 0); });
+    m_pModule->unprepare();
+    m_pModule->prepare();
+    reflectPresetOnGUI(true);
+}
+
+void speaker_01_gui::OnButtonCabinet(wxCommandEvent&) { openPage<TweakModuleCabinetBox>(_("Cabinet dimensions")); }
+void speaker_01_gui::OnButtonSpeakers(wxCommandEvent&) { openPage<TweakModuleSpeakers>(_("Speakers")); }
+void speaker_01_gui::OnButtonMicrophone(wxCommandEvent&) { openPage<TweakModuleMiking>(_("Microphone")); }
 
 void speaker_01_gui::OnControlMoved(size_t index, qwxControl& c) {
     VlxFacePanel::OnControlMoved(index, c);

@@ -14,8 +14,8 @@ public:
     bool OnCreatePanelAndControls() override;
     void OnReflectPresetOnGUI() override;
 
-    // The page buttons. Opening the cabinet, speaker and microphone pages comes with
-    // the pages; until then a click opens nothing and changes nothing.
+    // The page buttons open the cabinet, speaker and microphone pages modally,
+    // then prepare the module again.
     void OnButtonCabinet(wxCommandEvent& event);
     void OnButtonSpeakers(wxCommandEvent& event);
     void OnButtonMicrophone(wxCommandEvent& event);
@@ -25,6 +25,8 @@ public:
     static int microphoneType(bool on, int model);
 
 protected:
+    template <typename Page>
+    void openPage(const wxString& title);
     // The stress knobs also restart the engine's fades.
     void OnControlMoved(size_t index, qwxControl& c) override;
 };

@@ -13,6 +13,7 @@
 #include "qwxBitmap/qwxBitmap.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxModeling/cabinetPages.h"
 #include "qwxModeling/tweakCircuitPages.h"
 #include "qwxModeling/tweakMeasurePages.h"
 #include "qwxModeling/tweakPages.h"
@@ -532,6 +533,23 @@ void tweakModuleDialog::openItem(int index) {
             runPage<TweakModuleTransformer>(this, "Audio transformer", R, [&](TweakModuleTransformer& p) {
                 p.setStruct(static_cast<TRANSFORMER_SET*>(item.record));
             });
+            break;
+        case TWEAK_TYPE_CABINET_BOX:
+            runPage<TweakModuleCabinetBox>(this, "Cabinet size", R, [&](TweakModuleCabinetBox& p) {
+                p.setStruct(static_cast<CABINETBOX_SET*>(item.record));
+            });
+            break;
+        case TWEAK_TYPE_SPEAKERS:
+            runPage<TweakModuleSpeakers>(this, "Speakers", R, [&](TweakModuleSpeakers& p) {
+                p.setStruct(static_cast<CABINETBOX_SET*>(item.record), static_cast<SPEAKER_MODEL_SET*>(item.record2));
+            });
+            if (win) win->Refresh(false);
+            break;
+        case TWEAK_TYPE_MIKING:
+            runPage<TweakModuleMiking>(this, "Microphone", R, [&](TweakModuleMiking& p) {
+                p.setStruct(static_cast<MIKING_SET*>(item.record));
+            });
+            if (win) win->Refresh(false);
             break;
         case TWEAK_TYPE_PICTURE:
             return;

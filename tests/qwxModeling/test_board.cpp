@@ -3,11 +3,15 @@
 // rebuild the module.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 #include "TweakTestModule.h"
 #include "qwxBitmap/qwxBitmap.h"
+#include "qwxModeling/cabinetPages.h"
 #include "qwxModeling/tweakPages.h"
 
 using namespace tweaktest;
@@ -327,4 +331,41 @@ TEST(TweakBoard, MouseEventsDriveHoverAndClicks) {
     opened.clear();
     send(wxEVT_LEFT_DOWN, 3, 400);
     EXPECT_EQ(opened, "");
+}
+
+// The record pages of a speaker model published on a board: fixed titles, the
+// items' records, and the module prepared again afterwards.
+TEST(TweakBoard, CabinetSpeakerAndMicrophoneItemsOpenTheirPages) {
+    Board b;
+    CABINETBOX_SET cabinet;
+    cabinet.speakerCount = 2;
+    SPEAKER_MODEL_SET speaker;
+    speaker.speakerModel = 3;
+    MIKING_SET mic;
+    mic.micOn = 1;
+    mic.micModel = 5;
+    for (int type : {TWEAK_TYPE_CABINET_BOX, TWEAK_TYPE_SPEAKERS, TWEAK_TYPE_MIKING}) {
+        TWEAK_PARAM item;
+        item.type = type;
+        item.record = type == TWEAK_TYPE_MIKING ? static_cast<void*>(&mic) : static_cast<void*>(&cabinet);
+        item.record2 = &speaker;
+        b.board.tweakList.push_back(item);
+    }
+    std::vector<std::string> seen;
+    PageCatcher catcher([&](wxDialog& page) {
+        seen.push_back(page.GetTitle().ToStdString());
+        if (auto* s = dynamic_cast<TweakModuleSpeakers*>(&page)) {
+            EXPECT_EQ(s->typeChoice->GetSelection(), 3);
+            EXPECT_EQ(s->countChoice->GetSelection(), 1);
+        }
+        if (auto* m = dynamic_cast<TweakModuleMiking*>(&page)) {
+            EXPECT_EQ(m->modelChoice->GetSelection(), 6);
+        }
+    });
+    for (int type : {TWEAK_TYPE_CABINET_BOX, TWEAK_TYPE_SPEAKERS, TWEAK_TYPE_MIKING}) {
+        b.rig.module->prepares = 0;
+        b.board.openItem(b.indexOf(type));
+        EXPECT_EQ(b.rig.module->prepares, 1) << type;
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Cabinet size", "Speakers", "Microphone"}));
 }

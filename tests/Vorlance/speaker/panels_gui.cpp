@@ -2,6 +2,8 @@
 // file list of their folder, the list and Load sending 118 before 116, the
 // buttons and knobs, the stress knobs restarting the fades, and showing the
 // module's values sending nothing back.
+#include <cstring>
+
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -13,6 +15,7 @@
 #include "Vorlance/speaker/speaker_01.h"
 #include "Vorlance/speaker/speaker_01_gui.h"
 #include "qwxModeling/cabinetPages.h"
+#include "qwxModeling/tweakModuleDialog.h"
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxDropDown.h"
 #include "qwxControl/qwxPushButton.h"
@@ -367,12 +370,45 @@ TEST_F(ImpulsePanels, SpeakerModelPanelShowsCountMicrophoneAndSize) {
         EXPECT_NEAR(got, value, 1e-4) << name;
         EXPECT_EQ(log.countAny("doSkipProcessing = ") > 0, stress) << name;
     }
-    // The page buttons open nothing yet and change nothing.
-    const std::vector<unsigned char> before = vlxmod::recordBytes(*m);
+    // The page buttons open their pages over the panel, bound to the preset's records;
+    // the module is prepared again and the faces follow. Here the cabinet and speaker
+    // pages are closed by their close box and the microphone is switched off.
+    const CABINETBOX_SET cabinetBefore = m->preset.cabinet;
+    struct Seen {
+        wxString title;
+        int id;
+        wxWindow* parent;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    tweakSetModalRunner([](wxDialog* d) {
+        seen.push_back({d->GetTitle(), d->GetId(), d->GetParent()});
+        if (auto* mic = dynamic_cast<TweakModuleMiking*>(d)) {
+            mic->modelChoice->SetSelection(0);
+            wxCommandEvent apply(wxEVT_BUTTON, 10027);
+            mic->ProcessWindowEvent(apply);
+        } else {
+            wxCloseEvent close(wxEVT_CLOSE_WINDOW, d->GetId());
+            d->ProcessWindowEvent(close);
+        }
+        return 0;
+    });
     for (wxWindow* b : {static_cast<wxWindow*>(cabinet), static_cast<wxWindow*>(speakers),
                         static_cast<wxWindow*>(microphone)})
         click(*p, *b, wxEVT_COMMAND_BUTTON_CLICKED);
-    EXPECT_EQ(vlxmod::recordBytes(*m), before);
+    tweakSetModalRunner(nullptr);
+    ASSERT_EQ(seen.size(), 3u);
+    const char* titles[] = {"Cabinet dimensions", "Speakers", "Microphone"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i].title, titles[i]);
+        EXPECT_EQ(seen[i].id, 10014);
+        EXPECT_EQ(seen[i].parent, p);
+    }
+    EXPECT_EQ(std::memcmp(&m->preset.cabinet, &cabinetBefore, sizeof cabinetBefore), 0);
+    EXPECT_EQ(int(m->preset.miking.micOn), 0);
+    EXPECT_EQ(int(m->preset.miking.micModel), 7);
+    EXPECT_TRUE(m->isPrepared());
+    EXPECT_EQ(microphone->m_iType, 40);
     shot("speaker_panel_rack");
 }
 
