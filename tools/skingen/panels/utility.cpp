@@ -63,8 +63,8 @@ std::vector<skin::Control> strings() {
     for (int i = 0; i < 6; ++i) {
         const int y = 68 + 30 * i;
         c.push_back({K::Text, say[i], 288, y, "", 0, -1, 0, 0, 0, 52});
-        c.push_back({K::Button, down[i], 338, y, "", 141, 212 + 2 * i});
-        c.push_back({K::Button, up[i], 364, y, "", 140, 212 + 2 * i});
+        c.push_back({K::Button, down[i], 338, y, "", 181, 212 + 2 * i});
+        c.push_back({K::Button, up[i], 364, y, "", 180, 212 + 2 * i});
         c.push_back({K::Picture, strobe[i], 512, y, "tuner_strip.png", 26, -1, 0, 0, 0, 260});
         c.push_back({K::Text, cents[i], 678, y, "", 0, -1, 0, 0, 0, 48});
     }
@@ -87,12 +87,12 @@ const skin::PanelRows tuners("utility_tuners", [] {
          {{K::Graph, "IDS_GRAPH", 452, 98, "", 164, -1, 0, 0, 0, 400},
           {K::Knob, "IDS_ALINEARITY", 700, 88, "WARP", 3, 41, 0, 12, 6},
           {K::Knob, "IDS_DB_OFFSET", 700, 150, "OFFSET", 3, 50, -48, 48, 0},
-          {K::Button, "IDS_HOLD1", 68, 118, "", 143, 0},
-          {K::Button, "IDS_HOLD2", 124, 118, "", 144, 0},
-          {K::Button, "IDS_HOLD3", 180, 118, "", 145, 0},
-          {K::Button, "IDS_BUILD_MEAN", 68, 150, "", 146, 49},
-          {K::Button, "IDS_REALTIME", 124, 150, "", 147, 0},
-          {K::Button, "IDS_SLOW", 180, 150, "", 148, 137}}},
+          {K::Button, "IDS_HOLD1", 68, 118, "", 183, 0},
+          {K::Button, "IDS_HOLD2", 124, 118, "", 184, 0},
+          {K::Button, "IDS_HOLD3", 180, 118, "", 185, 0},
+          {K::Button, "IDS_BUILD_MEAN", 68, 150, "", 186, 49},
+          {K::Button, "IDS_REALTIME", 124, 150, "", 187, 0},
+          {K::Button, "IDS_SLOW", 180, 150, "", 188, 137}}},
         {"utl_multi_tuner", "IDS_UTL_MULTI_TUNER_GUI", 4, "SIX STRINGS", "All strings at once", 0x1c1a22,
          0xece6f2, 0xff6a5a, Finish::Brushed, 674, 5, "Six-string tuner",
          "Tunes all six strings at once: a strobe for each string against the note you choose for it.",
