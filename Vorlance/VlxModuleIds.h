@@ -64,7 +64,25 @@ enum VlxParamId {
     VLX_PARAM_AMP_MID = 245,
     VLX_PARAM_AMP_TREBLE = 246,
     VLX_PARAM_AMP_PRESENCE = 247,
-    VLX_PARAM_AMP_OUTPUT_LEVEL = 248
+    VLX_PARAM_AMP_OUTPUT_LEVEL = 248,
+    // The drive pedals: their panels send 233 to 241; most controls also answer an older id.
+    VLX_PARAM_PEDAL_FEEDBACK = 233,
+    VLX_PARAM_PEDAL_GAIN = 234,
+    VLX_PARAM_PEDAL_GAIN_2 = 235,
+    VLX_PARAM_PEDAL_VOLUME = 236,
+    VLX_PARAM_PEDAL_BASS = 237,
+    VLX_PARAM_PEDAL_MID = 238,
+    VLX_PARAM_PEDAL_TREBLE = 239,
+    VLX_PARAM_PEDAL_TONE = 240,
+    VLX_PARAM_PEDAL_MIX = 241,
+    VLX_PARAM_STOMP_DRIVE = 51,     // not in the catalogue
+    VLX_PARAM_STOMP_TONE = 52,      // not in the catalogue
+    VLX_PARAM_GERMANIUM = 60,       // not in the catalogue
+    VLX_PARAM_STOMP_VOLUME = 109,   // not in the catalogue
+    VLX_PARAM_STOMP_GAIN = 149,
+    VLX_PARAM_MUFFLER = 153,        // not in the catalogue
+    VLX_PARAM_COOL = 154,           // not in the catalogue; Sag on the diode distortion
+    VLX_PARAM_NOISE_CONTROL = 205
 };
 
 // The equaliser bands' ids: band n + 1 answers VLX_EQ_BANDS[n].

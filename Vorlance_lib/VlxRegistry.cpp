@@ -15,6 +15,12 @@
 #include "Vorlance/effect/flanger.h"
 #include "Vorlance/effect/fx_tremolo.h"
 #include "Vorlance/effect/vibrato.h"
+#include "Vorlance/pedal/ped_guvnor.h"
+#include "Vorlance/pedal/ped_screamer.h"
+#include "Vorlance/pedal/ped_tkl01.h"
+#include "Vorlance/pedal/ped_tkl03.h"
+#include "Vorlance/pedal/ped_tkl04.h"
+#include "Vorlance/pedal/treblebooster.h"
 #include "Vorlance/speaker/convolver.h"
 #include "Vorlance/power/power_01.h"
 #include "Vorlance/power/power_02.h"
@@ -96,15 +102,15 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(power_06_identity, &power_06_register),
         slot(convolver_identity, &convolver_register),
         {"speaker_01", SPEAKERS, nullptr},
-        {"ped_screamer", STOMPBOXES, nullptr},
+        slot(ped_screamer_identity, &ped_screamer_register),
         {"compressor_simple", STOMPBOXES, nullptr},
         slot(chorus_identity, &chorus_register),
-        {"ped_guvnor", STOMPBOXES, nullptr},
-        {"treblebooster", STOMPBOXES, nullptr},
+        slot(ped_guvnor_identity, &ped_guvnor_register),
+        slot(treblebooster_identity, &treblebooster_register),
         slot(fx_noisegate_identity, &fx_noisegate_register),
-        {"ped_tkl01", STOMPBOXES, nullptr},
-        {"ped_tkl04", STOMPBOXES, nullptr},
-        {"ped_tkl03", STOMPBOXES, nullptr},
+        slot(ped_tkl01_identity, &ped_tkl01_register),
+        slot(ped_tkl04_identity, &ped_tkl04_register),
+        slot(ped_tkl03_identity, &ped_tkl03_register),
         {"wah", STOMPBOXES, nullptr},
         slot(fx_tremolo_identity, &fx_tremolo_register),
         slot(vibrato_identity, &vibrato_register),

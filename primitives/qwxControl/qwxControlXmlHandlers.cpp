@@ -136,7 +136,7 @@ wxObject* qwxControlXmlHandlerBase::buildButton(qwxPushButton* c) {
     if (HasParam("STICKY")) c->m_bSticky = GetBool("STICKY", false);
     if (HasParam("HOVERING_SQUARE")) c->m_bHoveringSquare = GetBool("HOVERING_SQUARE", false);
     if (HasParam("midiAware")) c->m_bMidiAware = GetBool("midiAware", false);
-    if (qwxPerspectiveButton* p = wxDynamicCast(c, qwxPerspectiveButton))
+    if (auto* p = dynamic_cast<qwxPerspectiveButton*>(c))  // a checked cast: UBSan flags the toolkit macro's downcast
         if (HasParam("ShapeID")) p->m_iShapeID = int(GetLong("ShapeID", 0));
     finish(c);
     return c;

@@ -61,6 +61,7 @@ const std::vector<ButtonArt>& buttonTable() {
         {72, 52, 20, "LOAD", "", "", false, false},
         {73, 60, 18, "44.1k", "", "#ffb030", false, true},
         {74, 60, 18, "HI-RES", "", "#ffb030", false, true},
+        {76, 52, 18, "Ge", "", "#ff6a30", false, true},
         {90, 44, 16, "NORM", "", "#ffb030", false, true},
         {101, 40, 16, "SAVE", "", "", false, false},
         {102, 40, 16, "NEW", "", "", false, false},

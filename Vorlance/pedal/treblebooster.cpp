@@ -1,0 +1,78 @@
+#include "Vorlance/pedal/treblebooster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "Vorlance/pedal/PedalPanels.h"
+
+template <typename T, int k>
+treblebooster<T, k>::treblebooster(qwxcGenericNative<T, k>* owner)
+    : VlxModule<treblebooster<T, k>, PRESET_TREBLEBOOSTER, T, k>(owner) {
+    this->OnSetPreset(nullptr, 0);
+}
+
+template <typename T, int k>
+void treblebooster<T, k>::writeDefaults() {
+    PRESET_TREBLEBOOSTER& p = this->preset;
+    p.gain = p.cool = p.noiseControl = 5.0f;
+}
+
+template <typename T, int k>
+void treblebooster<T, k>::applyParam(int id, float v) {
+    switch (id) {
+        case VLX_PARAM_STOMP_GAIN: {
+            const float c = this->preset.cool;
+            boostHighPass.setGain_in_DB(T(((16.0f + v) + v) + c));
+            return;
+        }
+        // Cool moves the boost as well: 1 dB per unit.
+        case VLX_PARAM_COOL:
+            boostHighPass.setFreq(T(40.0f * v + 300.0f));
+            coolShelf1.setDB(T((0.0f - v) * 0.75f));
+            coolShelf2.setDB(T((0.0f - v) * 0.75f));
+            this->resend(VLX_PARAM_STOMP_GAIN);
+            return;
+        case VLX_PARAM_NOISE_CONTROL: {
+            const float e = (1.0f - 0.1f * v) * 3.0f;
+            noiseLowPass.setFreq(T(float(400.0 * std::exp(double(e)))));
+            return;
+        }
+        default: return;
+    }
+}
+
+template <typename T, int k>
+void treblebooster<T, k>::OnPrepare() {
+    TKL_SCOPE("OnPrepare");
+    this->rebuild(boostHighPass, coolShelf1, coolShelf2, noiseLowPass);
+    const T r = T(this->getSampleRate());
+    boostHighPass.setupHP(r, 1000, T(0.5f));
+    coolShelf1.setupHS(r, 10000, -8, T(0.7f));
+    coolShelf2.setupHS(r, 10000, -8, T(0.7f));
+    noiseLowPass.setupLP(r, 1000, T(0.7f));
+    for (int id : {VLX_PARAM_STOMP_GAIN, VLX_PARAM_COOL, VLX_PARAM_NOISE_CONTROL}) this->resend(id);
+}
+
+template <typename T, int k>
+void treblebooster<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    channelCount = std::min(channelCount, 2);
+    for (int c = 0; c < channelCount; ++c) {
+        T* x = channels[c].data();
+        for (int n = 0; n < count; ++n) {
+            T v = boostHighPass.inline_process_2nd_denorm(x[n], c);
+            v = coolShelf2.inline_process_2nd_denorm(coolShelf1.inline_process_2nd_denorm(v, c), c);
+            x[n] = noiseLowPass.inline_process_2nd_denorm(v, c);
+        }
+    }
+}
+
+template <typename T, int k>
+qwxModulePanel* treblebooster<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) treblebooster_gui(editor, this, this->engine, position);
+}
+
+void treblebooster_register(qwxModuleCoreList& registry) { vlxRegisterModule<treblebooster>(registry); }
+
+template class treblebooster<float, 0>;
+template class treblebooster<double, 1>;
