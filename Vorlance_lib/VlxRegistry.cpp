@@ -6,6 +6,8 @@
 #include "Vorlance/amp/amp_04.h"
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
+#include "Vorlance/amp/amp_ostrelKarvex.h"
+#include "Vorlance/amp/amp_ostrelZov.h"
 #include "Vorlance/effect/eq8.h"
 #include "Vorlance/effect/fx_01.h"
 #include "Vorlance/effect/fx_gr8.h"
@@ -134,8 +136,8 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"amp_ostrelDrovan", AMPS, nullptr},
         {"amp_ostrelDrovanplus", AMPS, nullptr},
         {"amp_ostrelLumen", AMPS, nullptr},
-        {"amp_ostrelZov", AMPS, nullptr},
-        {"amp_ostrelKarvex", AMPS, nullptr},
+        slot(amp_ostrelZov_identity, &amp_ostrelZov_register),
+        slot(amp_ostrelKarvex_identity, &amp_ostrelKarvex_register),
         {"amp_ostrelEmberon", AMPS, nullptr},
         slot(amp_06_identity, &amp_06_register),
         {"amp_07", AMPS, nullptr},
