@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "qwxModeling/tweakModuleDialog.h"
 #include "qwxStorage/qwxRecordFields.h"
@@ -126,6 +127,13 @@ void setTube(Set& t, const TubeValues& v) {
     if (!std::isnan(v.rg)) t.rg = v.rg;
     if (!std::isnan(v.co)) t.couplingFreq = v.co;
     if (!std::isnan(v.att)) t.attenuationDb = v.att;
+}
+
+// An input sample that is NaN or infinite becomes silence: it would otherwise stay
+// in the filter states of a chain whose record is hostile.
+template <typename T>
+inline T finiteOrZero(T x) {
+    return std::fabs(x) <= std::numeric_limits<T>::max() ? x : T(0);
 }
 
 // The circuit board of the tweak dialog, column by column.

@@ -250,7 +250,7 @@ void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int cou
     for (int c = 0; c < channelCount; ++c) {
         T* buffer = channels[c].data();
         for (int n = 0; n < count; ++n) {
-            T x = io.process_input(buffer[n], c);
+            T x = io.process_input(finiteOrZero(buffer[n]), c);
             const T t = supply.getTap(0, c);
             x = f1(I1, x, c);
             x = T(v1b.process_triode(double(x), 1.0, c));

@@ -152,7 +152,8 @@ int amp_ostrelZov<T, k>::OnParamToCore(int id, float v, int, bool b) {
         case VLX_PARAM_AMP_PRESENCE: {
             p.presence = v;
             const double t = potTaper(0.1, 10.0f - s);
-            presenceSplit.setCoeff(T((1.0 - t) * 10.0 * 0.1));
+            presenceCoeff = T((1.0 - t) * 10.0 * 0.1);
+            presenceSplit.setCoeff(presenceCoeff);
             return 1;
         }
         case RESONANCE: {
@@ -204,7 +205,8 @@ void amp_ostrelZov<T, k>::applyParams() {
     PRESET_AMP_OSTRELZOV& p = this->preset;
     if (run.cleanOn) {
         copyPots(toneClean, p.toneStackClean);
-        cleanGainSplit.setCoeff(T(potTaper(0.2, p.gainClean)));
+        cleanGainCoeff = T(potTaper(0.2, p.gainClean));
+        cleanGainSplit.setCoeff(cleanGainCoeff);
         return;
     }
     const bool fat = p.channelUltra ? bool(p.fatUltra) : bool(p.fatCrunch);
@@ -316,7 +318,7 @@ void amp_ostrelZov<T, k>::processSamples(qwxSafeStorage<T>* channels, int count,
     for (int c = 0; c < channelCount; ++c) {
         T* buffer = channels[c].data();
         for (int n = 0; n < count; ++n) {
-            T x = io.process_input(buffer[n], c);
+            T x = io.process_input(finiteOrZero(buffer[n]), c);
             const T t0 = supply.getTap(0, c);
             const T t1 = supply.getTap(1, c);
             supply.getTap(2, c);

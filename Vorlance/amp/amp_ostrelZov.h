@@ -164,6 +164,9 @@ public:
     T feedback[2] = {0, 0};
     T feedbackGain = 0;
     T rate = T(44100);
+    // What the presence and Clean gain splits were last given (for tests).
+    T presenceCoeff = 0;
+    T cleanGainCoeff = 0;
 };
 
 void amp_ostrelZov_register(qwxModuleCoreList& registry);
