@@ -84,7 +84,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"pre_ostrelDrovan", PREAMPS, nullptr},
         {"pre_ostrelEmberon", PREAMPS, nullptr},
         {"pre_ostrelLumen", PREAMPS, nullptr},
-        {"pre_ostrelZov", PREAMPS, nullptr},
+        slot(pre_ostrelZov_identity, &pre_ostrelZov_register),
         {"pre_01", PREAMPS, nullptr},
         {"pre_02", PREAMPS, nullptr},
         {"pre_03", PREAMPS, nullptr},

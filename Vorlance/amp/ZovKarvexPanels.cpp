@@ -87,8 +87,13 @@ enum { HIGH_INPUT = 4, FAT_SWITCH = 183 };
 }
 
 amp_ostrelZov_gui::amp_ostrelZov_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module,
+                                     Vw_miscNativeAccess* nativeAccess, wxPoint& position,
+                                     const VLX_FACE_DESCRIPTION& face)
+    : ZovKarvexPanel(editor, module, nativeAccess, position, face) {}
+
+pre_ostrelZov_gui::pre_ostrelZov_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module,
                                      Vw_miscNativeAccess* nativeAccess, wxPoint& position)
-    : ZovKarvexPanel(editor, module, nativeAccess, position, description) {}
+    : amp_ostrelZov_gui(editor, module, nativeAccess, position, description) {}
 
 const VLX_FACE_DESCRIPTION amp_ostrelZov_gui::description = {
     "amp_ostrelZov_background.jpg",
@@ -115,6 +120,31 @@ const VLX_FACE_DESCRIPTION amp_ostrelZov_gui::description = {
      {"IDC_SELECT_CRUNCH", SELECT_CRUNCH, VlxFaceSend::Button},
      {"IDC_SELECT_CLEAN", SELECT_CLEAN, VlxFaceSend::Button}},
     {106, 107, 23, 244, 245, 246, 261, 247, 248, 205},
+    wxPoint(674, 58)};
+
+const VLX_FACE_DESCRIPTION pre_ostrelZov_gui::description = {
+    "pre_ostrelZov_background.jpg",
+    "IDS_PRE_OSTRELZOV_GUI",
+    {{"IDS_HIGH_INPUT", HIGH_INPUT, VlxFaceSend::Button},
+     {"IDS_LEAD_CHANNEL", SELECT_ULTRA, VlxFaceSend::Button},
+     {"IDS_BRIGHT", SELECT_CRUNCH, VlxFaceSend::Button, false},
+     {"IDS_CRUNCH", SELECT_CLEAN, VlxFaceSend::Button, false},
+     {"IDS_FAT_SWITCH", FAT_SWITCH, VlxFaceSend::StepIsZero, false},
+     {"IDS_OUTPUT_ADJUST", 248},
+     {"IDS_FIRST_GAIN", 106},
+     {"IDS_SECOND_GAIN", 107},
+     {"IDS_MASTER", 23},
+     {"IDS_NOISE_GATE", 205},
+     {"IDS_BASS", 244},
+     {"IDS_MID", 245},
+     {"IDS_TREBLE", 246},
+     {"IDS_CHANNEL", CHANNEL_KNOB},
+     {"IDS_LED_RYTHM", LAMP},
+     {"IDS_LED_LEAD", LAMP},
+     {"IDC_SELECT_ULTRA", SELECT_ULTRA, VlxFaceSend::Button},
+     {"IDC_SELECT_CRUNCH", SELECT_CRUNCH, VlxFaceSend::Button},
+     {"IDC_SELECT_CLEAN", SELECT_CLEAN, VlxFaceSend::Button}},
+    {106, 107, 23, 244, 245, 246, 248, 205},
     wxPoint(674, 58)};
 
 void amp_ostrelZov_gui::OnControlMoved(size_t index, qwxControl& c) {

@@ -37,13 +37,21 @@ protected:
 class amp_ostrelZov_gui : public ZovKarvexPanel {
 public:
     amp_ostrelZov_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,
-                      wxPoint& position);
+                      wxPoint& position, const VLX_FACE_DESCRIPTION& face = description);
     static const VLX_FACE_DESCRIPTION description;
 
     void OnReflectPresetOnGUI() override;
 
 protected:
     void OnControlMoved(size_t index, qwxControl& c) override;
+};
+
+// The preamp's face: the amp's without presence and resonance.
+class pre_ostrelZov_gui : public amp_ostrelZov_gui {
+public:
+    pre_ostrelZov_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,
+                      wxPoint& position);
+    static const VLX_FACE_DESCRIPTION description;
 };
 
 class amp_ostrelKarvex_gui : public ZovKarvexPanel {

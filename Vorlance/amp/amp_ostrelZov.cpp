@@ -11,8 +11,8 @@
 
 using namespace zovkarvex;
 
-template <typename T, int k>
-amp_ostrelZov<T, k>::amp_ostrelZov(qwxcGenericNative<T, k>* owner) : Base(owner) {
+template <typename T, int k, bool P>
+ZovModel<T, k, P>::ZovModel(qwxcGenericNative<T, k>* owner) : Base(owner) {
     this->OnSetPreset(nullptr, 0);
 }
 
@@ -28,8 +28,8 @@ const TubeValues preampTubes[6] = {
 
 }  // namespace
 
-template <typename T, int k>
-void amp_ostrelZov<T, k>::writeDefaults() {
+template <typename T, int k, bool P>
+void ZovModel<T, k, P>::writeDefaults() {
     PRESET_AMP_OSTRELZOV& p = this->preset;
     io.loadTemplate(&p.signalIO);
     p.signalIO.level = 0.2f;
@@ -62,7 +62,7 @@ void amp_ostrelZov<T, k>::writeDefaults() {
     p.tubeLtpNegative.plateLoad = 100.0f, p.tubeLtpNegative.couplingFreq = 10.5f;
     Tube::loadTemplate(15, p.tubeOutput);
     setTube(p.tubeOutput, {480, 4, 0, 0.01f, KEEP, KEEP, KEEP});
-    p.tubeOutput.classAB = 0.99f;
+    p.tubeOutput.classAB = P ? 0.25f : 0.99f;
     p.tubeOutput.mode = 2;
 
     const float mids[3] = {7, 6, 6};
@@ -88,8 +88,8 @@ void amp_ostrelZov<T, k>::writeDefaults() {
 
 // ---- Parameters.
 
-template <typename T, int k>
-void amp_ostrelZov<T, k>::resonanceShelf(float v, double& freq, double& dB) {
+template <typename T, int k, bool P>
+void ZovModel<T, k, P>::resonanceShelf(float v, double& freq, double& dB) {
     const double r = potTaper(0.05, v);
     const double h = 1000000.0 * r;
     const double R = h > 0 ? 1.0 / (1.0 / h + 2.5641026e-5) : 1.0;
@@ -110,8 +110,8 @@ void amp_ostrelZov<T, k>::resonanceShelf(float v, double& freq, double& dB) {
     dB = table[i - 1][1] * w + table[i][1] * (1.0 - w);
 }
 
-template <typename T, int k>
-int amp_ostrelZov<T, k>::OnParamToCore(int id, float v, int, bool b) {
+template <typename T, int k, bool P>
+int ZovModel<T, k, P>::OnParamToCore(int id, float v, int, bool b) {
     PRESET_AMP_OSTRELZOV& p = this->preset;
     const float s = qwxfield::sanitizeSilently(v);
     if (isToneId(id)) {
@@ -170,8 +170,8 @@ int amp_ostrelZov<T, k>::OnParamToCore(int id, float v, int, bool b) {
     return 1;
 }
 
-template <typename T, int k>
-int amp_ostrelZov<T, k>::OnParamFromCore(int id, float& v, int&, bool& b) {
+template <typename T, int k, bool P>
+int ZovModel<T, k, P>::OnParamFromCore(int id, float& v, int&, bool& b) {
     PRESET_AMP_OSTRELZOV& p = this->preset;
     if (isToneId(id)) {
         readForChannel(p, toneFields(p, id), v);
@@ -200,8 +200,8 @@ int amp_ostrelZov<T, k>::OnParamFromCore(int id, float& v, int&, bool& b) {
     }
 }
 
-template <typename T, int k>
-void amp_ostrelZov<T, k>::applyParams() {
+template <typename T, int k, bool P>
+void ZovModel<T, k, P>::applyParams() {
     PRESET_AMP_OSTRELZOV& p = this->preset;
     if (run.cleanOn) {
         copyPots(toneClean, p.toneStackClean);
@@ -256,8 +256,8 @@ void setVoicing(Filter& f, const Voicing& v, T rate) {
 
 }  // namespace
 
-template <typename T, int k>
-void amp_ostrelZov<T, k>::OnPrepare() {
+template <typename T, int k, bool P>
+void ZovModel<T, k, P>::OnPrepare() {
     TKL_SCOPE("OnPrepare");
     this->rebuild(io, noiseGate, supply, v1a, v1b, v2a, v2b, v3a, v3b, ltpPositive, ltpNegative, outputTube, toneClean,
                   toneCrunch, toneUltra, fatHighPass, gainPotLowPass, resonanceFilter, cleanGainSplit, presenceSplit,
@@ -302,7 +302,16 @@ void amp_ostrelZov<T, k>::OnPrepare() {
     resonanceFilter.setupLS(rate, T(1000), T(0), T(0.5));
     converger.setup(rate, &p.harmonicConverger);
 
-    replayChannel(*this, p, run);
+    if (P) {
+        // The stored flags are read before any is replayed: the last set one wins.
+        const bool clean = p.channelClean, crunch = p.channelCrunch, ultra = p.channelUltra;
+        run = RunChannel{};
+        if (clean) this->paramToCore(int(SELECT_CLEAN), true);
+        if (crunch) this->paramToCore(int(SELECT_CRUNCH), true);
+        if (ultra) this->paramToCore(int(SELECT_ULTRA), true);
+    } else {
+        replayChannel(*this, p, run);
+    }
     this->paramToCore(VLX_PARAM_AMP_OUTPUT_LEVEL, float(p.outputAdjust));
     this->paramToCore(VLX_PARAM_DRIVE, float(p.master));
     this->paramToCore(VLX_PARAM_AMP_PRESENCE, float(p.presence));
@@ -312,8 +321,8 @@ void amp_ostrelZov<T, k>::OnPrepare() {
 
 // ---- Signal chain.
 
-template <typename T, int k>
-void amp_ostrelZov<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+template <typename T, int k, bool P>
+void ZovModel<T, k, P>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     channelCount = std::min(channelCount, 2);
     for (int c = 0; c < channelCount; ++c) {
         T* buffer = channels[c].data();
@@ -323,7 +332,7 @@ void amp_ostrelZov<T, k>::processSamples(qwxSafeStorage<T>* channels, int count,
             const T t1 = supply.getTap(1, c);
             supply.getTap(2, c);
             const T t3 = supply.getTap(3, c);
-            x *= T(0.95f);
+            x = P ? T(double(x) * 0.95) : x * T(0.95f);
             if (run.cleanOn) x *= T(1.9f);
             x = T(v1a.process_triode(double(x), double(t3), c));
             if (run.cleanOn) {
@@ -343,11 +352,12 @@ void amp_ostrelZov<T, k>::processSamples(qwxSafeStorage<T>* channels, int count,
                 for (int i = 2; i < 5; ++i) x = L[i].inline_process_1st_denorm(x, c);
                 x = T(v1b.process_triode(double(x), double(t3), c));
                 for (int i = 5; i < 8; ++i) x = L[i].inline_process_1st_denorm(x, c);
-                x = L[8].inline_process_1st_denorm(v2a.process_triode_os(x, t3, c), c);
+                x = L[8].inline_process_1st_denorm(P ? v2a.process_triode(x, t3, c) : v2a.process_triode_os(x, t3, c), c);
                 x = noiseGate.process(x, x, c);
-                x = v2b.process_triode_os(x, t3, c);
+                x = P ? v2b.process_triode(x, t3, c) : v2b.process_triode_os(x, t3, c);
                 for (int i = 9; i < 13; ++i) x = L[i].inline_process_1st_denorm(x, c);
-                x = v3a.process_triode_os(x * volumeGain * T(0.08f), t3, c);
+                x = x * volumeGain * T(0.08f);
+                x = P ? v3a.process_triode(x, t3, c) : v3a.process_triode_os(x, t3, c);
                 x = (run.ultraOn ? toneUltra : toneCrunch).inline_process(x, c) * T(0.31f);
                 x = L[14].inline_process_1st_denorm(L[13].inline_process_1st_denorm(x, c), c);
             }
@@ -374,8 +384,8 @@ void amp_ostrelZov<T, k>::processSamples(qwxSafeStorage<T>* channels, int count,
 
 // ---- Components for the tweak dialog.
 
-template <typename T, int k>
-int amp_ostrelZov<T, k>::setupTweakableList(tweakModuleDialog* d) {
+template <typename T, int k, bool P>
+int ZovModel<T, k, P>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_AMP_OSTRELZOV& p = this->preset;
     TweakColumn col{d};
     d->addTweak(&p.tubeV1A, "Triode (V1A)", &v1a, 0, 0);
@@ -427,12 +437,16 @@ int amp_ostrelZov<T, k>::setupTweakableList(tweakModuleDialog* d) {
     return 1;
 }
 
-template <typename T, int k>
-qwxModulePanel* amp_ostrelZov<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+template <typename T, int k, bool P>
+qwxModulePanel* ZovModel<T, k, P>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    if (P) return new (std::nothrow) pre_ostrelZov_gui(editor, this, this->engine, position);
     return new (std::nothrow) amp_ostrelZov_gui(editor, this, this->engine, position);
 }
 
 void amp_ostrelZov_register(qwxModuleCoreList& registry) { vlxRegisterModule<amp_ostrelZov>(registry); }
+void pre_ostrelZov_register(qwxModuleCoreList& registry) { vlxRegisterModule<pre_ostrelZov>(registry); }
 
-template class amp_ostrelZov<float, 0>;
-template class amp_ostrelZov<double, 1>;
+template class ZovModel<float, 0, false>;
+template class ZovModel<double, 1, false>;
+template class ZovModel<float, 0, true>;
+template class ZovModel<double, 1, true>;

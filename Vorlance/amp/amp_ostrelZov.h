@@ -107,22 +107,29 @@ inline constexpr VLX_PARAM amp_ostrelZov_params[] = {
 
 inline constexpr VLX_MODULE_IDENTITY amp_ostrelZov_identity =
     vlxQuietIdentity(vlxIdentity("amp_ostrelZov", VLX_CATEGORY_AMPS, 1, amp_ostrelZov_params), VLX_CATEGORY_AMPS);
+// The preamp is listed with the preamps and answers the amps' category.
+inline constexpr VLX_MODULE_IDENTITY pre_ostrelZov_identity =
+    vlxQuietIdentity(vlxIdentity("pre_ostrelZov", VLX_CATEGORY_PREAMPS, 1, amp_ostrelZov_params), VLX_CATEGORY_AMPS);
 
 namespace zovkarvex {
 enum { FAT_SWITCH = 183, RESONANCE = 261 };
 }
 
-template <typename T, int k>
-class amp_ostrelZov : public VlxModule<amp_ostrelZov<T, k>, PRESET_AMP_OSTRELZOV, T, k> {
+// The amp and the preamp of the family: one record, one set of parameters, one
+// chain but for these: the preamp runs V2A, V2B and V3A without oversampling,
+// writes its own output-stage class setting, its stored channel flags resolve to
+// the last of Clean, Crunch, Ultra, and it asks for no cabinet.
+template <typename T, int k, bool Preamp>
+class ZovModel : public VlxModule<ZovModel<T, k, Preamp>, PRESET_AMP_OSTRELZOV, T, k> {
 public:
-    static constexpr const VLX_MODULE_IDENTITY& identity = amp_ostrelZov_identity;
-    using Base = VlxModule<amp_ostrelZov<T, k>, PRESET_AMP_OSTRELZOV, T, k>;
+    static constexpr const VLX_MODULE_IDENTITY& identity = Preamp ? pre_ostrelZov_identity : amp_ostrelZov_identity;
+    using Base = VlxModule<ZovModel<T, k, Preamp>, PRESET_AMP_OSTRELZOV, T, k>;
     using Filter = qwxcGenfilter<T, k>;
     using Split = qwxcSignalSplit<T, k>;
     using Base::OnParamFromCore;
     using Base::OnParamToCore;
 
-    explicit amp_ostrelZov(qwxcGenericNative<T, k>* owner);
+    explicit ZovModel(qwxcGenericNative<T, k>* owner);
 
     void writeDefaults();
     void applyParam(int, float) {}
@@ -132,7 +139,9 @@ public:
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
-    wxString prefersDefaultCabinet() override { return "Ostrel Collection/Zov 4x12/bo bm3 (b).ewav"; }
+    wxString prefersDefaultCabinet() override {
+        return Preamp ? Base::prefersDefaultCabinet() : wxString("Ostrel Collection/Zov 4x12/bo bm3 (b).ewav");
+    }
 
     // The channel-dependent settings of the selected channel.
     void applyParams();
@@ -169,7 +178,15 @@ public:
     T cleanGainCoeff = 0;
 };
 
-void amp_ostrelZov_register(qwxModuleCoreList& registry);
+template <typename T, int k>
+using amp_ostrelZov = ZovModel<T, k, false>;
+template <typename T, int k>
+using pre_ostrelZov = ZovModel<T, k, true>;
 
-extern template class amp_ostrelZov<float, 0>;
-extern template class amp_ostrelZov<double, 1>;
+void amp_ostrelZov_register(qwxModuleCoreList& registry);
+void pre_ostrelZov_register(qwxModuleCoreList& registry);
+
+extern template class ZovModel<float, 0, false>;
+extern template class ZovModel<double, 1, false>;
+extern template class ZovModel<float, 0, true>;
+extern template class ZovModel<double, 1, true>;

@@ -16,6 +16,8 @@
 #include "Vorlance/amp/amp_ostrelZov.h"
 #include "tests/Vorlance/amp/AmpTestSupport.h"
 
+// The preamp shares the Zov amp's record, parameters and most of its chain.
+
 using namespace amptest;
 using namespace vlxmod;
 
@@ -85,6 +87,19 @@ TEST(ZovKarvexRecords, ImagesAndDefaultsAtTheirOffsets) {
                      {2284, 'f', 3},        {2324, 'f', 0.3}});
     expectZero(k, 2568, 2696);
 
+    // The preamp: the same record, its own output-stage class setting, no cabinet.
+    auto pf = make<pre_ostrelZov<float, 0>>(of);
+    auto pd = make<pre_ostrelZov<double, 1>>(od);
+    ASSERT_TRUE(pf && pd);
+    const auto pre = image(*pf);
+    EXPECT_EQ(pre, image(*pd));
+    EXPECT_EQ(differingWords(z, pre), std::vector<int>{1444 + 56});
+    EXPECT_FLOAT_EQ(amptest::f32(pre, 1444 + 56), 0.25f);
+    EXPECT_EQ(amptest::i32(pre, 1444 + 60), 2);
+    EXPECT_EQ(pf->prefersDefaultCabinet(), "");
+    EXPECT_EQ(pd->prefersDefaultCabinet(), "");
+    EXPECT_EQ(pf->getCategory(), 4);
+    EXPECT_EQ(entry("pre_ostrelZov")->category, 0) << "listed with the preamps";
     EXPECT_EQ(zf->prefersDefaultCabinet(), "Ostrel Collection/Zov 4x12/bo bm3 (b).ewav");
     EXPECT_EQ(zd->prefersDefaultCabinet(), "Ostrel Collection/Zov 4x12/bo bm3 (b).ewav");
     EXPECT_EQ(kf->prefersDefaultCabinet(), "Ostrel Collection/Karvex 4x12/md441 (a).ewav");
@@ -140,7 +155,7 @@ std::string flags(M& m) {
 }
 
 template <typename M>
-void channelSequences(const std::string& freshFlags) {
+void channelSequences(const std::string& freshFlags, bool lastStoredWins = false) {
     struct Step {
         int id;
         bool on;
@@ -168,7 +183,8 @@ void channelSequences(const std::string& freshFlags) {
         bool clean, crunch, ultra;
         const char* prepared;
     } stored[] = {{false, false, false, "000/000"}, {true, false, true, "100/100"}, {false, true, true, "010/010"}};
-    for (const auto& s : stored) {
+    for (auto s : stored) {
+        if (lastStoredWins && s.ultra) s.prepared = "001/001";  // the preamp reads all three flags first
         Owner<float, 0> o(48000);
         auto m = make<M>(o);
         m->paramToCore(182, true);  // stale run-time flags from before
@@ -189,6 +205,7 @@ void channelSequences(const std::string& freshFlags) {
 TEST(ZovKarvexChannels, SequencesOfSelectionsFalsesAndStoredFlags) {
     channelSequences<amp_ostrelZov<float, 0>>("001/001");
     channelSequences<amp_ostrelKarvex<float, 0>>("010/010");
+    channelSequences<pre_ostrelZov<float, 0>>("001/001", true);
 }
 
 TEST(ZovKarvexChannels, KnobsFollowTheSelectedChannel) {
@@ -242,9 +259,10 @@ TEST(ZovKarvexChannels, KnobsFollowTheSelectedChannel) {
 
 // ---- Formulas.
 
-TEST(ZovKarvexFormulas, ZovKnobs) {
+template <bool Preamp>
+void zovKnobs() {
     Owner<double, 1> o(48000);
-    auto z = make<amp_ostrelZov<double, 1>>(o);
+    auto z = make<ZovModel<double, 1, Preamp>>(o);
     z->prepare();
     const struct {
         float v;
@@ -276,7 +294,7 @@ TEST(ZovKarvexFormulas, ZovKnobs) {
     // The shelf gain between two points of its table is their blend.
     double f, dB;
     const double r = 0.375;  // half way from 0.25 to 0.5
-    amp_ostrelZov<double, 1>::resonanceShelf(float(10 * (1 - std::log(r) / (2 * std::log(0.05)))), f, dB);
+    ZovModel<double, 1, Preamp>::resonanceShelf(float(10 * (1 - std::log(r) / (2 * std::log(0.05)))), f, dB);
     EXPECT_NEAR(dB, -9.25, 1e-3);
 
     // Fat and the gain pot on Ultra and Crunch.
@@ -299,6 +317,11 @@ TEST(ZovKarvexFormulas, ZovKnobs) {
     z->paramToCore(106, 0.0f);
     EXPECT_NEAR(z->gainPotLowPass.gain, 2000 / 222000.0, 1e-6);
     EXPECT_NEAR(z->gainPotLowPass.freq, 0.49 * z->getSampleRate(), 1) << "the low pass stops short of Nyquist";
+}
+
+TEST(ZovKarvexFormulas, ZovKnobs) {
+    zovKnobs<false>();
+    zovKnobs<true>();
 }
 
 TEST(ZovKarvexFormulas, KarvexKnobs) {
@@ -400,6 +423,8 @@ TEST(ZovKarvexHostile, NanRecordsAndNanInputGiveFiniteOutputOnceInputIsFinite) {
     hostile<amp_ostrelZov<double, 1>, double, 1>();
     hostile<amp_ostrelKarvex<float, 0>, float, 0>();
     hostile<amp_ostrelKarvex<double, 1>, double, 1>();
+    hostile<pre_ostrelZov<float, 0>, float, 0>();
+    hostile<pre_ostrelZov<double, 1>, double, 1>();
 }
 
 // ---- Sound.
@@ -418,6 +443,12 @@ const std::vector<Setting>& settings() {
         {"amp_ostrelZov", "crunch-hot", {{181, 1}, {106, 9}, {107, 8}, {183, 0}}},
         {"amp_ostrelZov", "ultra", {}},
         {"amp_ostrelZov", "ultra-low", {{106, 2}, {107, 3}, {23, 6}, {247, 2}}},
+        {"pre_ostrelZov", "clean", {{182, 1}}},
+        {"pre_ostrelZov", "clean-low", {{182, 1}, {106, 3}, {246, 6}}},
+        {"pre_ostrelZov", "crunch", {{181, 1}}},
+        {"pre_ostrelZov", "crunch-hot", {{181, 1}, {106, 9}, {107, 8}, {183, 0}}},
+        {"pre_ostrelZov", "ultra", {}},
+        {"pre_ostrelZov", "ultra-low", {{106, 2}, {107, 3}, {23, 6}, {247, 2}}},
         {"amp_ostrelKarvex", "clean", {{182, 1}}},
         {"amp_ostrelKarvex", "clean-low", {{182, 1}, {106, 4}, {244, 8}}},
         {"amp_ostrelKarvex", "crunch", {}},
@@ -573,6 +604,12 @@ TEST(ZovKarvexSound, DistortionAndFrequencyResponseBothEngines) {
         {0.28, 0.6, 22, 29, -16, 7},       // Zov crunch, hot, Fat off
         {0.28, 0.6, 21, 28, -15, 8},       // Zov ultra
         {0.22, 0.5, 4, 10, -25, 11},       // Zov ultra, low gain
+        {0.06, 0.22, 8, 15, -1, 17},  // Zov preamp clean
+        {0.0015, 0.012, -22, -13, 11, 38},  // Zov preamp clean, gain 3
+        {0.25, 0.55, 18, 25, -25, 8},  // Zov preamp crunch
+        {0.28, 0.6, 22, 29, -17, 7},  // Zov preamp crunch, hot, Fat off
+        {0.28, 0.6, 21, 28, -16, 8},  // Zov preamp ultra
+        {0.22, 0.5, 3, 10, -26, 15},  // Zov preamp ultra, low gain
         {0.035, 0.12, 5, 11, -8, 28},      // Karvex clean
         {0.002, 0.012, -8, -1, -4, 40},    // Karvex clean, volume 4
         {0.28, 0.55, 30, 37, -3, 1},       // Karvex crunch
@@ -588,7 +625,7 @@ TEST(ZovKarvexSound, DistortionAndFrequencyResponseBothEngines) {
         EXPECT_NEAR(rt[i].mid, md[i].mid, 1.5) << name << ": the engines agree on the gain";
         EXPECT_NEAR(rt[i].thd, md[i].thd, 0.35 * md[i].thd) << name << ": and on the distortion";
     }
-    for (size_t amp : {0, 6}) {
+    for (size_t amp : {0, 6, 12}) {
         EXPECT_GT(rt[amp].thd, 5 * rt[amp + 1].thd) << settings()[amp].module << ": less gain, cleaner";
         EXPECT_GT(rt[amp + 2].thd, 3 * rt[amp].thd) << settings()[amp].module << ": the lead branch distorts";
     }

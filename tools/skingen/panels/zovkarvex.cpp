@@ -1,5 +1,6 @@
 // The three-channel heads: Zov on dark tolex with its gate, Fat lever and the
-// old front-panel switches, Karvex on brushed steel with captioned gain knobs.
+// old front-panel switches, its preamp on brushed steel without the power
+// stage's presence and resonance, Karvex on brushed steel with captioned gain knobs.
 #include "../skinPanels.h"
 
 namespace {
@@ -26,6 +27,28 @@ const skin::PanelRows rows("zovkarvex", [] {
           {K::Knob, "IDS_MASTER", 394, 170, "MASTER", 2, 23, 0, 10, 10},
           {K::Knob, "IDS_PRESENCE", 466, 170, "PRESENCE", 2, 247, 0, 10, 5},
           {K::Knob, "IDS_RESONANCE", 538, 170, "RESONANCE", 2, 261, 0, 10, 10},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 610, 170, "OUTPUT", 2, 248, L, H, 0},
+          {K::Button, "IDC_SELECT_ULTRA", 700, 130, "", 142, 180},
+          {K::Button, "IDC_SELECT_CRUNCH", 700, 154, "", 141, 181},
+          {K::Button, "IDC_SELECT_CLEAN", 700, 178, "", 140, 182},
+          {K::Lamp, "IDS_LED_RYTHM", 712, 208, "RHYTHM", 2, -1, 0, 1, 0},
+          {K::Lamp, "IDS_LED_LEAD", 712, 226, "LEAD", 2, -1, 0, 1, 0},
+          {K::Button, "IDS_HIGH_INPUT", 262, 230, "INPUT", 143, 4},
+          {K::Button, "IDS_LEAD_CHANNEL", 338, 230, "", 144, 180},
+          {K::Button, "IDS_BRIGHT", 414, 230, "", 145, 181},
+          {K::Button, "IDS_CRUNCH", 490, 230, "", 146, 182}}},
+        {"pre_ostrelZov", "IDS_PRE_OSTRELZOV_GUI", 4, "ZOV PRE", "Three-channel preamp", 0x20242a, 0xe6e9ee,
+         0x8fe0b0, Finish::Brushed, 674, 58, "Zov three-channel preamp",
+         "The Zov head's channels, gate and Fat switch before its power stage, for a power amp of your choice.",
+         {{K::Knob, "IDS_FIRST_GAIN", 250, 84, "GAIN", 2, 106, 0, 10, 5},
+          {K::Knob, "IDS_SECOND_GAIN", 322, 84, "VOLUME", 2, 107, 0, 10, 5},
+          {K::Knob, "IDS_NOISE_GATE", 394, 84, "GATE", 3, 205, 0, 10, 3},
+          {K::Knob, "IDS_BASS", 466, 84, "BASS", 2, 244, 0, 10, 10},
+          {K::Knob, "IDS_MID", 538, 84, "MIDDLE", 2, 245, 0, 10, 6},
+          {K::Knob, "IDS_TREBLE", 610, 84, "TREBLE", 2, 246, 0, 10, 10},
+          {K::Knob, "IDS_CHANNEL", 250, 170, "CHANNEL|CLEAN|CRUNCH|ULTRA", 3, -1, 0, 2.999f, 2.5f},
+          {K::Lever, "IDS_FAT_SWITCH", 322, 170, "FAT|NORMAL", 50, 183, 0, 1, 0.5f},
+          {K::Knob, "IDS_MASTER", 466, 170, "MASTER", 2, 23, 0, 10, 10},
           {K::Knob, "IDS_OUTPUT_ADJUST", 610, 170, "OUTPUT", 2, 248, L, H, 0},
           {K::Button, "IDC_SELECT_ULTRA", 700, 130, "", 142, 180},
           {K::Button, "IDC_SELECT_CRUNCH", 700, 154, "", 141, 181},
