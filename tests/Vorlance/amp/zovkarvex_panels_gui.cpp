@@ -24,10 +24,11 @@ protected:
         g_resourceDirectory = VLX_SOURCE_DIR;
         for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
             ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
-        open({"amp_ostrelZov", "amp_ostrelKarvex"}, 8);
+        open({"amp_ostrelZov", "pre_ostrelZov", "amp_ostrelKarvex"}, 12);
         zov = dynamic_cast<amp_ostrelZov_gui*>(panel(0));
-        karvex = dynamic_cast<amp_ostrelKarvex_gui*>(panel(1));
-        ASSERT_TRUE(zov && karvex);
+        pre = dynamic_cast<pre_ostrelZov_gui*>(panel(1));
+        karvex = dynamic_cast<amp_ostrelKarvex_gui*>(panel(2));
+        ASSERT_TRUE(zov && pre && karvex);
     }
     void TearDown() override {
         close();
@@ -68,12 +69,15 @@ protected:
     }
     static int channelShown(VlxFacePanel& p) { return VlxFacePanel::step(*p.control("IDS_CHANNEL")); }
 
+    std::vector<VlxFacePanel*> all() const { return {zov, pre, karvex}; }
+
     amp_ostrelZov_gui* zov = nullptr;
+    pre_ostrelZov_gui* pre = nullptr;
     amp_ostrelKarvex_gui* karvex = nullptr;
 };
 
 TEST_F(ZovKarvexPanels, EveryListedControlIsInTheLayout) {
-    for (VlxFacePanel* p : {static_cast<VlxFacePanel*>(zov), static_cast<VlxFacePanel*>(karvex)})
+    for (VlxFacePanel* p : all())
         for (size_t c = 0; c < p->desc.controls.size(); ++c)
             EXPECT_NE(p->controls[c], nullptr) << p->desc.layout << " " << p->desc.controls[c].name;
     EXPECT_NE(dynamic_cast<qwxFilmStripControl*>(karvex->control("IDS_FIRST_GAIN")), nullptr);
@@ -81,10 +85,12 @@ TEST_F(ZovKarvexPanels, EveryListedControlIsInTheLayout) {
     EXPECT_EQ(zov->getPreferredButtonPosition(), wxPoint(674, 58));
     EXPECT_EQ(zov->OnGetBackgroundBitmap(), "amp_ostrelZov_background.jpg");
     EXPECT_EQ(karvex->OnGetBackgroundBitmap(), "amp_ostrelKarvex_background.jpg");
+    EXPECT_EQ(pre->OnGetBackgroundBitmap(), "pre_ostrelZov_background.jpg");
+    EXPECT_EQ(pre->getPreferredButtonPosition(), wxPoint(674, 58));
 }
 
 TEST_F(ZovKarvexPanels, KnobsSendTheirIdsToTheHostAndShowingSendsNothing) {
-    for (VlxFacePanel* p : {static_cast<VlxFacePanel*>(zov), static_cast<VlxFacePanel*>(karvex)}) {
+    for (VlxFacePanel* p : all()) {
         for (size_t c = 0; c < p->desc.controls.size(); ++c) {
             const VLX_FACE_CONTROL& want = p->desc.controls[c];
             if (want.send != VlxFaceSend::Value || want.id < 0) continue;
@@ -104,7 +110,7 @@ TEST_F(ZovKarvexPanels, KnobsSendTheirIdsToTheHostAndShowingSendsNothing) {
 }
 
 TEST_F(ZovKarvexPanels, ChannelKnobAndSelectButtonsStayInStepThroughTheModule) {
-    for (VlxFacePanel* p : {static_cast<VlxFacePanel*>(zov), static_cast<VlxFacePanel*>(karvex)}) {
+    for (VlxFacePanel* p : all()) {
         qwxControl& knob = *p->control("IDS_CHANNEL");
         const int ids[3] = {182, 181, 180};
         for (int n : {0, 2, 1}) {
@@ -126,52 +132,55 @@ TEST_F(ZovKarvexPanels, ChannelKnobAndSelectButtonsStayInStepThroughTheModule) {
 }
 
 TEST_F(ZovKarvexPanels, ZovLegacyButtonsOnlySelectAndTheFatLeverTellsNoHost) {
-    // Pressed or not, each old channel button selects its channel; two of them stay inside the system.
-    const struct {
-        const char* name;
-        int id;
-        int told;
-    } legacy[] = {{"IDS_BRIGHT", 181, 0}, {"IDS_CRUNCH", 182, 0}, {"IDS_LEAD_CHANNEL", 180, 1}};
-    for (const auto& b : legacy)
-        for (bool pressed : {false, true}) {
-            const Sent s = sent(*zov, [&] { click(*zov, b.name, pressed); });
-            EXPECT_EQ(s.id, b.id) << b.name;
-            EXPECT_EQ(s.told, b.told) << b.name;
-            EXPECT_TRUE(flag(*zov, b.id)) << b.name << (pressed ? " pressed" : " released");
-        }
-    // The high-input button sends id 4, which the module does not answer: it shows pressed.
-    const Sent high = sent(*zov, [&] { click(*zov, "IDS_HIGH_INPUT", false); });
-    EXPECT_EQ(high.id, 4);
-    EXPECT_TRUE(dynamic_cast<qwxPushButton*>(zov->control("IDS_HIGH_INPUT"))->m_bPressed);
+    // The amp's face and the preamp's behave alike.
+    for (amp_ostrelZov_gui* face : {zov, static_cast<amp_ostrelZov_gui*>(pre)}) {
+        // Pressed or not, each old channel button selects its channel; two of them stay inside the system.
+        const struct {
+            const char* name;
+            int id;
+            int told;
+        } legacy[] = {{"IDS_BRIGHT", 181, 0}, {"IDS_CRUNCH", 182, 0}, {"IDS_LEAD_CHANNEL", 180, 1}};
+        for (const auto& b : legacy)
+            for (bool pressed : {false, true}) {
+                const Sent s = sent(*face, [&] { click(*face, b.name, pressed); });
+                EXPECT_EQ(s.id, b.id) << b.name;
+                EXPECT_EQ(s.told, b.told) << b.name;
+                EXPECT_TRUE(flag(*face, b.id)) << b.name << (pressed ? " pressed" : " released");
+            }
+        // The high-input button sends id 4, which the module does not answer: it shows pressed.
+        const Sent high = sent(*face, [&] { click(*face, "IDS_HIGH_INPUT", false); });
+        EXPECT_EQ(high.id, 4);
+        EXPECT_TRUE(dynamic_cast<qwxPushButton*>(face->control("IDS_HIGH_INPUT"))->m_bPressed);
 
-    // Ultra, Fat on: staying within position 1's neighbour sends nothing until the lever moves.
-    qwxControl& fat = *zov->control("IDS_FAT_SWITCH");
-    EXPECT_TRUE(flag(*zov, 183));
-    EXPECT_EQ(VlxFacePanel::step(fat), 0);
-    EXPECT_EQ(sent(*zov, [&] { move(*zov, fat, 0.2f); }).id, -1);
-    const Sent off = sent(*zov, [&] { move(*zov, fat, 1.5f); });
-    EXPECT_EQ(off.id, 183);
-    EXPECT_EQ(off.told, 0);
-    EXPECT_FALSE(flag(*zov, 183));
-    EXPECT_EQ(sent(*zov, [&] { move(*zov, fat, 1.7f); }).id, -1);
-    const Sent on = sent(*zov, [&] { move(*zov, fat, 0.5f); });
-    EXPECT_EQ(on.id, 183);
-    EXPECT_EQ(on.told, 0);
-    EXPECT_TRUE(flag(*zov, 183));
+        // Ultra, Fat on: staying within position 1's neighbour sends nothing until the lever moves.
+        qwxControl& fat = *face->control("IDS_FAT_SWITCH");
+        EXPECT_TRUE(flag(*face, 183));
+        EXPECT_EQ(VlxFacePanel::step(fat), 0);
+        EXPECT_EQ(sent(*face, [&] { move(*face, fat, 0.2f); }).id, -1);
+        const Sent off = sent(*face, [&] { move(*face, fat, 1.5f); });
+        EXPECT_EQ(off.id, 183);
+        EXPECT_EQ(off.told, 0);
+        EXPECT_FALSE(flag(*face, 183));
+        EXPECT_EQ(sent(*face, [&] { move(*face, fat, 1.7f); }).id, -1);
+        const Sent on = sent(*face, [&] { move(*face, fat, 0.5f); });
+        EXPECT_EQ(on.id, 183);
+        EXPECT_EQ(on.told, 0);
+        EXPECT_TRUE(flag(*face, 183));
+    }
 }
 
 TEST_F(ZovKarvexPanels, GreyingAndCaptionsFollowTheChannel) {
-    zov->paramToCore(182, true, false);
-    zov->OnReflectPresetOnGUI();
-    for (const char* name : {"IDS_SECOND_GAIN", "IDS_NOISE_GATE", "IDS_FAT_SWITCH"})
-        EXPECT_FALSE(zov->control(name)->IsEnabled()) << name << " while Clean";
-    for (const char* name : {"IDS_FIRST_GAIN", "IDS_MASTER", "IDS_BASS", "IDS_CHANNEL", "IDS_LED_LEAD"})
-        EXPECT_TRUE(zov->control(name)->IsEnabled()) << name << " while Clean";
-    EXPECT_FLOAT_EQ(zov->control("IDS_FIRST_GAIN")->getValue(), 10.0f) << "the Clean gain";
-    EXPECT_FLOAT_EQ(zov->control("IDS_SECOND_GAIN")->getValue(), 0.0f) << "the module answers 0 while Clean";
-    zov->paramToCore(180, true, false);
-    zov->OnReflectPresetOnGUI();
-    EXPECT_TRUE(zov->control("IDS_SECOND_GAIN")->IsEnabled());
+    for (amp_ostrelZov_gui* face : {zov, static_cast<amp_ostrelZov_gui*>(pre)}) {
+        move(*face, *face->control("IDS_CHANNEL"), 0.5f);
+        for (const char* name : {"IDS_SECOND_GAIN", "IDS_NOISE_GATE", "IDS_FAT_SWITCH"})
+            EXPECT_FALSE(face->control(name)->IsEnabled()) << name << " while Clean";
+        for (const char* name : {"IDS_FIRST_GAIN", "IDS_MASTER", "IDS_BASS", "IDS_CHANNEL", "IDS_LED_LEAD"})
+            EXPECT_TRUE(face->control(name)->IsEnabled()) << name << " while Clean";
+        EXPECT_FLOAT_EQ(face->control("IDS_FIRST_GAIN")->getValue(), 10.0f) << "the Clean gain";
+        EXPECT_FLOAT_EQ(face->control("IDS_SECOND_GAIN")->getValue(), 0.0f) << "the module answers 0 while Clean";
+        move(*face, *face->control("IDS_CHANNEL"), 2.5f);
+        EXPECT_TRUE(face->control("IDS_SECOND_GAIN")->IsEnabled());
+    }
 
     auto* first = dynamic_cast<qwxFilmStripControl*>(karvex->control("IDS_FIRST_GAIN"));
     auto* second = dynamic_cast<qwxFilmStripControl*>(karvex->control("IDS_SECOND_GAIN"));
@@ -190,7 +199,7 @@ TEST_F(ZovKarvexPanels, GreyingAndCaptionsFollowTheChannel) {
     EXPECT_FLOAT_EQ(second->getValue(), 7.0f) << "the Ultra volume";
 
     // Switched off, every control is greyed.
-    for (VlxFacePanel* p : {static_cast<VlxFacePanel*>(zov), static_cast<VlxFacePanel*>(karvex)}) {
+    for (VlxFacePanel* p : all()) {
         p->paramToCore(VLX_PARAM_ONOFF, false, false);
         p->OnEnableDisableControls();
         for (size_t c = 0; c < p->controls.size(); ++c)
@@ -203,17 +212,19 @@ TEST_F(ZovKarvexPanels, GreyingAndCaptionsFollowTheChannel) {
 
 TEST_F(ZovKarvexPanels, WithNoChannelTheToneKnobsStayInPlace) {
     // A host's false leaves no channel: the module answers no tone or gain id.
-    zov->paramToCore(181, true, false);
-    zov->paramToCore(245, 4.0f, false);
-    zov->OnReflectPresetOnGUI();
-    zov->paramToCore(181, false, false);
-    const Sent shown = sent(*zov, [&] { zov->OnReflectPresetOnGUI(); });
-    EXPECT_EQ(shown.id, -1);
-    EXPECT_EQ(channelShown(*zov), 1) << "the channel knob keeps its place";
-    EXPECT_FLOAT_EQ(zov->control("IDS_MID")->getValue(), 4.0f);
-    EXPECT_FLOAT_EQ(zov->control("IDS_BASS")->getValue(), 10.0f);
-    EXPECT_FLOAT_EQ(zov->control("IDS_FIRST_GAIN")->getValue(), 5.0f);
-    EXPECT_TRUE(zov->control("IDS_SECOND_GAIN")->IsEnabled());
+    for (amp_ostrelZov_gui* face : {zov, static_cast<amp_ostrelZov_gui*>(pre)}) {
+        face->paramToCore(181, true, false);
+        face->paramToCore(245, 4.0f, false);
+        face->OnReflectPresetOnGUI();
+        face->paramToCore(181, false, false);
+        const Sent shown = sent(*face, [&] { face->OnReflectPresetOnGUI(); });
+        EXPECT_EQ(shown.id, -1);
+        EXPECT_EQ(channelShown(*face), 1) << "the channel knob keeps its place";
+        EXPECT_FLOAT_EQ(face->control("IDS_MID")->getValue(), 4.0f);
+        EXPECT_FLOAT_EQ(face->control("IDS_BASS")->getValue(), 10.0f);
+        EXPECT_FLOAT_EQ(face->control("IDS_FIRST_GAIN")->getValue(), 5.0f);
+        EXPECT_TRUE(face->control("IDS_SECOND_GAIN")->IsEnabled());
+    }
 }
 
 }  // namespace
