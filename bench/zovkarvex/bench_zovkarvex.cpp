@@ -1,4 +1,4 @@
-// The three-channel amplifiers' cost per sample (48 kHz, one channel, blocks of 128
+// The three-channel amplifiers' and the Zov preamp's cost per sample (48 kHz, one channel, blocks of 128
 // and 512) as a ratio to guitarix's mono amp LV2 plug-in run on the same signal in
 // the same iterations ("ratio_to_gx_amp"; eight biquads, "ratio_to_biquads", where
 // it cannot be loaded), per channel; the mix-down instances ("/mixdown") at four
@@ -22,6 +22,11 @@ void selectChannel(qwxcModuleCore<float, 0>& m, int id) { m.paramToCore(id, true
 template <int Channel>
 void BM_Zov(benchmark::State& state) {
     runAgainstPeer(state, "amp_ostrelZov", kGxAmp, "gx_amp", [](auto& m) { selectChannel(m, Channel); });
+}
+
+template <int Channel>
+void BM_ZovPre(benchmark::State& state) {
+    runAgainstPeer(state, "pre_ostrelZov", kGxAmp, "gx_amp", [](auto& m) { selectChannel(m, Channel); });
 }
 
 template <int Channel>
@@ -77,6 +82,7 @@ void mixdown(benchmark::State& state, const char* id, int channel) {
 }
 
 void BM_ZovMixdown(benchmark::State& state) { mixdown(state, "amp_ostrelZov", int(state.range(1))); }
+void BM_ZovPreMixdown(benchmark::State& state) { mixdown(state, "pre_ostrelZov", int(state.range(1))); }
 void BM_KarvexMixdown(benchmark::State& state) { mixdown(state, "amp_ostrelKarvex", int(state.range(1))); }
 
 // A gate drag: each write a new value, so each sets the gate up again.
@@ -93,10 +99,14 @@ void BM_ChannelSwitchLock(benchmark::State& state, const char* id) {
 BENCHMARK_TEMPLATE(BM_Zov, 182)->Name("BM_Zov/clean")->Arg(128)->Arg(512);
 BENCHMARK_TEMPLATE(BM_Zov, 181)->Name("BM_Zov/crunch")->Arg(128)->Arg(512);
 BENCHMARK_TEMPLATE(BM_Zov, 180)->Name("BM_Zov/ultra")->Arg(128)->Arg(512);
+BENCHMARK_TEMPLATE(BM_ZovPre, 182)->Name("BM_ZovPre/clean")->Arg(128)->Arg(512);
+BENCHMARK_TEMPLATE(BM_ZovPre, 181)->Name("BM_ZovPre/crunch")->Arg(128)->Arg(512);
+BENCHMARK_TEMPLATE(BM_ZovPre, 180)->Name("BM_ZovPre/ultra")->Arg(128)->Arg(512);
 BENCHMARK_TEMPLATE(BM_Karvex, 182)->Name("BM_Karvex/clean")->Arg(128)->Arg(512);
 BENCHMARK_TEMPLATE(BM_Karvex, 181)->Name("BM_Karvex/crunch")->Arg(128)->Arg(512);
 BENCHMARK_TEMPLATE(BM_Karvex, 180)->Name("BM_Karvex/ultra")->Arg(128)->Arg(512);
 BENCHMARK(BM_ZovMixdown)->Name("BM_Zov/mixdown")->Args({128, 182})->Args({128, 180})->Args({512, 180});
+BENCHMARK(BM_ZovPreMixdown)->Name("BM_ZovPre/mixdown")->Args({128, 181})->Args({512, 181});
 BENCHMARK(BM_KarvexMixdown)->Name("BM_Karvex/mixdown")->Args({128, 182})->Args({128, 180})->Args({512, 180});
 BENCHMARK(BM_ZovGateChangeLock)->Iterations(20);
 BENCHMARK_CAPTURE(BM_ChannelSwitchLock, zov, "amp_ostrelZov")->Iterations(20);
