@@ -136,6 +136,38 @@ TEST(ZovKarvexRecords, ResetKeepsTheWordsNoDefaultNames) {
     EXPECT_EQ(changedK, (std::vector<int>{int(offsetof(PRESET_AMP_OSTRELKARVEX, diodeGate.reserved) + 4)}));
 }
 
+// The tweak board: captions (pictures by file where they have none) by column.
+template <typename M>
+std::string board(M& m) {
+    tweakModuleDialog d;
+    d.currentColumn = 1;
+    EXPECT_EQ(m.setupTweakableList(&d), 1);
+    std::string s;
+    int column = 0;
+    for (const TWEAK_PARAM& t : d.tweakList) {
+        if (t.column != column) s += "|" + std::to_string(column = t.column) + ":";
+        else s += ",";
+        s += t.label && *t.label ? t.label : t.file.empty() ? "item" : t.file == "tweak_arrow_right.png" ? ">" : "?";
+    }
+    return s;
+}
+
+TEST(ZovKarvexRecords, TweakBoards) {
+    Owner<float, 0> o(48000);
+    const std::string zovBoard =
+        "|1:Triode (V1A)|2:Tonestack Clean,Crunch & Ultra Gain|3:Clean Gain,>|4:Triode (V1B)|5:>,Triode (V2A)|6:>,>"
+        "|7:>,Triode (V2B)|8:>,Tonestack Ultra|9:>,Tonestack Crunch|10:>,Ultra & Crunch Volume|11:>,Triode (V3A)"
+        "|12:Channel merge|13:Triode (V3B)|14:Master Volume|15:LTP (Positive input),LTP (Negative input)"
+        "|16:Output stage|-1:Power supply,Output transformer,Feedback loop (NFB)|17:Signal input / output";
+    EXPECT_EQ(board(*make<amp_ostrelZov<float, 0>>(o)), zovBoard);
+    EXPECT_EQ(board(*make<pre_ostrelZov<float, 0>>(o)), zovBoard);
+    EXPECT_EQ(board(*make<amp_ostrelKarvex<float, 0>>(o)),
+              "|1:Triode (V1B)|2:Tonestack Clean,>|3:Clean Gain,Crunch & Lead Gain|4:Triode (V1A)|5:>,Triode (V2B)"
+              "|6:>,>|7:>,Triode (V2A)|8:>,Tonestack Lead|9:>,Tonestack Crunch|10:>,Lead & Crunch Volume"
+              "|11:>,Triode (V3B)|12:Channel merge|13:>,Triode (V3A)|14:Master Volume"
+              "|15:LTP (Positive input),LTP (Negative input)|16:Output stage|-1:Power supply,Output transformer,Feedback loop (NFB)|17:Signal input / output");
+}
+
 // ---- Channels.
 
 // Channel flags as (clean, crunch, ultra) of the record, and of the running chain.
@@ -340,8 +372,12 @@ TEST(ZovKarvexFormulas, KarvexKnobs) {
     for (const auto& c : cases) {
         k->paramToCore(c.channel, true);
         k->paramToCore(c.id, c.v);
-        if (c.drive >= 0) EXPECT_NEAR(k->driveGain, c.drive, 1e-6) << c.channel << " " << c.id << " " << c.v;
-        if (c.volume >= 0) EXPECT_NEAR(k->volumeGain, c.volume, 1e-6) << c.channel << " " << c.id << " " << c.v;
+        if (c.drive >= 0) {
+            EXPECT_NEAR(k->driveGain, c.drive, 1e-6) << c.channel << " " << c.id << " " << c.v;
+        }
+        if (c.volume >= 0) {
+            EXPECT_NEAR(k->volumeGain, c.volume, 1e-6) << c.channel << " " << c.id << " " << c.v;
+        }
     }
     for (const auto& [v, g] : std::vector<std::pair<float, double>>{{10, 1}, {20, 2}, {kNan, 0.05}}) {
         k->paramToCore(23, v);
