@@ -228,3 +228,26 @@ TEST_F(ZovKarvexPanels, WithNoChannelTheToneKnobsStayInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+class ZovKarvexWithoutFaces : public EditorTest {};
+
+// A skin without these layouts: the panels find no controls and every handler and
+// reflection skips them.
+TEST_F(ZovKarvexWithoutFaces, MissingControlsAreSkipped) {
+    g_resourceDirectory = wxString::FromUTF8(dir.path());
+    open({"amp_ostrelZov", "pre_ostrelZov", "amp_ostrelKarvex"});
+    for (int i = 0; i < 3; ++i) {
+        auto* p = dynamic_cast<VlxFacePanel*>(panel(i));
+        ASSERT_NE(p, nullptr);
+        for (qwxControl* c : p->controls) EXPECT_EQ(c, nullptr);
+        p->m_iLastParamId = -1;
+        p->OnReflectPresetOnGUI();
+        p->OnEnableDisableControls();
+        EXPECT_EQ(p->m_iLastParamId, -1);
+    }
+    close();
+}
+
+}  // namespace
