@@ -48,7 +48,9 @@ void selectChannel(Record& p, RunChannel& run, int id, bool on) {
 
 template <typename Record>
 bool channelFlag(const Record& p, int id) {
-    return id == SELECT_ULTRA ? bool(p.channelUltra) : id == SELECT_CRUNCH ? bool(p.channelCrunch) : bool(p.channelClean);
+    return id == SELECT_ULTRA    ? bool(p.channelUltra)
+           : id == SELECT_CRUNCH ? bool(p.channelCrunch)
+                                 : bool(p.channelClean);
 }
 
 // One knob with a field per channel (null where a channel has none).

@@ -21,7 +21,7 @@ namespace {
 
 // V1A, V1B, V2A, V2B, V3A, V3B.
 const TubeValues preampTubes[6] = {
-    {340, 100, 1.5f, 1.25f, 1, 17, KEEP}, {340, 150, 1.5f, 22, 1, 15, KEEP},   {340, 100, 1.5f, 22, 500, 78, KEEP},
+    {340, 100, 1.5f, 1.25f, 1, 17, KEEP}, {340, 150, 1.5f, 22, 1, 15, KEEP},     {340, 100, 1.5f, 22, 500, 78, KEEP},
     {340, 150, 1.5f, 22, 1, 10, KEEP},    {340, 100, 1.5f, 0.022f, 1, 30, KEEP}, {340, 100, 1.5f, 22, 1, 5, KEEP},
 };
 
@@ -116,20 +116,13 @@ int amp_ostrelKarvex<T, k>::OnParamToCore(int id, float v, int, bool b) {
 template <typename T, int k>
 int amp_ostrelKarvex<T, k>::OnParamFromCore(int id, float& v, int&, bool& b) {
     PRESET_AMP_OSTRELKARVEX& p = this->preset;
-    if (isToneId(id))
-        readForChannel(p, toneFields(p, id), v);
-    else if (isChannelId(id))
-        b = channelFlag(p, id);
-    else if (id == VLX_PARAM_GAIN_1)
-        readForChannel(p, {&p.gainClean, &p.gainCrunch, &p.gainUltra}, v);
-    else if (id == VLX_PARAM_GAIN_2)
-        readForChannel(p, {nullptr, &p.volumeCrunch, &p.volumeUltra}, v);
-    else if (id == VLX_PARAM_DRIVE)
-        v = p.master;
-    else if (id == VLX_PARAM_OUTPUT_LEVEL || id == VLX_PARAM_AMP_OUTPUT_LEVEL)
-        v = p.outputAdjust;
-    else
-        return 0;
+    if (isToneId(id)) readForChannel(p, toneFields(p, id), v);
+    else if (isChannelId(id)) b = channelFlag(p, id);
+    else if (id == VLX_PARAM_GAIN_1) readForChannel(p, {&p.gainClean, &p.gainCrunch, &p.gainUltra}, v);
+    else if (id == VLX_PARAM_GAIN_2) readForChannel(p, {nullptr, &p.volumeCrunch, &p.volumeUltra}, v);
+    else if (id == VLX_PARAM_DRIVE) v = p.master;
+    else if (id == VLX_PARAM_OUTPUT_LEVEL || id == VLX_PARAM_AMP_OUTPUT_LEVEL) v = p.outputAdjust;
+    else return 0;
     return 1;
 }
 
@@ -175,11 +168,11 @@ struct Voicing {
 
 // In the order of the filter enum.
 const Voicing fixedVoicing[] = {
-    {LP, 70000, 0, -0.4f}, {HS, 8000, -1.0f, -6.5f}, {LS, 80, -2.0f, 0},     {LP, 1700, 0, -7.0f},
-    {LS, 350, -4.0f, 0.5f}, {LS, 60, 6.0f, 0},       {LS, 1150, -2.2f, -2.8f}, {LS, 250, 0.6f, 0},
-    {HP, 18, 0, 0},         {HS, 14000, 4.0f, 0},    {HS, 6000, -4.0f, 0.8f},  {LS, 2500, -4.4f, -4.3f},
-    {HS, 11000, -7.0f, 0},  {HS, 220, -5.4f, 0},     {HS, 2500, 2.0f, -7.0f},  {LS, 560, 1.0f, 0},
-    {LS, 80, -1.5f, 0},     {LS, 2500, -2.5f, 0},    {LS, 530, 1.5f, 0}};
+    {LP, 70000, 0, -0.4f},  {HS, 8000, -1.0f, -6.5f}, {LS, 80, -2.0f, 0},       {LP, 1700, 0, -7.0f},
+    {LS, 350, -4.0f, 0.5f}, {LS, 60, 6.0f, 0},        {LS, 1150, -2.2f, -2.8f}, {LS, 250, 0.6f, 0},
+    {HP, 18, 0, 0},         {HS, 14000, 4.0f, 0},     {HS, 6000, -4.0f, 0.8f},  {LS, 2500, -4.4f, -4.3f},
+    {HS, 11000, -7.0f, 0},  {HS, 220, -5.4f, 0},      {HS, 2500, 2.0f, -7.0f},  {LS, 560, 1.0f, 0},
+    {LS, 80, -1.5f, 0},     {LS, 2500, -2.5f, 0},     {LS, 530, 1.5f, 0}};
 
 template <typename Filter, typename T>
 void setVoicing(Filter& f, const Voicing& v, T rate) {
@@ -212,7 +205,7 @@ void amp_ostrelKarvex<T, k>::OnPrepare() {
     supply.setup(rate, &p.powerSupply);
 
     const float dip = supply.getDipVoltage();
-    TUBE_SET* tubes[9] = {&p.tubeV1A, &p.tubeV1B, &p.tubeV2A, &p.tubeV2B, &p.tubeV3A,
+    TUBE_SET* tubes[9] = {&p.tubeV1A, &p.tubeV1B,         &p.tubeV2A,         &p.tubeV2B,   &p.tubeV3A,
                           &p.tubeV3B, &p.tubeLtpPositive, &p.tubeLtpNegative, &p.tubeOutput};
     for (TUBE_SET* t : tubes) t->sagRatio = dip;
     v1a.setup(sr, &p.tubeV1A);
@@ -263,12 +256,12 @@ void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int cou
                 for (Filter& v : channelVoicing) x = v.inline_process_1st_denorm(x, c);
                 x *= driveGain;
             }
-            x = T(v1a.process_triode(double(x), 1.0, c)); 
+            x = T(v1a.process_triode(double(x), 1.0, c));
             x = f1(S2, f1(S1, x, c), c);
             if (!run.cleanOn) {
                 for (int i = L2; i <= L5; ++i) x = f1(i, x, c);
-                x = v2b.process_triode_os(x, T(1), c); 
-                x = diodeGate.process(x, x, c); 
+                x = v2b.process_triode_os(x, T(1), c);
+                x = diodeGate.process(x, x, c);
                 x = v2a.process_triode_os(f1(L6, x, c), T(1), c);
                 for (int i = L7; i <= L9; ++i) x = f1(i, x, c);
                 x = v3b.process_triode_os(x * volumeGain * T(0.08f), T(1), c);
@@ -278,7 +271,7 @@ void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int cou
             x = T(double(x) * 0.035075);
             x = f1(M2, f1(M1, x, c), c);
             x = v3a.process_triode(x, T(1), c) * masterGain;
-            const T A = f1(M4, f1(M3, x, c), c); 
+            const T A = f1(M4, f1(M3, x, c), c);
 
             T pos, neg;
             ltpPositive.process_ltp(A, feedback[c], pos, neg, T(1), c);

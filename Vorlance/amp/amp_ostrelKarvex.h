@@ -54,7 +54,8 @@ struct PRESET_AMP_OSTRELKARVEX {
 };
 
 static_assert(sizeof(PRESET_AMP_OSTRELKARVEX) == 2696, "PRESET_AMP_OSTRELKARVEX is 2696 bytes");
-static_assert(offsetof(PRESET_AMP_OSTRELKARVEX, tubeV1A) == 4 && offsetof(PRESET_AMP_OSTRELKARVEX, tubeOutput) == 1444 &&
+static_assert(offsetof(PRESET_AMP_OSTRELKARVEX, tubeV1A) == 4 &&
+                  offsetof(PRESET_AMP_OSTRELKARVEX, tubeOutput) == 1444 &&
                   offsetof(PRESET_AMP_OSTRELKARVEX, toneStackClean) == 1624 &&
                   offsetof(PRESET_AMP_OSTRELKARVEX, toneStackUltra) == 1920 &&
                   offsetof(PRESET_AMP_OSTRELKARVEX, gainClean) == 2068 &&
@@ -90,8 +91,8 @@ inline constexpr VLX_PARAM amp_ostrelKarvex_params[] = {
     VLX_KARVEX_SELECTOR(zovkarvex::SELECT_CLEAN, channelClean),
 };
 
-inline constexpr VLX_MODULE_IDENTITY amp_ostrelKarvex_identity = vlxQuietIdentity(
-    vlxIdentity("amp_ostrelKarvex", VLX_CATEGORY_AMPS, 1, amp_ostrelKarvex_params), VLX_CATEGORY_AMPS);
+inline constexpr VLX_MODULE_IDENTITY amp_ostrelKarvex_identity =
+    vlxQuietIdentity(vlxIdentity("amp_ostrelKarvex", VLX_CATEGORY_AMPS, 1, amp_ostrelKarvex_params), VLX_CATEGORY_AMPS);
 
 template <typename T, int k>
 class amp_ostrelKarvex : public VlxModule<amp_ostrelKarvex<T, k>, PRESET_AMP_OSTRELKARVEX, T, k> {

@@ -22,8 +22,8 @@ namespace {
 
 // V1A to V3B; the inverter halves and the output stage follow in writeDefaults.
 const TubeValues preampTubes[6] = {
-    {340, 150, 1.5f, 22, 50, 15, KEEP},    {340, 100, 1.5f, 0.47f, 50, 140, KEEP}, {340, 150, 1.5f, 22, 1, 20, KEEP},
-    {340, 100, 1.5f, 22, 260, 80, -4},     {340, 100, 1.5f, 22, 1, 5, KEEP},       {340, 100, 1.5f, 0.01f, 1, 30, 0},
+    {340, 150, 1.5f, 22, 50, 15, KEEP}, {340, 100, 1.5f, 0.47f, 50, 140, KEEP}, {340, 150, 1.5f, 22, 1, 20, KEEP},
+    {340, 100, 1.5f, 22, 260, 80, -4},  {340, 100, 1.5f, 22, 1, 5, KEEP},       {340, 100, 1.5f, 0.01f, 1, 30, 0},
 };
 
 }  // namespace
@@ -184,10 +184,8 @@ int ZovModel<T, k, P>::OnParamFromCore(int id, float& v, int&, bool& b) {
     switch (id) {
         case VLX_PARAM_GAIN_1: readForChannel(p, {&p.gainClean, &p.gainFirstCrunch, &p.gainFirstUltra}, v); return 1;
         case VLX_PARAM_GAIN_2:
-            if (p.channelClean)
-                v = 0.0f;
-            else
-                readForChannel(p, {nullptr, &p.gainSecondCrunch, &p.gainSecondUltra}, v);
+            if (p.channelClean) v = 0.0f;
+            else readForChannel(p, {nullptr, &p.gainSecondCrunch, &p.gainSecondUltra}, v);
             return 1;
         case FAT_SWITCH: b = p.channelUltra ? bool(p.fatUltra) : bool(p.fatCrunch); return 1;
         case VLX_PARAM_DRIVE: v = p.master; return 1;
@@ -235,22 +233,22 @@ struct Voicing {
     float freq, dB, gainDB;
 };
 
-const Voicing cleanVoicing[5] = {
-    {true, 580, -4.4f, -1.3f}, {true, 18000, -1.5f, 0}, {false, 50, 1.0f, 0}, {true, 10000, -0.3f, 0},
-    {true, 90, -0.3f, -1.1f}};
+const Voicing cleanVoicing[5] = {{true, 580, -4.4f, -1.3f},
+                                 {true, 18000, -1.5f, 0},
+                                 {false, 50, 1.0f, 0},
+                                 {true, 10000, -0.3f, 0},
+                                 {true, 90, -0.3f, -1.1f}};
 
-const Voicing leadVoicing[15] = {
-    {false, 30, -1.8f, 0},    {false, 450, -0.4f, -1.8f}, {true, 70, -1.2f, -1.6f},    {true, 550, -2.5f, 0},
-    {true, 2000, -1.6f, 0},   {false, 13000, -3.0f, -1.4f}, {false, 1200, -2.2f, 0},   {false, 270, -2.0f, 0},
-    {true, 40, -3.9f, 0},     {true, 200, -7.4f, 0},      {true, 4000, -0.9f, 0},      {true, 25, -3.0f, 0},
-    {false, 25, 6.0f, -0.5f}, {true, 160, 5.4f, -1.8f},   {true, 9700, 2.7f, 0}};
+const Voicing leadVoicing[15] = {{false, 30, -1.8f, 0},    {false, 450, -0.4f, -1.8f}, {true, 70, -1.2f, -1.6f},
+                                 {true, 550, -2.5f, 0},    {true, 2000, -1.6f, 0},     {false, 13000, -3.0f, -1.4f},
+                                 {false, 1200, -2.2f, 0},  {false, 270, -2.0f, 0},     {true, 40, -3.9f, 0},
+                                 {true, 200, -7.4f, 0},    {true, 4000, -0.9f, 0},     {true, 25, -3.0f, 0},
+                                 {false, 25, 6.0f, -0.5f}, {true, 160, 5.4f, -1.8f},   {true, 9700, 2.7f, 0}};
 
 template <typename Filter, typename T>
 void setVoicing(Filter& f, const Voicing& v, T rate) {
-    if (v.highShelf)
-        f.setupHSm(rate, T(v.freq), T(v.dB), T(0.5));
-    else
-        f.setupLSm(rate, T(v.freq), T(v.dB), T(0.5));
+    if (v.highShelf) f.setupHSm(rate, T(v.freq), T(v.dB), T(0.5));
+    else f.setupLSm(rate, T(v.freq), T(v.dB), T(0.5));
     f.setGainDB(T(v.gainDB));
 }
 
@@ -273,7 +271,7 @@ void ZovModel<T, k, P>::OnPrepare() {
     supply.setup(rate, &p.powerSupply);
 
     const float dip = supply.getDipVoltage();
-    TUBE_SET* tubes[9] = {&p.tubeV1A, &p.tubeV1B, &p.tubeV2A, &p.tubeV2B, &p.tubeV3A,
+    TUBE_SET* tubes[9] = {&p.tubeV1A, &p.tubeV1B,         &p.tubeV2A,         &p.tubeV2B,   &p.tubeV3A,
                           &p.tubeV3B, &p.tubeLtpPositive, &p.tubeLtpNegative, &p.tubeOutput};
     for (TUBE_SET* t : tubes) t->sagRatio = dip;
     v1a.setup(sr, &p.tubeV1A);
@@ -352,7 +350,8 @@ void ZovModel<T, k, P>::processSamples(qwxSafeStorage<T>* channels, int count, i
                 for (int i = 2; i < 5; ++i) x = L[i].inline_process_1st_denorm(x, c);
                 x = T(v1b.process_triode(double(x), double(t3), c));
                 for (int i = 5; i < 8; ++i) x = L[i].inline_process_1st_denorm(x, c);
-                x = L[8].inline_process_1st_denorm(P ? v2a.process_triode(x, t3, c) : v2a.process_triode_os(x, t3, c), c);
+                x = L[8].inline_process_1st_denorm(P ? v2a.process_triode(x, t3, c) : v2a.process_triode_os(x, t3, c),
+                                                   c);
                 x = noiseGate.process(x, x, c);
                 x = P ? v2b.process_triode(x, t3, c) : v2b.process_triode_os(x, t3, c);
                 for (int i = 9; i < 13; ++i) x = L[i].inline_process_1st_denorm(x, c);

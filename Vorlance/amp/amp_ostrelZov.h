@@ -76,8 +76,7 @@ static_assert(offsetof(PRESET_AMP_OSTRELZOV, tubeV1A) == 4 && offsetof(PRESET_AM
                   offsetof(PRESET_AMP_OSTRELZOV, harmonicConverger) == 2284 &&
                   offsetof(PRESET_AMP_OSTRELZOV, noiseGate) == 2300 &&
                   offsetof(PRESET_AMP_OSTRELZOV, noiseGate.potPosition) == 2308 &&
-                  offsetof(PRESET_AMP_OSTRELZOV, signalIO) == 2348 &&
-                  offsetof(PRESET_AMP_OSTRELZOV, reserved) == 2592,
+                  offsetof(PRESET_AMP_OSTRELZOV, signalIO) == 2348 && offsetof(PRESET_AMP_OSTRELZOV, reserved) == 2592,
               "PRESET_AMP_OSTRELZOV field offsets");
 
 // The rows name each id and its kind; the channel knobs' rows point at the

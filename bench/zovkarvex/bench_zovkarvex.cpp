@@ -59,10 +59,8 @@ void mixdown(benchmark::State& state, const char* id, int channel) {
     for (auto _ : state) {
         if (at + size_t(block) > in.size()) at = 0;
         auto t0 = Clock::now();
-        if (ref)
-            ref->run(in.data() + at, refOut.data(), block);
-        else
-            chain.run(in.data() + at, refOut.data(), block);
+        if (ref) ref->run(in.data() + at, refOut.data(), block);
+        else chain.run(in.data() + at, refOut.data(), block);
         benchmark::DoNotOptimize(refOut.data());
         auto t1 = Clock::now();
         std::copy(fast.begin() + long(at * over), fast.begin() + long((at + size_t(block)) * over), buffer[0].data());

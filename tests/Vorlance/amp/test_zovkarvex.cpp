@@ -55,35 +55,35 @@ TEST(ZovKarvexRecords, ImagesAndDefaultsAtTheirOffsets) {
     EXPECT_EQ(z, image(*zd)) << "both engines write the same defaults";
     EXPECT_EQ(k, image(*kd));
 
-    expectFields(z, {{0, 'i', 2006},        {4 + 40, 'f', 340},     {4 + 96, 'f', 150},    {4 + 112, 'f', 50},
-                     {184 + 92, 'f', 0.47}, {184 + 24, 'f', 140},   {544 + 116, 'f', -4},  {544 + 112, 'f', 260},
-                     {904 + 116, 'f', 0},   {904 + 92, 'f', 0.01},  {1084 + 40, 'f', 480}, {1084 + 72, 'f', 0},
-                     {1084 + 84, 'f', 1},   {1084 + 124, 'i', 2006}, {1084 + 116, 'f', -12}, {1264 + 96, 'f', 100},
-                     {1264 + 24, 'f', 10.5}, {1444, 'i', 15},       {1444 + 96, 'f', 4},   {1444 + 56, 'f', 0.99},
-                     {1444 + 60, 'i', 2},   {1624, 'f', 10},        {1624 + 4, 'f', 7},    {1624 + 16, 'i', 17},
-                     {1772 + 4, 'f', 6},    {1772 + 16, 'i', 16},   {1920 + 16, 'i', 15},  {2068, 'f', 10},
-                     {2072, 'f', 5},        {2084, 'f', 5},         {2088, 'f', 10},       {2092, 'f', 5},
-                     {2096, 'f', 10},       {2100, 'i', 4},         {2108, 'f', 0.02},     {2112, 'f', 0.0008},
-                     {2116, 'f', 5},        {2120, 'i', 2006},      {2124, 'f', 0.1},      {2180, 'f', 1},
-                     {2184, 'f', 0},        {2188, 'i', -1},        {2192, 'f', 10},       {2196, 'f', 12000},
-                     {2200, 'f', 0.05},     {2204, 'f', 0.5},       {2208, 'f', 0.0003},   {2264, 'i', 2006},
-                     {2268, 'i', 0},        {2272, 'i', 0},         {2276, 'i', 2006},     {2280, 'i', 2006},
-                     {2284, 'f', 6500},     {2288, 'f', 0.7},       {2292, 'f', -5},       {2296, 'f', 1},
-                     {2300, 'f', 1.68e6},   {2304, 'f', 1e6},       {2308, 'f', 3},        {2324, 'f', 10},
+    expectFields(z, {{0, 'i', 2006},         {4 + 40, 'f', 340},      {4 + 96, 'f', 150},     {4 + 112, 'f', 50},
+                     {184 + 92, 'f', 0.47},  {184 + 24, 'f', 140},    {544 + 116, 'f', -4},   {544 + 112, 'f', 260},
+                     {904 + 116, 'f', 0},    {904 + 92, 'f', 0.01},   {1084 + 40, 'f', 480},  {1084 + 72, 'f', 0},
+                     {1084 + 84, 'f', 1},    {1084 + 124, 'i', 2006}, {1084 + 116, 'f', -12}, {1264 + 96, 'f', 100},
+                     {1264 + 24, 'f', 10.5}, {1444, 'i', 15},         {1444 + 96, 'f', 4},    {1444 + 56, 'f', 0.99},
+                     {1444 + 60, 'i', 2},    {1624, 'f', 10},         {1624 + 4, 'f', 7},     {1624 + 16, 'i', 17},
+                     {1772 + 4, 'f', 6},     {1772 + 16, 'i', 16},    {1920 + 16, 'i', 15},   {2068, 'f', 10},
+                     {2072, 'f', 5},         {2084, 'f', 5},          {2088, 'f', 10},        {2092, 'f', 5},
+                     {2096, 'f', 10},        {2100, 'i', 4},          {2108, 'f', 0.02},      {2112, 'f', 0.0008},
+                     {2116, 'f', 5},         {2120, 'i', 2006},       {2124, 'f', 0.1},       {2180, 'f', 1},
+                     {2184, 'f', 0},         {2188, 'i', -1},         {2192, 'f', 10},        {2196, 'f', 12000},
+                     {2200, 'f', 0.05},      {2204, 'f', 0.5},        {2208, 'f', 0.0003},    {2264, 'i', 2006},
+                     {2268, 'i', 0},         {2272, 'i', 0},          {2276, 'i', 2006},      {2280, 'i', 2006},
+                     {2284, 'f', 6500},      {2288, 'f', 0.7},        {2292, 'f', -5},        {2296, 'f', 1},
+                     {2300, 'f', 1.68e6},    {2304, 'f', 1e6},        {2308, 'f', 3},         {2324, 'f', 10},
                      {2348, 'f', 0.2}});
     EXPECT_NE(amptest::f32(z, 1264 + 72), 0.0f) << "the negative half keeps the template's dynamic bias";
     expectZero(z, 2592, 2720);
     expectZero(z, 1624 + 20, 1624 + 148);
 
-    expectFields(k, {{0, 'i', 2006},        {4 + 24, 'f', 17},      {4 + 76, 'f', 1.4},     {4 + 92, 'f', 1.25},
-                     {184 + 96, 'f', 150},  {364 + 112, 'f', 500},  {364 + 24, 'f', 78},    {724 + 92, 'f', 0.022},
-                     {1084 + 40, 'f', 380}, {1084 + 116, 'f', -6},  {1084 + 72, 'f', 0},    {1264 + 124, 'i', 2006},
-                     {1444 + 96, 'f', 1},   {1444 + 60, 'i', 2},    {1624 + 16, 'i', 22},   {1772 + 16, 'i', 20},
-                     {1920, 'f', 5.5},      {1920 + 4, 'f', 4},     {1920 + 8, 'f', 7},     {1920 + 16, 'i', 20},
-                     {2068, 'f', 10},       {2072, 'f', 5},         {2076, 'f', 10},        {2080, 'f', 7},
-                     {2084, 'f', 9},        {2088, 'f', 5},         {2092, 'f', 5},         {2096, 'f', 5},
-                     {2116, 'f', 5},        {2180, 'f', 1},         {2184, 'f', 0},         {2188, 'i', 5},
-                     {2204, 'f', -1},       {2264, 'i', 0},         {2268, 'i', 2006},      {2272, 'i', 0},
+    expectFields(k, {{0, 'i', 2006},        {4 + 24, 'f', 17},     {4 + 76, 'f', 1.4},   {4 + 92, 'f', 1.25},
+                     {184 + 96, 'f', 150},  {364 + 112, 'f', 500}, {364 + 24, 'f', 78},  {724 + 92, 'f', 0.022},
+                     {1084 + 40, 'f', 380}, {1084 + 116, 'f', -6}, {1084 + 72, 'f', 0},  {1264 + 124, 'i', 2006},
+                     {1444 + 96, 'f', 1},   {1444 + 60, 'i', 2},   {1624 + 16, 'i', 22}, {1772 + 16, 'i', 20},
+                     {1920, 'f', 5.5},      {1920 + 4, 'f', 4},    {1920 + 8, 'f', 7},   {1920 + 16, 'i', 20},
+                     {2068, 'f', 10},       {2072, 'f', 5},        {2076, 'f', 10},      {2080, 'f', 7},
+                     {2084, 'f', 9},        {2088, 'f', 5},        {2092, 'f', 5},       {2096, 'f', 5},
+                     {2116, 'f', 5},        {2180, 'f', 1},        {2184, 'f', 0},       {2188, 'i', 5},
+                     {2204, 'f', -1},       {2264, 'i', 0},        {2268, 'i', 2006},    {2272, 'i', 0},
                      {2284, 'f', 3},        {2324, 'f', 0.3}});
     expectZero(k, 2568, 2696);
 
@@ -165,7 +165,8 @@ TEST(ZovKarvexRecords, TweakBoards) {
               "|1:Triode (V1B)|2:Tonestack Clean,>|3:Clean Gain,Crunch & Lead Gain|4:Triode (V1A)|5:>,Triode (V2B)"
               "|6:>,>|7:>,Triode (V2A)|8:>,Tonestack Lead|9:>,Tonestack Crunch|10:>,Lead & Crunch Volume"
               "|11:>,Triode (V3B)|12:Channel merge|13:>,Triode (V3A)|14:Master Volume"
-              "|15:LTP (Positive input),LTP (Negative input)|16:Output stage|-1:Power supply,Output transformer,Feedback loop (NFB)|17:Signal input / output");
+              "|15:LTP (Positive input),LTP (Negative input)|16:Output stage|-1:Power supply,Output "
+              "transformer,Feedback loop (NFB)|17:Signal input / output");
 }
 
 // ---- Channels.
@@ -305,8 +306,8 @@ void zovKnobs() {
         EXPECT_NEAR(z->masterGain, c.master, 1e-6) << c.v;
     }
     EXPECT_TRUE(std::isnan(z->preset.master.raw())) << "stored as it came";
-    for (const auto& [v, g] : std::vector<std::pair<float, double>>{{55, 1.0}, {55 - 8.656f, std::exp(-1.0)},
-                                                                    {0, std::exp(-55 / 8.656)}, {-FLT_MAX, 0}}) {
+    for (const auto& [v, g] : std::vector<std::pair<float, double>>{
+             {55, 1.0}, {55 - 8.656f, std::exp(-1.0)}, {0, std::exp(-55 / 8.656)}, {-FLT_MAX, 0}}) {
         z->paramToCore(248, v);
         EXPECT_NEAR(z->outputGain, g, 1e-6 * std::max(1.0, g)) << v;
     }
@@ -367,8 +368,8 @@ TEST(ZovKarvexFormulas, KarvexKnobs) {
         int channel, id;
         float v;
         double drive, volume;
-    } cases[] = {{181, 106, 0, 0.0225, -1}, {181, 106, 10, 1, -1},  {181, 107, 0, -1, 0.0225},
-                 {180, 106, 0, 0.09, -1},   {180, 106, 15, 1, -1},  {180, 107, 5, -1, 0.3}};
+    } cases[] = {{181, 106, 0, 0.0225, -1}, {181, 106, 10, 1, -1}, {181, 107, 0, -1, 0.0225},
+                 {180, 106, 0, 0.09, -1},   {180, 106, 15, 1, -1}, {180, 107, 5, -1, 0.3}};
     for (const auto& c : cases) {
         k->paramToCore(c.channel, true);
         k->paramToCore(c.id, c.v);
@@ -383,7 +384,8 @@ TEST(ZovKarvexFormulas, KarvexKnobs) {
         k->paramToCore(23, v);
         EXPECT_NEAR(k->masterGain, g, 1e-6) << v;
     }
-    for (const auto& [v, g] : std::vector<std::pair<float, double>>{{32, 1}, {32 - 8.656f, std::exp(-1.0)}, {-FLT_MAX, 0}}) {
+    for (const auto& [v, g] :
+         std::vector<std::pair<float, double>>{{32, 1}, {32 - 8.656f, std::exp(-1.0)}, {-FLT_MAX, 0}}) {
         k->paramToCore(248, v);
         EXPECT_NEAR(k->outputGain, g, 1e-6) << v;
     }
@@ -499,10 +501,8 @@ template <typename T, int k>
 std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const Setting& s) {
     auto m = create(owner, s.module);
     for (const auto& [id, value] : s.knobs) {
-        if (id >= 180 && id <= 183)
-            m->paramToCore(id, value != 0);
-        else
-            m->paramToCore(id, value);
+        if (id >= 180 && id <= 183) m->paramToCore(id, value != 0);
+        else m->paramToCore(id, value);
     }
     m->prepare();
     return m;
@@ -518,7 +518,8 @@ std::vector<double> goldenRender(const Setting& s) {
     auto m = prepared(owner, s);
     const std::vector<double> out = render(*m, guitar(owner.rate(), 0.6));
     std::vector<double> points;
-    for (int i = 0; i < kGoldenPoints; ++i) points.push_back(out[size_t((0.1 + 0.5 * i / kGoldenPoints) * owner.rate())]);
+    for (int i = 0; i < kGoldenPoints; ++i)
+        points.push_back(out[size_t((0.1 + 0.5 * i / kGoldenPoints) * owner.rate())]);
     return points;
 }
 
@@ -634,24 +635,24 @@ Measured measure(const Setting& s, const Bounds& b) {
 // the treble and scales the rest), the lead channels distort and thin the bass.
 TEST(ZovKarvexSound, DistortionAndFrequencyResponseBothEngines) {
     const Bounds bounds[] = {
-        {0.05, 0.2, 9, 15, -1, 17},        // Zov clean
-        {0.002, 0.02, -21, -13, 11, 38},   // Zov clean, gain 3
-        {0.25, 0.55, 18, 25, -24, 4},      // Zov crunch
-        {0.28, 0.6, 22, 29, -16, 7},       // Zov crunch, hot, Fat off
-        {0.28, 0.6, 21, 28, -15, 8},       // Zov ultra
-        {0.22, 0.5, 4, 10, -25, 11},       // Zov ultra, low gain
-        {0.06, 0.22, 8, 15, -1, 17},  // Zov preamp clean
+        {0.05, 0.2, 9, 15, -1, 17},         // Zov clean
+        {0.002, 0.02, -21, -13, 11, 38},    // Zov clean, gain 3
+        {0.25, 0.55, 18, 25, -24, 4},       // Zov crunch
+        {0.28, 0.6, 22, 29, -16, 7},        // Zov crunch, hot, Fat off
+        {0.28, 0.6, 21, 28, -15, 8},        // Zov ultra
+        {0.22, 0.5, 4, 10, -25, 11},        // Zov ultra, low gain
+        {0.06, 0.22, 8, 15, -1, 17},        // Zov preamp clean
         {0.0015, 0.012, -22, -13, 11, 38},  // Zov preamp clean, gain 3
-        {0.25, 0.55, 18, 25, -25, 8},  // Zov preamp crunch
-        {0.28, 0.6, 22, 29, -17, 7},  // Zov preamp crunch, hot, Fat off
-        {0.28, 0.6, 21, 28, -16, 8},  // Zov preamp ultra
-        {0.22, 0.5, 3, 10, -26, 15},  // Zov preamp ultra, low gain
-        {0.035, 0.12, 5, 11, -8, 28},      // Karvex clean
-        {0.002, 0.012, -8, -1, -4, 40},    // Karvex clean, volume 4
-        {0.28, 0.55, 30, 37, -3, 1},       // Karvex crunch
-        {0.28, 0.55, 30, 37, 0, 6},        // Karvex crunch, hot
-        {0.3, 0.6, 27, 34, 1, 9},          // Karvex ultra
-        {0.33, 0.65, 22, 29, 1, 7},        // Karvex ultra, low gain
+        {0.25, 0.55, 18, 25, -25, 8},       // Zov preamp crunch
+        {0.28, 0.6, 22, 29, -17, 7},        // Zov preamp crunch, hot, Fat off
+        {0.28, 0.6, 21, 28, -16, 8},        // Zov preamp ultra
+        {0.22, 0.5, 3, 10, -26, 15},        // Zov preamp ultra, low gain
+        {0.035, 0.12, 5, 11, -8, 28},       // Karvex clean
+        {0.002, 0.012, -8, -1, -4, 40},     // Karvex clean, volume 4
+        {0.28, 0.55, 30, 37, -3, 1},        // Karvex crunch
+        {0.28, 0.55, 30, 37, 0, 6},         // Karvex crunch, hot
+        {0.3, 0.6, 27, 34, 1, 9},           // Karvex ultra
+        {0.33, 0.65, 22, 29, 1, 7},         // Karvex ultra, low gain
     };
     std::vector<Measured> rt, md;
     for (size_t i = 0; i < settings().size(); ++i) {
