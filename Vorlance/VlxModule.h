@@ -38,7 +38,11 @@ enum VlxParamFlags {
     VLX_PARAM_ANSWERS_ZERO = 2,
     // A meter the panel's timer reads: the read writes the value and answers 0;
     // writes are refused. The module answers it itself.
-    VLX_PARAM_METER = 4
+    VLX_PARAM_METER = 4,
+    // One of a group of channel selectors: true selects its channel and clears the
+    // others, false leaves no channel selected. Writing back a false that was read
+    // therefore deselects the channel that was on.
+    VLX_PARAM_SELECTOR = 8
 };
 
 // One parameter a module owns: its id, the kind and byte offset of its record

@@ -8,6 +8,8 @@
 #include "Vorlance/amp/amp_06.h"
 #include "Vorlance/amp/amp_ostrelDrovan.h"
 #include "Vorlance/amp/amp_ostrelDrovanplus.h"
+#include "Vorlance/amp/amp_ostrelKarvex.h"
+#include "Vorlance/amp/amp_ostrelZov.h"
 #include "Vorlance/amp/pre_ostrelDrovan.h"
 #include "Vorlance/dynamics/compressor2.h"
 #include "Vorlance/dynamics/compressor_simple.h"
@@ -114,7 +116,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(pre_ostrelDrovan_identity, &pre_ostrelDrovan_register),
         {"pre_ostrelEmberon", PREAMPS, nullptr},
         {"pre_ostrelLumen", PREAMPS, nullptr},
-        {"pre_ostrelZov", PREAMPS, nullptr},
+        slot(pre_ostrelZov_identity, &pre_ostrelZov_register),
         slot(pre_01_identity, &pre_01_register),
         slot(pre_02_identity, &pre_02_register),
         slot(pre_03_identity, &pre_03_register),
@@ -166,8 +168,8 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(amp_ostrelDrovan_identity, &amp_ostrelDrovan_register),
         slot(amp_ostrelDrovanplus_identity, &amp_ostrelDrovanplus_register),
         {"amp_ostrelLumen", AMPS, nullptr},
-        {"amp_ostrelZov", AMPS, nullptr},
-        {"amp_ostrelKarvex", AMPS, nullptr},
+        slot(amp_ostrelZov_identity, &amp_ostrelZov_register),
+        slot(amp_ostrelKarvex_identity, &amp_ostrelKarvex_register),
         {"amp_ostrelEmberon", AMPS, nullptr},
         slot(amp_06_identity, &amp_06_register),
         {"amp_07", AMPS, nullptr},

@@ -33,6 +33,7 @@ namespace vlxbench {
 
 typedef std::chrono::steady_clock Clock;
 constexpr float kRate = 48000;
+constexpr int kMaxPeerBlock = 4096;
 
 inline double nanos(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::nano>(b - a).count();
@@ -68,7 +69,8 @@ inline Lv2Reference* peer(const std::string& uri, const char* name) {
     auto it = opened.find(uri);
     if (it == opened.end()) {
         std::unique_ptr<Lv2Reference> p(new Lv2Reference);
-        if (!p->open(uri.c_str(), 256, kRate, guitarSignal().data())) {
+        // Room for the largest block any benchmark runs.
+        if (!p->open(uri.c_str(), kMaxPeerBlock, kRate, guitarSignal().data())) {
             std::fprintf(stderr, "%s (%s) could not be loaded: its ratios are to eight biquads\n", name, uri.c_str());
             p.reset();
         }

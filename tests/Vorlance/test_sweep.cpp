@@ -264,9 +264,13 @@ void ownIds(const Case& c) {
                 EXPECT_EQ(catalogue[id].longName, nullptr) << "panel id " << id << " is in the catalogue";
             else
                 EXPECT_NE(type, 0) << "id " << id << " is not in the catalogue";
-            const int answered = type == AUTO_PARAMETER_TYPE_BOOL    ? m->paramToCore(id, b)
-                                 : type == AUTO_PARAMETER_TYPE_FLOAT ? m->paramToCore(id, f)
-                                                                     : m->paramToCore(id, i);
+            // A false selector deselects the channel that is on: it is sent to a module of its own.
+            const bool deselects = (flags & VLX_PARAM_SELECTOR) && type == AUTO_PARAMETER_TYPE_BOOL && !b;
+            auto probe = deselects ? create(owner, c.id) : nullptr;
+            auto& target = deselects ? *probe : *m;
+            const int answered = type == AUTO_PARAMETER_TYPE_BOOL    ? target.paramToCore(id, b)
+                                 : type == AUTO_PARAMETER_TYPE_FLOAT ? target.paramToCore(id, f)
+                                                                     : target.paramToCore(id, i);
             EXPECT_EQ(answered, (flags & VLX_PARAM_ANSWERS_ZERO) ? 0 : 1) << id;
         }
         if (shape) {

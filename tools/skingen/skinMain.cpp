@@ -96,6 +96,15 @@ void strips(Out& o) {
             s += f("<g transform='translate(0 %d)'>", 100 * i) + knobFrameBody(double(i) / (n - 1), 3) + "</g>";
         o.qeg("filmstrip_34.qeg", s + svgClose(), 32, 32 * n);
     }
+    // The captioned knob: 48 frames of a knob in the upper two thirds, room for its caption beneath.
+    {
+        const int n = 48;
+        std::string s = svgOpen(150, 150.0 * n);
+        for (int i = 0; i < n; ++i)
+            s += f("<g transform='translate(20 %d) scale(1.1)'>", 150 * i) + knobFrameBody(double(i) / (n - 1), 2) +
+                 "</g>";
+        o.png("filmstrip_35.png", s + svgClose(), 48, 48 * n);
+    }
     // The two-position lever switch: 12 frames from down to up.
     {
         const int n = 12;

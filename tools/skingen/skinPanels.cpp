@@ -121,6 +121,14 @@ const std::vector<ButtonArt>& buttonTable() {
         {136, 20, 14, "6", "", "#50f070", false, true},
         {137, 20, 14, "7", "", "#50f070", false, true},
         {138, 20, 14, "8", "", "#50f070", false, true},
+        // Channel selectors and the front-panel switches of the three-channel amplifiers.
+        {140, 52, 18, "CLEAN", "", "", false, false},
+        {141, 52, 18, "CRUNCH", "", "", false, false},
+        {142, 52, 18, "ULTRA", "", "", false, false},
+        {143, 52, 18, "HIGH", "", "#ffb030", false, true},
+        {144, 52, 18, "LEAD", "", "", false, false},
+        {145, 52, 18, "BRIGHT", "", "", false, false},
+        {146, 52, 18, "RHYTHM", "", "", false, false},
         // File selector: up one level, allowed root.
         {300, 24, 24, "", "up", "", false, false},
         {301, 24, 24, "", "root", "", false, false},
@@ -144,8 +152,9 @@ const ButtonArt* findButton(int type) {
 void controlSize(const Control& c, int& w, int& h) {
     switch (c.kind) {
     case K::Knob: w = h = knobSize(c.type); break;
-    case K::Lever:
-    case K::Strip: w = h = 32; break;
+    case K::Lever: w = h = 32; break;
+    // Type 35 is a film-strip knob with its caption beneath, on the control.
+    case K::Strip: w = h = c.type == 35 ? 48 : 32; break;
     case K::Button: {
         const ButtonArt* b = findButton(c.type);
         w = b ? b->w : 16;
@@ -369,20 +378,47 @@ std::string text(double x, double y, double size, const std::string& colour, con
            esc(s) + "</text>";
 }
 
+// A label "TITLE|A|B|..." is a title and the names of a stepped control's positions.
+std::vector<std::string> labelParts(const char* label) {
+    std::vector<std::string> parts(1);
+    for (const char* p = label ? label : ""; *p; ++p) {
+        if (*p == '|')
+            parts.emplace_back();
+        else
+            parts.back() += *p;
+    }
+    return parts;
+}
+
 // Printed legend and markings round one control.
 std::string legend(const Control& c, const std::string& ink, const std::string& accent) {
     int w, h;
     controlSize(c, w, h);
     std::string s;
-    const std::string label = c.label ? c.label : "";
+    const std::vector<std::string> parts = labelParts(c.label);
+    const std::string label = parts[0];
     switch (c.kind) {
     case K::Knob: {
         const double r = w / 2.0;
-        if (!label.empty()) s += text(c.x, c.y - r - 5, w >= 44 ? 9.5 : 8.5, ink, label);
-        // End values at the ends of the tick ring.
-        const double ex = r * 0.95, ey = r * 0.95 + 7;
-        s += text(c.x - ex, c.y + ey, 7, ink, num(c.min), "middle", false, 0, 0.8);
-        s += text(c.x + ex, c.y + ey, 7, ink, num(c.max), "middle", false, 0, 0.8);
+        // A stepped knob names its positions round its top: its title goes beneath.
+        if (!label.empty())
+            s += parts.size() > 1 ? text(c.x, c.y + r + 13, 8.5, ink, label)
+                                  : text(c.x, c.y - r - 5, w >= 44 ? 9.5 : 8.5, ink, label);
+        if (parts.size() > 1) {
+            // A stepped knob: each position's name where the pointer stands for it.
+            for (size_t i = 1; i < parts.size(); ++i) {
+                const double p = (double(i) - 0.5) / double(c.max - c.min);
+                const double a = (225.0 - 270.0 * p) * M_PI / 180.0, R = r + 9;
+                const double x = c.x + R * std::cos(a), y = c.y - R * std::sin(a) + 3;
+                const char* anchor = std::cos(a) < -0.3 ? "end" : std::cos(a) > 0.3 ? "start" : "middle";
+                s += text(x, y, 7, i == parts.size() - 1 ? accent : ink, parts[i], anchor, true);
+            }
+        } else {
+            // End values at the ends of the tick ring.
+            const double ex = r * 0.95, ey = r * 0.95 + 7;
+            s += text(c.x - ex, c.y + ey, 7, ink, num(c.min), "middle", false, 0, 0.8);
+            s += text(c.x + ex, c.y + ey, 7, ink, num(c.max), "middle", false, 0, 0.8);
+        }
         // A soft ring of shadow grounding the knob on the panel.
         s += f("<circle cx='%d' cy='%d' r='%g' fill='#000' fill-opacity='0.25' filter='url(#blur2)'/>", c.x + 1,
                c.y + 2, r * 0.8);
@@ -390,9 +426,10 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
     }
     case K::Lever: {
         // "TOP|BOTTOM" names both ends; a plain label names the bottom, under DRIVE.
-        const size_t bar = label.find('|');
-        s += text(c.x, c.y - 22, 8.5, ink, bar == std::string::npos ? "DRIVE" : label.substr(0, bar));
-        s += text(c.x, c.y + 29, 8.5, accent, bar == std::string::npos ? label : label.substr(bar + 1));
+        const std::string whole = c.label ? c.label : "";
+        const size_t bar = whole.find('|');
+        s += text(c.x, c.y - 22, 8.5, ink, bar == std::string::npos ? "DRIVE" : whole.substr(0, bar));
+        s += text(c.x, c.y + 29, 8.5, accent, bar == std::string::npos ? whole : whole.substr(bar + 1));
         s += f("<circle cx='%d' cy='%d' r='15' fill='#000' fill-opacity='0.35' filter='url(#blur2)'/>", c.x, c.y + 1);
         break;
     }
@@ -480,7 +517,11 @@ std::string legend(const Control& c, const std::string& ink, const std::string& 
                    "stroke-opacity='0.35'/>",
                    c.x - w / 2.0 - 3, c.y - h / 2.0 - 2, w + 6, h + 4, accent.c_str());
         break;
-    case K::Strip: break;
+    case K::Strip:
+        if (c.type == 35)
+            s += f("<circle cx='%d' cy='%d' r='17' fill='#000' fill-opacity='0.3' filter='url(#blur2)'/>", c.x,
+                   c.y - 6);
+        break;
     }
     return s;
 }
@@ -608,7 +649,8 @@ std::string param(const char* name, const std::string& value) {
 }
 
 std::string tipFor(const Control& c) {
-    const std::string label = c.label && *c.label ? c.label : "Value";
+    const std::string first = labelParts(c.label)[0];
+    const std::string label = first.empty() ? "Value" : first;
     std::string pretty;
     bool up = true;
     for (char ch : label) {
@@ -651,6 +693,9 @@ std::string panelXrc(const Panel& p) {
             if (c.taper > 0) s += param("fLog", num(c.taper));
             s += param("fMin", num(c.min)) + param("fMax", num(c.max)) + param("fValue", num(c.value));
             s += param("BITMAP_PATH", "skins") + param("Type", f("%d", c.type));
+            if (c.kind == K::Strip && c.type == 35)
+                s += param("Label", labelParts(c.label)[0]) + param("LabelSize", "13") +
+                     param("fg", f("#%06x", unsigned(p.ink)));
             if (c.kind == K::Lever) s += param("INTEGER_LOCKED", "1");
             else s += param("qwxToolTip", tipFor(c));
             s += param("midiAware", c.param >= 0 ? "1" : "0");

@@ -1,0 +1,149 @@
+// What the three-channel amplifiers of the Zov and Karvex line share: the pot
+// taper, the output-level curve, channel selection by ids 180 to 182 and the
+// per-channel knob fields. Their records hold the three channel flags at the
+// same offsets; the Zov preamp takes the same record as the Zov amp.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "qwxModeling/tweakModuleDialog.h"
+#include "qwxStorage/qwxRecordFields.h"
+
+namespace zovkarvex {
+
+enum ChannelId { SELECT_ULTRA = 180, SELECT_CRUNCH = 181, SELECT_CLEAN = 182 };
+
+// A pot position 0..10 (limited) through the taper base^(2(1 - x)).
+inline double potTaper(double base, float position) {
+    const double x = std::min(1.0, std::max(0.0, double(position) / 10.0));
+    return std::exp(2.0 * std::log(base) * (1.0 - x));
+}
+
+// The output-adjust knob: unity gain at `unity`, 8.656 per neper.
+inline double outputLevelGain(float v, float unity) { return std::exp(double(v - unity) / 8.656); }
+
+// The channel the chain runs; all false until a selection is made.
+struct RunChannel {
+    bool cleanOn = false;
+    bool crunchOn = false;
+    bool ultraOn = false;
+};
+
+inline bool isChannelId(int id) { return id >= SELECT_ULTRA && id <= SELECT_CLEAN; }
+
+// Selecting clears the other two flags; a false leaves no channel selected.
+template <typename Record>
+void selectChannel(Record& p, RunChannel& run, int id, bool on) {
+    run = RunChannel{};
+    boolxe* flags[3] = {&p.channelUltra, &p.channelCrunch, &p.channelClean};
+    const int n = id - SELECT_ULTRA;
+    for (int i = 0; i < 3; ++i)
+        if (i != n) *flags[i] = false;
+    *flags[n] = on;
+    const bool set = *flags[n];
+    (n == 0 ? run.ultraOn : n == 1 ? run.crunchOn : run.cleanOn) = set;
+}
+
+template <typename Record>
+bool channelFlag(const Record& p, int id) {
+    return id == SELECT_ULTRA    ? bool(p.channelUltra)
+           : id == SELECT_CRUNCH ? bool(p.channelCrunch)
+                                 : bool(p.channelClean);
+}
+
+// One knob with a field per channel (null where a channel has none).
+struct ChannelFields {
+    float32le* clean;
+    float32le* crunch;
+    float32le* ultra;
+};
+
+// Each channel whose flag is set takes the raw value.
+template <typename Record>
+void storeForChannel(const Record& p, const ChannelFields& f, float v) {
+    if (p.channelClean && f.clean) *f.clean = v;
+    if (p.channelCrunch && f.crunch) *f.crunch = v;
+    if (p.channelUltra && f.ultra) *f.ultra = v;
+}
+
+// Clean, then Crunch, then Ultra overwrite the answer; with none it stays.
+template <typename Record>
+void readForChannel(const Record& p, const ChannelFields& f, float& v) {
+    if (p.channelClean && f.clean) v = *f.clean;
+    if (p.channelCrunch && f.crunch) v = *f.crunch;
+    if (p.channelUltra && f.ultra) v = *f.ultra;
+}
+
+// The tone-stack field of a tone id (1/244 bass, 2/245 middle, 3/246 treble).
+template <typename Tonestack>
+float32le* toneField(Tonestack& t, int id) {
+    switch (id) {
+        case 1:
+        case 244: return &t.bass;
+        case 2:
+        case 245: return &t.mid;
+        case 3:
+        case 246: return &t.treble;
+        default: return nullptr;
+    }
+}
+
+inline bool isToneId(int id) { return (id >= 1 && id <= 3) || (id >= 244 && id <= 246); }
+
+template <typename Record>
+ChannelFields toneFields(Record& p, int id) {
+    return {toneField(p.toneStackClean, id), toneField(p.toneStackCrunch, id), toneField(p.toneStackUltra, id)};
+}
+
+// The stored selection again, from fresh run-time flags: a record without a
+// channel runs as none, never on a selection left from before.
+template <typename Module, typename Record>
+void replayChannel(Module& m, Record& p, RunChannel& run) {
+    run = RunChannel{};
+    if (p.channelClean) m.paramToCore(int(SELECT_CLEAN), true);
+    if (p.channelCrunch) m.paramToCore(int(SELECT_CRUNCH), true);
+    if (p.channelUltra) m.paramToCore(int(SELECT_ULTRA), true);
+}
+
+// The sanitised pots of a tone-stack record into a running tone stack.
+template <typename Tonestack, typename Set>
+void copyPots(Tonestack& t, const Set& s) {
+    t.record.bass = float(s.bass);
+    t.record.mid = float(s.mid);
+    t.record.treble = float(s.treble);
+    t.recalculate();
+}
+
+// A tube record's fields over its template; KEEP leaves the template's value.
+constexpr float KEEP = __builtin_nanf("");
+struct TubeValues {
+    float vpp, plateLoad, rk, ck, rg, co, att;
+};
+
+template <typename Set>
+void setTube(Set& t, const TubeValues& v) {
+    t.vpp = v.vpp, t.plateLoad = v.plateLoad, t.rk = v.rk;
+    if (!std::isnan(v.ck)) t.ck = v.ck;
+    if (!std::isnan(v.rg)) t.rg = v.rg;
+    if (!std::isnan(v.co)) t.couplingFreq = v.co;
+    if (!std::isnan(v.att)) t.attenuationDb = v.att;
+}
+
+// An input sample that is NaN or infinite becomes silence: it would otherwise stay
+// in the filter states of a chain whose record is hostile.
+template <typename T>
+inline T finiteOrZero(T x) {
+    return std::fabs(x) <= std::numeric_limits<T>::max() ? x : T(0);
+}
+
+// The circuit board of the tweak dialog, column by column.
+struct TweakColumn {
+    tweakModuleDialog* d;
+    void next() { d->currentColumn++; }
+    void arrow() { d->addTweak("tweak_arrow_right.png", "", -1, -1); }
+    void picture(const char* file, const char* caption) { d->addTweak(file, caption, -1, -1); }
+};
+
+}  // namespace zovkarvex

@@ -1,0 +1,355 @@
+#include "Vorlance/amp/amp_ostrelKarvex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "Vorlance/amp/ZovKarvexPanels.h"
+#include "filters/qwxFlush.h"
+#include "qwxMessage/qwxLog.h"
+
+using namespace zovkarvex;
+
+template <typename T, int k>
+amp_ostrelKarvex<T, k>::amp_ostrelKarvex(qwxcGenericNative<T, k>* owner) : Base(owner) {
+    this->OnSetPreset(nullptr, 0);
+}
+
+// ---- Record.
+
+namespace {
+
+// V1A, V1B, V2A, V2B, V3A, V3B.
+const TubeValues preampTubes[6] = {
+    {340, 100, 1.5f, 1.25f, 1, 17, KEEP}, {340, 150, 1.5f, 22, 1, 15, KEEP},     {340, 100, 1.5f, 22, 500, 78, KEEP},
+    {340, 150, 1.5f, 22, 1, 10, KEEP},    {340, 100, 1.5f, 0.022f, 1, 30, KEEP}, {340, 100, 1.5f, 22, 1, 5, KEEP},
+};
+
+}  // namespace
+
+template <typename T, int k>
+void amp_ostrelKarvex<T, k>::writeDefaults() {
+    PRESET_AMP_OSTRELKARVEX& p = this->preset;
+    io.loadTemplate(&p.signalIO);
+    p.signalIO.level = 0.3f;
+    p.presetFlag = true;
+    p.master = 5.0f;
+    p.gainClean = 10.0f;
+    p.gainCrunch = 5.0f;
+    p.gainUltra = 10.0f;
+    p.volumeCrunch = 9.0f;
+    p.volumeUltra = 7.0f;
+    p.channelCrunch = true;
+    p.channelClean = false;
+    p.channelUltra = false;
+    p.outputAdjust = 0.0f;
+
+    using Tube = qwxcTube3<T, k>;
+    TUBE_SET* preamp[6] = {&p.tubeV1A, &p.tubeV1B, &p.tubeV2A, &p.tubeV2B, &p.tubeV3A, &p.tubeV3B};
+    for (int n = 0; n < 6; ++n) {
+        Tube::loadTemplate(1, *preamp[n]);
+        setTube(*preamp[n], preampTubes[n]);
+    }
+    p.tubeV1A.trebleBoost = 1.4f;
+    Tube::loadTemplate(1, p.tubeLtpPositive);
+    setTube(p.tubeLtpPositive, {380, 82, 1.0f, KEEP, 27, 19.5f, -6});
+    p.tubeLtpPositive.dynBiasAmount = 0.0f;
+    p.tubeLtpPositive.cathodeUnbypassed = true;
+    Tube::loadTemplate(1, p.tubeLtpNegative);
+    setTube(p.tubeLtpNegative, {380, 100, 1.0f, KEEP, 27, 10.5f, -6});
+    p.tubeLtpNegative.cathodeUnbypassed = true;
+    Tube::loadTemplate(15, p.tubeOutput);
+    setTube(p.tubeOutput, {480, 1.0f, 0.0f, 0.01f, KEEP, KEEP, KEEP});
+    p.tubeOutput.classAB = 0.99f;
+    p.tubeOutput.mode = 2;
+
+    const float pots[3][3] = {{5, 5, 5}, {5, 5, 5}, {5.5f, 4, 7}};
+    const int models[3] = {22, 20, 20};
+    TONESTACK_SET* stacks[3] = {&p.toneStackClean, &p.toneStackCrunch, &p.toneStackUltra};
+    for (int n = 0; n < 3; ++n) {
+        stacks[n]->bass = pots[n][0];
+        stacks[n]->mid = pots[n][1];
+        stacks[n]->treble = pots[n][2];
+    }
+    for (int n = 0; n < 3; ++n) stacks[n]->model = models[n];
+
+    p.spare1 = 5.0f;
+    p.spare2 = 5.0f;
+    qwxcPowerSupply<T, k>::loadTemplate(4, p.powerSupply);
+    p.powerSupply.capacitor = 5.0f;
+    p.negativeFeedback = 1.0f;
+    qwxcTransformer<T, k>::loadTemplate(5, p.outputTransformer);
+    qwxcDiodeGate<T, k>::loadTemplate(&p.diodeGate, -1);
+    p.diodeGate.potPosition = 3.0f;
+}
+
+// ---- Parameters.
+
+template <typename T, int k>
+int amp_ostrelKarvex<T, k>::OnParamToCore(int id, float v, int, bool b) {
+    PRESET_AMP_OSTRELKARVEX& p = this->preset;
+    const float s = qwxfield::sanitizeSilently(v);
+    if (isToneId(id)) {
+        storeForChannel(p, toneFields(p, id), v);
+    } else if (isChannelId(id)) {
+        selectChannel(p, run, id, b);
+    } else if (id == VLX_PARAM_GAIN_1) {
+        storeForChannel(p, {&p.gainClean, &p.gainCrunch, &p.gainUltra}, v);
+    } else if (id == VLX_PARAM_GAIN_2) {
+        storeForChannel(p, {nullptr, &p.volumeCrunch, &p.volumeUltra}, v);
+    } else if (id == VLX_PARAM_DRIVE) {
+        // Not limited: a host may drive the master past 10.
+        p.master = v;
+        masterGain = T(s / 10.0f);
+        return 1;
+    } else if (id == VLX_PARAM_OUTPUT_LEVEL || id == VLX_PARAM_AMP_OUTPUT_LEVEL) {
+        p.outputAdjust = v;
+        outputGain = T(outputLevelGain(s, 32.0f));
+        return 1;
+    } else {
+        return 0;
+    }
+    applyParams();
+    return 1;
+}
+
+template <typename T, int k>
+int amp_ostrelKarvex<T, k>::OnParamFromCore(int id, float& v, int&, bool& b) {
+    PRESET_AMP_OSTRELKARVEX& p = this->preset;
+    if (isToneId(id)) readForChannel(p, toneFields(p, id), v);
+    else if (isChannelId(id)) b = channelFlag(p, id);
+    else if (id == VLX_PARAM_GAIN_1) readForChannel(p, {&p.gainClean, &p.gainCrunch, &p.gainUltra}, v);
+    else if (id == VLX_PARAM_GAIN_2) readForChannel(p, {nullptr, &p.volumeCrunch, &p.volumeUltra}, v);
+    else if (id == VLX_PARAM_DRIVE) v = p.master;
+    else if (id == VLX_PARAM_OUTPUT_LEVEL || id == VLX_PARAM_AMP_OUTPUT_LEVEL) v = p.outputAdjust;
+    else return 0;
+    return 1;
+}
+
+template <typename T, int k>
+void amp_ostrelKarvex<T, k>::applyParams() {
+    PRESET_AMP_OSTRELKARVEX& p = this->preset;
+    const T q = T(0.5);
+    Filter* V = channelVoicing;
+    if (run.cleanOn) {
+        copyPots(toneClean, p.toneStackClean);
+        cleanVolumeSplit.setCoeff(T(potTaper(0.2, p.gainClean)));
+        return;
+    }
+    if (p.channelUltra) {
+        driveGain = T(potTaper(0.3, p.gainUltra));
+        V[0].setupLS(rate, T(500), T(-3.0f), q);
+        V[0].setGainDB(T(-2.7f));
+        V[1].setupLS(rate, T(150), T(-2.0f), q);
+        V[2].setupHP(rate, T(25), q);
+        copyPots(toneUltra, p.toneStackUltra);
+        volumeGain = T(potTaper(0.3, p.volumeUltra));
+    } else {
+        driveGain = T(potTaper(0.15, p.gainCrunch));
+        V[0].setupHP(rate, T(380), q);
+        V[0].setGainDB(T(-0.75f));
+        V[1].setupHS(rate, T(1000), T(-1.4f), q);
+        V[2].setupHS(rate, T(370), T(-0.7f), q);
+        copyPots(toneCrunch, p.toneStackCrunch);
+        volumeGain = T(potTaper(0.15, p.volumeCrunch));
+    }
+}
+
+// ---- Set-up.
+
+namespace {
+
+enum Form { LP, HP, LS, HS };
+
+struct Voicing {
+    Form form;
+    float freq, dB, gainDB;
+};
+
+// In the order of the filter enum.
+const Voicing fixedVoicing[] = {
+    {LP, 70000, 0, -0.4f},  {HS, 8000, -1.0f, -6.5f}, {LS, 80, -2.0f, 0},       {LP, 1700, 0, -7.0f},
+    {LS, 350, -4.0f, 0.5f}, {LS, 60, 6.0f, 0},        {LS, 1150, -2.2f, -2.8f}, {LS, 250, 0.6f, 0},
+    {HP, 18, 0, 0},         {HS, 14000, 4.0f, 0},     {HS, 6000, -4.0f, 0.8f},  {LS, 2500, -4.4f, -4.3f},
+    {HS, 11000, -7.0f, 0},  {HS, 220, -5.4f, 0},      {HS, 2500, 2.0f, -7.0f},  {LS, 560, 1.0f, 0},
+    {LS, 80, -1.5f, 0},     {LS, 2500, -2.5f, 0},     {LS, 530, 1.5f, 0}};
+
+template <typename Filter, typename T>
+void setVoicing(Filter& f, const Voicing& v, T rate) {
+    const T q = T(0.5);
+    switch (v.form) {
+        case LP: f.setupLP(rate, T(v.freq), q); break;
+        case HP: f.setupHP(rate, T(v.freq), q); break;
+        case LS: f.setupLS(rate, T(v.freq), T(v.dB), q); break;
+        case HS: f.setupHS(rate, T(v.freq), T(v.dB), q); break;
+    }
+    if (v.gainDB != 0) f.setGainDB(T(v.gainDB));
+}
+
+}  // namespace
+
+template <typename T, int k>
+void amp_ostrelKarvex<T, k>::OnPrepare() {
+    static_assert(sizeof(fixedVoicing) / sizeof(fixedVoicing[0]) == FIXED_FILTERS, "one set-up per fixed filter");
+    TKL_SCOPE("OnPrepare");
+    this->rebuild(io, diodeGate, supply, v1b, v1a, v2a, v2b, v3a, v3b, ltpPositive, ltpNegative, outputTube, toneClean,
+                  toneCrunch, toneUltra, cleanVolumeSplit, transformer);
+    for (Filter& f : fixed) this->rebuild(f);
+    for (Filter& f : channelVoicing) this->rebuild(f);
+    PRESET_AMP_OSTRELKARVEX& p = this->preset;
+    const float sr = this->getSampleRate();
+    rate = T(sr);
+    io.samplerate = sr;
+    io.refresh(&p.signalIO);
+    diodeGate.setup(sr, &p.diodeGate);
+    supply.setup(rate, &p.powerSupply);
+
+    const float dip = supply.getDipVoltage();
+    TUBE_SET* tubes[9] = {&p.tubeV1A, &p.tubeV1B,         &p.tubeV2A,         &p.tubeV2B,   &p.tubeV3A,
+                          &p.tubeV3B, &p.tubeLtpPositive, &p.tubeLtpNegative, &p.tubeOutput};
+    for (TUBE_SET* t : tubes) t->sagRatio = dip;
+    v1a.setup(sr, &p.tubeV1A);
+    v1b.setup(sr, &p.tubeV1B);
+    qwxcTube3<T, k>* stages[6] = {&v2a, &v2b, &v3a, &v3b, &ltpPositive, &ltpNegative};
+    for (int n = 0; n < 6; ++n) stages[n]->setup(sr, tubes[n + 2]);
+    ltpPositive.makeLTPpair(&ltpNegative, T(16000));
+    outputTube.setup(sr, &p.tubeOutput);
+
+    toneClean.setup(rate, &p.toneStackClean);
+    toneCrunch.setup(rate, &p.toneStackCrunch);
+    toneUltra.setup(rate, &p.toneStackUltra);
+    transformer.setup(rate, &p.outputTransformer, false, supply.getEffectivness());
+    for (int n = 0; n < FIXED_FILTERS; ++n) setVoicing(fixed[n], fixedVoicing[n], rate);
+
+    T g = outputTube.getFinalStageGain() * (ltpPositive.getFinalStageGain() + ltpNegative.getFinalStageGain());
+    if (g == T(0)) g = 1;
+    feedbackGain = T(1) / g * T(0.9f) * T(4.5f) * T(float(p.negativeFeedback));
+    feedback[0] = feedback[1] = 0;
+    cleanVolumeSplit.setup(rate, T(1470000), T(1.8e-10), T(1), T(-1), false, Split::brightVolume);
+
+    replayChannel(*this, p, run);
+    this->paramToCore(VLX_PARAM_AMP_OUTPUT_LEVEL, float(p.outputAdjust));
+    this->paramToCore(VLX_PARAM_DRIVE, float(p.master));
+    applyParams();
+}
+
+// ---- Signal chain.
+
+template <typename T, int k>
+void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    channelCount = std::min(channelCount, 2);
+    Filter* F = fixed;
+    auto f1 = [&](int n, T x, int c) { return F[n].inline_process_1st_denorm(x, c); };
+    for (int c = 0; c < channelCount; ++c) {
+        T* buffer = channels[c].data();
+        for (int n = 0; n < count; ++n) {
+            T x = io.process_input(finiteOrZero(buffer[n]), c);
+            const T t = supply.getTap(0, c);
+            x = f1(I1, x, c);
+            x = T(v1b.process_triode(double(x), 1.0, c));
+            if (run.cleanOn) {
+                x = f1(C2, f1(C1, x, c), c);
+                x = toneClean.inline_process(x, c);
+                x = cleanVolumeSplit.inline_process_treblegain(x, c);
+            } else {
+                x = f1(L1, x, c);
+                for (Filter& v : channelVoicing) x = v.inline_process_1st_denorm(x, c);
+                x *= driveGain;
+            }
+            x = T(v1a.process_triode(double(x), 1.0, c));
+            x = f1(S2, f1(S1, x, c), c);
+            if (!run.cleanOn) {
+                for (int i = L2; i <= L5; ++i) x = f1(i, x, c);
+                x = v2b.process_triode_os(x, T(1), c);
+                x = diodeGate.process(x, x, c);
+                x = v2a.process_triode_os(f1(L6, x, c), T(1), c);
+                for (int i = L7; i <= L9; ++i) x = f1(i, x, c);
+                x = v3b.process_triode_os(x * volumeGain * T(0.08f), T(1), c);
+                x = (run.crunchOn ? toneCrunch : toneUltra).inline_process(x, c);
+                x = f1(L10, x, c);
+            }
+            x = T(double(x) * 0.035075);
+            x = f1(M2, f1(M1, x, c), c);
+            x = v3a.process_triode(x, T(1), c) * masterGain;
+            const T A = f1(M4, f1(M3, x, c), c);
+
+            T pos, neg;
+            ltpPositive.process_ltp(A, feedback[c], pos, neg, T(1), c);
+            const T o = outputTube.process_pentode_os(pos, neg, t, c) * T(0.25f);
+            supply.drain(o, c);
+            supply.recharge(c);
+
+            // A bypassed transformer writes no feedback: the loop then carries none.
+            T fb = 0;
+            const T h = qwxFlush(transformer.process(o, c, t, fb));
+            feedback[c] = qwxFlush(fb * feedbackGain);
+            buffer[n] = io.process_output(h, c) * outputGain;
+        }
+    }
+}
+
+// ---- Components for the tweak dialog.
+
+template <typename T, int k>
+int amp_ostrelKarvex<T, k>::setupTweakableList(tweakModuleDialog* d) {
+    PRESET_AMP_OSTRELKARVEX& p = this->preset;
+    TweakColumn col{d};
+    d->addTweak(&p.tubeV1B, "Triode (V1B)", &v1b, 0, 0);
+    col.next();
+    d->addTweak(&p.toneStackClean, "Tonestack Clean", 0, -1, -1);
+    col.arrow();
+    col.next();
+    col.picture("tweak_gain.png", "Clean Gain");
+    col.picture("tweak_gain.png", "Crunch & Lead Gain");
+    col.next();
+    d->addTweak(&p.tubeV1A, "Triode (V1A)", &v1a, 0, 0);
+    col.next();
+    col.arrow();
+    d->addTweak(&p.tubeV2B, "Triode (V2B)", &v2b, 0, 0);
+    col.next();
+    col.arrow();
+    col.arrow();
+    col.next();
+    col.arrow();
+    d->addTweak(&p.tubeV2A, "Triode (V2A)", &v2a, 0, 0);
+    col.next();
+    col.arrow();
+    d->addTweak(&p.toneStackUltra, "Tonestack Lead", 0, -1, -1);
+    col.next();
+    col.arrow();
+    d->addTweak(&p.toneStackCrunch, "Tonestack Crunch", 0, -1, -1);
+    col.next();
+    col.arrow();
+    col.picture("tweak_gain.png", "Lead & Crunch Volume");
+    col.next();
+    col.arrow();
+    d->addTweak(&p.tubeV3B, "Triode (V3B)", &v3b, 0, 0);
+    col.next();
+    col.picture("tweak_add_2.png", "Channel merge");
+    col.next();
+    col.arrow();
+    d->addTweak(&p.tubeV3A, "Triode (V3A)", &v3a, 0, 0);
+    col.next();
+    col.picture("tweak_gain.png", "Master Volume");
+    col.next();
+    d->addTweak(&p.tubeLtpPositive, "LTP (Positive input)", &ltpPositive, 0, 0);
+    d->addTweak(&p.tubeLtpNegative, "LTP (Negative input)", &ltpNegative, 0, 0);
+    col.next();
+    d->addTweak(&p.tubeOutput, "Output stage", &outputTube, 0, 0);
+    col.next();
+    d->addTweak(&p.powerSupply, &supply);
+    d->addTweak(&p.outputTransformer);
+    d->addTweak(&p.negativeFeedback);
+    d->addTweak(&p.signalIO, &io);
+    return 1;
+}
+
+template <typename T, int k>
+qwxModulePanel* amp_ostrelKarvex<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoint& position) {
+    return new (std::nothrow) amp_ostrelKarvex_gui(editor, this, this->engine, position);
+}
+
+void amp_ostrelKarvex_register(qwxModuleCoreList& registry) { vlxRegisterModule<amp_ostrelKarvex>(registry); }
+
+template class amp_ostrelKarvex<float, 0>;
+template class amp_ostrelKarvex<double, 1>;
