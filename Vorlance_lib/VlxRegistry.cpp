@@ -6,6 +6,8 @@
 #include "Vorlance/amp/amp_04.h"
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
+#include "Vorlance/amp/pre_ostrelEmberon.h"
+#include "Vorlance/amp/pre_ostrelLumen.h"
 #include "Vorlance/effect/eq8.h"
 #include "Vorlance/effect/fx_01.h"
 #include "Vorlance/effect/fx_gr8.h"
@@ -22,6 +24,8 @@
 #include "Vorlance/power/power_04.h"
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/power/power_06.h"
+#include "Vorlance/power/power_ostrelEmberon.h"
+#include "Vorlance/power/power_ostrelLumen.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxAudioPlugin/qwxSplitters.h"
 #include "qwxMessage/qwxLog.h"
@@ -74,8 +78,8 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"compressor_tube", EFFECTS, nullptr},
         {"stereo_delay", EFFECTS, nullptr},
         {"pre_ostrelDrovan", PREAMPS, nullptr},
-        {"pre_ostrelEmberon", PREAMPS, nullptr},
-        {"pre_ostrelLumen", PREAMPS, nullptr},
+        slot(pre_ostrelEmberon_identity, &pre_ostrelEmberon_register),
+        slot(pre_ostrelLumen_identity, &pre_ostrelLumen_register),
         {"pre_ostrelZov", PREAMPS, nullptr},
         {"pre_01", PREAMPS, nullptr},
         {"pre_02", PREAMPS, nullptr},
@@ -86,8 +90,8 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"pre_07", PREAMPS, nullptr},
         {"pre_08", PREAMPS, nullptr},
         {"power_ostrelDrovan", POWERAMPS, nullptr},
-        {"power_ostrelEmberon", POWERAMPS, nullptr},
-        {"power_ostrelLumen", POWERAMPS, nullptr},
+        slot(power_ostrelEmberon_identity, &power_ostrelEmberon_register),
+        slot(power_ostrelLumen_identity, &power_ostrelLumen_register),
         slot(power_01_identity, &power_01_register),
         slot(power_02_identity, &power_02_register),
         slot(power_03_identity, &power_03_register),

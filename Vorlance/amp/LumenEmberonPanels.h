@@ -1,0 +1,39 @@
+// The panels of the Lumen and Emberon preamplifiers and power amplifiers.
+#pragma once
+
+#include "Vorlance/editor/VlxFacePanel.h"
+
+// The Lumen preamplifier's knobs run 1..12 over the module's 0..10.
+float lumenPanelToCore(float knob);
+float lumenCoreToPanel(float value);
+
+// Seven knobs on the 1..12 scale (the reverb times 10), the output knob in dB, and
+// the channel switch, pressed for the lead channel.
+class pre_ostrelLumen_gui : public VlxFacePanel {
+public:
+    pre_ostrelLumen_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,
+                        wxPoint& position);
+    static const VLX_FACE_DESCRIPTION description;
+    void OnReflectPresetOnGUI() override;
+
+protected:
+    void OnControlMoved(size_t index, qwxControl& c) override;
+};
+
+VLX_FACE_PANEL(power_ostrelLumen_gui);
+
+// The channel switch (pressed for lead) re-reads the module: the first-gain and
+// tone knobs show the selected channel's values, and each channel's own
+// controls are enabled with it. Switches stay inside the system.
+class pre_ostrelEmberon_gui : public VlxFacePanel {
+public:
+    pre_ostrelEmberon_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,
+                          wxPoint& position);
+    static const VLX_FACE_DESCRIPTION description;
+    void OnReflectPresetOnGUI() override;
+
+protected:
+    void OnControlMoved(size_t index, qwxControl& c) override;
+};
+
+VLX_FACE_PANEL(power_ostrelEmberon_gui);
