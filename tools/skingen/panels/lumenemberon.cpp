@@ -20,7 +20,7 @@ skin::Control lumenKnob(const char* name, int x, const char* label, int param, f
 
 const skin::PanelRows rows("lumenemberon", [] {
     return std::vector<skin::Panel>{
-        {"pre_ostrelLumen", "IDS_PRE_OSTRELLUMEN_GUI", 2, "LUMEN", "Spring-verb combo preamp", 0x3a2a1c, 0xf4ead6,
+        {"pre_ostrelLumen", "IDS_PRE_OSTRELLUMEN_GUI", 2, "LUMEN", "Combo preamp and spring", 0x3a2a1c, 0xf4ead6,
          0xf0b050, Finish::Tolex, 674, 58, "Lumen preamp",
          "The preamp of a two-channel combo: normal and lead channels, spring reverb, boost and a three-band "
          "tone stack, knobs numbered 1 to 12.",
