@@ -6,6 +6,7 @@
 #include "Vorlance/amp/amp_04.h"
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
+#include "Vorlance/amp/amp_ostrelLumen.h"
 #include "Vorlance/amp/pre_ostrelEmberon.h"
 #include "Vorlance/amp/pre_ostrelLumen.h"
 #include "Vorlance/effect/eq8.h"
@@ -131,7 +132,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"utl_splitter_merge", TOOLS, &utl_splitter_merge_register},
         {"amp_ostrelDrovan", AMPS, nullptr},
         {"amp_ostrelDrovanplus", AMPS, nullptr},
-        {"amp_ostrelLumen", AMPS, nullptr},
+        slot(amp_ostrelLumen_identity, &amp_ostrelLumen_register),
         {"amp_ostrelZov", AMPS, nullptr},
         {"amp_ostrelKarvex", AMPS, nullptr},
         {"amp_ostrelEmberon", AMPS, nullptr},

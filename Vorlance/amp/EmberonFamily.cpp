@@ -87,3 +87,23 @@ void emberonDefaults(PRESET_PRE_OSTRELEMBERON& p, bool preamp) {
     std::memset(r.fileName, 0, sizeof r.fileName);
     std::memcpy(r.fileName, name, sizeof name);
 }
+
+// The complete amplifier's own voicing on the same layout.
+void emberonAmpDefaults(PRESET_AMP_OSTRELEMBERON& p) {
+    emberonDefaults(p, true);
+    for (TUBE_SET* t : {&p.tubeV1A, &p.tubeV1BNoCap, &p.tubeV1BCap, &p.tubeV2A}) t->vpp = 380.0f;
+    for (TUBE_SET* t : {&p.tubeV2B, &p.tubeV3A, &p.tubeV3B}) t->vpp = 420.0f;
+    p.tubeV3A.plateLoad = 220.0f;
+    p.toneStackClean.bass = 8.0f;
+    p.toneStackClean.mid = 4.0f;
+    p.toneStackClean.treble = 6.0f;
+    p.firstGainClean = 2.0f;
+    p.presence = 10.0f;
+    p.resonance = 10.0f;
+    p.powerSupply.capacitor = 15.0f;
+    p.powerSupply.drainAmount = 0.005f;
+    p.powerSupply.chargeSpeed = 0.0008f;
+    p.powerSupply.influence = 0.0f;
+    p.signalIO.level = 0.08f;
+    p.springReverb.wetLin10 = 5.0f;
+}

@@ -73,3 +73,4 @@ enum {
 // The factory defaults; the power amplifier leaves the five preamp triodes as
 // they are and has its own input level.
 void emberonDefaults(PRESET_PRE_OSTRELEMBERON& p, bool preamp);
+void emberonAmpDefaults(PRESET_AMP_OSTRELEMBERON& p);

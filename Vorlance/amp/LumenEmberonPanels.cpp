@@ -29,12 +29,12 @@ void enable(qwxControl* c, bool on) {
 
 }  // namespace
 
-// ---- pre_ostrelLumen
+// ---- pre_ostrelLumen and amp_ostrelLumen
 
-const VLX_FACE_DESCRIPTION pre_ostrelLumen_gui::description = {
-    "pre_ostrelLumen_background.jpg",
-    "IDS_PRE_OSTRELLUMEN_GUI",
-    {{"IDS_NORMAL", VLX_PARAM_GAIN_1},
+namespace {
+
+std::vector<VLX_FACE_CONTROL> lumenControls() {
+    return {{"IDS_NORMAL", VLX_PARAM_GAIN_1},
      {"IDS_GAIN_CHANNEL", VLX_PARAM_CLEAN, VlxFaceSend::Button},
      {"IDS_BOOST", VLX_PARAM_LUMEN_BOOST, VlxFaceSend::Button},
      {"IDS_PRE", VLX_PARAM_GAIN_2},
@@ -43,15 +43,17 @@ const VLX_FACE_DESCRIPTION pre_ostrelLumen_gui::description = {
      {"IDS_BASS", VLX_PARAM_AMP_BASS},
      {"IDS_MID", VLX_PARAM_AMP_MID},
      {"IDS_TREBLE", VLX_PARAM_AMP_TREBLE},
-     {"IDS_OUTPUT_ADJUST", VLX_PARAM_AMP_OUTPUT_LEVEL}},
-    {},
-    wxPoint(674, 58)};
+     {"IDS_OUTPUT_ADJUST", VLX_PARAM_AMP_OUTPUT_LEVEL}};
+}
 
-pre_ostrelLumen_gui::pre_ostrelLumen_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module,
-                                         Vw_miscNativeAccess* nativeAccess, wxPoint& position)
-    : VlxFacePanel(editor, module, nativeAccess, position, description) {}
+}  // namespace
 
-void pre_ostrelLumen_gui::OnControlMoved(size_t index, qwxControl& c) {
+const VLX_FACE_DESCRIPTION pre_ostrelLumen_gui::description = {
+    "pre_ostrelLumen_background.jpg", "IDS_PRE_OSTRELLUMEN_GUI", lumenControls(), {}, wxPoint(674, 58)};
+const VLX_FACE_DESCRIPTION amp_ostrelLumen_gui::description = {
+    "amp_ostrelLumen_background.jpg", "IDS_AMP_OSTRELLUMEN_GUI", lumenControls(), {}, wxPoint(674, 58)};
+
+void LumenScalePanel::OnControlMoved(size_t index, qwxControl& c) {
     const int id = desc.controls[index].id;
     switch (id) {
         case VLX_PARAM_CLEAN: paramToCore(id, !pressed(c), true); return;
@@ -62,7 +64,7 @@ void pre_ostrelLumen_gui::OnControlMoved(size_t index, qwxControl& c) {
     }
 }
 
-void pre_ostrelLumen_gui::OnReflectPresetOnGUI() {
+void LumenScalePanel::OnReflectPresetOnGUI() {
     bool boost = false, clean = false;
     paramFromCore(VLX_PARAM_LUMEN_BOOST, boost);
     press(control("IDS_BOOST"), boost);

@@ -7,18 +7,30 @@
 float lumenPanelToCore(float knob);
 float lumenCoreToPanel(float value);
 
-// Seven knobs on the 1..12 scale (the reverb times 10), the output knob in dB, and
-// the channel switch, pressed for the lead channel.
-class pre_ostrelLumen_gui : public VlxFacePanel {
+// The Lumen faces: seven knobs on the 1..12 scale (the reverb times 10), the
+// output knob in dB, and the channel switch, pressed for the lead channel.
+class LumenScalePanel : public VlxFacePanel {
 public:
-    pre_ostrelLumen_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,
-                        wxPoint& position);
-    static const VLX_FACE_DESCRIPTION description;
+    LumenScalePanel(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,
+                    wxPoint& position, const VLX_FACE_DESCRIPTION& description)
+        : VlxFacePanel(editor, module, nativeAccess, position, description) {}
     void OnReflectPresetOnGUI() override;
 
 protected:
     void OnControlMoved(size_t index, qwxControl& c) override;
 };
+
+#define VLX_LUMEN_PANEL(name)                                                                         \
+    class name : public LumenScalePanel {                                                             \
+    public:                                                                                           \
+        name(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,     \
+             wxPoint& position)                                                                       \
+            : LumenScalePanel(editor, module, nativeAccess, position, description) {}                 \
+        static const VLX_FACE_DESCRIPTION description;                                                \
+    }
+
+VLX_LUMEN_PANEL(pre_ostrelLumen_gui);
+VLX_LUMEN_PANEL(amp_ostrelLumen_gui);
 
 VLX_FACE_PANEL(power_ostrelLumen_gui);
 

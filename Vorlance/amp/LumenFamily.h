@@ -80,6 +80,9 @@ public:
     // The parameter effects the three modules share; false for any other id.
     bool applyFamilyParam(int id, float v);
 
+    // The tweak columns of the preamplifier, V1A to the tone stack.
+    void publishPreamp(tweakModuleDialog* d);
+
     qwxcSignalIO<T, k> io;
     bool cleanChannelActive = true;
     Filter filter0, filter1, filter2, filter3, filter4, filter5, filter6, filter7, filter8, filter9, filter10,

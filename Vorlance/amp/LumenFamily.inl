@@ -166,7 +166,7 @@ void LumenFamily<Derived, T, k>::OnPrepare() {
     tonestack.recalculate();
     transformer.setup(sr, &p.outputTransformer, false, supply.getEffectivness());
 
-    filter20.setupHSm(sr, T(2200), T(-1.75f), T(0.5f));
+    filter20.setupHS(sr, T(2200), T(-1.75f), T(0.5f));
     filter20.setGainDB(T(-9.0f));
     filter21.setupLP(sr, T(40), T(0.5f));
     filter21.setGainDB(T(-27.0f));
@@ -205,4 +205,27 @@ void LumenFamily<Derived, T, k>::OnPrepare() {
     this->paramToCore(VLX_PARAM_LUMEN_BOOST, bool(p.boost));
     this->paramToCore(VLX_PARAM_AMP_OUTPUT_LEVEL, clean(p.outputLevel.raw()));
     this->paramToCore(VLX_PARAM_REVERB_AMOUNT, clean(p.springReverb.wetLin10.raw()) * 10.0f);
+}
+
+template <typename Derived, typename T, int k>
+void LumenFamily<Derived, T, k>::publishPreamp(tweakModuleDialog* d) {
+    PRESET_AMP_OSTRELLUMEN& p = this->preset;
+    d->addTweak(&p.tubeV1A, "Input stage V1A", &stageV1A, 0, 0);
+    d->currentColumn++;
+    d->addTweak("tweak_gain.png", "Clean gain", -1, -1);
+    d->addTweak("tweak_gain.png", "Pre gain", -1, -1);
+    d->currentColumn++;
+    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
+    d->addTweak(&p.tubeV2A, "Stage V2A", &stageV2A, 0, 0);
+    d->currentColumn++;
+    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
+    d->addTweak(&p.tubeV2B, "Stage V2B", &stageV2B, 0, 0);
+    d->currentColumn++;
+    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
+    d->addTweak("tweak_gain.png", "Post gain", -1, -1);
+    d->currentColumn++;
+    d->addTweak(&p.tubeV1B, "Stage V1B", &stageV1B, 0, 0);
+    d->currentColumn++;
+    d->addTweak(&p.toneStack, "Tonestack", 0, -1, -1);
+    d->currentColumn++;
 }

@@ -3,9 +3,7 @@
 // stacks and the spring reverb.
 #pragma once
 
-#include "Vorlance/amp/EmberonFamily.h"
-#include "filters/qwxcGenfilter.h"
-#include "filters/qwxcSignalSplit.h"
+#include "Vorlance/amp/EmberonPreamp.h"
 
 // Id 106 and the tone ids land in the selected channel's fields; the table
 // names the clean channel's.
@@ -31,43 +29,19 @@ inline constexpr VLX_MODULE_IDENTITY pre_ostrelEmberon_identity = vlxQuietIdenti
     vlxIdentity("pre_ostrelEmberon", VLX_CATEGORY_PREAMPS, 1, pre_ostrelEmberon_params), VLX_CATEGORY_PREAMPS);
 
 template <typename T, int k>
-class pre_ostrelEmberon : public VlxModule<pre_ostrelEmberon<T, k>, PRESET_PRE_OSTRELEMBERON, T, k> {
+class pre_ostrelEmberon : public EmberonPreamp<pre_ostrelEmberon<T, k>, T, k, qwxcTube3<T, k>> {
 public:
     static constexpr const VLX_MODULE_IDENTITY& identity = pre_ostrelEmberon_identity;
-    using Base = VlxModule<pre_ostrelEmberon<T, k>, PRESET_PRE_OSTRELEMBERON, T, k>;
-    using Filter = qwxcGenfilter<T, k>;
-    using Tube = qwxcTube3<T, k>;
+    static constexpr float levelOffset = 5.0f;
+    using Preamp = EmberonPreamp<pre_ostrelEmberon<T, k>, T, k, qwxcTube3<T, k>>;
 
     explicit pre_ostrelEmberon(qwxcGenericNative<T, k>* engine);
 
     void writeDefaults() { emberonDefaults(this->preset, true); }
-    void applyParam(int id, float v);
-    void applyParams();
-    int OnParamToCore(int id, float f, int i, bool b) override;
-    int OnParamFromCore(int id, float& f, int& i, bool& b) override;
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
-
-    // The field an id lands in for the channel selected; null for other ids.
-    float32le* channelField(int id);
-
-    qwxcSignalIO<T, k> ioStage;
-    lumenemberon::SpringReverb<T, k> reverb;
-    qwxcPowerSupply<T, k> supply;
-    Tube stageV1A, stageV1BNoCap, stageV1BCap, stageV2A, stageV2B, stageV3A, stageV3B, stageOutput;
-    Filter C1, C2, C3, C4, C5;
-    Filter L1, L2, L3, L4, L5, L6, L7, L8, L9, L10, L11, L12, L13, L14, L15, L16, L17;
-    Filter O1, O2;
-    T outputGain = 0;
-    qwxcTonestack<T, k> cleanToneStack;
-    qwxcSignalSplit<T, k> brightSplit;
-    T cleanVolume = 0;
-    qwxcTonestack<T, k> leadToneStack;
-    T leadVolume = 0, leadDivider = 0;
-    qwxcDiodeGate<T, k> gate;
-    bool isClean = true, isBright = true, isGainBoost = false;
 };
 
 void pre_ostrelEmberon_register(qwxModuleCoreList& registry);

@@ -51,24 +51,7 @@ void pre_ostrelLumen<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
 template <typename T, int k>
 int pre_ostrelLumen<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_PRE_OSTRELLUMEN& p = this->preset;
-    d->addTweak(&p.tubeV1A, "Input stage V1A", &this->stageV1A, 0, 0);
-    d->currentColumn++;
-    d->addTweak("tweak_gain.png", "Clean gain", -1, -1);
-    d->addTweak("tweak_gain.png", "Pre gain", -1, -1);
-    d->currentColumn++;
-    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
-    d->addTweak(&p.tubeV2A, "Stage V2A", &this->stageV2A, 0, 0);
-    d->currentColumn++;
-    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
-    d->addTweak(&p.tubeV2B, "Stage V2B", &this->stageV2B, 0, 0);
-    d->currentColumn++;
-    d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
-    d->addTweak("tweak_gain.png", "Post gain", -1, -1);
-    d->currentColumn++;
-    d->addTweak(&p.tubeV1B, "Stage V1B", &this->stageV1B, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.toneStack, "Tonestack", 0, -1, -1);
-    d->currentColumn++;
+    this->publishPreamp(d);
     d->addTweak(&p.tubeV3A, "Stage V3A", &this->stageV3A, 0, 0);
     d->currentColumn++;
     d->addTweak(&p.signalIO, &this->io);

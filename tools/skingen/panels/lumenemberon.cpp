@@ -20,6 +20,16 @@ skin::Control lumenKnob(const char* name, int x, const char* label, int param, f
 
 const skin::PanelRows rows("lumenemberon", [] {
     return std::vector<skin::Panel>{
+        {"amp_ostrelLumen", "IDS_AMP_OSTRELLUMEN_GUI", 2, "LUMEN 212", "Two-channel spring combo", 0x3a2a1c, 0xf4ead6,
+         0xf0b050, Finish::Tolex, 674, 58, "Lumen combo amp",
+         "A two-channel combo with spring reverb, boost, a three-band tone stack and a push-pull power "
+         "stage with feedback; knobs numbered 1 to 12.",
+         {lumenKnob("IDS_NORMAL", 214, "NORMAL", 106, 5), {K::Button, "IDS_GAIN_CHANNEL", 214, 112, "", 150, 4},
+          lumenKnob("IDS_PRE", 268, "PRE", 107, 5), lumenKnob("IDS_POST", 322, "POST", 250, 5),
+          lumenKnob("IDS_REVERB", 382, "REVERB", 162, 0), lumenKnob("IDS_BASS", 442, "BASS", 244, 7),
+          lumenKnob("IDS_MID", 496, "MIDDLE", 245, 5), lumenKnob("IDS_TREBLE", 550, "TREBLE", 246, 7),
+          {K::Button, "IDS_BOOST", 550, 112, "", 151, 180},
+          knob("IDS_OUTPUT_ADJUST", 618, 70, "OUTPUT", 2, 248, kOutLow, kOutHigh, 0)}},
         {"pre_ostrelLumen", "IDS_PRE_OSTRELLUMEN_GUI", 2, "LUMEN", "Combo preamp and spring", 0x3a2a1c, 0xf4ead6,
          0xf0b050, Finish::Tolex, 674, 58, "Lumen preamp",
          "The preamp of a two-channel combo: normal and lead channels, spring reverb, boost and a three-band "
