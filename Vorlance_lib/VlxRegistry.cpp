@@ -6,6 +6,7 @@
 #include "Vorlance/amp/amp_04.h"
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
+#include "Vorlance/amp/amp_ostrelEmberon.h"
 #include "Vorlance/amp/amp_ostrelLumen.h"
 #include "Vorlance/amp/pre_ostrelEmberon.h"
 #include "Vorlance/amp/pre_ostrelLumen.h"
@@ -135,7 +136,7 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(amp_ostrelLumen_identity, &amp_ostrelLumen_register),
         {"amp_ostrelZov", AMPS, nullptr},
         {"amp_ostrelKarvex", AMPS, nullptr},
-        {"amp_ostrelEmberon", AMPS, nullptr},
+        slot(amp_ostrelEmberon_identity, &amp_ostrelEmberon_register),
         slot(amp_06_identity, &amp_06_register),
         {"amp_07", AMPS, nullptr},
         {"amp_09", AMPS, nullptr},

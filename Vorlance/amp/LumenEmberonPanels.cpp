@@ -94,29 +94,33 @@ const VLX_FACE_DESCRIPTION power_ostrelLumen_gui::description = {
 
 // ---- pre_ostrelEmberon
 
+static std::vector<VLX_FACE_CONTROL> emberonControls(bool power) {
+    std::vector<VLX_FACE_CONTROL> c = {{"IDS_OUTPUT_ADJUST", VLX_PARAM_AMP_OUTPUT_LEVEL},
+                                       {"IDS_FIRST_GAIN", VLX_PARAM_GAIN_1},
+                                       {"IDS_SECOND_GAIN", VLX_PARAM_GAIN_2},
+                                       {"IDS_REVERB", VLX_PARAM_REVERB_AMOUNT},
+                                       {"IDS_BASS", VLX_PARAM_AMP_BASS},
+                                       {"IDS_MID", VLX_PARAM_AMP_MID},
+                                       {"IDS_TREBLE", VLX_PARAM_AMP_TREBLE},
+                                       {"IDS_CHANNEL", VLX_PARAM_CLEAN, VlxFaceSend::Button, false},
+                                       {"IDS_BRIGHT", VLX_PARAM_EMBERON_BRIGHT, VlxFaceSend::Button, false},
+                                       {"IDS_VOLUME_BOOST", VLX_PARAM_EMBERON_VOLUME_BOOST, VlxFaceSend::Button, false},
+                                       {"IDS_GAIN_BOOST", VLX_PARAM_EMBERON_GAIN_BOOST, VlxFaceSend::Button, false}};
+    if (power) {
+        c.insert(c.begin() + 3, {"IDS_PRESENCE", VLX_PARAM_AMP_PRESENCE});
+        c.insert(c.begin() + 3, {"IDS_RESONANCE", VLX_PARAM_EMBERON_RESONANCE});
+    }
+    return c;
+}
+
 const VLX_FACE_DESCRIPTION pre_ostrelEmberon_gui::description = {
-    "pre_ostrelEmberon_background.jpg",
-    "IDS_PRE_OSTRELEMBERON_GUI",
-    {{"IDS_OUTPUT_ADJUST", VLX_PARAM_AMP_OUTPUT_LEVEL},
-     {"IDS_FIRST_GAIN", VLX_PARAM_GAIN_1},
-     {"IDS_SECOND_GAIN", VLX_PARAM_GAIN_2},
-     {"IDS_REVERB", VLX_PARAM_REVERB_AMOUNT},
-     {"IDS_BASS", VLX_PARAM_AMP_BASS},
-     {"IDS_MID", VLX_PARAM_AMP_MID},
-     {"IDS_TREBLE", VLX_PARAM_AMP_TREBLE},
-     {"IDS_CHANNEL", VLX_PARAM_CLEAN, VlxFaceSend::Button, false},
-     {"IDS_BRIGHT", VLX_PARAM_EMBERON_BRIGHT, VlxFaceSend::Button, false},
-     {"IDS_VOLUME_BOOST", VLX_PARAM_EMBERON_VOLUME_BOOST, VlxFaceSend::Button, false},
-     {"IDS_GAIN_BOOST", VLX_PARAM_EMBERON_GAIN_BOOST, VlxFaceSend::Button, false}},
-    {},
-    wxPoint(674, 58),
+    "pre_ostrelEmberon_background.jpg", "IDS_PRE_OSTRELEMBERON_GUI", emberonControls(false), {}, wxPoint(674, 58),
+    true};
+const VLX_FACE_DESCRIPTION amp_ostrelEmberon_gui::description = {
+    "amp_ostrelEmberon_background.jpg", "IDS_AMP_OSTRELEMBERON_GUI", emberonControls(true), {}, wxPoint(674, 58),
     true};
 
-pre_ostrelEmberon_gui::pre_ostrelEmberon_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module,
-                                             Vw_miscNativeAccess* nativeAccess, wxPoint& position)
-    : VlxFacePanel(editor, module, nativeAccess, position, description) {}
-
-void pre_ostrelEmberon_gui::OnControlMoved(size_t index, qwxControl& c) {
+void EmberonPanel::OnControlMoved(size_t index, qwxControl& c) {
     if (desc.controls[index].id != VLX_PARAM_CLEAN) {
         VlxFacePanel::OnControlMoved(index, c);
         return;
@@ -125,7 +129,7 @@ void pre_ostrelEmberon_gui::OnControlMoved(size_t index, qwxControl& c) {
     OnReflectPresetOnGUI();
 }
 
-void pre_ostrelEmberon_gui::OnReflectPresetOnGUI() {
+void EmberonPanel::OnReflectPresetOnGUI() {
     bool clean = false;
     paramFromCore(VLX_PARAM_CLEAN, clean);
     press(control("IDS_CHANNEL"), !clean);
@@ -139,8 +143,9 @@ void pre_ostrelEmberon_gui::OnReflectPresetOnGUI() {
                 press(c, on);
             }
     }
-    for (int id : {VLX_PARAM_GAIN_1, VLX_PARAM_GAIN_2, VLX_PARAM_AMP_BASS, VLX_PARAM_AMP_MID, VLX_PARAM_AMP_TREBLE,
-                   VLX_PARAM_AMP_OUTPUT_LEVEL, VLX_PARAM_REVERB_AMOUNT})
+    for (int id : {int(VLX_PARAM_GAIN_1), int(VLX_PARAM_GAIN_2), int(VLX_PARAM_EMBERON_RESONANCE), int(VLX_PARAM_AMP_PRESENCE),
+                   int(VLX_PARAM_AMP_BASS), int(VLX_PARAM_AMP_MID), int(VLX_PARAM_AMP_TREBLE), int(VLX_PARAM_AMP_OUTPUT_LEVEL),
+                   int(VLX_PARAM_REVERB_AMOUNT)})
         for (size_t i = 0; i < controls.size(); ++i)
             if (controls[i] && desc.controls[i].id == id) {
                 float v = 0;

@@ -37,15 +37,27 @@ VLX_FACE_PANEL(power_ostrelLumen_gui);
 // The channel switch (pressed for lead) re-reads the module: the first-gain and
 // tone knobs show the selected channel's values, and each channel's own
 // controls are enabled with it. Switches stay inside the system.
-class pre_ostrelEmberon_gui : public VlxFacePanel {
+class EmberonPanel : public VlxFacePanel {
 public:
-    pre_ostrelEmberon_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,
-                          wxPoint& position);
-    static const VLX_FACE_DESCRIPTION description;
+    EmberonPanel(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,
+                 wxPoint& position, const VLX_FACE_DESCRIPTION& description)
+        : VlxFacePanel(editor, module, nativeAccess, position, description) {}
     void OnReflectPresetOnGUI() override;
 
 protected:
     void OnControlMoved(size_t index, qwxControl& c) override;
 };
+
+#define VLX_EMBERON_PANEL(name)                                                                       \
+    class name : public EmberonPanel {                                                                \
+    public:                                                                                           \
+        name(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,     \
+             wxPoint& position)                                                                       \
+            : EmberonPanel(editor, module, nativeAccess, position, description) {}                    \
+        static const VLX_FACE_DESCRIPTION description;                                                \
+    }
+
+VLX_EMBERON_PANEL(pre_ostrelEmberon_gui);
+VLX_EMBERON_PANEL(amp_ostrelEmberon_gui);
 
 VLX_FACE_PANEL(power_ostrelEmberon_gui);

@@ -48,21 +48,11 @@ void power_ostrelEmberon<T, k>::OnPrepare() {
     // A bypassed transformer leaves no feedback value: the loop is then open.
     transformerBypassed = int32_t(p.outputTransformer.type) == 0;
 
-    float A = float(stageOutput.getFinalStageGain() * stageV3A.getFinalStageGain() * stageV3B.getFinalStageGain()) *
-              std::exp(6.5f / 8.656f) * (1.0f + float(p.stageLevel));
-    if (A == 0.0f) A = 1.0f;
-    nfbGain = T(8.0f * (1.0f / A) * float(p.nfbAmount));
+    nfbGain = T(emberonFeedbackGain(
+        float(stageOutput.getFinalStageGain() * stageV3A.getFinalStageGain() * stageV3B.getFinalStageGain()),
+        float(p.stageLevel), float(p.nfbAmount)));
     kept[0] = kept[1] = 0;
-
-    presence.sampleRate = sr;
-    presence.Ra = T(1350);
-    presence.Rb = T(33000);
-    presence.Pp = T(10000);
-    presence.Cp = T(2.2e-7f);
-    presence.Pr = T(1000000);
-    presence.Cr = T(1e-8f);
-    presence.presenceKnob = 0;
-    presence.resonanceKnob = 0;
+    emberonPresenceNetwork(presence, sr);
     couplingShelf.setupHSm(sr, T(15), T(6.5f), T(0.5f));
     topShelf.setupHSm(sr, T(4000), T(-0.4f), T(0.5f));
 

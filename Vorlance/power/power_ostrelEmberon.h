@@ -3,8 +3,7 @@
 // presence and resonance network.
 #pragma once
 
-#include "Vorlance/amp/EmberonFamily.h"
-#include "circuits/qwxcPresence.h"
+#include "Vorlance/amp/amp_ostrelEmberon.h"
 #include "filters/qwxcGenfilter.h"
 
 inline constexpr VLX_PARAM power_ostrelEmberon_params[] = {
