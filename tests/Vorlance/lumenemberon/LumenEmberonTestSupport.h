@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Vorlance/amp/amp_ostrelEmberon.h"
+#include "Vorlance/amp/amp_ostrelLumen.h"
 #include "Vorlance/amp/pre_ostrelEmberon.h"
 #include "Vorlance/amp/pre_ostrelLumen.h"
 #include "Vorlance/power/power_ostrelEmberon.h"

@@ -71,7 +71,7 @@ const std::vector<Word> kLumenDefaults = {
     {1592 + 256, 'i', 2006}, {1592 + 260, 'i', 2006}, {1592 + 264, 'f', 0}, {1592 + 268, 'i', 0}};
 
 TEST(LumenRecord, FreshImagesHoldTheNamedDefaults) {
-    for (const char* id : {"pre_ostrelLumen", "power_ostrelLumen"}) {
+    for (const char* id : {"amp_ostrelLumen", "pre_ostrelLumen", "power_ostrelLumen"}) {
         const auto b = freshImage<float, 0>(id);
         ASSERT_EQ(b.size(), 2300u) << id;
         expectWords(b, kLumenDefaults, id);
@@ -79,13 +79,14 @@ TEST(LumenRecord, FreshImagesHoldTheNamedDefaults) {
         EXPECT_TRUE(allZero(b, 1592 + 23, 1592 + 256)) << id;
         EXPECT_TRUE(allZero(b, 1592 + 272, 1928)) << id;
         EXPECT_TRUE(allZero(b, 2172, 2300)) << id << ": the reserved words";
-        EXPECT_FLOAT_EQ(f32(b, 1928), std::string(id) == "pre_ostrelLumen" ? 0.17f : 10.0f) << id;
+        EXPECT_FLOAT_EQ(f32(b, 1928), std::string(id) == "power_ostrelLumen" ? 10.0f : 0.17f) << id;
         EXPECT_EQ(b, (freshImage<double, 1>(id))) << id << ": both engines write the same bytes";
     }
     // The two halves differ only in the input level.
     const std::vector<size_t> levelWord = {1928};
     EXPECT_EQ(differingWords(freshImage<float, 0>("pre_ostrelLumen"), freshImage<float, 0>("power_ostrelLumen")),
               levelWord);
+    EXPECT_EQ((freshImage<float, 0>("amp_ostrelLumen")), (freshImage<float, 0>("pre_ostrelLumen")));
 }
 
 template <typename M>
@@ -101,6 +102,8 @@ TEST(LumenRecord, PreparationWritesTheSupplyDipIntoEveryTube) {
     expectDipWritten(pre, tubes, 0.95f);
     Made<power_ostrelLumen, double, 1> power("power_ostrelLumen");
     expectDipWritten(power, tubes, 0.95f);
+    Made<amp_ostrelLumen, float, 0> amp("amp_ostrelLumen");
+    expectDipWritten(amp, tubes, 0.95f);
 }
 
 // A reset after parameter changes gives the fresh record; words no default names keep theirs.
@@ -126,6 +129,7 @@ void resetKeepsUnnamedWords(const char* id, size_t reservedFrom, size_t size,
 TEST(LumenRecord, ResetGivesTheDefaultsAndKeepsTheReservedWords) {
     resetKeepsUnnamedWords<float, 0>("pre_ostrelLumen", 2172, 2300, {{106, 2}, {107, 9}, {248, 3}, {162, 40}});
     resetKeepsUnnamedWords<double, 1>("power_ostrelLumen", 2172, 2300, {{248, -7}});
+    resetKeepsUnnamedWords<float, 0>("amp_ostrelLumen", 2172, 2300, {{250, 1}, {244, 9}, {4, 0}});
 }
 
 // ---- Emberon record.
@@ -175,6 +179,26 @@ TEST(EmberonRecord, FreshImagesHoldTheNamedDefaults) {
     EXPECT_EQ(power, (freshImage<double, 1>("power_ostrelEmberon")));
 }
 
+// The complete amplifier's own voicing, against the preamp's defaults.
+TEST(EmberonRecord, TheCompleteAmpsDefaults) {
+    const auto amp = freshImage<float, 0>("amp_ostrelEmberon");
+    const auto pre = freshImage<float, 0>("pre_ostrelEmberon");
+    ASSERT_EQ(amp.size(), 2696u);
+    expectWords(amp, {{40, 'f', 380}, {180 + 40, 'f', 380}, {360 + 40, 'f', 380}, {540 + 40, 'f', 380},
+                      {720 + 40, 'f', 420}, {900 + 40, 'f', 420}, {900 + 96, 'f', 220}, {1080 + 40, 'f', 420},
+                      {1444, 'f', 8}, {1448, 'f', 4}, {1452, 'f', 6}, {1596, 'f', 2}, {1764, 'f', 10},
+                      {1768, 'f', 10}, {1788, 'f', 15}, {1780, 'f', 0.005}, {1784, 'f', 0.0008}, {1796, 'f', 0},
+                      {1988, 'f', 0.08}, {2232 + 264, 'f', 5}, {1880, 'f', 0.31}, {1872, 'f', 10000},
+                      {1440, 'i', 2006}, {1592, 'i', 2006}, {1756, 'i', 0}, {1760, 'i', 0}},
+                "amp");
+    const std::vector<size_t> voiced = {40,   220,  400,  580,  760,  940,  996,  1120, 1444, 1452, 1596,
+                                        1764, 1768, 1780, 1788, 1796, 1988, 2496};
+    EXPECT_EQ(differingWords(pre, amp), voiced) << "the amp differs from the preamp only where it is voiced";
+    EXPECT_TRUE(allZero(amp, 2568, 2696));
+    EXPECT_EQ(amp, (freshImage<double, 1>("amp_ostrelEmberon")));
+    resetKeepsUnnamedWords<double, 1>("amp_ostrelEmberon", 2568, 2696, {{247, 1}, {4, 0}, {245, 9}, {162, 80}});
+}
+
 TEST(EmberonRecord, DipBeforeAndAfterPreparation) {
     Made<pre_ostrelEmberon, float, 0> pre("pre_ostrelEmberon");
     const auto before = recordBytes(*pre.core);
@@ -182,6 +206,10 @@ TEST(EmberonRecord, DipBeforeAndAfterPreparation) {
     expectDipWritten(pre, {0, 180, 360, 540, 720, 900, 1080, 1260}, 0.95f);
     Made<power_ostrelEmberon, float, 0> power("power_ostrelEmberon");
     expectDipWritten(power, {900, 1080, 1260}, 0.95f);
+    // The complete amp's supply sags by nothing: its dip is 1.
+    Made<amp_ostrelEmberon, double, 1> amp("amp_ostrelEmberon");
+    amp.core->prepare();
+    expectDipWritten(amp, {0, 180, 360, 540, 720, 900, 1080, 1260}, amp->supply.getDipVoltage());
     EXPECT_TRUE(allZero(recordBytes(*power.core), 0, 900));
 }
 
@@ -266,6 +294,8 @@ TEST(Params, IdsTheModulesDoNotOwnAreRefused) {
     expectRefused<double, 1>("power_ostrelLumen", {4, 106, 107, 162, 180, 250, 28, 260, 244});
     expectRefused<float, 0>("pre_ostrelEmberon", {247, 261, 250, 180});
     expectRefused<double, 1>("power_ostrelEmberon", {162, 4, 106, 19, 244});
+    expectRefused<float, 0>("amp_ostrelLumen", {1, 2, 3, 28, 247, 260});
+    expectRefused<double, 1>("amp_ostrelEmberon", {180, 250, 260});
 }
 
 TEST(Params, OutputLawsOfEachHalf) {
@@ -280,7 +310,9 @@ TEST(Params, OutputLawsOfEachHalf) {
                           Case{"power_ostrelLumen", nan, 0.1051}, Case{"power_ostrelLumen", -FLT_MAX, 0},
                           Case{"pre_ostrelEmberon", 5, 1.0}, Case{"pre_ostrelEmberon", 5 + 8.656f, M_E},
                           Case{"power_ostrelEmberon", 16, 1.0}, Case{"power_ostrelEmberon", 0, 0.1575},
-                          Case{"power_ostrelEmberon", -32, std::exp(-48 / 8.656)}}) {
+                          Case{"power_ostrelEmberon", -32, std::exp(-48 / 8.656)}, Case{"amp_ostrelLumen", 20, 1.0},
+                          Case{"amp_ostrelLumen", 0, 0.0992}, Case{"amp_ostrelEmberon", 16, 1.0},
+                          Case{"amp_ostrelEmberon", 0, 0.1575}}) {
         Owner<float, 0> owner(48000);
         auto m = create(owner, c.id);
         m->paramToCore(248, c.v);
@@ -288,6 +320,8 @@ TEST(Params, OutputLawsOfEachHalf) {
         if (auto* p = dynamic_cast<power_ostrelLumen<float, 0>*>(m.get())) gain = p->outputGain;
         if (auto* p = dynamic_cast<pre_ostrelEmberon<float, 0>*>(m.get())) gain = p->outputGain;
         if (auto* p = dynamic_cast<power_ostrelEmberon<float, 0>*>(m.get())) gain = p->outputGain;
+        if (auto* p = dynamic_cast<amp_ostrelLumen<float, 0>*>(m.get())) gain = p->outputGain;
+        if (auto* p = dynamic_cast<amp_ostrelEmberon<float, 0>*>(m.get())) gain = p->outputGain;
         EXPECT_NEAR(gain, c.gain, 1e-4 * std::max(1.0, c.gain)) << c.id << " at " << c.v;
         float back = -1;
         m->paramFromCore(248, back);
@@ -302,8 +336,10 @@ TEST(Params, OutputLawsOfEachHalf) {
     EXPECT_FLOAT_EQ(back, 9.0f);
 }
 
-TEST(EmberonParams, GainAndToneIdsWriteTheSelectedChannel) {
-    Made<pre_ostrelEmberon, float, 0> m("pre_ostrelEmberon");
+template <template <typename, int> class M, typename T, int k>
+void channelRouting(const char* id) {
+    SCOPED_TRACE(id);
+    Made<M, T, k> m(id);
     m.core->prepare();
     PRESET_PRE_OSTRELEMBERON& p = m->preset;
     m.core->paramToCore(106, 3.0f);
@@ -320,7 +356,7 @@ TEST(EmberonParams, GainAndToneIdsWriteTheSelectedChannel) {
     EXPECT_FLOAT_EQ(p.firstGainLead, 8.0f);
     EXPECT_FLOAT_EQ(p.toneStackLead.mid, 9.0f);
     EXPECT_FLOAT_EQ(p.firstGainClean, 3.0f) << "the clean channel's fields stay";
-    EXPECT_FLOAT_EQ(p.toneStackClean.mid, 4.0f);
+    EXPECT_FLOAT_EQ(p.toneStackClean.mid, 4.0f) << "the clean channel's fields stay";
     EXPECT_NEAR(m->leadVolume, taper(8, 0.3), 1e-6);
     float v = 0;
     m.core->paramFromCore(106, v);
@@ -347,8 +383,14 @@ TEST(EmberonParams, GainAndToneIdsWriteTheSelectedChannel) {
     EXPECT_FALSE(bool(p.bright));
 }
 
-TEST(EmberonParams, PresenceAndResonanceReachTheNetwork) {
-    Made<power_ostrelEmberon, double, 1> m("power_ostrelEmberon");
+TEST(EmberonParams, GainAndToneIdsWriteTheSelectedChannel) {
+    channelRouting<pre_ostrelEmberon, float, 0>("pre_ostrelEmberon");
+    channelRouting<amp_ostrelEmberon, double, 1>("amp_ostrelEmberon");
+}
+
+template <template <typename, int> class M>
+void presenceReachesTheNetwork(const char* id) {
+    Made<M, double, 1> m(id);
     m.core->prepare();
     m.core->paramToCore(247, 7.0f);
     m.core->paramToCore(261, 2.0f);
@@ -359,6 +401,11 @@ TEST(EmberonParams, PresenceAndResonanceReachTheNetwork) {
     m.core->paramFromCore(247, back);
     EXPECT_FLOAT_EQ(back, 0.5f);
     EXPECT_TRUE(std::isinf(float(m->preset.presence.raw()))) << "stored as it came";
+}
+
+TEST(EmberonParams, PresenceAndResonanceReachTheNetwork) {
+    presenceReachesTheNetwork<power_ostrelEmberon>("power_ostrelEmberon");
+    presenceReachesTheNetwork<amp_ostrelEmberon>("amp_ostrelEmberon");
 }
 
 // ---- The spring reverb.
@@ -377,7 +424,7 @@ void reverbLevelAndRule(const char* id) {
         m->preset.springReverb.halfRate = false;
         m.core->paramToCore(162, level);
         for (int n = 0; n < prepares; ++n) m.core->prepare();
-        if (id == std::string("pre_ostrelEmberon")) m.core->paramToCore(4, false);  // the lead, with more signal
+        if (std::string(id).find("Emberon") != std::string::npos) m.core->paramToCore(4, false);  // the lead, with more signal
         auto out = render(*m.core, pluck(m.owner.rate(), 0.4));
         EXPECT_TRUE(allFinite(out)) << id << " " << name;
         return std::make_pair(out, m->reverb.usable);
@@ -408,6 +455,8 @@ void reverbLevelAndRule(const char* id) {
 TEST(SpringReverb, LevelThresholdLatencyAndFileRule) {
     reverbLevelAndRule<pre_ostrelLumen>("pre_ostrelLumen");
     reverbLevelAndRule<pre_ostrelEmberon>("pre_ostrelEmberon");
+    reverbLevelAndRule<amp_ostrelLumen>("amp_ostrelLumen");
+    reverbLevelAndRule<amp_ostrelEmberon>("amp_ostrelEmberon");
 }
 
 TEST(SpringReverb, WetGainFollowsTheTaperAndIsKeptAcrossPreparations) {
@@ -457,7 +506,8 @@ void hostile(const char* id, uint32_t word) {
 }
 
 TEST(Hostile, EveryWordNaNInfiniteDenormalOrABadSwitch) {
-    for (const char* id : {"pre_ostrelLumen", "power_ostrelLumen", "pre_ostrelEmberon", "power_ostrelEmberon"})
+    for (const char* id : {"pre_ostrelLumen", "power_ostrelLumen", "pre_ostrelEmberon", "power_ostrelEmberon",
+                           "amp_ostrelLumen", "amp_ostrelEmberon"})
         for (uint32_t w : {0x7fc00000u, 0x7f800000u, 0xff800000u, 0x00000001u, 1u, 0xffffffffu, 2006u, 0x4e6e6b28u}) {
             hostile<float, 0>(id, w);
             hostile<double, 1>(id, w);

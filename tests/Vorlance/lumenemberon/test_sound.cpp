@@ -34,6 +34,10 @@ const std::vector<Setting>& settings() {
         {"pre_ostrelEmberon", "lead", {{106, 7}, {107, 8}, {248, -20}}, {4}},
         {"power_ostrelEmberon", "default", {}, {}},
         {"power_ostrelEmberon", "bright", {{247, 9}, {261, 2}}, {}},
+        {"amp_ostrelLumen", "clean", {{248, 10}}, {}},
+        {"amp_ostrelLumen", "lead", {{107, 8}, {250, 7}}, {4}},
+        {"amp_ostrelEmberon", "clean", {{162, 0}}, {}},
+        {"amp_ostrelEmberon", "lead", {{106, 7}, {107, 8}, {162, 0}}, {4}},
     };
     return list;
 }
@@ -186,11 +190,17 @@ void distortionAndResponse() {
         {0.50, 1.30, -12, -5, -21, -32, 4},   // pre_ostrelEmberon lead: the gate and two more triodes
         {0.20, 0.50, 10.5, 17, 4, 5.5, 5.5},  // power_ostrelEmberon default
         {0.20, 0.50, 12, 18.5, 0.5, 3.5, 6},  // power_ostrelEmberon bright: presence up, resonance down
+        {0.06, 0.20, 19, 26, -11, 14, 16},    // amp_ostrelLumen clean: the bright normal channel into the pair
+        {0.25, 0.65, 25, 32, -18, -8, 4},     // amp_ostrelLumen lead
+        {0.0, 0.04, 0, 8, 1, 24, 26},         // amp_ostrelEmberon clean: bright, scooped, resonance full
+        {0.40, 0.95, 28, 35, -13, -16, 4},    // amp_ostrelEmberon lead
     };
     double thd[std::size(bounds)];
     for (size_t i = 0; i < settings().size(); ++i) thd[i] = measure<T, k>(settings()[i], bounds[i]);
     EXPECT_GT(thd[1], thd[0] * 20) << "the Lumen lead channel distorts, the clean one hardly";
     EXPECT_GT(thd[5], thd[4] * 20) << "the Emberon lead channel distorts, the clean one hardly";
+    EXPECT_GT(thd[9], thd[8] * 2) << "the complete Lumen: lead over clean";
+    EXPECT_GT(thd[11], thd[10] * 10) << "the complete Emberon: lead over clean";
     // 10 dB more output level is 10 dB more output, whatever the stage does.
     const Tone quiet = tone<T, k>(settings()[2], 1000, 0.01), loud = tone<T, k>(settings()[3], 1000, 0.01);
     EXPECT_NEAR(dB(loud.level(1000) / quiet.level(1000)), 10 * 20 / (8.656 * std::log(10.0)), 0.01);
