@@ -9,13 +9,14 @@ using namespace facetest;
 
 namespace {
 
-const char* const kHalves[] = {"pre_ostrelLumen", "power_ostrelLumen", "pre_ostrelEmberon", "power_ostrelEmberon"};
+const char* const kHalves[] = {"amp_ostrelLumen",   "pre_ostrelLumen",     "power_ostrelLumen",
+                               "amp_ostrelEmberon", "pre_ostrelEmberon", "power_ostrelEmberon"};
 
 qwxPushButton* button(VlxFacePanel& p, const char* name) { return dynamic_cast<qwxPushButton*>(p.control(name)); }
 
-TEST_F(FacePanels, TheFourPanelsBuildFromTheSkinAndPowerKnobsSendTheirIds) {
-    open({kHalves[0], kHalves[1], kHalves[2], kHalves[3]}, 10);
-    for (int i = 0; i < 4; ++i) {
+TEST_F(FacePanels, TheSixPanelsBuildFromTheSkinAndPowerKnobsSendTheirIds) {
+    open({kHalves[0], kHalves[1], kHalves[2], kHalves[3], kHalves[4], kHalves[5]}, 14);
+    for (int i = 0; i < 6; ++i) {
         VlxFacePanel* p = face(i);
         ASSERT_NE(p, nullptr) << kHalves[i];
         EXPECT_EQ(p->OnGetBackgroundBitmap(), wxString(kHalves[i]) + "_background.jpg");
@@ -23,7 +24,7 @@ TEST_F(FacePanels, TheFourPanelsBuildFromTheSkinAndPowerKnobsSendTheirIds) {
         for (size_t c = 0; c < p->controls.size(); ++c)
             EXPECT_NE(p->controls[c], nullptr) << kHalves[i] << " " << p->desc.controls[c].name;
     }
-    for (int i : {1, 3}) {
+    for (int i : {2, 5}) {
         const int before = wrapper.automations;
         expectEachControlSendsItsId(*face(i), kHalves[i]);
         EXPECT_GT(wrapper.automations, before) << kHalves[i] << ": knobs tell the host";
@@ -31,13 +32,15 @@ TEST_F(FacePanels, TheFourPanelsBuildFromTheSkinAndPowerKnobsSendTheirIds) {
     shot("lumenemberon_rack");
 }
 
-TEST_F(FacePanels, LumenScaleBothWays) {
+class LumenScale : public FacePanels, public testing::WithParamInterface<const char*> {};
+
+TEST_P(LumenScale, BothWays) {
     EXPECT_FLOAT_EQ(lumenPanelToCore(1), 0);
     EXPECT_NEAR(lumenPanelToCore(6.5f), 5.0417f, 1e-4);
     EXPECT_FLOAT_EQ(lumenPanelToCore(12), 10);
     EXPECT_NEAR(lumenCoreToPanel(5), 6.4545f, 1e-4);
     EXPECT_NEAR(lumenCoreToPanel(10), 11.909f, 1e-3);
-    open({"pre_ostrelLumen"});
+    open({GetParam()});
     VlxFacePanel* p = face(0);
     ASSERT_NE(p, nullptr);
     struct Case {
@@ -90,8 +93,13 @@ TEST_F(FacePanels, LumenScaleBothWays) {
     EXPECT_EQ(on, boost->m_bPressed);
 }
 
-TEST_F(FacePanels, EmberonChannelSwitchReReadsAndEnablesByChannel) {
-    open({"pre_ostrelEmberon"});
+INSTANTIATE_TEST_SUITE_P(Lumen, LumenScale, testing::Values("pre_ostrelLumen", "amp_ostrelLumen"));
+
+class EmberonChannel : public FacePanels, public testing::WithParamInterface<const char*> {};
+
+TEST_P(EmberonChannel, SwitchReReadsAndEnablesByChannel) {
+    const bool amp = std::string(GetParam()) == "amp_ostrelEmberon";
+    open({GetParam()});
     VlxFacePanel* p = face(0);
     ASSERT_NE(p, nullptr);
     qwxPushButton* channel = button(*p, "IDS_CHANNEL");
@@ -102,7 +110,7 @@ TEST_F(FacePanels, EmberonChannelSwitchReReadsAndEnablesByChannel) {
     EXPECT_TRUE(enabled("IDS_BRIGHT"));
     EXPECT_FALSE(enabled("IDS_SECOND_GAIN"));
     EXPECT_FALSE(enabled("IDS_GAIN_BOOST"));
-    EXPECT_NEAR(p->control("IDS_FIRST_GAIN")->m_fValue, 10, 1e-4) << "the clean volume";
+    EXPECT_NEAR(p->control("IDS_FIRST_GAIN")->m_fValue, amp ? 2 : 10, 1e-4) << "the clean volume";
 
     const int before = wrapper.automations;
     click(*channel);
@@ -143,12 +151,23 @@ TEST_F(FacePanels, EmberonChannelSwitchReReadsAndEnablesByChannel) {
     p->m_iLastParamId = -1;
     p->OnReflectPresetOnGUI();
     EXPECT_EQ(p->m_iLastParamId, -1);
+    if (amp)
+        for (const char* name : {"IDS_PRESENCE", "IDS_RESONANCE"}) {
+            qwxControl* k = p->control(name);
+            ASSERT_NE(k, nullptr) << name;
+            move(*p, *k, 3.0f);
+            float value = 0;
+            p->paramFromCore(std::string(name) == "IDS_PRESENCE" ? 247 : 261, value);
+            EXPECT_NEAR(value, 3.0f, 1e-4) << name;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(Emberon, EmberonChannel, testing::Values("pre_ostrelEmberon", "amp_ostrelEmberon"));
 
 TEST_F(FacePanels, PanelWithoutItsFaceHasNoControls) {
     g_resourceDirectory = wxString::FromUTF8(dir.path());
-    open({"pre_ostrelLumen", "pre_ostrelEmberon"});
-    for (int i = 0; i < 2; ++i) {
+    open({"pre_ostrelLumen", "pre_ostrelEmberon", "amp_ostrelLumen", "amp_ostrelEmberon"});
+    for (int i = 0; i < 4; ++i) {
         VlxFacePanel* p = face(i);
         ASSERT_NE(p, nullptr);
         for (qwxControl* c : p->controls) EXPECT_EQ(c, nullptr);
