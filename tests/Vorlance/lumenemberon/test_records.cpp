@@ -47,6 +47,40 @@ std::vector<unsigned char> freshImage(const char* id) {
     return recordBytes(*m);
 }
 
+// ---- Names, categories, channels and default cabinets.
+
+TEST(Identity, CategoriesChannelsAndCabinets) {
+    struct Case {
+        const char* id;
+        int registryCategory, reportedCategory;
+        const char* cabinet;
+    };
+    for (const Case& c : {Case{"pre_ostrelLumen", 0, 4, ""}, Case{"power_ostrelLumen", 2, 4, ""},
+                          Case{"amp_ostrelLumen", 4, 4, "Ostrel Collection/Lumen 2x12/md421.ewav"},
+                          Case{"pre_ostrelEmberon", 0, 0, ""}, Case{"power_ostrelEmberon", 2, 4, ""},
+                          Case{"amp_ostrelEmberon", 4, 4, "Ostrel Collection/Emberon 4x12/sm57 (b).ewav"}}) {
+        const MODULE_CORE_INFO* e = entry(c.id);
+        ASSERT_NE(e, nullptr) << c.id;
+        EXPECT_EQ(e->category, c.registryCategory) << c.id;
+        Owner<float, 0> owner(48000);
+        auto m = create(owner, c.id);
+        EXPECT_STREQ(m->getName(), c.id);
+        EXPECT_EQ(m->getCategory(), c.reportedCategory) << c.id;
+        EXPECT_EQ(m->OnDefaultProcessingChannels(), 1) << c.id;
+        EXPECT_EQ(m->prefersDefaultCabinet(), wxString(c.cabinet)) << c.id;
+        // The cabinet a complete amp names is a file the installation ships.
+        if (*c.cabinet) {
+            EXPECT_FALSE(vlxtest::readBytes(std::string(VLX_SOURCE_DIR "/data/impulses/") + c.cabinet).empty())
+                << c.cabinet;
+        }
+    }
+    // The preamp's second float factory makes the same module.
+    Owner<float, 0> owner(48000);
+    std::unique_ptr<qwxcModuleCore<float, 0>> alias(pre_ostrelLumen<float, 0>::allocator_f0_alias(&owner.engine));
+    ASSERT_NE(alias, nullptr);
+    EXPECT_STREQ(alias->getName(), "pre_ostrelLumen");
+}
+
 // ---- Lumen record.
 
 const std::vector<Word> kLumenDefaults = {
