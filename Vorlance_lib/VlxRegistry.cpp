@@ -8,9 +8,13 @@
 #include "Vorlance/amp/amp_06.h"
 #include "Vorlance/amp/amp_ostrelDrovan.h"
 #include "Vorlance/amp/amp_ostrelDrovanplus.h"
+#include "Vorlance/amp/amp_ostrelEmberon.h"
 #include "Vorlance/amp/amp_ostrelKarvex.h"
+#include "Vorlance/amp/amp_ostrelLumen.h"
 #include "Vorlance/amp/amp_ostrelZov.h"
 #include "Vorlance/amp/pre_ostrelDrovan.h"
+#include "Vorlance/amp/pre_ostrelEmberon.h"
+#include "Vorlance/amp/pre_ostrelLumen.h"
 #include "Vorlance/dynamics/compressor2.h"
 #include "Vorlance/dynamics/compressor_simple.h"
 #include "Vorlance/dynamics/compressor_tube.h"
@@ -49,6 +53,8 @@
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/power/power_06.h"
 #include "Vorlance/power/power_ostrelDrovan.h"
+#include "Vorlance/power/power_ostrelEmberon.h"
+#include "Vorlance/power/power_ostrelLumen.h"
 #include "Vorlance/pre/pre_01.h"
 #include "Vorlance/pre/pre_02.h"
 #include "Vorlance/pre/pre_03.h"
@@ -114,8 +120,8 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(compressor_tube_identity, &compressor_tube_register),
         slot(stereo_delay_identity, &stereo_delay_register),
         slot(pre_ostrelDrovan_identity, &pre_ostrelDrovan_register),
-        {"pre_ostrelEmberon", PREAMPS, nullptr},
-        {"pre_ostrelLumen", PREAMPS, nullptr},
+        slot(pre_ostrelEmberon_identity, &pre_ostrelEmberon_register),
+        slot(pre_ostrelLumen_identity, &pre_ostrelLumen_register),
         slot(pre_ostrelZov_identity, &pre_ostrelZov_register),
         slot(pre_01_identity, &pre_01_register),
         slot(pre_02_identity, &pre_02_register),
@@ -126,8 +132,8 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(pre_07_identity, &pre_07_register),
         slot(pre_08_identity, &pre_08_register),
         slot(power_ostrelDrovan_identity, &power_ostrelDrovan_register),
-        {"power_ostrelEmberon", POWERAMPS, nullptr},
-        {"power_ostrelLumen", POWERAMPS, nullptr},
+        slot(power_ostrelEmberon_identity, &power_ostrelEmberon_register),
+        slot(power_ostrelLumen_identity, &power_ostrelLumen_register),
         slot(power_01_identity, &power_01_register),
         slot(power_02_identity, &power_02_register),
         slot(power_03_identity, &power_03_register),
@@ -167,10 +173,10 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         {"utl_splitter_merge", TOOLS, &utl_splitter_merge_register},
         slot(amp_ostrelDrovan_identity, &amp_ostrelDrovan_register),
         slot(amp_ostrelDrovanplus_identity, &amp_ostrelDrovanplus_register),
-        {"amp_ostrelLumen", AMPS, nullptr},
+        slot(amp_ostrelLumen_identity, &amp_ostrelLumen_register),
         slot(amp_ostrelZov_identity, &amp_ostrelZov_register),
         slot(amp_ostrelKarvex_identity, &amp_ostrelKarvex_register),
-        {"amp_ostrelEmberon", AMPS, nullptr},
+        slot(amp_ostrelEmberon_identity, &amp_ostrelEmberon_register),
         slot(amp_06_identity, &amp_06_register),
         {"amp_07", AMPS, nullptr},
         {"amp_09", AMPS, nullptr},

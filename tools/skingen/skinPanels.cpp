@@ -129,6 +129,12 @@ const std::vector<ButtonArt>& buttonTable() {
         {144, 52, 18, "LEAD", "", "", false, false},
         {145, 52, 18, "BRIGHT", "", "", false, false},
         {146, 52, 18, "RHYTHM", "", "", false, false},
+        // Switches of the Lumen and Emberon amplifiers.
+        {150, 48, 18, "LEAD", "", "#ff6a3a", false, true},
+        {151, 48, 18, "BOOST", "", "#ffb030", false, true},
+        {152, 52, 18, "BRIGHT", "", "#f0e070", false, true},
+        {153, 52, 18, "GAIN+", "", "#ff9a40", false, true},
+        {154, 52, 18, "VOL+", "", "#ff9a40", false, true},
         // File selector: up one level, allowed root.
         {300, 24, 24, "", "up", "", false, false},
         {301, 24, 24, "", "root", "", false, false},

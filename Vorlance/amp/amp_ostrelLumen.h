@@ -1,0 +1,44 @@
+// amp_ostrelLumen: the complete Lumen combo: the preamplifier of pre_ostrelLumen
+// with its spring reverb, then V3A and the driver V3B, the push-pull pentodes on
+// a sagging supply, the output transformer and the feedback loop into V3A.
+#pragma once
+
+#include "Vorlance/amp/LumenFamily.h"
+
+inline constexpr VLX_PARAM amp_ostrelLumen_params[] = {
+    vlxBoolParam(VLX_PARAM_CLEAN, offsetof(PRESET_AMP_OSTRELLUMEN, cleanChannel)),
+    vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_AMP_OSTRELLUMEN, normalVolume)),
+    vlxFloatParam(VLX_PARAM_GAIN_2, offsetof(PRESET_AMP_OSTRELLUMEN, preGain)),
+    vlxFloatParam(VLX_PARAM_LUMEN_POST_GAIN, offsetof(PRESET_AMP_OSTRELLUMEN, postGain)),
+    vlxBoolParam(VLX_PARAM_LUMEN_BOOST, offsetof(PRESET_AMP_OSTRELLUMEN, boost)),
+    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.bass)),
+    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.mid)),
+    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.treble)),
+    vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, offsetof(PRESET_AMP_OSTRELLUMEN, outputLevel)),
+    vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_AMP_OSTRELLUMEN, springReverb.wetLin10)),
+};
+
+inline constexpr VLX_MODULE_IDENTITY amp_ostrelLumen_identity = vlxQuietIdentity(
+    vlxIdentity("amp_ostrelLumen", VLX_CATEGORY_AMPS, 1, amp_ostrelLumen_params), VLX_CATEGORY_AMPS);
+
+template <typename T, int k>
+class amp_ostrelLumen : public LumenFamily<amp_ostrelLumen<T, k>, T, k> {
+public:
+    static constexpr const VLX_MODULE_IDENTITY& identity = amp_ostrelLumen_identity;
+    static constexpr float levelOffset = 20.0f;
+    using Family = LumenFamily<amp_ostrelLumen<T, k>, T, k>;
+
+    explicit amp_ostrelLumen(qwxcGenericNative<T, k>* engine);
+
+    void writeDefaults() { this->writeFamilyDefaults(0.17f); }
+    void applyParam(int id, float v) { this->applyFamilyParam(id, v); }
+    void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+    int setupTweakableList(tweakModuleDialog* dialog) override;
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
+    wxString prefersDefaultCabinet() override { return "Ostrel Collection/Lumen 2x12/md421.ewav"; }
+};
+
+void amp_ostrelLumen_register(qwxModuleCoreList& registry);
+
+extern template class amp_ostrelLumen<float, 0>;
+extern template class amp_ostrelLumen<double, 1>;

@@ -1,0 +1,49 @@
+// pre_ostrelLumen: the Lumen combo's preamplifier: input triode, a clean and a
+// lead channel, the spring reverb in parallel, a second triode, the tone stack
+// and the triode after it.
+#pragma once
+
+#include "Vorlance/amp/LumenFamily.h"
+
+inline constexpr VLX_PARAM pre_ostrelLumen_params[] = {
+    vlxBoolParam(VLX_PARAM_CLEAN, offsetof(PRESET_PRE_OSTRELLUMEN, cleanChannel)),
+    vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_PRE_OSTRELLUMEN, normalVolume)),
+    vlxFloatParam(VLX_PARAM_GAIN_2, offsetof(PRESET_PRE_OSTRELLUMEN, preGain)),
+    vlxFloatParam(VLX_PARAM_LUMEN_POST_GAIN, offsetof(PRESET_PRE_OSTRELLUMEN, postGain)),
+    vlxBoolParam(VLX_PARAM_LUMEN_BOOST, offsetof(PRESET_PRE_OSTRELLUMEN, boost)),
+    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_PRE_OSTRELLUMEN, toneStack.bass)),
+    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_PRE_OSTRELLUMEN, toneStack.mid)),
+    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_PRE_OSTRELLUMEN, toneStack.treble)),
+    vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, offsetof(PRESET_PRE_OSTRELLUMEN, outputLevel)),
+    vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_PRE_OSTRELLUMEN, springReverb.wetLin10)),
+};
+
+// Filed under the preamps; getCategory answers the amplifier category.
+inline constexpr VLX_MODULE_IDENTITY pre_ostrelLumen_identity = vlxQuietIdentity(
+    vlxIdentity("pre_ostrelLumen", VLX_CATEGORY_PREAMPS, 1, pre_ostrelLumen_params), VLX_CATEGORY_AMPS);
+
+template <typename T, int k>
+class pre_ostrelLumen : public LumenFamily<pre_ostrelLumen<T, k>, T, k> {
+public:
+    static constexpr const VLX_MODULE_IDENTITY& identity = pre_ostrelLumen_identity;
+    static constexpr float levelOffset = 44.0f;
+    using Family = LumenFamily<pre_ostrelLumen<T, k>, T, k>;
+
+    explicit pre_ostrelLumen(qwxcGenericNative<T, k>* engine);
+
+    // The second entry of the float factory.
+    static qwxcModuleCore<float, 0>* allocator_f0_alias(qwxcGenericNative<float, 0>* engine) {
+        return pre_ostrelLumen<float, 0>::allocator_f0(engine);
+    }
+
+    void writeDefaults() { this->writeFamilyDefaults(0.17f); }
+    void applyParam(int id, float v) { this->applyFamilyParam(id, v); }
+    void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+    int setupTweakableList(tweakModuleDialog* dialog) override;
+    qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
+};
+
+void pre_ostrelLumen_register(qwxModuleCoreList& registry);
+
+extern template class pre_ostrelLumen<float, 0>;
+extern template class pre_ostrelLumen<double, 1>;
