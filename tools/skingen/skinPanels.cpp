@@ -69,6 +69,12 @@ const std::vector<ButtonArt>& buttonTable() {
         {105, 52, 16, "IMPORT", "", "", false, false},
         {106, 20, 20, "", "help", "", true, false},
         {107, 20, 20, "", "info", "", true, false},
+        // The two-channel head's voicing buttons: Orange Normal, Clean, Modern; Red Normal, Vintage.
+        {110, 56, 18, "NORMAL", "", "#ff9a30", false, true},
+        {111, 56, 18, "CLEAN", "", "#ff9a30", false, true},
+        {112, 56, 18, "MODERN", "", "#ff9a30", false, true},
+        {113, 56, 18, "NORMAL", "", "#ff4a3a", false, true},
+        {114, 56, 18, "VINTAGE", "", "#ff4a3a", false, true},
         // File selector: up one level, allowed root.
         {300, 24, 24, "", "up", "", false, false},
         {301, 24, 24, "", "root", "", false, false},
