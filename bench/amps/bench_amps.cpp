@@ -12,6 +12,10 @@
 #include "Vorlance/amp/amp_04.h"
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
+#include "Vorlance/amp/amp_07.h"
+#include "Vorlance/amp/amp_08.h"
+#include "Vorlance/amp/amp_09.h"
+#include "Vorlance/amp/amp_10.h"
 #include "Vorlance/power/power_01.h"
 #include "Vorlance/power/power_02.h"
 #include "Vorlance/power/power_03.h"
@@ -39,6 +43,14 @@ BENCHMARK_TEMPLATE(BM_Amp, amp_03)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_04)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_05)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_06)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_07)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_08)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_09)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_10)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_07, double, 1)->Name("BM_Amp<amp_07>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_08, double, 1)->Name("BM_Amp<amp_08>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_09, double, 1)->Name("BM_Amp<amp_09>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_10, double, 1)->Name("BM_Amp<amp_10>/mixdown")->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_01)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_02)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_03)->Arg(64)->Arg(256);
@@ -51,6 +63,7 @@ BENCHMARK_TEMPLATE(BM_Amp, power_03, double, 1)->Name("BM_Amp<power_03>/mixdown"
 BENCHMARK_TEMPLATE(BM_Amp, power_04, double, 1)->Name("BM_Amp<power_04>/mixdown")->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_05, double, 1)->Name("BM_Amp<power_05>/mixdown")->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_06, double, 1)->Name("BM_Amp<power_06>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, amp_07)->Arg(256)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, power_06)->Arg(256)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
