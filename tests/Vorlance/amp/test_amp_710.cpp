@@ -509,6 +509,46 @@ TYPED_TEST(Amp09, StereoPhaseAndHostileSpeeds) {
     }
 }
 
+// The tremolo heard on the output: the envelope of a steady tone through the
+// tremolo channel alone swings at 0.5 x Speed + 2 Hz, and wider with Depth.
+TYPED_TEST(Amp09, TremoloEnvelopeRateAndDepth) {
+    struct Swing {
+        double hz, spanDb;
+    };
+    auto envelope = [](float speed, float depth) {
+        Rig<amp_09, TypeParam> one;
+        for (const auto& [id, v] : {std::pair<int, float>{106, 0}, {108, 0}, {107, 10}, {167, speed}, {166, depth}})
+            one.m.paramToCore(id, v);
+        one.m.prepare();
+        const double rate = one.owner.rate();
+        std::vector<double> in(size_t(rate * 3.0));
+        for (size_t i = 0; i < in.size(); ++i) in[i] = 0.05 * std::sin(2 * M_PI * 1000 * double(i) / rate);
+        const std::vector<double> out = one.play(in);
+        // RMS over 5 ms windows from 1 s on.
+        const size_t w = size_t(rate * 0.005);
+        std::vector<double> env;
+        for (size_t at = size_t(rate); at + w <= out.size(); at += w) {
+            double e = 0;
+            for (size_t i = at; i < at + w; ++i) e += out[i] * out[i];
+            env.push_back(std::sqrt(e / double(w)));
+        }
+        const double lo = *std::min_element(env.begin(), env.end());
+        const double hi = *std::max_element(env.begin(), env.end());
+        const double mid = 0.5 * (lo + hi);
+        int crossings = 0;
+        for (size_t i = 1; i < env.size(); ++i) crossings += (env[i - 1] < mid) != (env[i] < mid);
+        const double seconds = double(env.size()) * 0.005;
+        return Swing{crossings / 2.0 / seconds, 20 * std::log10(hi / std::max(lo, 1e-12))};
+    };
+    for (float speed : {0.0f, 10.0f}) {
+        const Swing s = envelope(speed, 10);
+        EXPECT_NEAR(s.hz, 0.5 * speed + 2, 0.25 * (0.5 * speed + 2)) << "speed " << speed;
+        EXPECT_GT(s.spanDb, 3.0) << "speed " << speed;
+    }
+    EXPECT_LT(envelope(6, 0).spanDb, 0.5) << "no depth, no swing";
+    EXPECT_GT(envelope(6, 10).spanDb, envelope(6, 4).spanDb + 1) << "deeper, wider";
+}
+
 TYPED_TEST(Amp09, TweakList) {
     auto& m = this->rig.m;
     auto& p = m.preset;
