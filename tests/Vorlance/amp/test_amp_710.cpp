@@ -10,6 +10,7 @@
 #include "Vorlance/amp/amp_08.h"
 #include "Vorlance/amp/amp_09.h"
 #include "Vorlance/amp/amp_10.h"
+#include "tests/Vorlance/PageDragSupport.h"
 #include "tests/Vorlance/amp/AmpTestSupport.h"
 
 using namespace amptest;
@@ -669,6 +670,15 @@ TYPED_TEST(Amp10, TweakList) {
         {TWEAK_TYPE_POWER_SUPPLY, nullptr, 0, &p.supply}, {TWEAK_TYPE_TRANSFORMER, nullptr, 0, &p.transformer},
         {TWEAK_TYPE_NFB, nullptr, 0, &p.nfb}, {TWEAK_TYPE_SIGNALIO, nullptr, 12, &p.signalIO},
     });
+}
+
+// The headroom page dragged while audio runs (see PageDragSupport.h).
+TEST(Amp10Concurrency, PageDragWhileAudioRuns) {
+    Owner<float, 0> owner(48000);
+    amp_10<float, 0> m(&owner.engine);
+    m.postCtor();
+    m.prepare();
+    pageDragWhileAudioRuns(m, 2);
 }
 
 }  // namespace
