@@ -180,6 +180,10 @@ public:
 
     const VLX_MODULE_IDENTITY& getIdentity() override { return Derived::identity; }
 
+    // Where a parameter's value lives in the record. A module whose knobs act on
+    // the channel it has selected declares its own, which the base then uses.
+    char* fieldAddress(const VLX_PARAM& p) { return reinterpret_cast<char*>(&preset) + p.offset; }
+
     const VLX_PARAM* findParam(int id) override {
         const VLX_MODULE_IDENTITY& m = Derived::identity;
         for (int n = 0; n < m.paramCount; ++n)
@@ -217,7 +221,7 @@ private:
 
     Derived& derived() { return static_cast<Derived&>(*this); }
 
-    char* at(const VLX_PARAM& p) { return reinterpret_cast<char*>(&preset) + p.offset; }
+    char* at(const VLX_PARAM& p) { return derived().fieldAddress(p); }
     float32le& floatField(const VLX_PARAM& p) { return *reinterpret_cast<float32le*>(at(p)); }
     boolxe& boolField(const VLX_PARAM& p) { return *reinterpret_cast<boolxe*>(at(p)); }
     int32le& intField(const VLX_PARAM& p) { return *reinterpret_cast<int32le*>(at(p)); }

@@ -6,6 +6,10 @@
 #include "Vorlance/amp/amp_04.h"
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
+#include "Vorlance/amp/amp_07.h"
+#include "Vorlance/amp/amp_08.h"
+#include "Vorlance/amp/amp_09.h"
+#include "Vorlance/amp/amp_10.h"
 #include "Vorlance/amp/amp_ostrelDrovan.h"
 #include "Vorlance/amp/amp_ostrelDrovanplus.h"
 #include "Vorlance/amp/amp_ostrelEmberon.h"
@@ -178,14 +182,14 @@ const std::vector<VLX_MODULE_SLOT>& vlxModuleSlots() {
         slot(amp_ostrelKarvex_identity, &amp_ostrelKarvex_register),
         slot(amp_ostrelEmberon_identity, &amp_ostrelEmberon_register),
         slot(amp_06_identity, &amp_06_register),
-        {"amp_07", AMPS, nullptr},
-        {"amp_09", AMPS, nullptr},
+        slot(amp_07_identity, &amp_07_register),
+        slot(amp_09_identity, &amp_09_register),
         slot(amp_03_identity, &amp_03_register),
         slot(amp_04_identity, &amp_04_register),
         slot(amp_01_identity, &amp_01_register),
         slot(amp_05_identity, &amp_05_register),
-        {"amp_08", AMPS, nullptr},
-        {"amp_10", AMPS, nullptr},
+        slot(amp_08_identity, &amp_08_register),
+        slot(amp_10_identity, &amp_10_register),
     };
     return slots;
 }

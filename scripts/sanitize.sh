@@ -59,13 +59,14 @@ run_asan() {
 run_tsan() {
   local dir=${TSAN_BUILD_DIR:-build-tsan}
   configure "$dir" "-fsanitize=thread"
-  cmake --build "$dir" --parallel "$JOBS" --target test_process test_log test_pref test_folders test_Vorlance_pre
+  cmake --build "$dir" --parallel "$JOBS" --target test_process test_log test_pref test_folders test_Vorlance_pre test_Vorlance_amp
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
   "$dir/tests/qwxAudioPlugin/process/test_process" --gtest_filter='Concurrency*'
   "$dir/tests/qwxMessage/test_log" --gtest_filter='SessionLog.ThreadsGetTheirOwnSlotAndColour'
   "$dir/tests/qwxPref/test_pref" --gtest_filter='PrefStore.ConcurrentUseIsSafe'
   "$dir/tests/qwxFolders/test_folders" --gtest_filter='FolderSetup.SetOncePerProcessAndSameOnEveryThread'
   "$dir/tests/Vorlance/pre/test_Vorlance_pre" --gtest_filter='Pre06Concurrency.*'
+  "$dir/tests/Vorlance/amp/test_Vorlance_amp" --gtest_filter='Amp10Concurrency.*'
 }
 
 case "$what" in

@@ -139,12 +139,8 @@ void amp_06<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void amp_06<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (channelCount != lastChannelCount) {
-        // A second channel starts with the tremolo in phase with the first.
-        tremoloCell.readPhase[1] = tremoloCell.readPhase[0];
-        tremoloCell.masterPhase[1] = tremoloCell.masterPhase[0];
-        lastChannelCount = channelCount;
-    }
+    // A second channel starts with the tremolo in phase with the first.
+    tremoloCell.followChannels(channelCount);
     if (channelCount > 2) channelCount = 2;
     const int size = qwxcTremolo<T, k>::TABLE_SIZE;
     const T* table = tremoloCell.gains.table;

@@ -98,7 +98,6 @@ public:
     T outputGain = 0;
     T feedbackFactor = 0;
     T feedbackSample[2] = {0, 0};
-    int lastChannelCount = 0;
 };
 
 void amp_06_register(qwxModuleCoreList& registry);

@@ -119,6 +119,12 @@ public:
     inline T run(T a, int c, T transformerScale) {
         const T L0 = this->supply.getTap(0, c);
         const T L1 = this->supply.getTap(1, c);
+        return runOnTaps<withPresence, outputOnFirstTap>(a, c, transformerScale, L0, L1);
+    }
+
+    // The same loop on supply taps the module has read already this sample.
+    template <bool withPresence, bool outputOnFirstTap>
+    inline T runOnTaps(T a, int c, T transformerScale, T L0, T L1) {
         if (withPresence) feedback[c] = presenceNetwork.process_presenceloss(feedback[c], c);
         T p, n;
         ltpPositive.process_ltp(a, feedback[c], p, n, L1, c);

@@ -94,19 +94,8 @@ void pre_06<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
 template <typename T, int k>
 int pre_06<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_PRE_06& p = this->preset;
-    using namespace preamp;
-    qwxcDiodeStage<T, k>& ds = diodeStage;
-    triode(d, &p.tube1, "Triode", &stage1);
-    triode(d, &p.tube2, "Triode", &stage2);
-    d->addTweak(&p.diodeHeadroom, &ds.headroomGain, &ds.headroomGainInverse, 1,
-                "Clipping diode headroom. Greater value = less clipping.");
-    nextColumn(d);
-    d->addTweak("tweak_jcm900diodes.png", "Diode clipping circuit", -1, -1);
-    nextColumn(d);
-    d->addTweak(&p.diodeFeedback, &ds.feedbackGain, static_cast<T*>(nullptr), 1, "Diode negative feedback.");
-    nextColumn(d);
-    triode(d, &p.tube3, "Triode", &stage3);
-    tonestack(d, &p.tonestack);
+    diodeChainTweaks(d, &p.tube1, stage1, &p.tube2, stage2, &p.diodeHeadroom, &p.diodeFeedback, diodeStage, &p.tube3,
+                     stage3, &p.tonestack);
     return 1;
 }
 

@@ -61,6 +61,26 @@ public:
     qwxcSignalSplit<T, k> gain1Split, gain2Split;
 };
 
+// The board of the diode chain, one column each: two triodes, the headroom page,
+// the clipper's picture, the feedback page, the third triode and the tone stack.
+template <typename T, int k>
+void diodeChainTweaks(tweakModuleDialog* d, TUBE_SET* tube1, qwxcTube3<T, k>& stage1, TUBE_SET* tube2,
+                      qwxcTube3<T, k>& stage2, float32le* headroom, float32le* feedback, qwxcDiodeStage<T, k>& ds,
+                      TUBE_SET* tube3, qwxcTube3<T, k>& stage3, TONESTACK_SET* tonestack) {
+    using namespace preamp;
+    triode(d, tube1, "Triode", &stage1);
+    triode(d, tube2, "Triode", &stage2);
+    d->addTweak(headroom, &ds.headroomGain, &ds.headroomGainInverse, 1,
+                "Clipping diode headroom. Greater value = less clipping.");
+    nextColumn(d);
+    d->addTweak("tweak_jcm900diodes.png", "Diode clipping circuit", -1, -1);
+    nextColumn(d);
+    d->addTweak(feedback, &ds.feedbackGain, static_cast<T*>(nullptr), 1, "Diode negative feedback.");
+    nextColumn(d);
+    triode(d, tube3, "Triode", &stage3);
+    preamp::tonestack(d, tonestack);
+}
+
 void pre_06_register(qwxModuleCoreList& registry);
 
 extern template class pre_06<float, 0>;

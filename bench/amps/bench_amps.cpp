@@ -15,6 +15,10 @@
 #include "Vorlance/amp/amp_ostrelDrovan.h"
 #include "Vorlance/amp/amp_ostrelDrovanplus.h"
 #include "Vorlance/amp/pre_ostrelDrovan.h"
+#include "Vorlance/amp/amp_07.h"
+#include "Vorlance/amp/amp_08.h"
+#include "Vorlance/amp/amp_09.h"
+#include "Vorlance/amp/amp_10.h"
 #include "Vorlance/power/power_01.h"
 #include "Vorlance/power/power_02.h"
 #include "Vorlance/power/power_03.h"
@@ -54,6 +58,14 @@ BENCHMARK_TEMPLATE(BM_Amp, amp_03)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_04)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_05)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_06)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_07)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_08)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_09)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_10)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_07, double, 1)->Name("BM_Amp<amp_07>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_08, double, 1)->Name("BM_Amp<amp_08>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_09, double, 1)->Name("BM_Amp<amp_09>/mixdown")->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_Amp, amp_10, double, 1)->Name("BM_Amp<amp_10>/mixdown")->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_01)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_02)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, power_03)->Arg(64)->Arg(256);
@@ -81,6 +93,7 @@ BENCHMARK_TEMPLATE(BM_Amp, amp_ostrelDrovanplus, double, 1)
     ->Arg(512);
 BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, amp_ostrelDrovan)->Arg(512)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, amp_ostrelDrovanplus)->Arg(512)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, amp_07)->Arg(256)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SilenceAfterImpulse, power_06)->Arg(256)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

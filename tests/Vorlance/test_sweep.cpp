@@ -58,8 +58,12 @@ void finiteThenSilent(const Case& c) {
     // The Drovanplus lead path sits behind six triodes on the supply's taps: in the
     // real-time engine the supply recovers in single-precision steps, each a small
     // step of every stage's operating point, which leaves a -62 dB ripple for about
-    // three seconds before the level settles and the ripple dies.
-    const double floor = c.id == "fx_tremolo" || (c.id == "amp_ostrelDrovanplus" && k == 0) ? 1e-3 : 1e-4;
+    // three seconds before the level settles and the ripple dies. amp_09's supply
+    // starts empty after a preparation; its ten triodes follow the slow charge for
+    // some three seconds, about -70 dB.
+    const double floor = c.id == "fx_tremolo" || (c.id == "amp_ostrelDrovanplus" && k == 0) ? 1e-3
+                         : c.id == "amp_09"                                                ? 5e-4
+                                                                                           : 1e-4;
     EXPECT_LT(peak(out, out.size() - size_t(0.1 * rate)), floor) << "still ringing " << ringOutSeconds(c.id) << " s after the input stopped";
 }
 

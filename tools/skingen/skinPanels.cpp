@@ -135,6 +135,12 @@ const std::vector<ButtonArt>& buttonTable() {
         {152, 52, 18, "BRIGHT", "", "#f0e070", false, true},
         {153, 52, 18, "GAIN+", "", "#ff9a40", false, true},
         {154, 52, 18, "VOL+", "", "#ff9a40", false, true},
+        // The two-channel head's voicing buttons: Orange Normal, Clean, Modern; Red Normal, Vintage.
+        {110, 56, 18, "NORMAL", "", "#ff9a30", false, true},
+        {111, 56, 18, "CLEAN", "", "#ff9a30", false, true},
+        {112, 56, 18, "MODERN", "", "#ff9a30", false, true},
+        {113, 56, 18, "NORMAL", "", "#ff4a3a", false, true},
+        {114, 56, 18, "VINTAGE", "", "#ff4a3a", false, true},
         // File selector: up one level, allowed root.
         {300, 24, 24, "", "up", "", false, false},
         {301, 24, 24, "", "root", "", false, false},

@@ -1,11 +1,10 @@
 // pre_06: its record image, the pots, the diode stage's levels (held, live and
 // prepared), silence, and the tweak list's level items.
-#include <atomic>
 #include <cfloat>
 #include <cmath>
-#include <thread>
 
 #include "Vorlance/pre/pre_06.h"
+#include "tests/Vorlance/PageDragSupport.h"
 #include "tests/Vorlance/pre/PreampTestSupport.h"
 
 using namespace pretest;
@@ -170,46 +169,13 @@ TYPED_TEST(Pre06, TweakList) {
     (void)sizeof(S);
 }
 
-// A level page dragged while audio runs: the page writes the gain and its
-// inverse inside the module's GUI section, as the audio thread's blocks run
-// inside the same section. Built with -fsanitize=thread (scripts/sanitize.sh)
-// this is the race check; in the ordinary build it checks the blocks stay finite.
+// The headroom page dragged while audio runs (see PageDragSupport.h).
 TEST(Pre06Concurrency, PageDragWhileAudioRuns) {
     Owner<float, 0> owner(48000);
     pre_06<float, 0> m(&owner.engine);
     m.postCtor();
     m.prepare();
-    std::atomic<bool> stop{false};
-    std::atomic<long> bad{0}, blocks{0};
-    std::thread audio([&] {
-        qwxSafeStorage<float> buffer[1];
-        buffer[0].enlarge(64);
-        long n = 0;
-        while (!stop || n < 50) {
-            for (int i = 0; i < 64; ++i) buffer[0].data()[i] = 0.5f * float(std::sin(0.05 * double(n * 64 + i)));
-            m.enterGUISection();
-            m.processSamples(buffer, 64, 1);
-            m.leaveGUISection();
-            for (int i = 0; i < 64; ++i)
-                if (!std::isfinite(buffer[0].data()[i])) ++bad;
-            blocks = ++n;
-        }
-    });
-    tweakModuleDialog d;
-    m.setupTweakableList(&d);
-    float* gain = static_cast<float*>(d.tweakList[2].dspObject);
-    float* inverse = static_cast<float*>(d.tweakList[2].record2);
-    for (int i = 0; i < 2000; ++i) {
-        const float g = qwxDbToGain(float(i % 64 - 32));
-        m.enterGUISection();
-        *gain = g;
-        *inverse = 1.0f / g;
-        m.leaveGUISection();
-    }
-    stop = true;
-    audio.join();
-    EXPECT_EQ(bad, 0);
-    EXPECT_GE(blocks, 50);
+    pageDragWhileAudioRuns(m, 2);
 }
 
 }  // namespace

@@ -484,4 +484,43 @@ TEST(Convolver, AutoSelectCabsLoadsThePreferredCabinetOfAnInsertedAmp) {
     EXPECT_EQ(cab->loadedPath, cabtest::shippedData() + "/impulses/Default 4x12.ewav");
 }
 
+// Each complete amplifier of the second set names its own cabinet: into a chain
+// without one a convolver goes in after it and plays that file; beside a
+// speaker model none is added.
+TEST(Convolver, SecondSetAmplifiersLoadTheirOwnCabinets) {
+    cabtest::ShippedFolder data;
+    const std::pair<const char*, const char*> amps[] = {
+        {"amp_07", "Vintage 4x12.ewav"},
+        {"amp_08", "Vintage 4x12.ewav"},
+        {"amp_09", "Misc/Fox 2x12 AlNiCo.ewav"},
+        {"amp_10", "British Collection/Flex 4x12/sm57 (off axis).ewav"},
+    };
+    for (const auto& [amp, file] : amps) {
+        ProductEngine engine;
+        EditorHooks hooks(engine);
+        engine.insertModuleLast(registryIndex(engine, amp));
+        ASSERT_EQ(hooks.requests.size(), 1u) << amp;
+        EXPECT_EQ(hooks.requests[0].first, file) << amp;
+        hooks.handlePostedRequests();
+        ASSERT_EQ(engine.getCurrentModuleNumber(), 2) << amp;
+        auto* cab = dynamic_cast<convolver<float, 0>*>(engine.chain()[1]);
+        ASSERT_TRUE(cab && cab->impulse) << amp;
+        EXPECT_EQ(cab->loadedPath, cabtest::shippedData() + "/impulses/" + file) << amp;
+        double energy = 0;
+        for (int i = 0; i < cab->impulse->length; ++i) {
+            const double v = double(cab->impulse->impulse[0][i]);
+            ASSERT_TRUE(std::isfinite(v)) << amp;
+            energy += v * v;
+        }
+        EXPECT_GT(energy, 0) << amp << ": the cabinet is not silent";
+
+        ProductEngine withSpeaker;
+        EditorHooks speakerHooks(withSpeaker);
+        withSpeaker.insertModuleLast(registryIndex(withSpeaker, "speaker_01"));
+        withSpeaker.insertModuleLast(registryIndex(withSpeaker, amp));
+        speakerHooks.handlePostedRequests();
+        EXPECT_EQ(withSpeaker.getCurrentModuleNumber(), 2) << amp << ": no cabinet beside a speaker model";
+    }
+}
+
 }  // namespace
