@@ -88,7 +88,7 @@ void qwxControlXmlHandlerBase::finish(qwxControl* c) {
 
 template <typename T>
 static T* instanceFor(wxObject* given) {
-    T* c = given ? wxDynamicCast(given, T) : nullptr;
+    T* c = dynamic_cast<T*>(given);
     return c ? c : new T;
 }
 
@@ -136,7 +136,7 @@ wxObject* qwxControlXmlHandlerBase::buildButton(qwxPushButton* c) {
     if (HasParam("STICKY")) c->m_bSticky = GetBool("STICKY", false);
     if (HasParam("HOVERING_SQUARE")) c->m_bHoveringSquare = GetBool("HOVERING_SQUARE", false);
     if (HasParam("midiAware")) c->m_bMidiAware = GetBool("midiAware", false);
-    if (qwxPerspectiveButton* p = wxDynamicCast(c, qwxPerspectiveButton))
+    if (qwxPerspectiveButton* p = dynamic_cast<qwxPerspectiveButton*>(c))
         if (HasParam("ShapeID")) p->m_iShapeID = int(GetLong("ShapeID", 0));
     finish(c);
     return c;
