@@ -90,7 +90,7 @@ void Audiodevices::CreateControls() {
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 }
 
-void Audiodevices::setup(PaHostApiTypeId* hostApiType, int* deviceIn, int* deviceOut, int* sampleRate,
+void Audiodevices::setup(int* hostApiType, int* deviceIn, int* deviceOut, int* sampleRate,
                          int* bufferMultiplier, const wxString& text) {
     m_hostApiType = hostApiType;
     m_deviceIn = deviceIn;
@@ -104,7 +104,7 @@ void Audiodevices::setup(PaHostApiTypeId* hostApiType, int* deviceIn, int* devic
         technologies->Append(g_apitypes[type], asClientData(type));
     }
     // A stored technology that is not offered selects nothing.
-    const int found = technologies->FindString(qwxApiTypeName(int(*m_hostApiType)), true);
+    const int found = technologies->FindString(qwxApiTypeName(*m_hostApiType), true);
     technologies->SetSelection(found);
 
     message->SetLabel(text);
@@ -117,7 +117,7 @@ void Audiodevices::setup(PaHostApiTypeId* hostApiType, int* deviceIn, int* devic
 void Audiodevices::setupDevices() {
     setupDevices(true);
     setupDevices(false);
-    const int type = int(*m_hostApiType);
+    const int type = *m_hostApiType;
     controlPanel->Enable(type == paASIO);
     const bool buffered = qwxSelectsChannels(type);
     latencyLabel->Enable(buffered);
@@ -142,7 +142,7 @@ void Audiodevices::setupDevices(bool input) {
     const int tech = technologies->GetSelection();
     if (tech == wxNOT_FOUND) return;
     const PaHostApiIndex host = Pa_HostApiTypeIdToHostApiIndex(PaHostApiTypeId(qwxChoiceValue(technologies, tech)));
-    const int type = int(*m_hostApiType);
+    const int type = *m_hostApiType;
     const bool perChannel = qwxSelectsChannels(type);
     int selected = wxNOT_FOUND;
     auto add = [&](const wxString& text, int value) {
@@ -198,7 +198,7 @@ void Audiodevices::enumerateSampleRates() {
 }
 
 void Audiodevices::refreshLatency() {
-    if (!qwxSelectsChannels(int(*m_hostApiType))) return;
+    if (!qwxSelectsChannels(*m_hostApiType)) return;
     *m_bufferMultiplier = std::max(1, latency->GetValue());
     const int samples = *m_bufferMultiplier * 64;
     const float ms = *m_sampleRate > 0 ? float(samples) / float(*m_sampleRate) * 1000.0f : 0.0f;
@@ -208,7 +208,7 @@ void Audiodevices::refreshLatency() {
 void Audiodevices::OnSTechnologiesSelected(wxCommandEvent& /*event*/) {
     const int entry = technologies->GetSelection();
     if (entry == wxNOT_FOUND) return;
-    *m_hostApiType = PaHostApiTypeId(qwxChoiceValue(technologies, entry));
+    *m_hostApiType = qwxChoiceValue(technologies, entry);
     setupDevices();
 }
 

@@ -31,7 +31,7 @@ public:
     Audiodevices(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
                  const wxSize& size, long style);
 
-    void setup(PaHostApiTypeId* hostApiType, int* deviceIn, int* deviceOut, int* sampleRate, int* bufferMultiplier,
+    void setup(int* hostApiType, int* deviceIn, int* deviceOut, int* sampleRate, int* bufferMultiplier,
                const wxString& message);
     void setupDevices();
     void setupDevices(bool input);
@@ -65,7 +65,7 @@ private:
     void CreateControls();
     void refreshLatency();
 
-    PaHostApiTypeId* m_hostApiType = nullptr;
+    int* m_hostApiType = nullptr;
     int* m_deviceIn = nullptr;
     int* m_deviceOut = nullptr;
     int* m_sampleRate = nullptr;

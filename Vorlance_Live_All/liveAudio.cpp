@@ -21,6 +21,12 @@ const char* qwxApiTypeName(int type) {
     return type >= 0 && type < count ? g_apitypes[type] : "Unknown";
 }
 
+PaHostApiIndex qwxHostApiIndex(int type) {
+    // Only a number within the enumeration may be converted to it.
+    if (type < paInDevelopment || type > paAudioScienceHPI) return paHostApiNotFound;
+    return Pa_HostApiTypeIdToHostApiIndex(PaHostApiTypeId(type));
+}
+
 int getChannelSelector(int selector, int* channels) {
     if (!channels || selector < 0) return 0;
     if (selector == 0 || selector == 0xFFFF) {

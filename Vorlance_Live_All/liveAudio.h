@@ -24,6 +24,10 @@ inline int qwxDeviceIndex(int code) { return code & 0xFFFF; }
 inline int qwxDeviceSelector(int code) { return (code >> 16) & 0xFFFF; }
 inline int qwxDeviceCode(int index, int selector) { return int((unsigned(selector) << 16) | unsigned(index & 0xFFFF)); }
 
+// PortAudio's index of the host interface of a stored type id; paHostApiNotFound
+// also for a number that is no PortAudio type id at all.
+PaHostApiIndex qwxHostApiIndex(int type);
+
 // Host interfaces whose device entries stand for single channels and pairs,
 // with a stream of 64 x multiplier frames: Core Audio, and on Linux JACK, ALSA and OSS.
 bool qwxSelectsChannels(int type);

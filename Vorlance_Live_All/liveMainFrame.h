@@ -60,7 +60,7 @@ public:
     // State, readable by tests.
     bool audioPrepared = false;
     PaStream* stream = nullptr;
-    PaHostApiTypeId hostApiType = paInDevelopment;
+    int hostApiType = paInDevelopment;  // as stored: may name no PortAudio type
     wxString deviceMessage;
     qwxStreamContext context;
     qwxLiveMidi& midi() { return m_midi; }

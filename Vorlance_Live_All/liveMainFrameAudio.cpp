@@ -88,7 +88,7 @@ bool mainFrame::prepareAudioSubSystem() {
 
     const qwxAudioPrefs p = m_prefs ? qwxReadAudioPrefs(*m_prefs, qwxDefaultHostApiType())
                                     : qwxAudioPrefs{qwxDefaultHostApiType(), -1, -1, 44100, 4};
-    hostApiType = PaHostApiTypeId(p.hostApiType);
+    hostApiType = p.hostApiType;
     const wxString md5 = qwxAudioConfigurationMd5();
     const wxString stored = m_prefs ? m_prefs->getString("audio configuration md5", wxString()) : wxString();
     TKLLOG(TKL_LOG_TEXTDUMP, "MD5 of current config: %s, stored: %s", (const char*)md5.utf8_str(),
@@ -128,7 +128,7 @@ bool mainFrame::startAudio() {
     context.streamOutChannels = -1;
     int inCount = 0;
     int outCount = 0;
-    const int type = int(hostApiType);
+    const int type = hostApiType;
 #ifdef __APPLE__
     PaMacCoreStreamInfo inInfo;
     PaMacCoreStreamInfo outInfo;
@@ -175,7 +175,7 @@ bool mainFrame::startAudio() {
         m_target->prepareProcessing();
     }
 
-    const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(hostApiType);
+    const PaHostApiIndex api = qwxHostApiIndex(hostApiType);
     if (api == paHostApiNotFound) {
         const char* name = qwxApiTypeName(type);
         errorBox(wxString::Format(wxGetTranslation("*msg->driver type not available"), name));
@@ -297,12 +297,12 @@ void mainFrame::OnAudioDevices(wxCommandEvent& /*event*/) {
     TKL_SCOPE("OnAudioDevices");
     stopAudio();
     TKLLOG(TKL_LOG_VERBOSE, "Before Audiodevices dialog. in: %d, out: %d, api: %d", context.deviceIn,
-           context.deviceOut, int(hostApiType));
+           context.deviceOut, hostApiType);
     runAudioDevicesDialog();
     TKLLOG(TKL_LOG_VERBOSE, "After Audiodevices dialog. in: %d, out: %d, api: %d", context.deviceIn,
-           context.deviceOut, int(hostApiType));
+           context.deviceOut, hostApiType);
     if (m_prefs) {
-        m_prefs->setInt("audio tech", int(hostApiType));
+        m_prefs->setInt("audio tech", hostApiType);
         m_prefs->setInt("audio device in", context.deviceIn);
         m_prefs->setInt("audio device out", context.deviceOut);
         m_prefs->setInt("audio samplerate", context.sampleRate);

@@ -46,7 +46,7 @@ public:
     int FilterEvent(wxEvent& event) override {
         const wxEventType t = event.GetEventType();
         if (t == wxEVT_CREATE) {
-            wxTopLevelWindow* tlw = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow);
+            wxTopLevelWindow* tlw = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject());
             if (tlw && g_qwxTlwAlwaysStyle) {
                 const long style = tlw->GetWindowStyleFlag();
                 if ((style | g_qwxTlwAlwaysStyle) != style)
@@ -54,7 +54,7 @@ public:
                 if (g_qwxTlwAlwaysStyle & wxSTAY_ON_TOP) makeTransientForHost(tlw);
             }
         } else if (isMouseEvent(t) && !ignoreList().empty()) {
-            wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow);
+            wxWindow* w = dynamic_cast<wxWindow*>(event.GetEventObject());
             if (w && shouldIgnoreMouseProcessing(w)) return Event_Ignore;
         }
         return Event_Skip;

@@ -5,7 +5,7 @@
 #   2. ThreadSanitizer: builds the test programs that run audio blocks, log calls,
 #      preference edits, folder set-up and a level page's live writes on several
 #      threads in build-tsan and runs those tests.
-# Run after the normal test run (./test.sh does, unless VLX_SANITIZE=0):
+# Run after the normal test run (./test.sh does when VLX_SANITIZE=1):
 #   scripts/sanitize.sh            both jobs
 #   scripts/sanitize.sh asan       only the first
 #   scripts/sanitize.sh tsan       only the second
@@ -45,6 +45,12 @@ configure() {  # folder, sanitizer flags
 
 supp="$PWD/scripts/sanitize"
 
+# Left out of the AddressSanitizer run, each with its reason:
+#  vst_ardour_session: Ardour's scan helper, with the runtime preloaded as a host
+#    must for an instrumented plug-in, hangs in glibc's setlocale lock while it
+#    loads any plug-in (ours built without sanitizers too); the plain run keeps it.
+asan_skip='^vst_ardour_session$'
+
 run_asan() {
   local dir=${ASAN_BUILD_DIR:-build-asan}
   configure "$dir" "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
@@ -53,7 +59,8 @@ run_asan() {
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0" \
   LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    with_display ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 1800
+    with_display ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 1800 \
+      -E "$asan_skip"
 }
 
 run_tsan() {

@@ -493,7 +493,7 @@ bool qwxGraph::OnLoadBitmaps() {
 // ---------------------------------------------------------------- layout handler
 
 wxObject* qwxGraphXmlHandler::DoCreateResource() {
-    qwxGraph* c = m_instance ? wxDynamicCast(m_instance, qwxGraph) : nullptr;
+    qwxGraph* c = dynamic_cast<qwxGraph*>(m_instance);
     if (!c) c = new qwxGraph;
     createWindow(c);
     if (HasParam("BITMAP_PATH")) c->setBitmapPath(text("BITMAP_PATH", false));

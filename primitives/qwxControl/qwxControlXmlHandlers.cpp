@@ -88,7 +88,7 @@ void qwxControlXmlHandlerBase::finish(qwxControl* c) {
 
 template <typename T>
 static T* instanceFor(wxObject* given) {
-    T* c = given ? wxDynamicCast(given, T) : nullptr;
+    T* c = dynamic_cast<T*>(given);
     return c ? c : new T;
 }
 

@@ -60,7 +60,7 @@ void qwxPushButton::unpressGroup() {
     for (wxWindow* w : children) {
         if (!w) break;
         if (w == this) continue;
-        qwxPushButton* b = wxDynamicCast(w, qwxPushButton);
+        qwxPushButton* b = dynamic_cast<qwxPushButton*>(w);
         if (!b || b->m_iGroup != m_iGroup || !b->m_bPressed) continue;
         b->setState(false);
         b->unpressGroup();

@@ -616,7 +616,7 @@ bool wxPanelXmlHandler2::CanHandle(wxXmlNode* node) {
 }
 
 wxObject* wxPanelXmlHandler2::DoCreateResource() {
-    wxPanel* panel = wxDynamicCast(m_instance, wxPanel);
+    wxPanel* panel = dynamic_cast<wxPanel*>(m_instance);
     if (!panel) panel = new wxPanel();
     wxPoint position = GetPosition();
     if (qwxModulePanel* module = dynamic_cast<qwxModulePanel*>(panel))

@@ -8,7 +8,9 @@
 
 class qwxVSTBusyScope {
 public:
-    qwxVSTBusyScope() : m_on(wxTheApp && wxTheApp->IsGUI() && wxIsMainThread()) {
+    // Asked of the console base: wxTheApp casts to the GUI class, which a console
+    // program's application object is not.
+    qwxVSTBusyScope() : m_on(wxAppConsole::GetInstance() && wxAppConsole::GetInstance()->IsGUI() && wxIsMainThread()) {
         if (m_on) wxBeginBusyCursor();
     }
     ~qwxVSTBusyScope() {

@@ -63,7 +63,7 @@ void saveShot(wxWindow* panel, const std::string& name) {
     qwxBitmap shot(size.x, size.y);
     shot.set(wxColour(40, 40, 48), true);
     for (wxWindow* child : panel->GetChildren()) {
-        qwxControl* c = wxDynamicCast(child, qwxControl);
+        qwxControl* c = dynamic_cast<qwxControl*>(child);
         if (!c || !c->composeFace()) continue;
         const wxPoint at = c->GetPosition();
         shot.fastBlit2(c->getFace().get(), at.x, at.y, c->m_iWidth, c->m_iHeight, 0, 0);

@@ -124,7 +124,7 @@ protected:
     template <typename T>
     T* load(const char* name, const char* cls) {
         wxObject* o = wxXmlResource::Get()->LoadObject(panel, name, cls);
-        return o ? wxDynamicCast(o, T) : nullptr;
+        return dynamic_cast<T*>(o);
     }
 };
 

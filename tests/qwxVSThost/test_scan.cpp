@@ -37,8 +37,9 @@ double secondsOf(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Helpers still running with this text in their command line.
-int helpersRunning(const std::string& part) {
+// Helpers still running on this plug-in file: the full path, so that the helpers of
+// another test run on the machine meanwhile are not counted.
+int helpersRunning(const std::string& pluginPath) {
     int n = 0;
     DIR* d = opendir("/proc");
     while (d) {
@@ -46,7 +47,7 @@ int helpersRunning(const std::string& part) {
         if (!e) break;
         std::ifstream f(std::string("/proc/") + e->d_name + "/cmdline");
         std::string cmd((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (cmd.find("qwxVSTscan") != std::string::npos && cmd.find(part) != std::string::npos) ++n;
+        if (cmd.find("qwxVSTscan") != std::string::npos && cmd.find(pluginPath) != std::string::npos) ++n;
     }
     if (d) closedir(d);
     return n;
@@ -83,7 +84,7 @@ TEST_F(VstScan, BadPluginsAreMarkedAndNeverProbedAgain) {
     EXPECT_LT(first, QWX_VST_SCAN_TIMEOUT_MS / 1000.0 + 5.0);
     EXPECT_GE(first, QWX_VST_SCAN_TIMEOUT_MS / 1000.0 - 0.5);
     EXPECT_EQ("(Changes were found!)", list.label);
-    EXPECT_EQ(0, helpersRunning("hanger"));
+    EXPECT_EQ(0, helpersRunning(folder() + "/hanger.so"));
 
     struct Want {
         const char* file;
@@ -210,8 +211,8 @@ TEST(VstScanHelper, ProcessesLeftBehindNeitherDelayNorOutliveTheProbe) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(static_cast<uint32_t>(kPlugId), id);
     // SIGKILL lands a moment later.
-    for (int i = 0; i < 100 && helpersRunning("forker") > 0; ++i) usleep(10000);
-    EXPECT_EQ(0, helpersRunning("forker"));
+    for (int i = 0; i < 100 && helpersRunning(plugBytes("forker")) > 0; ++i) usleep(10000);
+    EXPECT_EQ(0, helpersRunning(plugBytes("forker")));
 }
 
 TEST(VstScanOutput, OnlyTheExactAnswerIsTaken) {

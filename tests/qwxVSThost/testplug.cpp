@@ -217,7 +217,13 @@ float getParameter(AEffect* e, VstInt32 index) {
 #ifdef PLUG_NULL_EFFECT
     return nullptr;
 #endif
+#ifdef PLUG_BADMAGIC
+    // A host never closes an effect of the wrong magic: nothing of it is on the heap.
+    static Plug kept;
+    Plug* p = &kept;
+#else
     Plug* p = new Plug;
+#endif
     std::memset(&p->effect, 0, sizeof p->effect);
     p->host = host;
     AEffect& e = p->effect;

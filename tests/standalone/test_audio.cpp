@@ -45,6 +45,9 @@ TEST(ApiTypeNames, IndexOnlyWithinTheTable) {
     EXPECT_STREQ(qwxApiTypeName(5), "CoreAudio");
     for (int bad : {13, 99, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
         EXPECT_STREQ(qwxApiTypeName(bad), "Unknown") << bad;
+    // A stored number that is no PortAudio type id never reaches PortAudio.
+    for (int bad : {99, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+        EXPECT_EQ(qwxHostApiIndex(bad), paHostApiNotFound) << bad;
 }
 
 TEST(AudioPrefs, HostileValuesAreHeldAndLogged) {
@@ -166,7 +169,7 @@ TEST(MainFrameAudio, StartRefusesWhatCannotOpen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bug);
         mainFrame* frame = new mainFrame("Vorlance", &wrapper, &prefs, std::make_unique<vlxtest::FakeMidi>());
-        frame->hostApiType = PaHostApiTypeId(c.type);
+        frame->hostApiType = c.type;
         frame->context.deviceIn = c.in;
         frame->context.deviceOut = c.out;
         log.clear();

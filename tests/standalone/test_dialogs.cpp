@@ -72,7 +72,7 @@ protected:
     static bool initialised;
     int system = -1;
     Audiodevices* dialog = nullptr;
-    PaHostApiTypeId type = paJACK;
+    int type = paJACK;
     int in = -1;
     int out = -1;
     int rate = 48000;
@@ -164,7 +164,7 @@ TEST_F(AudioDialog, StoredChoicesAreKeptWhileTheyExist) {
 }
 
 TEST_F(AudioDialog, UnavailableTechnologyOrNoDevicesLeaveNoDevice) {
-    type = PaHostApiTypeId(99);
+    type = 99;
     in = code(3);
     out = code(3);
     open();

@@ -18,7 +18,7 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$work/vs
 # The plug-in's session log shows what the host asked of it.
 printf '[options]\nlog=true\n' >"$VORLANCE_SHARED_DIR/options.ini"
 # Bank 0 holds the splitter trio as program 0: the chain every new instance starts with.
-le32() { printf "\\x%02x\\x%02x\\x%02x\\x%02x" $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
 name512() { local i; for ((i = 0; i < ${#1}; i++)); do printf '\x00\x00\x00%s' "${1:i:1}"; done; head -c $((512 - 4 * ${#1})) /dev/zero; }
 trio=$source_dir/tests/fixtures/preset/chunk/trio.chunk
 mkdir -p "$VORLANCE_SHARED_DIR/banks"

@@ -44,10 +44,12 @@ wxEventLoopBase* s_loop = nullptr;
 
 bool qwxAcquireToolkit() {
     if (!s_started) {
-        if (wxTheApp) {
+        // Asked of the console base: wxTheApp casts to the GUI class, which a
+        // console host's application object is not.
+        if (wxAppConsole* host = wxAppConsole::GetInstance()) {
             // A wx host: its toolkit is running already.
             s_started = wxInitialize();
-            s_display = s_started && wxTheApp->IsGUI();
+            s_display = s_started && host->IsGUI();
         } else {
             // Host windows come as X11 ids.
             gdk_set_allowed_backends("x11");
