@@ -137,7 +137,7 @@ void fx_volume<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int
             }
             // The ambience, skipped at amount 0: its line and filters then keep their state.
             if (reverbAmountFactor != T(0)) {
-                std::copy(B, B + n, w);
+                for (int i = 0; i < n; ++i) w[i] = B[i];
                 vlxShortReverb(ambience[c], w, n);
                 for (int i = 0; i < n; ++i) {
                     T v = w[i];
