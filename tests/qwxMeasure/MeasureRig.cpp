@@ -12,14 +12,19 @@ std::atomic<bool> g_failed{false};
 size_t g_failMinBytes = 4096;
 }  // namespace
 
-// Replaces only the nothrow array form, which the test buffers use; the other
-// forms keep the library's own (malloc-based) allocation.
+// Replaces only the nothrow array form, which the test buffers use; what it
+// hands out comes from the ordinary array form, so the ordinary delete[] frees it
+// (a sanitizer checks that the two match).
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     if (size >= g_failMinBytes && g_failCountdown.load() > 0 && --g_failCountdown == 0) {
         g_failed = true;
         return nullptr;
     }
-    return std::malloc(size ? size : 1);
+    try {
+        return ::operator new[](size ? size : 1);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 namespace measuretest {
