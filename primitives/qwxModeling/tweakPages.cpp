@@ -453,7 +453,7 @@ void TweakModuleNFB::CreateControls() {
     text(_("Feedback"), wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
     slider = makeSlider(ID_NFB_SLIDER, wxSize(175, 16), 1, 5, 1.0f, "Coefficient", 10, 0, "%.2f");
     slider->setToolTip(
-        _("The coefficient is an adjustment in regard to the actual feedback according to specification."), false);
+        _("The coefficient is an adjustment in regard to the actual feedback against its design value."), false);
     grid->Add(slider, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     text(_(" "), wxALIGN_CENTER_HORIZONTAL);
     text(_("Inverted"), wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
