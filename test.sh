@@ -42,7 +42,7 @@ if [ "${VLX_SKIP_FUZZ:-0}" != 1 ]; then
   JOBS="$JOBS" ./scripts/fuzz-check.sh "${FUZZ_BUILD_DIR:-build-fuzz}"
 fi
 
-# The sanitizer job (VLX_SANITIZE=1): see scripts/sanitize.sh.
+# The sanitizer job (VLX_SANITIZE=1, as CI sets it): see scripts/sanitize.sh.
 if [ "${VLX_SANITIZE:-0}" = 1 ]; then
   JOBS="$JOBS" ./scripts/sanitize.sh all
 fi

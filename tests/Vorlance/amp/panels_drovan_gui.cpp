@@ -91,7 +91,7 @@ TEST_F(FacePanels, DrovanLampsAndEnablingFollowTheChannel) {
     EXPECT_FALSE(bright->IsEnabled());
     EXPECT_FALSE(crunch->IsEnabled());
     EXPECT_TRUE(p->control("IDS_LEAD_GAIN")->IsEnabled());
-    const wxImage leadLit = p->leadLamp->m_pPicture ? p->leadLamp->m_pPicture->ConvertToImage() : wxImage();
+    const wxImage leadLit = p->leadLamp->m_pPicture ? p->leadLamp->m_pPicture->cloneToImage() : wxImage();
 
     const int before = wrapper.automations;
     click(*lead);  // releases it: the rhythm channel
@@ -103,7 +103,7 @@ TEST_F(FacePanels, DrovanLampsAndEnablingFollowTheChannel) {
     EXPECT_TRUE(bright->IsEnabled());
     EXPECT_TRUE(crunch->IsEnabled());
     ASSERT_TRUE(p->leadLamp->m_pPicture && p->rythmLamp->m_pPicture);
-    const wxImage leadDark = p->leadLamp->m_pPicture->ConvertToImage();
+    const wxImage leadDark = p->leadLamp->m_pPicture->cloneToImage();
     ASSERT_TRUE(leadLit.IsOk() && leadDark.IsOk());
     EXPECT_NE(std::vector<unsigned char>(leadLit.GetData(), leadLit.GetData() + 14 * 14 * 3),
               std::vector<unsigned char>(leadDark.GetData(), leadDark.GetData() + 14 * 14 * 3))
@@ -137,7 +137,7 @@ TEST_F(FacePanels, DrovanplusChannelButtonSwapsCaptionLampAndKnobs) {
     // The lamp's colour at its centre: red on the lead channel, green on the rhythm.
     auto greenLit = [&] {
         if (!p->rythmLamp->m_pPicture) return -1;
-        const wxImage i = p->rythmLamp->m_pPicture->ConvertToImage();
+        const wxImage i = p->rythmLamp->m_pPicture->cloneToImage();
         if (!i.IsOk()) return -1;
         const int x = i.GetWidth() / 2, y = i.GetHeight() / 2;
         return i.GetGreen(x, y) > i.GetRed(x, y) ? 1 : 0;
