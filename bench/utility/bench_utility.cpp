@@ -41,8 +41,7 @@ void againstBiquad(benchmark::State& state, const char* id) {
     b[0].enlarge(block);
     std::vector<float> ref(static_cast<size_t>(block));
     const std::array<double, 3> ns = vlxbench::timeInTurn(
-        state, block,
-        [&](size_t at) { std::memcpy(b[0].data(), in.data() + at, sizeof(float) * size_t(block)); },
+        state, block, [&](size_t at) { std::memcpy(b[0].data(), in.data() + at, sizeof(float) * size_t(block)); },
         [&](size_t at) {
             for (int i = 0; i < block; ++i) ref[size_t(i)] = biquad.inline_process_2nd_denorm(in[at + size_t(i)], 0);
             benchmark::DoNotOptimize(ref.data());

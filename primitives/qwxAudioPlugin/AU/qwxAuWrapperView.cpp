@@ -3,8 +3,8 @@
 #include <cstring>
 #include <set>
 
-#include "qwxAudioPlugin/AU/qwxAuWrapper.h"
 #include "qwxAudioPlugin/AU/qwxAuComponentEntry.h"
+#include "qwxAudioPlugin/AU/qwxAuWrapper.h"
 #include "qwxAudioPlugin/VST/qwxDllApp.h"
 #include "qwxAudioPlugin/VST/qwxPluginWindows.h"
 #include "qwxAudioPlugin/Vw_miscNativeAccess.h"

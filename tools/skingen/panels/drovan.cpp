@@ -1,19 +1,19 @@
 // Panel rows of the Drovan heads: the two-channel head and its preamp half (three
 // units, channel lamps), the channel-switching head (a lamp and a channel
 // caption) and the power half (two units).
-#include "../skinPanels.h"
+#include "panelParts.h"
 
 namespace {
 
 using K = skin::Kind;
 using skin::Control;
 using skin::Finish;
-
-const float kOutLow = -32, kOutHigh = 32;
+using skin::kOutHigh;
+using skin::kOutLow;
 
 Control knob(const char* name, int x, int y, const char* label, int param, float min = 0, float max = 10,
              float value = 5) {
-    return {K::Knob, name, x, y, label, 2, param, min, max, value};
+    return skin::knobAt(name, x, y, label, 2, param, min, max, value);
 }
 
 Control button(const char* name, int x, int y, const char* label, int type, int param) {

@@ -1,15 +1,15 @@
 // Panel rows of the power amplifiers: two rack units, large knobs.
-#include "../skinPanels.h"
+#include "panelParts.h"
 
 namespace {
 
 using K = skin::Kind;
 using skin::Finish;
-
-const float kOutLow = -32, kOutHigh = 32;
+using skin::kOutHigh;
+using skin::kOutLow;
 
 skin::Control knob(const char* name, int x, const char* label, int param, float min, float max, float value) {
-    return {K::Knob, name, x, 74, label, 1, param, min, max, value};
+    return skin::knobAt(name, x, 74, label, 1, param, min, max, value);
 }
 
 const skin::PanelRows rows("power", [] {
