@@ -8,8 +8,6 @@ namespace {
 using K = skin::Kind;
 using skin::Control;
 using skin::Finish;
-using skin::kOutHigh;
-using skin::kOutLow;
 
 Control knob(const char* name, int x, int y, const char* label, int param, float min = 0, float max = 10,
              float value = 5) {
@@ -46,7 +44,7 @@ std::vector<Control> head(bool power) {
         knob("IDS_BASS", 250, 150, "BASS", 244),
         knob("IDS_MID", 318, 150, "MIDDLE", 245),
         knob("IDS_TREBLE", 386, 150, "TREBLE", 246),
-        knob("IDS_OUTPUT_ADJUST", 630, 150, "OUTPUT", 248, kOutLow, kOutHigh, 0),
+        knob("IDS_OUTPUT_ADJUST", 630, 150, "OUTPUT", 248, skin::kOutLow, skin::kOutHigh, 0),
     };
     if (power) {
         c.push_back(knob("IDS_PRESENCE", 470, 150, "PRESENCE", 247));
@@ -85,14 +83,14 @@ const skin::PanelRows rows("drovan", [] {
           caption("IDS_LABEL_BRIGHT", 440, 166, "BRIGHT", 0, 56),
           button("IDS_CRUNCH", 512, 142, "", 129, 182),
           caption("IDS_LABEL_CRUNCH", 512, 166, "CRUNCH", 0, 56),
-          knob("IDS_OUTPUT_ADJUST", 630, 150, "OUTPUT", 248, kOutLow, kOutHigh, 0)}},
+          knob("IDS_OUTPUT_ADJUST", 630, 150, "OUTPUT", 248, skin::kOutLow, skin::kOutHigh, 0)}},
         {"power_ostrelDrovan", "IDS_POWER_OSTRELDROVAN_GUI", 2, "DROVAN PWR", "High-gain power stage", 0x161616,
          0xe6e2dc, 0xe8402c, Finish::Tolex, 674, 58, "Drovan power amp",
          "The Drovan head's long-tailed pair and push-pull pentodes on a sagging supply, with presence and "
          "resonance in the feedback loop.",
          {{K::Knob, "IDS_RESONANCE", 340, 74, "RESONANCE", 1, 261, 0, 10, 10},
           {K::Knob, "IDS_PRESENCE", 450, 74, "PRESENCE", 1, 247, 0, 10, 5},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 560, 74, "OUTPUT", 1, 248, kOutLow, kOutHigh, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 560, 74, "OUTPUT", 1, 248, skin::kOutLow, skin::kOutHigh, 0}}},
     };
 });
 

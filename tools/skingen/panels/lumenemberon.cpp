@@ -6,8 +6,6 @@ namespace {
 using K = skin::Kind;
 using skin::Finish;
 using skin::knobAt;
-using skin::kOutHigh;
-using skin::kOutLow;
 
 // The Lumen preamp's knobs are numbered 1 to 12; the panel turns that into 0..10.
 skin::Control lumenKnob(const char* name, int x, const char* label, int param, float stored) {
@@ -25,7 +23,7 @@ std::vector<skin::Control> lumenControls() {
             lumenKnob("IDS_MID", 496, "MIDDLE", 245, 5),
             lumenKnob("IDS_TREBLE", 550, "TREBLE", 246, 7),
             {K::Button, "IDS_BOOST", 550, 112, "", 151, 180},
-            knobAt("IDS_OUTPUT_ADJUST", 618, 70, "OUTPUT", 2, 248, kOutLow, kOutHigh, 0)};
+            knobAt("IDS_OUTPUT_ADJUST", 618, 70, "OUTPUT", 2, 248, skin::kOutLow, skin::kOutHigh, 0)};
 }
 
 const skin::PanelRows rows("lumenemberon", [] {
@@ -44,7 +42,7 @@ const skin::PanelRows rows("lumenemberon", [] {
          0xf4ead6, 0xf0b050, Finish::Tolex, 674, 58, "Lumen power amp",
          "The power amp of the Lumen combo: driver, push-pull pentodes on a sagging supply and the output "
          "transformer.",
-         {knobAt("IDS_OUTPUT_ADJUST", 480, 74, "OUTPUT", 1, 248, kOutLow, kOutHigh, 0)}},
+         {knobAt("IDS_OUTPUT_ADJUST", 480, 74, "OUTPUT", 1, 248, skin::kOutLow, skin::kOutHigh, 0)}},
         {"pre_ostrelEmberon", "IDS_PRE_OSTRELEMBERON_GUI", 2, "EMBERON", "Two-channel preamp", 0x1c1c22, 0xe8e4ee,
          0xe0483a, Finish::Painted, 674, 58, "Emberon preamp",
          "A clean and a lead channel with bright, gain-boost and volume-boost switches, a tone stack per "
@@ -59,7 +57,7 @@ const skin::PanelRows rows("lumenemberon", [] {
           {K::Button, "IDS_VOLUME_BOOST", 404, 110, "", 154, 20},
           knobAt("IDS_TREBLE", 460, 66, "TREBLE", 2, 246, 0, 10, 10),
           knobAt("IDS_REVERB", 526, 66, "REVERB", 2, 162, 0, 100, 0),
-          knobAt("IDS_OUTPUT_ADJUST", 600, 66, "OUTPUT", 2, 248, kOutLow, kOutHigh, 0)}},
+          knobAt("IDS_OUTPUT_ADJUST", 600, 66, "OUTPUT", 2, 248, skin::kOutLow, skin::kOutHigh, 0)}},
         {"amp_ostrelEmberon", "IDS_AMP_OSTRELEMBERON_GUI", 3, "EMBERON", "Two-channel combo", 0x1c1c22, 0xe8e4ee,
          0xe0483a, Finish::Painted, 674, 58, "Emberon combo amp",
          "A clean and a lead channel with bright and boost switches, spring reverb, and a power stage with "
@@ -69,7 +67,7 @@ const skin::PanelRows rows("lumenemberon", [] {
           knobAt("IDS_BASS", 360, 66, "BASS", 2, 244, 0, 10, 8), knobAt("IDS_MID", 420, 66, "MIDDLE", 2, 245, 0, 10, 4),
           knobAt("IDS_TREBLE", 480, 66, "TREBLE", 2, 246, 0, 10, 6),
           knobAt("IDS_REVERB", 560, 66, "REVERB", 2, 162, 0, 100, 50),
-          knobAt("IDS_OUTPUT_ADJUST", 624, 66, "OUTPUT", 2, 248, kOutLow, kOutHigh, 0),
+          knobAt("IDS_OUTPUT_ADJUST", 624, 66, "OUTPUT", 2, 248, skin::kOutLow, skin::kOutHigh, 0),
           {K::Button, "IDS_CHANNEL", 240, 150, "", 150, 4}, {K::Button, "IDS_BRIGHT", 300, 150, "", 152, 19},
           {K::Button, "IDS_GAIN_BOOST", 360, 150, "", 153, 21}, {K::Button, "IDS_VOLUME_BOOST", 420, 150, "", 154, 20},
           knobAt("IDS_PRESENCE", 510, 150, "PRESENCE", 2, 247, 0, 10, 10),
@@ -79,7 +77,7 @@ const skin::PanelRows rows("lumenemberon", [] {
          "Two triodes into a pentode pair on a sagging supply, with presence and resonance in the feedback loop.",
          {knobAt("IDS_PRESENCE", 340, 74, "PRESENCE", 1, 247, 0, 10, 5),
           knobAt("IDS_RESONANCE", 440, 74, "RESONANCE", 1, 261, 0, 10, 5),
-          knobAt("IDS_OUTPUT_ADJUST", 560, 74, "OUTPUT", 1, 248, kOutLow, kOutHigh, 0)}},
+          knobAt("IDS_OUTPUT_ADJUST", 560, 74, "OUTPUT", 1, 248, skin::kOutLow, skin::kOutHigh, 0)}},
     };
 });
 

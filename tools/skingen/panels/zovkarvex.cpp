@@ -7,8 +7,6 @@ namespace {
 
 using K = skin::Kind;
 using skin::Finish;
-using skin::kOutHigh;
-using skin::kOutLow;
 
 // The Zov head's face. Its preamp has neither presence nor resonance, and its
 // output knob stands beside the master.
@@ -28,7 +26,8 @@ std::vector<skin::Control> zov(bool power) {
         c.push_back({K::Knob, "IDS_PRESENCE", 466, 170, "PRESENCE", 2, 247, 0, 10, 5});
         c.push_back({K::Knob, "IDS_RESONANCE", 538, 170, "RESONANCE", 2, 261, 0, 10, 10});
     }
-    c.push_back({K::Knob, "IDS_OUTPUT_ADJUST", power ? 610 : 466, 170, "OUTPUT", 2, 248, kOutLow, kOutHigh, 0});
+    const int outputX = power ? 610 : 466;
+    c.push_back({K::Knob, "IDS_OUTPUT_ADJUST", outputX, 170, "OUTPUT", 2, 248, skin::kOutLow, skin::kOutHigh, 0});
     c.insert(c.end(), {
         {K::Button, "IDC_SELECT_ULTRA", 692, 130, "", 142, 180},
         {K::Button, "IDC_SELECT_CRUNCH", 692, 154, "", 141, 181},
@@ -68,7 +67,7 @@ const skin::PanelRows rows("zovkarvex", [] {
           {K::Button, "IDC_SELECT_CRUNCH", 332, 158, "", 141, 181},
           {K::Button, "IDC_SELECT_ULTRA", 394, 158, "", 142, 180},
           {K::Knob, "IDS_MASTER", 538, 154, "MASTER", 2, 23, 0, 10, 5},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 606, 154, "OUTPUT", 2, 248, kOutLow, kOutHigh, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 606, 154, "OUTPUT", 2, 248, skin::kOutLow, skin::kOutHigh, 0}}},
     };
 });
 
