@@ -11,7 +11,7 @@
 namespace vlxbench {
 
 // Set-up of the module before it is prepared (knobs away from their defaults).
-using Setup = std::function<void(qwxcModuleCore<float, 0>&)>;
+using Setup = RealTimeModule::SetUp;
 
 inline void moduleAgainstPeer(benchmark::State& state, const char* moduleId, const std::string& peerUri,
                               const std::string& peerName, int channels, const Setup& setup = nullptr) {

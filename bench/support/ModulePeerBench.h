@@ -21,16 +21,11 @@ namespace vlxbench {
 // Room for the largest block any benchmark runs.
 constexpr int kMaxPeerBlock = 4096;
 
-template <typename T, int k>
-struct SetUpOf {
-    using type = std::function<void(qwxcModuleCore<T, k>&)>;
-};
-
 // beforePrepare and afterPrepare, when given, set the module's parameters before anything is timed.
 template <typename T = float, int k = 0>
 void runAgainstPeer(benchmark::State& state, const char* id, const char* uri, const char* peerName,
-                    const typename SetUpOf<T, k>::type& afterPrepare = nullptr,
-                    const typename SetUpOf<T, k>::type& beforePrepare = nullptr) {
+                    const typename RegisteredModule<T, k>::SetUp& afterPrepare = nullptr,
+                    const typename RegisteredModule<T, k>::SetUp& beforePrepare = nullptr) {
     const int block = int(state.range(0));
     DenormalMode flushed(true);
     RegisteredModule<T, k> m(id, beforePrepare);
