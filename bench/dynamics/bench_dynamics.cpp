@@ -8,106 +8,28 @@
 // BM_CurveRebuild times one write of id 110 or 111 (both curve tables rebuilt
 // under the engine lock) against a 64-sample block period at the engine's rate:
 // "ratio_to_quarter_block" above 1 would call for building the tables outside the lock.
-#include <benchmark/benchmark.h>
-#include <xmmintrin.h>
-
-#include <chrono>
-#include <cstdio>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Vorlance/dynamics/compressor2.h"
 #include "Vorlance/dynamics/compressor_simple.h"
 #include "Vorlance/dynamics/compressor_tube.h"
 #include "Vorlance/dynamics/limiter.h"
-#include "bench/support/BiquadReference.h"
-#include "bench/support/Lv2Reference.h"
-#include "tests/Vorlance/ModuleHarness.h"
+#include "bench/support/ModuleBench.h"
 
 namespace {
 
-typedef std::chrono::steady_clock Clock;
-constexpr float kRate = 48000;
+using vlxbench::Clock;
+using vlxbench::kRate;
+using vlxbench::nanos;
+
 constexpr int kBlock = 256;
 
-double nanos(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::nano>(b - a).count();
-}
-
-const std::vector<float>& signal() {
-    static const std::vector<float> s = [] {
-        const std::vector<double> g = vlxmod::guitar(kRate, 2.0);
-        return std::vector<float>(g.begin(), g.end());
-    }();
-    return s;
-}
-
-struct Peer {
-    const char* uri;
-    const char* counter;
-};
-const Peer kGuitarix = {"http://guitarix.sourceforge.net/plugins/gx_compressor#_compressor", "ratio_to_gx_compressor"};
-const Peer kCalf = {"http://calf.sourceforge.net/plugins/MonoCompressor", "ratio_to_calf_mono_compressor"};
-const Peer kDpl = {"http://gareus.org/oss/lv2/dpl#mono", "ratio_to_x42_dpl"};
-
-// Each peer opened once; null where it cannot be loaded.
-Lv2Reference* open(const Peer& p) {
-    static std::map<std::string, Lv2Reference*> opened;
-    auto found = opened.find(p.uri);
-    if (found != opened.end()) return found->second;
-    auto* r = new Lv2Reference;
-    if (!r->open(p.uri, kBlock, kRate, signal().data())) {
-        std::fprintf(stderr, "%s could not be loaded: its ratio is to eight biquads\n", p.uri);
-        delete r;
-        r = nullptr;
-    }
-    return opened[p.uri] = r;
-}
+const vlxbench::Reference kGuitarix = {"http://guitarix.sourceforge.net/plugins/gx_compressor#_compressor",
+                                       "gx_compressor"};
+const vlxbench::Reference kCalf = {"http://calf.sourceforge.net/plugins/MonoCompressor", "calf_mono_compressor"};
+const vlxbench::Reference kDpl = {"http://gareus.org/oss/lv2/dpl#mono", "x42_dpl"};
 
 template <template <typename, int> class M>
-void BM_Dynamics(benchmark::State& state, const Peer& peer) {
-    // Denormals flushed, as on the engine's audio thread; the peer runs so too.
-    const unsigned csr = _mm_getcsr();
-    _mm_setcsr(csr | 0x8040u);
-    vlxmod::Owner<float, 0> owner(kRate);
-    M<float, 0> module(&owner.engine);
-    module.postCtor();
-    module.prepare();
-    Lv2Reference* reference = open(peer);
-    BiquadChain chain(kRate);
-    qwxSafeStorage<float> buffer[1];
-    buffer[0].enlarge(kBlock);
-    std::vector<float> refOut(static_cast<size_t>(kBlock));
-    const std::vector<float>& in = signal();
-    size_t at = 0;
-    double ownNs = 0, refNs = 0;
-    for (auto _ : state) {
-        if (at + size_t(kBlock) > in.size()) at = 0;
-        const float* x = in.data() + at;
-        auto t0 = Clock::now();
-        if (reference)
-            reference->run(x, refOut.data(), kBlock);
-        else
-            chain.run(x, refOut.data(), kBlock);
-        benchmark::DoNotOptimize(refOut.data());
-        auto t1 = Clock::now();
-        std::copy(x, x + kBlock, buffer[0].data());
-        module.processSamples(buffer, kBlock, 1);
-        benchmark::DoNotOptimize(buffer[0].data());
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        refNs += nanos(t0, t1);
-        ownNs += nanos(t1, t2);
-        at += size_t(kBlock);
-    }
-    const double samples = double(state.iterations()) * kBlock;
-    state.counters["ns_per_sample"] = ownNs / samples;
-    state.counters["reference_ns_per_sample"] = refNs / samples;
-    state.counters[reference ? peer.counter : "ratio_to_biquads"] = refNs > 0 ? ownNs / refNs : 0;
-    state.SetItemsProcessed(int64_t(samples));
-    _mm_setcsr(csr);
+void BM_Dynamics(benchmark::State& state, const vlxbench::Reference& peer) {
+    vlxbench::moduleCost<M>(state, peer, kBlock);
 }
 
 // One write of `id` rebuilds both curve tables; timed against a quarter of the

@@ -1,5 +1,5 @@
 // The filter and pitch effects at 48 kHz, blocks of 256, each against a peer LV2
-// plug-in on the same signal in the same iterations (bench/support/ModuleBench.h);
+// plug-in on the same signal in the same iterations (bench/support/ModuleAgainstPeer.h);
 // goal: a ratio of at most 1.
 // BM_OctaveWorstBlock: the octave's slowest 64-sample block (the one that runs the
 // 8192-point FFT) against its mean block ("worst_to_mean").

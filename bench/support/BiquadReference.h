@@ -1,13 +1,16 @@
-// Eight peaking biquads in series: the benchmarks' own reference where a peer
-// plug-in cannot be loaded.
+// Peaking biquads in series: the benchmarks' own reference where a peer plug-in
+// cannot be loaded (eight, 200 Hz apart, unless told otherwise).
 #pragma once
 
 #include "filters/qwxcGenfilter.h"
 
-struct BiquadChain {
-    qwxcGenfilter<float, 0> f[8];
-    explicit BiquadChain(float rate = 48000) {
-        for (int i = 0; i < 8; ++i) f[i].setupEQ(rate, 200.0f * float(i + 1), 3, 0.7f);
+namespace vlxbench {
+
+template <int N>
+struct BiquadSections {
+    qwxcGenfilter<float, 0> f[N];
+    explicit BiquadSections(float rate = 48000, float spacing = 200.0f) {
+        for (int i = 0; i < N; ++i) f[i].setupEQ(rate, spacing * float(i + 1), 3, 0.7f);
     }
     void run(const float* in, float* out, int n) {
         for (int i = 0; i < n; ++i) {
@@ -17,3 +20,7 @@ struct BiquadChain {
         }
     }
 };
+
+using BiquadChain = BiquadSections<8>;
+
+}  // namespace vlxbench

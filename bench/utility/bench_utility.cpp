@@ -2,10 +2,7 @@
 // ratios to a peer in the same run. The tuners analyse only with a panel, so a
 // stand-in panel pointer is set for them. "worst_block_64_us": the tuners' worst
 // 64-sample block (the one carrying the FFT).
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -32,7 +29,8 @@ void BM_StereoLevels(benchmark::State& s) {
     vlxbench::runAgainstPeer(s, "utl_stereo_levels", "http://gareus.org/oss/lv2/meters#dBTPmono", "meters_dBTP");
 }
 
-// Against one biquad section over the same samples.
+// Against one biquad section over the same samples; the copy into the module's
+// buffer (the first stage) is not timed.
 void againstBiquad(benchmark::State& state, const char* id) {
     vlxbench::RealTimeModule rt(id);
     qwxcGenfilter<float, 0> biquad;
@@ -42,23 +40,17 @@ void againstBiquad(benchmark::State& state, const char* id) {
     qwxSafeStorage<float> b[2];
     b[0].enlarge(block);
     std::vector<float> ref(static_cast<size_t>(block));
-    size_t at = 0;
-    double moduleNs = 0, refNs = 0;
-    for (auto _ : state) {
-        if (at + size_t(block) > in.size()) at = 0;
-        std::memcpy(b[0].data(), in.data() + at, sizeof(float) * size_t(block));
-        auto t0 = vlxbench::Clock::now();
-        for (int i = 0; i < block; ++i) ref[size_t(i)] = biquad.inline_process_2nd_denorm(in[at + size_t(i)], 0);
-        benchmark::DoNotOptimize(ref.data());
-        auto t1 = vlxbench::Clock::now();
-        rt.module->processSamples(b, block, 1);
-        benchmark::DoNotOptimize(b[0].data());
-        auto t2 = vlxbench::Clock::now();
-        refNs += vlxbench::nanos(t0, t1);
-        moduleNs += vlxbench::nanos(t1, t2);
-        at += size_t(block);
-    }
-    state.counters["ratio_to_biquad"] = refNs > 0 ? moduleNs / refNs : 0;
+    const std::array<double, 3> ns = vlxbench::timeInTurn(
+        state, block, [&](size_t at) { std::memcpy(b[0].data(), in.data() + at, sizeof(float) * size_t(block)); },
+        [&](size_t at) {
+            for (int i = 0; i < block; ++i) ref[size_t(i)] = biquad.inline_process_2nd_denorm(in[at + size_t(i)], 0);
+            benchmark::DoNotOptimize(ref.data());
+        },
+        [&](size_t) {
+            rt.module->processSamples(b, block, 1);
+            benchmark::DoNotOptimize(b[0].data());
+        });
+    state.counters["ratio_to_biquad"] = ns[1] > 0 ? ns[2] / ns[1] : 0;
 }
 void BM_ToneStack(benchmark::State& s) { againstBiquad(s, "utl_tonestack"); }
 void BM_TubeStage(benchmark::State& s) { againstBiquad(s, "utl_tube"); }

@@ -4,9 +4,6 @@
 // it cannot be loaded), per channel; the mix-down instances ("/mixdown") at four
 // times the rate, four of their samples to each host sample; and the engine-lock
 // hold of one noise-gate change (id 205) and of one channel switch.
-#include <benchmark/benchmark.h>
-#include <xmmintrin.h>
-
 #include "Vorlance/amp/amp_ostrelKarvex.h"
 #include "Vorlance/amp/amp_ostrelZov.h"
 #include "bench/support/ModulePeerBench.h"
@@ -34,49 +31,11 @@ void BM_Karvex(benchmark::State& state) {
     runAgainstPeer(state, "amp_ostrelKarvex", kGxAmp, "gx_amp", [](auto& m) { selectChannel(m, Channel); });
 }
 
-// The mix-down instance on the four-fold signal, against the peer at the host rate.
+// The mix-down instance on the four-fold signal, against the peer at the host
+// rate; the channel is chosen before the module is prepared.
 void mixdown(benchmark::State& state, const char* id, int channel) {
-    const int block = int(state.range(0)), over = 4;
-    const unsigned csr = _mm_getcsr();
-    _mm_setcsr(csr | 0x8040u);
-    vlxmod::Owner<double, 1> owner(kRate);
-    auto m = vlxmod::create(owner, id);
-    if (!m) {
-        state.SkipWithError("module not registered");
-        return;
-    }
-    m->paramToCore(channel, true);
-    m->prepare();
-    Lv2Reference* ref = peer(kGxAmp, "gx_amp");
-    BiquadChain chain;
-    static const std::vector<double> fast = vlxmod::guitar(over * kRate, 2.0);
-    const std::vector<float>& in = guitarSignal();
-    qwxSafeStorage<double> buffer[1];
-    buffer[0].enlarge(block * over);
-    std::vector<float> refOut(size_t(block), 0.0f);
-    size_t at = 0;
-    double moduleNs = 0, refNs = 0;
-    for (auto _ : state) {
-        if (at + size_t(block) > in.size()) at = 0;
-        auto t0 = Clock::now();
-        if (ref) ref->run(in.data() + at, refOut.data(), block);
-        else chain.run(in.data() + at, refOut.data(), block);
-        benchmark::DoNotOptimize(refOut.data());
-        auto t1 = Clock::now();
-        std::copy(fast.begin() + long(at * over), fast.begin() + long((at + size_t(block)) * over), buffer[0].data());
-        m->processSamples(buffer, block * over, 1);
-        benchmark::DoNotOptimize(buffer[0].data());
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        refNs += nanos(t0, t1);
-        moduleNs += nanos(t1, t2);
-        at += size_t(block);
-    }
-    const double samples = double(state.iterations()) * block;
-    state.counters["ns_per_sample"] = moduleNs / samples;
-    state.counters["reference_ns_per_sample"] = refNs / samples;
-    state.counters[ref ? "ratio_to_gx_amp" : "ratio_to_biquads"] = refNs > 0 ? moduleNs / refNs : 0;
-    _mm_setcsr(csr);
+    runAgainstPeer<double, 1>(state, id, kGxAmp, "gx_amp", nullptr,
+                              [channel](qwxcModuleCore<double, 1>& m) { m.paramToCore(channel, true); });
 }
 
 void BM_ZovMixdown(benchmark::State& state) { mixdown(state, "amp_ostrelZov", int(state.range(1))); }

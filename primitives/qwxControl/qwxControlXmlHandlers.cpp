@@ -192,9 +192,8 @@ wxObject* qwxTextDisplayXmlHandler::DoCreateResource() {
     return c;
 }
 
-wxObject* qwxFilmStripControlXmlHandler::DoCreateResource() {
-    qwxFilmStripControl* c = instanceFor<qwxFilmStripControl>(m_instance);
-    createWindow(c);
+template <class Strip>
+void qwxControlXmlHandlerBase::applyFilmStrip(Strip* c) {
     applyRange(c, true);
     if (HasParam("BITMAP_PATH")) c->setBitmapPath(text("BITMAP_PATH", false));
     if (HasParam("AlternativeDecorationType"))
@@ -205,6 +204,12 @@ wxObject* qwxFilmStripControlXmlHandler::DoCreateResource() {
     if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(text("HSL_MODIFIERS", false));
     if (HasParam("qwxToolTip")) c->setToolTip(text("qwxToolTip", true), false);
     if (HasParam("midiAware")) c->m_bMidiAware = GetBool("midiAware", false);
+}
+
+wxObject* qwxFilmStripControlXmlHandler::DoCreateResource() {
+    qwxFilmStripControl* c = instanceFor<qwxFilmStripControl>(m_instance);
+    createWindow(c);
+    applyFilmStrip(c);
     if (HasParam("Label")) c->setLabelText(text("Label", true));
     if (HasParam("LabelSize")) c->m_iLabelSize = int(GetLong("LabelSize", 0));
     if (HasParam("LabelAtTop")) c->m_bLabelAtBottom = !GetBool("LabelAtTop", false);
@@ -217,16 +222,7 @@ wxObject* qwxFilmStripControlXmlHandler::DoCreateResource() {
 wxObject* qwxFilmStripControl2XmlHandler::DoCreateResource() {
     qwxFilmStripControl2* c = instanceFor<qwxFilmStripControl2>(m_instance);
     createWindow(c);
-    applyRange(c, true);
-    if (HasParam("BITMAP_PATH")) c->setBitmapPath(text("BITMAP_PATH", false));
-    if (HasParam("AlternativeDecorationType"))
-        c->m_iAlternativeDecorationType = int(GetLong("AlternativeDecorationType", 0));
-    if (HasParam("ColorDepthEffect")) c->setColorDepthEffect(number("ColorDepthEffect"));
-    if (HasParam("Type")) c->setType(int(GetLong("Type", 0)));
-    if (HasParam("INTEGER_LOCKED")) c->m_bIntegerLocked = GetBool("INTEGER_LOCKED", false);
-    if (HasParam("HSL_MODIFIERS")) c->setHSLModifiers(text("HSL_MODIFIERS", false));
-    if (HasParam("qwxToolTip")) c->setToolTip(text("qwxToolTip", true), false);
-    if (HasParam("midiAware")) c->m_bMidiAware = GetBool("midiAware", false);
+    applyFilmStrip(c);
     if (HasParam("TopLabel")) c->setTopLabelText(text("TopLabel", true));
     if (HasParam("BottomLabel")) c->setBottomLabelText(text("BottomLabel", true));
     if (HasParam("LabelSize")) c->m_iLabelSize = int(GetLong("LabelSize", 0));

@@ -33,6 +33,10 @@ protected:
     // The frame's end: the standard window parameters, then the notebook colour.
     void finish(qwxControl* control);
     static float movementWeight(float w);
+    // Range, strip, decoration, type, tip and MIDI parameters the two film-strip
+    // knobs share, in their order.
+    template <class Strip>
+    void applyFilmStrip(Strip* control);
     // The push button's frame and parameters (the perspective button adds "ShapeID").
     wxObject* buildButton(qwxPushButton* control);
 

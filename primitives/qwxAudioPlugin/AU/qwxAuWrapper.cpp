@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Vorlance_lib/CreateDestroy.h"
+#include "qwxAudioPlugin/AU/qwxAuComponentEntry.h"
 #include "qwxAudioPlugin/AU/qwxAuWrapperView.h"
 #include "qwxAudioPlugin/VST/qwxDllApp.h"
 #include "qwxMessage/qwxLog.h"
@@ -52,26 +53,8 @@ ComponentDescription qwxAuEffectDescription() {
     return d;
 }
 
-// Exceptions end here: the host gets a status.
 extern "C" OSStatus qwxAuWrapperEntry(ComponentParameters* params, void* storage) {
-    try {
-        if (params && params->what == kComponentOpenSelect) {
-            ComponentInstance instance = reinterpret_cast<ComponentInstance>(params->params[0]);
-            qwxAuWrapper* unit = new qwxAuWrapper(instance);
-            unit->PostConstructor();
-            SetComponentInstanceStorage(instance, unit);
-            return noErr;
-        }
-        return AUMIDIEffectBase::ComponentEntryDispatch(params, static_cast<qwxAuWrapper*>(storage));
-    } catch (const std::bad_alloc&) {
-        return memFullErr;
-    } catch (OSStatus status) {
-        return status;
-    } catch (SInt16 status) {
-        return status;
-    } catch (...) {
-        return -1;
-    }
+    return qwxAuComponentEntry<qwxAuWrapper>(params, storage);
 }
 
 qwxAuWrapper::qwxAuWrapper(ComponentInstance instance) : AUMIDIEffectBase(instance, false) {

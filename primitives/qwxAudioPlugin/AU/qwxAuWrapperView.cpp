@@ -1,9 +1,9 @@
 #include "qwxAudioPlugin/AU/qwxAuWrapperView.h"
 
 #include <cstring>
-#include <new>
 #include <set>
 
+#include "qwxAudioPlugin/AU/qwxAuComponentEntry.h"
 #include "qwxAudioPlugin/AU/qwxAuWrapper.h"
 #include "qwxAudioPlugin/VST/qwxDllApp.h"
 #include "qwxAudioPlugin/VST/qwxPluginWindows.h"
@@ -33,24 +33,7 @@ ComponentDescription qwxAuViewDescription() {
 }
 
 extern "C" OSStatus qwxAuWrapperViewEntry(ComponentParameters* params, void* storage) {
-    try {
-        if (params && params->what == kComponentOpenSelect) {
-            ComponentInstance instance = reinterpret_cast<ComponentInstance>(params->params[0]);
-            qwxAuWrapperView* view = new qwxAuWrapperView(instance);
-            view->PostConstructor();
-            SetComponentInstanceStorage(instance, view);
-            return noErr;
-        }
-        return AUCarbonViewBase::ComponentEntryDispatch(params, static_cast<qwxAuWrapperView*>(storage));
-    } catch (const std::bad_alloc&) {
-        return memFullErr;
-    } catch (OSStatus status) {
-        return status;
-    } catch (SInt16 status) {
-        return status;
-    } catch (...) {
-        return -1;
-    }
+    return qwxAuComponentEntry<qwxAuWrapperView>(params, storage);
 }
 
 qwxAuWrapperView::qwxAuWrapperView(ComponentInstance instance) : AUCarbonViewBase(instance, 0.1f) {

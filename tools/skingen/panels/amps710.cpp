@@ -1,11 +1,10 @@
 // The complete amplifiers' panel rows (amp_07 .. amp_10).
-#include "../skinPanels.h"
+#include "panelParts.h"
 
 namespace {
 
 using skin::Finish;
 using K = skin::Kind;
-const float L = -32, H = 32;
 
 const skin::PanelRows rows("amps710", [] {
     return std::vector<skin::Panel>{
@@ -23,7 +22,7 @@ const skin::PanelRows rows("amps710", [] {
           {K::Button, "IDS_OR_MOD", 386, 150, "", 112, 182},
           {K::Button, "IDS_RED_NORM", 464, 150, "RED", 113, 183},
           {K::Button, "IDS_RED_VINT", 526, 150, "", 114, 198},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 610, 152, "OUTPUT", 2, 248, L, H, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 610, 152, "OUTPUT", 2, 248, skin::kOutLow, skin::kOutHigh, 0}}},
         {"amp_08", "IDS_AMP_08_GUI", 3, "DEEPWELL", "Bass and guitar channel head", 0x1a1e24, 0xe6eaf0, 0x70b8ff,
          Finish::Brushed, 674, 52, "Deepwell bass and guitar head",
          "A bass channel with a deep switch and a guitar channel with a bright switch, one 6L6 power section.",
@@ -32,7 +31,7 @@ const skin::PanelRows rows("amps710", [] {
           {K::Knob, "IDS_EQ_MID", 388, 76, "MIDDLE", 2, 245, 0, 10, 4},
           {K::Knob, "IDS_EQ_TREBLE", 456, 76, "TREBLE", 2, 246, 0, 10, 7},
           {K::Knob, "IDS_DRIVE", 524, 76, "DRIVE", 2, 23, 0, 10, 10},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 600, 76, "OUTPUT", 2, 248, L, H, 0},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 600, 76, "OUTPUT", 2, 248, skin::kOutLow, skin::kOutHigh, 0},
           {K::Lever, "IDS_CHANNELSWITCH", 280, 150, "BASS|GUITAR", 50, 4, 0, 1, 0},
           {K::Lever, "IDS_DEEPSWITCH", 380, 150, "FLAT|DEEP", 50, 19, 0, 1, 1},
           {K::Lever, "IDS_BRIGHTSWITCH", 480, 150, "NORMAL|BRIGHT", 50, 20, 0, 1, 0}}},
@@ -47,14 +46,14 @@ const skin::PanelRows rows("amps710", [] {
           {K::Knob, "IDS_GAIN2", 252, 152, "VIBE VOL", 2, 107, 0, 10, 7},
           {K::Knob, "IDS_TREMOLO_SPEED", 320, 152, "SPEED", 2, 167, 0, 10, 0},
           {K::Knob, "IDS_TREMOLO_DEPTH", 388, 152, "DEPTH", 2, 166, 0, 10, 0},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 524, 152, "OUTPUT", 2, 248, L, H, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 524, 152, "OUTPUT", 2, 248, skin::kOutLow, skin::kOutHigh, 0}}},
         {"amp_10", "IDS_AMP_10_GUI", 3, "FLINTCREST", "Two-gain head with diode clipping", 0x161616, 0xeee2c8,
          0xe0a038, Finish::Brushed, 674, 57, "Flintcrest diode lead head",
          "Two gain pots around a clipping diode pair, a 900-series tone stack, master and presence, EL34 power.",
          {{K::Knob, "IDS_GAIN1", 252, 76, "GAIN 1", 2, 106, 0, 10, 5},
           {K::Knob, "IDS_GAIN2", 320, 76, "GAIN 2", 2, 107, 0, 10, 10},
           {K::Knob, "IDS_MASTER", 388, 76, "MASTER", 2, 23, 0, 10, 5},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 456, 76, "OUTPUT", 2, 248, L, H, 0},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 456, 76, "OUTPUT", 2, 248, skin::kOutLow, skin::kOutHigh, 0},
           {K::Knob, "IDS_BASS", 252, 152, "BASS", 2, 1, 0, 10, 5},
           {K::Knob, "IDS_MID", 320, 152, "MIDDLE", 2, 2, 0, 10, 5},
           {K::Knob, "IDS_TREBLE", 388, 152, "TREBLE", 2, 3, 0, 10, 5},

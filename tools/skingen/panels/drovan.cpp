@@ -1,7 +1,7 @@
 // Panel rows of the Drovan heads: the two-channel head and its preamp half (three
 // units, channel lamps), the channel-switching head (a lamp and a channel
 // caption) and the power half (two units).
-#include "../skinPanels.h"
+#include "panelParts.h"
 
 namespace {
 
@@ -9,11 +9,9 @@ using K = skin::Kind;
 using skin::Control;
 using skin::Finish;
 
-const float kOutLow = -32, kOutHigh = 32;
-
 Control knob(const char* name, int x, int y, const char* label, int param, float min = 0, float max = 10,
              float value = 5) {
-    return {K::Knob, name, x, y, label, 2, param, min, max, value};
+    return skin::knobAt(name, x, y, label, 2, param, min, max, value);
 }
 
 Control button(const char* name, int x, int y, const char* label, int type, int param) {
@@ -46,7 +44,7 @@ std::vector<Control> head(bool power) {
         knob("IDS_BASS", 250, 150, "BASS", 244),
         knob("IDS_MID", 318, 150, "MIDDLE", 245),
         knob("IDS_TREBLE", 386, 150, "TREBLE", 246),
-        knob("IDS_OUTPUT_ADJUST", 630, 150, "OUTPUT", 248, kOutLow, kOutHigh, 0),
+        knob("IDS_OUTPUT_ADJUST", 630, 150, "OUTPUT", 248, skin::kOutLow, skin::kOutHigh, 0),
     };
     if (power) {
         c.push_back(knob("IDS_PRESENCE", 470, 150, "PRESENCE", 247));
@@ -85,14 +83,14 @@ const skin::PanelRows rows("drovan", [] {
           caption("IDS_LABEL_BRIGHT", 440, 166, "BRIGHT", 0, 56),
           button("IDS_CRUNCH", 512, 142, "", 129, 182),
           caption("IDS_LABEL_CRUNCH", 512, 166, "CRUNCH", 0, 56),
-          knob("IDS_OUTPUT_ADJUST", 630, 150, "OUTPUT", 248, kOutLow, kOutHigh, 0)}},
+          knob("IDS_OUTPUT_ADJUST", 630, 150, "OUTPUT", 248, skin::kOutLow, skin::kOutHigh, 0)}},
         {"power_ostrelDrovan", "IDS_POWER_OSTRELDROVAN_GUI", 2, "DROVAN PWR", "High-gain power stage", 0x161616,
          0xe6e2dc, 0xe8402c, Finish::Tolex, 674, 58, "Drovan power amp",
          "The Drovan head's long-tailed pair and push-pull pentodes on a sagging supply, with presence and "
          "resonance in the feedback loop.",
          {{K::Knob, "IDS_RESONANCE", 340, 74, "RESONANCE", 1, 261, 0, 10, 10},
           {K::Knob, "IDS_PRESENCE", 450, 74, "PRESENCE", 1, 247, 0, 10, 5},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 560, 74, "OUTPUT", 1, 248, kOutLow, kOutHigh, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 560, 74, "OUTPUT", 1, 248, skin::kOutLow, skin::kOutHigh, 0}}},
     };
 });
 

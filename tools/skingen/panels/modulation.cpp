@@ -1,5 +1,5 @@
 // Panel rows of the modulation effects: chorus, flanger, vibrato and tremolo.
-#include "../skinPanels.h"
+#include "panelParts.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ constexpr int kModeGroup = 1;
 
 skin::Control knob(const char* name, int x, const char* label, int param, float min, float max, float value,
                    int type = 2) {
-    return {K::Knob, name, x, 74, label, type, param, min, max, value};
+    return skin::knobAt(name, x, 74, label, type, param, min, max, value);
 }
 
 std::vector<skin::Control> modeButtons(int x) {

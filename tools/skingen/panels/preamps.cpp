@@ -1,11 +1,10 @@
 // The preamps' panel rows (pre_01 .. pre_08).
-#include "../skinPanels.h"
+#include "panelParts.h"
 
 namespace {
 
 using skin::Finish;
 using K = skin::Kind;
-const float L = -32, H = 32;
 
 const skin::PanelRows rows("preamps", [] {
     return std::vector<skin::Panel>{
@@ -16,7 +15,7 @@ const skin::PanelRows rows("preamps", [] {
           {K::Knob, "IDS_EQ_BASS", 370, 74, "BASS", 2, 244, 0, 10, 5},
           {K::Knob, "IDS_EQ_MID", 440, 74, "MIDDLE", 2, 245, 0, 10, 5},
           {K::Knob, "IDS_EQ_TREBLE", 510, 74, "TREBLE", 2, 246, 0, 10, 5},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 620, 74, "OUTPUT", 2, 249, L, H, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 620, 74, "OUTPUT", 2, 249, skin::kOutLow, skin::kOutHigh, 0}}},
         {"pre_02", "IDS_PRE_02_GUI", 2, "FORKLINE", "Two-path preamp with diode clipping", 0x2a1a22, 0xf2e4ea,
          0xe86890, Finish::Painted, 674, 5, "Forkline diode preamp",
          "A triode gain path and a diode clipping path side by side, merged in front of a tweed tone stack.",
@@ -25,7 +24,7 @@ const skin::PanelRows rows("preamps", [] {
           {K::Knob, "IDS_EQ_BASS", 422, 74, "BASS", 2, 244, 0, 10, 5},
           {K::Knob, "IDS_EQ_MID", 484, 74, "MIDDLE", 2, 245, 0, 10, 5},
           {K::Knob, "IDS_EQ_TREBLE", 546, 74, "TREBLE", 2, 246, 0, 10, 5},
-          {K::Knob, "IDS_VOLUME", 626, 74, "VOLUME", 2, 249, L, H, 0}}},
+          {K::Knob, "IDS_VOLUME", 626, 74, "VOLUME", 2, 249, skin::kOutLow, skin::kOutHigh, 0}}},
         {"pre_03", "IDS_PRE_03_GUI", 2, "TWINFLOW", "Two-channel preamp with tremolo", 0x1d2a2e, 0xe4eef0,
          0x58c8d8, Finish::Painted, 634, 5, "Twinflow tremolo preamp",
          "Two input channels with their own volumes, a sine tremolo on channel II, and a passive tone stack.",
@@ -36,7 +35,7 @@ const skin::PanelRows rows("preamps", [] {
           {K::Knob, "IDS_EQ_BASS", 474, 78, "BASS", 2, 244, 0, 10, 5},
           {K::Knob, "IDS_EQ_MID", 530, 78, "MIDDLE", 2, 245, 0, 10, 5},
           {K::Knob, "IDS_EQ_TREBLE", 586, 78, "TREBLE", 2, 246, 0, 10, 5},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 650, 86, "OUTPUT", 3, 249, L, H, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 650, 86, "OUTPUT", 3, 249, skin::kOutLow, skin::kOutHigh, 0}}},
         {"pre_04", "IDS_PRE_04_GUI", 2, "UNDERTOW", "Bass preamp with deep switch", 0x202024, 0xe8e8ea, 0x9fb0ff,
          Finish::Brushed, 674, 5, "Undertow bass preamp",
          "Two triodes around a bass tone stack whose deep switch doubles its capacitors.",
@@ -44,7 +43,7 @@ const skin::PanelRows rows("preamps", [] {
           {K::Knob, "IDS_GAIN1", 320, 74, "GAIN", 1, 106, 0, 10, 5},
           {K::Knob, "IDS_EQ_BASS", 410, 74, "BASS", 1, 244, 0, 10, 5},
           {K::Knob, "IDS_EQ_TREBLE", 500, 74, "TREBLE", 1, 246, 0, 10, 5},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 610, 74, "OUTPUT", 2, 249, L, H, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 610, 74, "OUTPUT", 2, 249, skin::kOutLow, skin::kOutHigh, 0}}},
         {"pre_05", "IDS_PRE_05_GUI", 2, "GLIMMER", "Two-triode preamp with bright switch", 0x3a3226, 0xf6eed8,
          0xf0c850, Finish::Tolex, 674, 5, "Glimmer bright preamp",
          "Two triodes around a tweed tone stack, with a bright capacitor on the gain pot that a switch takes out.",
@@ -53,7 +52,7 @@ const skin::PanelRows rows("preamps", [] {
           {K::Knob, "IDS_EQ_BASS", 394, 74, "BASS", 2, 244, 0, 10, 5},
           {K::Knob, "IDS_EQ_MID", 458, 74, "MIDDLE", 2, 245, 0, 10, 5},
           {K::Knob, "IDS_EQ_TREBLE", 522, 74, "TREBLE", 2, 246, 0, 10, 5},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 616, 74, "OUTPUT", 2, 249, L, H, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 616, 74, "OUTPUT", 2, 249, skin::kOutLow, skin::kOutHigh, 0}}},
         {"pre_06", "IDS_PRE_06_GUI", 2, "BRIMSTONE", "Two-gain preamp with diode stage", 0x181818, 0xe8dcc8,
          0xd8a040, Finish::Brushed, 674, 5, "Brimstone lead preamp",
          "Two gain pots around a clipping diode stage with headroom and feedback, and a 900-series tone stack.",
@@ -62,7 +61,7 @@ const skin::PanelRows rows("preamps", [] {
           {K::Knob, "IDS_BASS", 422, 74, "BASS", 2, 244, 0, 10, 5},
           {K::Knob, "IDS_MID", 484, 74, "MIDDLE", 2, 245, 0, 10, 5},
           {K::Knob, "IDS_TREBLE", 546, 74, "TREBLE", 2, 246, 0, 10, 5},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 626, 74, "OUTPUT", 2, 249, L, H, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 626, 74, "OUTPUT", 2, 249, skin::kOutLow, skin::kOutHigh, 0}}},
         {"pre_07", "IDS_PRE_07_GUI", 2, "MARIGOLD", "Four-triode voiced preamp", 0x3a2210, 0xf8e8d0, 0xff9a30,
          Finish::Tolex, 674, 5, "Marigold four-triode preamp",
          "Four triodes with fixed voicing between them, a bright gain pot and a warm tone stack.",
@@ -70,7 +69,7 @@ const skin::PanelRows rows("preamps", [] {
           {K::Knob, "IDS_EQ_BASS", 370, 74, "BASS", 2, 244, 0, 10, 7},
           {K::Knob, "IDS_EQ_MID", 440, 74, "MIDDLE", 2, 245, 0, 10, 7},
           {K::Knob, "IDS_EQ_TREBLE", 510, 74, "TREBLE", 2, 246, 0, 10, 7},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 620, 74, "OUTPUT", 2, 249, L, H, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 620, 74, "OUTPUT", 2, 249, skin::kOutLow, skin::kOutHigh, 0}}},
         {"pre_08", "IDS_PRE_08_GUI", 2, "CRIMSON", "Four-triode preamp with presence", 0x3a1216, 0xf6e0e0,
          0xff5a50, Finish::Tolex, 674, 5, "Crimson four-triode preamp",
          "Four triodes with fixed voicing, a bright gain pot, a tone stack and a presence shelf.",
@@ -79,7 +78,7 @@ const skin::PanelRows rows("preamps", [] {
           {K::Knob, "IDS_EQ_MID", 418, 74, "MIDDLE", 2, 245, 0, 10, 7},
           {K::Knob, "IDS_EQ_TREBLE", 480, 74, "TREBLE", 2, 246, 0, 10, 7},
           {K::Knob, "IDS_PRESENCE", 542, 74, "PRESENCE", 2, 247, 0, 10, 5},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 626, 74, "OUTPUT", 2, 249, L, H, 0}}},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 626, 74, "OUTPUT", 2, 249, skin::kOutLow, skin::kOutHigh, 0}}},
     };
 });
 

@@ -1,6 +1,6 @@
 // The utility modules' panels: the single tone stack and tube stage, and the
 // two level meters.
-#include "../skinPanels.h"
+#include "panelParts.h"
 
 namespace {
 
@@ -8,7 +8,6 @@ using K = skin::Kind;
 using skin::Finish;
 
 const skin::PanelRows rows("utility", [] {
-    const float L = -32, H = 32;
     return std::vector<skin::Panel>{
         {"utl_tonestack", "IDS_UTL_TONESTACK_GUI", 1, "TONE STACK", "Passive bass, middle, treble", 0x2b2620,
          0xf0e6d2, 0xe0b048, Finish::Painted, 674, 5, "Single tone stack",
@@ -20,21 +19,21 @@ const skin::PanelRows rows("utility", [] {
         {"utl_tube", "IDS_UTL_TUBE_GUI", 1, "VALVE", "One tube stage", 0x3a2418, 0xf6e6cc, 0xff9a40, Finish::Painted,
          674, 5, "Single tube stage",
          "One modelled tube stage of any type between an input and an output level.",
-         {{K::Knob, "IDS_INPUT_ADJUST", 330, 36, "INPUT", 3, 202, L, H, 0},
-          {K::Knob, "IDS_OUTPUT_ADJUST", 410, 36, "OUTPUT", 3, 28, L, H, -16},
+         {{K::Knob, "IDS_INPUT_ADJUST", 330, 36, "INPUT", 3, 202, skin::kOutLow, skin::kOutHigh, 0},
+          {K::Knob, "IDS_OUTPUT_ADJUST", 410, 36, "OUTPUT", 3, 28, skin::kOutLow, skin::kOutHigh, -16},
           {K::Button, "IDS_TUBE", 520, 36, "", 171, -1}}},
         {"utl_levels", "IDS_UTL_LEVELS_GUI", 1, "LEVEL", "Trim and meter", 0x1c2024, 0xe4e8ec, 0x60d080,
          Finish::Brushed, 674, 5, "Level meter",
          "A level trim with output meters; Learn sets the level that brings the loudest peak to full scale.",
-         {{K::Knob, "IDS_LEVEL_ADJUST", 290, 36, "LEVEL", 3, 28, L, H, 0},
+         {{K::Knob, "IDS_LEVEL_ADJUST", 290, 36, "LEVEL", 3, 28, skin::kOutLow, skin::kOutHigh, 0},
           {K::Meter, "IDS_LEFT", 440, 29, "L", 1, 129, -48, 6, -48},
           {K::Meter, "IDS_RIGHT", 440, 43, "R", 1, 130, -48, 6, -48},
           {K::Button, "IDS_LEARN", 580, 36, "", 123, 131}}},
         {"utl_stereo_levels", "IDS_UTL_STEREO_LEVELS_GUI", 1, "LEVEL II", "Trim and meter per channel", 0x1d1f27,
          0xe4e6f0, 0x70a0ff, Finish::Brushed, 674, 5, "Stereo level meter",
          "A level trim for each channel with output meters; Learn sets each channel's level to full scale.",
-         {{K::Knob, "IDS_LEVEL_ADJUST", 262, 36, "LEFT", 3, 28, L, H, 0},
-          {K::Knob, "IDS_LEVEL_ADJUST2", 318, 36, "RIGHT", 3, 229, L, H, 0},
+         {{K::Knob, "IDS_LEVEL_ADJUST", 262, 36, "LEFT", 3, 28, skin::kOutLow, skin::kOutHigh, 0},
+          {K::Knob, "IDS_LEVEL_ADJUST2", 318, 36, "RIGHT", 3, 229, skin::kOutLow, skin::kOutHigh, 0},
           {K::Meter, "IDS_LEFT", 460, 29, "L", 1, 129, -48, 6, -48},
           {K::Meter, "IDS_RIGHT", 460, 43, "R", 1, 130, -48, 6, -48},
           {K::Button, "IDS_LEARN", 590, 36, "", 123, 131}}},
