@@ -1,9 +1,8 @@
 // The effect starts the toolkit itself, as inside a host; its data come from a
-// shared data folder of this run's own, with the shipped key file.
+// shared data folder of this run's own, with the shipped data (key file, skin).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -13,11 +12,8 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/vlx-au-XXXXXX";
     const char* dir = mkdtemp(pattern);
     if (!dir) return 2;
-    {
-        std::ifstream in(std::string(VLX_SOURCE_DIR) + "/data/keys/utility_keys.txt", std::ios::binary);
-        std::ofstream out(std::string(dir) + "/utility_keys.txt", std::ios::binary);
-        out << in.rdbuf();
-    }
+    const std::string install = std::string("'") + VLX_SOURCE_DIR + "/scripts/install-data.sh' '" + dir + "' >/dev/null";
+    if (std::system(install.c_str()) != 0) return 2;
     setenv("VORLANCE_SHARED_DIR", dir, 1);
     setenv("G_DEBUG", "fatal-criticals", 1);
     const int rc = RUN_ALL_TESTS();

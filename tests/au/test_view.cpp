@@ -204,9 +204,10 @@ TEST(AuView, ShowsTheEditorInTheHostWindowUntilEitherSideCloses) {
         qwxAuWrapperView* view = v.view();
         ASSERT_NE(view->m_pTlwHook, nullptr);
         EXPECT_TRUE(view->m_pTlwHook->m_bEmbedded);
-        // The engine has no product editor yet: the placeholder fills the window.
-        ASSERT_NE(view->m_pPlaceholder, nullptr);
-        EXPECT_EQ(view->m_pPlaceholder->GetParent(), view->m_pTlwHook);
+        // The engine's editor fills the window.
+        EXPECT_EQ(view->m_pPlaceholder, nullptr);
+        ASSERT_NE(view->m_pPlugin->getGUI(), nullptr);
+        EXPECT_EQ(view->m_pPlugin->getGUI()->GetParent(), view->m_pTlwHook);
         EXPECT_EQ(host.children(), 1);
         if (effectFirst) {
             unit.reset();
@@ -225,8 +226,9 @@ TEST(AuView, ShowsTheEditorInTheHostWindowUntilEitherSideCloses) {
         View v(u.unit, host.window);
         EXPECT_EQ(v.view()->m_pTlwHook, nullptr);
         ASSERT_NE(v.view()->m_pTlw, nullptr);
-        ASSERT_NE(v.view()->m_pPlaceholder, nullptr);
-        EXPECT_EQ(v.view()->m_pPlaceholder->GetParent(), v.view()->m_pTlw);
+        EXPECT_EQ(v.view()->m_pPlaceholder, nullptr);
+        ASSERT_NE(v.view()->m_pPlugin->getGUI(), nullptr);
+        EXPECT_EQ(v.view()->m_pPlugin->getGUI()->GetParent(), v.view()->m_pTlw);
         EXPECT_EQ(host.children(), 0);
     }
     std::remove(file.c_str());

@@ -1,9 +1,9 @@
 // The plug-in finds its data in a shared data folder of this run's own, with
-// the shipped key file, so options written by one test reach no other program.
+// the shipped data (key file, skin), so options written by one test reach no
+// other program.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -13,11 +13,8 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/vlx-vst-XXXXXX";
     const char* dir = mkdtemp(pattern);
     if (!dir) return 2;
-    {
-        std::ifstream in(std::string(VLX_SOURCE_DIR) + "/data/keys/utility_keys.txt", std::ios::binary);
-        std::ofstream out(std::string(dir) + "/utility_keys.txt", std::ios::binary);
-        out << in.rdbuf();
-    }
+    const std::string install = std::string("'") + VLX_SOURCE_DIR + "/scripts/install-data.sh' '" + dir + "' >/dev/null";
+    if (std::system(install.c_str()) != 0) return 2;
     setenv("VORLANCE_SHARED_DIR", dir, 1);
     // A toolkit assertion inside the plug-in fails the test; the toolkit loads with the bundle.
     setenv("G_DEBUG", "fatal-criticals", 1);

@@ -23,8 +23,28 @@ int countErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
-// The placeholder's background while no product editor exists.
-const unsigned char kPanel[3] = {0x2A, 0x2E, 0x36};
+// The plain panel shown when the editor cannot be built.
+const unsigned char kPlainPanel[3] = {0x2A, 0x2E, 0x36};
+
+// The skinned editor covers the window: a picture of many colours, neither the
+// host's white background nor the plain panel.
+// Pixels in which two pictures of the editor differ, left of the scroll bar:
+// the toolkit's own bar fades in and out.
+size_t pixelsApart(const std::vector<unsigned char>& a, const Picture& b, int width) {
+    const int kScrollBarX = 750;
+    size_t apart = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.rgb.size(); i += 3)
+        if (int(i / 3 % size_t(width)) < kScrollBarX &&
+            (a[i] != b.rgb[i] || a[i + 1] != b.rgb[i + 1] || a[i + 2] != b.rgb[i + 2]))
+            ++apart;
+    return apart;
+}
+
+void expectEditorDrawn(const Picture& shot) {
+    EXPECT_GT(shot.distinctColours(), 200u);
+    EXPECT_LT(shot.shareOf(255, 255, 255, 0), 0.001);
+    EXPECT_LT(shot.shareOf(kPlainPanel[0], kPlainPanel[1], kPlainPanel[2], 0), 0.5);
+}
 
 // A plain host window of the editor's size, as a host without a toolkit makes it.
 class HostWindow {
@@ -111,6 +131,7 @@ TEST_F(EditorTest, OpensInsideTheHostWindowAndClosesTwentyTimes) {
     HostWindow host(width, height);
     ASSERT_NE(host.display, nullptr) << "no X display";
     size_t topLevelsAfterFirst = 0;
+    std::vector<unsigned char> first;
 
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
@@ -127,11 +148,15 @@ TEST_F(EditorTest, OpensInsideTheHostWindowAndClosesTwentyTimes) {
         EXPECT_EQ(a.height, height);
         EXPECT_EQ(a.map_state, IsViewable);
 
-        // Drawn: the panel covers the host window, its title drawn on it.
+        // Drawn: the editor covers the host window, the same picture at every opening.
         const Picture shot = grab(host.display, host.window, 0, 0, width, height);
-        if (round == 0) writePng(std::string(VLX_SCREENSHOT_DIR) + "/vst_editor.png", shot);
-        EXPECT_GT(shot.shareOf(kPanel[0], kPanel[1], kPanel[2]), 0.9);
-        EXPECT_GT(shot.distinctColours(), 2u);
+        if (round == 0) {
+            writePng(std::string(VLX_SCREENSHOT_DIR) + "/vst_editor.png", shot);
+            expectEditorDrawn(shot);
+            first = shot.rgb;
+        } else {
+            EXPECT_EQ(pixelsApart(first, shot, width), 0u);
+        }
 
         effect.dispatch(effEditClose);
         pump(effect, 3);
@@ -224,7 +249,7 @@ TEST_F(EditorTest, TwoEditorsOfTwoInstancesAtOnce) {
     pump(b);
     EXPECT_TRUE(hostA.children().empty());
     EXPECT_EQ(hostB.children().size(), 1u);
-    EXPECT_GT(grab(hostB.display, hostB.window, 0, 0, r.right, r.bottom).shareOf(kPanel[0], kPanel[1], kPanel[2]), 0.9);
+    expectEditorDrawn(grab(hostB.display, hostB.window, 0, 0, r.right, r.bottom));
     b.dispatch(effEditClose);
     EXPECT_TRUE(hostB.children().empty());
 }
@@ -282,10 +307,8 @@ TEST_F(EditorTest, WindowStyleByHostOptionsAndOverride) {
                     overlay = w.second;
             EXPECT_EQ(overlay.x, 100 + c.offsetX);
             EXPECT_EQ(overlay.y, 120 + c.offsetY);
-            EXPECT_GT(grab(hostWindow.display, DefaultRootWindow(hostWindow.display), overlay.x, overlay.y, r.right,
-                           r.bottom)
-                          .shareOf(kPanel[0], kPanel[1], kPanel[2]),
-                      0.9);
+            expectEditorDrawn(
+                grab(hostWindow.display, DefaultRootWindow(hostWindow.display), overlay.x, overlay.y, r.right, r.bottom));
         }
         effect.dispatch(effEditClose);
         pump(effect, 3);

@@ -102,8 +102,9 @@ OSStatus qwxAuWrapperView::CreateUI(float, float) {
         holder = m_pTlw;
     }
     if (holder) {
-        // The product editor stays out of plug-in windows for now, as in the VST shell.
-        m_pPlaceholder = qwxMakeEditorPlaceholder(holder, holder->GetClientSize());
+        // The engine's editor fills the window; without one (no skin) a plain panel.
+        if (!m_pPlugin->createGUI(holder))
+            m_pPlaceholder = qwxMakeEditorPlaceholder(holder, holder->GetClientSize());
         if (g_pApp) g_pApp->SetTopWindow(holder);
         holder->Refresh();
     }

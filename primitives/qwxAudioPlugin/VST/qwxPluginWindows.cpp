@@ -137,6 +137,31 @@ gboolean onWindowDestroyedWithHost(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
+// Seen before the toolkit learns of it: our window went with the host's. The
+// widget is hidden and unrealized now, while the toolkit still has its frame
+// clock; once it counts the window as destroyed, a style update still waiting
+// for the next frame can no longer be cancelled cleanly.
+GdkFilterReturn onOwnWindowEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
+    const XEvent* event = static_cast<const XEvent*>(native);
+    auto* window = static_cast<qwxMacTlwHook*>(data);
+    if (event->type != DestroyNotify || window->m_bHostGone || window->m_bClosing ||
+        event->xdestroywindow.window != window->m_ownWindow)
+        return GDK_FILTER_CONTINUE;
+    window->m_bHostGone = true;
+    ErrorTrap trap;
+    gtk_widget_hide(window->GetHandle());
+    gtk_widget_unrealize(window->GetHandle());
+    return GDK_FILTER_REMOVE;
+}
+
+void stopWatching(qwxMacTlwHook* window) {
+    auto* own = static_cast<GdkWindow*>(window->m_pWatched);
+    if (!own) return;
+    gdk_window_remove_filter(own, onOwnWindowEvent, window);
+    g_object_unref(own);
+    window->m_pWatched = nullptr;
+}
+
 }  // namespace
 
 // ---- Host-window wrapper.
@@ -165,6 +190,11 @@ bool qwxMacTlwHook::Create(unsigned long hostWindow, const wxSize& size, bool /*
     if (!embedInto(own, hostWindow)) return false;
     m_bEmbedded = true;
     g_signal_connect(GetHandle(), "destroy-event", G_CALLBACK(onWindowDestroyedWithHost), this);
+    m_ownWindow = own;
+    if (GdkWindow* watched = gtk_widget_get_window(GetHandle())) {
+        m_pWatched = g_object_ref(watched);
+        gdk_window_add_filter(watched, onOwnWindowEvent, this);
+    }
     placeWindow(own, 0, 0, size);
     Show(true);
     m_pIdleTimer = new wxTimer(this, QWX_IDLE_TIMER_ID);
@@ -173,6 +203,7 @@ bool qwxMacTlwHook::Create(unsigned long hostWindow, const wxSize& size, bool /*
 }
 
 qwxMacTlwHook::~qwxMacTlwHook() {
+    stopWatching(this);
     delete m_pIdleTimer;
     m_pIdleTimer = nullptr;
 }
@@ -198,6 +229,7 @@ void qwxMacTlwHook::OnClose(wxCloseEvent& event) {
 void closeQwxTlwHook(qwxMacTlwHook* window) {
     if (!window) return;
     window->m_bClosing = true;
+    stopWatching(window);
     delete window->m_pIdleTimer;
     window->m_pIdleTimer = nullptr;
     {

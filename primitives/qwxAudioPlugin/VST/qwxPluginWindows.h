@@ -36,6 +36,8 @@ public:
     bool m_bClosing = false;
     bool m_bEmbedded = false;  // inside the host's window; false when that window was not there
     bool m_bHostGone = false;  // the host destroyed its window, ours with it
+    unsigned long m_ownWindow = 0;  // our X11 window, watched for its destruction
+    void* m_pWatched = nullptr;     // the toolkit's window for it, while watched
     wxTimer* m_pIdleTimer = nullptr;
 
     wxDECLARE_EVENT_TABLE();

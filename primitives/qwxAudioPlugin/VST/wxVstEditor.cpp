@@ -149,9 +149,9 @@ bool wxVstEditor::open(void* window) {
     TKLLOG(TKL_LOG_STATUS, "GetSize of parent window %dx%d", holder->GetSize().GetWidth(), holder->GetSize().GetHeight());
     TKLLOG(TKL_LOG_STATUS, "GetPosition of parent window %dx%d", holder->GetPosition().x, holder->GetPosition().y);
 
-    // The product editor stays out of plug-in windows until its teardown
-    // survives a host that destroys its window first; the placeholder fills it.
-    placeholder = qwxMakeEditorPlaceholder(holder, holder->GetClientSize());
+    // The engine's editor fills the window; without one (no skin) a plain
+    // panel keeps the window's life visible.
+    if (!engine->createGUI(holder)) placeholder = qwxMakeEditorPlaceholder(holder, holder->GetClientSize());
     if (g_pApp) g_pApp->SetTopWindow(holder);
     holder->Refresh();
     engine->dontSkipProcessing();
