@@ -35,6 +35,8 @@ void tweakAlinearityMoved(qwxSlider* slider, qwxGraph* graph);
 wxChoice* tweakMakeChoice(wxWindow* parent, int id, const char* const* texts, const int* values, int count,
                           float setting, const wxSize& size = wxDefaultSize);
 int tweakChoiceValue(const wxChoice* choice);
+// The test frequencies of the sine and burst pages, 50 .. 5000 Hz.
+wxChoice* tweakMakeFrequencyChoice(wxWindow* parent, int id, float setting, const wxSize& size = wxDefaultSize);
 
 class TweakModuleFrequencyResponse : public tweakPage {
 public:
@@ -86,60 +88,82 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-class TweakModuleOscilloscope : public tweakPage {
+// What the oscilloscope and transient pages share: one trace of the page's test
+// signal through the module (or a private tube stage), and the choices of its
+// frequency and level. Each page keeps settings of its own.
+class tweakTracePage : public tweakPage {
 public:
-    TweakModuleOscilloscope() {}
+    void set(Vw_miscCoreAccess* core, qwxcTube3<float, 0>* stage);
+
+    void OnSChoiceFrequencySelected(wxCommandEvent& event);
+    void OnSChoiceDbSelected(wxCommandEvent& event);
+    void OnSRefreshClick(wxCommandEvent& event);
+
+    Vw_miscCoreAccess* module = nullptr;
+    qwxcTube3<float, 0>* tube = nullptr;
+    wxChoice* frequencyChoice = nullptr;
+    wxChoice* levelChoice = nullptr;
+    qwxGraph* graph = nullptr;
+
+protected:
+    // The page's frequency and level settings and the trace colours.
+    tweakTracePage(float& frequency, float& level, const wxColour& outAxis, const wxColour& inAxis)
+        : frequencySetting(frequency), levelSetting(level), outColour(outAxis), inColour(inAxis) {}
+    // The two choices from the settings (levels -24 .. 50 dB).
+    void makeSignalChoices(int frequencyId, int levelId, const wxSize& size = wxDefaultSize);
+    // Samples of the trace at the rate (above 0), and its test signal.
+    virtual int traceLength(float rate) const = 0;
+    virtual void makeSignal(float* out, int count, float rate) const = 0;
+
+    float& frequencySetting;
+    float& levelSetting;
+
+private:
+    wxColour outColour, inColour;
+};
+
+class TweakModuleOscilloscope : public tweakTracePage {
+public:
+    TweakModuleOscilloscope();
     TweakModuleOscilloscope(wxWindow* parent, wxWindowID id, const wxString& caption,
                             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                             long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     void CreateControls() override;
-    void set(Vw_miscCoreAccess* core, qwxcTube3<float, 0>* stage);
 
-    void OnSChoiceFrequencySelected(wxCommandEvent& event);
-    void OnSChoiceDbSelected(wxCommandEvent& event);
     void OnChoice1Selected(wxCommandEvent& event);
-    void OnSRefreshClick(wxCommandEvent& event);
 
-    Vw_miscCoreAccess* module = nullptr;
-    qwxcTube3<float, 0>* tube = nullptr;
-    wxChoice* frequencyChoice = nullptr;
-    wxChoice* levelChoice = nullptr;
     wxChoice* periodsChoice = nullptr;
-    qwxGraph* graph = nullptr;
 
 private:
+    int traceLength(float rate) const override;
+    void makeSignal(float* out, int count, float rate) const override;
+
     wxDECLARE_DYNAMIC_CLASS(TweakModuleOscilloscope);
     wxDECLARE_EVENT_TABLE();
 };
 
-class TweakModuleTransient : public tweakPage {
+class TweakModuleTransient : public tweakTracePage {
 public:
-    TweakModuleTransient() {}
+    TweakModuleTransient();
     TweakModuleTransient(wxWindow* parent, wxWindowID id, const wxString& caption,
                          const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                          long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     void CreateControls() override;
-    void set(Vw_miscCoreAccess* core, qwxcTube3<float, 0>* stage);
 
-    void OnSChoiceFrequencySelected(wxCommandEvent& event);
-    void OnSChoiceDbSelected(wxCommandEvent& event);
     void OnChoice1Selected(wxCommandEvent& event);
     void OnChoiceSelected(wxCommandEvent& event);
-    void OnSRefreshClick(wxCommandEvent& event);
 
-    Vw_miscCoreAccess* module = nullptr;
-    qwxcTube3<float, 0>* tube = nullptr;
-    wxChoice* frequencyChoice = nullptr;
-    wxChoice* levelChoice = nullptr;
     wxChoice* transientChoice = nullptr;
     wxChoice* lengthChoice = nullptr;
-    qwxGraph* graph = nullptr;
 
 private:
+    int traceLength(float rate) const override;
+    void makeSignal(float* out, int count, float rate) const override;
+
     wxDECLARE_DYNAMIC_CLASS(TweakModuleTransient);
     wxDECLARE_EVENT_TABLE();
 };

@@ -16,9 +16,6 @@ float g_thdFrequency = 150.0f;
 float g_thdDb = 0.0f;
 int g_thdHarmonics = 6;
 
-const char* const kFrequencies[] = {"50 Hz",  "100 Hz",  "150 Hz",  "300 Hz", "600 Hz",
-                                    "1000 Hz", "1500 Hz", "2000 Hz", "5000 Hz"};
-const int kFrequencyValues[] = {50, 100, 150, 300, 600, 1000, 1500, 2000, 5000};
 const char* const kLevels[] = {"-64 dB", "-48 dB", "-16 dB", "-8 dB", "-3 dB", "0 dB",
                                "3 dB",   "8 dB",   "16 dB",  "48 dB", "64 dB"};
 const int kLevelValues[] = {-64, -48, -16, -8, -3, 0, 3, 8, 16, 48, 64};
@@ -54,10 +51,9 @@ void TweakModuleThdAnalysis::CreateControls() {
     SetSizer(top);
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     top->Add(row, 0, 0, 5);
-    const int F = int(sizeof kFrequencyValues / sizeof *kFrequencyValues);
     const int L = int(sizeof kLevelValues / sizeof *kLevelValues);
     const int H = int(sizeof kHarmonicValues / sizeof *kHarmonicValues);
-    frequencyChoice = tweakMakeChoice(this, ID_THD_FREQ, kFrequencies, kFrequencyValues, F, g_thdFrequency);
+    frequencyChoice = tweakMakeFrequencyChoice(this, ID_THD_FREQ, g_thdFrequency);
     levelChoice = tweakMakeChoice(this, ID_THD_DB, kLevels, kLevelValues, L, g_thdDb);
     harmonicsChoice = tweakMakeChoice(this, ID_THD_HARMONICS, kHarmonics, kHarmonicValues, H, float(g_thdHarmonics));
     for (wxChoice* c : {frequencyChoice, levelChoice, harmonicsChoice})
