@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include <wx/button.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
 
 #include "plot/qwxGraph.h"
 #include "qwxAudioPlugin/Vw_miscCoreAccess.h"
@@ -57,6 +59,27 @@ const int kTraceLevelValues[] = {-24, -12, -9, -6, -3, 0, 3, 6, 9, 12, 15, 18, 2
 
 wxChoice* tweakMakeFrequencyChoice(wxWindow* parent, int id, float setting, const wxSize& size) {
     return tweakMakeChoice(parent, id, kFrequencies, kFrequencyValues, 9, setting, size);
+}
+
+wxButton* tweakMakeDoneButton(wxWindow* parent) {
+    wxButton* done = new wxButton(parent, wxID_CANCEL, _("Done"));
+    done->SetDefault();
+    return done;
+}
+
+qwxGraph* tweakLayoutSinePage(wxWindow* page, std::initializer_list<wxChoice*> choices, int refreshId,
+                              float xAlinearity) {
+    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
+    page->SetSizer(top);
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(row);
+    for (wxChoice* c : choices) row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(20, 5, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(new wxButton(page, refreshId, _("Refresh")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(tweakMakeDoneButton(page), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    qwxGraph* graph = tweakMakeGraph(page, wxSize(-1, 400), xAlinearity);
+    top->Add(graph, 0, wxEXPAND | wxALL, 5);
+    return graph;
 }
 
 void tweakPrepareResponsePlot(qwxGraph* graph, qwxSlider* slider, float rate, float levelMin, float levelMax) {

@@ -5,6 +5,9 @@
 // Their choices live in file-scope settings for the rest of the run, never stored.
 #pragma once
 
+#include <initializer_list>
+
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/stattext.h>
 
@@ -37,6 +40,12 @@ wxChoice* tweakMakeChoice(wxWindow* parent, int id, const char* const* texts, co
 int tweakChoiceValue(const wxChoice* choice);
 // The test frequencies of the sine and burst pages, 50 .. 5000 Hz.
 wxChoice* tweakMakeFrequencyChoice(wxWindow* parent, int id, float setting, const wxSize& size = wxDefaultSize);
+// The "Done" button that closes a measuring page, its default button.
+wxButton* tweakMakeDoneButton(wxWindow* parent);
+// The layout of the sine pages: one row of the page's choices, "Refresh" and
+// "Done" over a graph 400 high with the given frequency-axis warping.
+qwxGraph* tweakLayoutSinePage(wxWindow* page, std::initializer_list<wxChoice*> choices, int refreshId,
+                              float xAlinearity);
 
 class TweakModuleFrequencyResponse : public tweakPage {
 public:

@@ -48,21 +48,9 @@ bool TweakModuleOscilloscope::Create(wxWindow* parent, wxWindowID id, const wxSt
 }
 
 void TweakModuleOscilloscope::CreateControls() {
-    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
-    SetSizer(top);
-    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(row);
     makeSignalChoices(ID_OSC_FREQ, ID_OSC_DB);
     periodsChoice = tweakMakeChoice(this, ID_OSC_PERIODS, kPeriods, kPeriodValues, 10, g_oscRevs);
-    for (wxChoice* c : {frequencyChoice, levelChoice, periodsChoice})
-        row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    row->Add(20, 5, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    row->Add(new wxButton(this, ID_OSC_REFRESH, _("Refresh")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    wxButton* done = new wxButton(this, wxID_CANCEL, _("Done"));
-    done->SetDefault();
-    row->Add(done, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    graph = tweakMakeGraph(this, wxSize(-1, 400), -1.0f);
-    top->Add(graph, 0, wxEXPAND | wxALL, 5);
+    graph = tweakLayoutSinePage(this, {frequencyChoice, levelChoice, periodsChoice}, ID_OSC_REFRESH, -1.0f);
     tube = nullptr;
 }
 

@@ -47,24 +47,12 @@ bool TweakModuleThdAnalysis::Create(wxWindow* parent, wxWindowID id, const wxStr
 }
 
 void TweakModuleThdAnalysis::CreateControls() {
-    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
-    SetSizer(top);
-    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(row, 0, 0, 5);
     const int L = int(sizeof kLevelValues / sizeof *kLevelValues);
     const int H = int(sizeof kHarmonicValues / sizeof *kHarmonicValues);
     frequencyChoice = tweakMakeFrequencyChoice(this, ID_THD_FREQ, g_thdFrequency);
     levelChoice = tweakMakeChoice(this, ID_THD_DB, kLevels, kLevelValues, L, g_thdDb);
     harmonicsChoice = tweakMakeChoice(this, ID_THD_HARMONICS, kHarmonics, kHarmonicValues, H, float(g_thdHarmonics));
-    for (wxChoice* c : {frequencyChoice, levelChoice, harmonicsChoice})
-        row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    row->Add(20, 5, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    row->Add(new wxButton(this, ID_THD_REFRESH, _("Refresh")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    wxButton* done = new wxButton(this, wxID_CANCEL, _("Done"));
-    done->SetDefault();
-    row->Add(done, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    graph = tweakMakeGraph(this, wxSize(-1, 400), 5.0f);
-    top->Add(graph, 0, wxEXPAND | wxALL, 5);
+    graph = tweakLayoutSinePage(this, {frequencyChoice, levelChoice, harmonicsChoice}, ID_THD_REFRESH, 5.0f);
 }
 
 int TweakModuleThdAnalysis::set(Vw_miscCoreAccess* core) {

@@ -65,9 +65,7 @@ void TweakModuleTransient::CreateControls() {
     row->Add(grid, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     for (const char* text : {"Burst frequency", "Peak volume", "Transient length", "Analysis length"})
         grid->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation(text)), 0, wxALIGN_CENTER);
-    wxButton* done = new wxButton(this, wxID_CANCEL, _("Done"));
-    done->SetDefault();
-    grid->Add(done, 0, wxALIGN_CENTER | wxLEFT, 5);
+    grid->Add(tweakMakeDoneButton(this), 0, wxALIGN_CENTER | wxLEFT, 5);
     const wxSize wide(128, -1);
     makeSignalChoices(ID_TR_FREQ, ID_TR_DB, wide);
     transientChoice = tweakMakeChoice(this, ID_TR_HALFLIFE, kHalfLives, kHalfLifeValues, 9, g_oscTransLength, wide);
