@@ -146,12 +146,10 @@ void tweakTracePage::OnSRefreshClick(wxCommandEvent&) { set(module, tube); }
 
 namespace {
 
-const long kMeasuringStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
-
 // Built on the stack, measured once, shown modally, gone when the modal loop ends.
 template <typename Page, typename Measure>
 void runMeasuringPage(wxWindow* parent, const wxString& title, Measure measure) {
-    Page page(parent, -1, title, wxDefaultPosition, wxSize(400, 300), kMeasuringStyle);
+    Page page(parent, -1, title, wxDefaultPosition, wxSize(400, 300), tweakFixedPageStyle);
     measure(page);
     tweakRunModal(&page);
 }

@@ -52,9 +52,9 @@ public:
     TweakModuleFrequencyResponse() {}
     TweakModuleFrequencyResponse(wxWindow* parent, wxWindowID id, const wxString& caption,
                                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                                 long style = tweakFixedPageStyle);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void CreateControls() override;
     int set(Vw_miscCoreAccess* core);
 
@@ -75,9 +75,9 @@ public:
     TweakModuleThdAnalysis() {}
     TweakModuleThdAnalysis(wxWindow* parent, wxWindowID id, const wxString& caption,
                            const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                           long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                           long style = tweakFixedPageStyle);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void CreateControls() override;
     int set(Vw_miscCoreAccess* core);
 
@@ -136,9 +136,9 @@ public:
     TweakModuleOscilloscope();
     TweakModuleOscilloscope(wxWindow* parent, wxWindowID id, const wxString& caption,
                             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                            long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                            long style = tweakFixedPageStyle);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void CreateControls() override;
 
     void OnChoice1Selected(wxCommandEvent& event);
@@ -158,9 +158,9 @@ public:
     TweakModuleTransient();
     TweakModuleTransient(wxWindow* parent, wxWindowID id, const wxString& caption,
                          const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                         long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                         long style = tweakFixedPageStyle);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void CreateControls() override;
 
     void OnChoice1Selected(wxCommandEvent& event);
@@ -181,9 +181,9 @@ class TweakModuleIR : public tweakPage {
 public:
     TweakModuleIR() {}
     TweakModuleIR(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                  const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                  const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void CreateControls() override;
     void set(Vw_miscCoreAccess* core);
     // The captured, normalised and trimmed response (delete[] by the caller).

@@ -515,12 +515,10 @@ void tweakModuleDialog::openItem(int index) {
             });
             break;
         case TWEAK_TYPE_TUBE:
-            runPage<TweakModuleTubeV2>(this, title, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
-                                       [&](TweakModuleTubeV2& p) {
-                                           p.setStruct(static_cast<TUBE_SET*>(item.record), module,
-                                                       static_cast<Vw_qwxcTube*>(item.dspObject), item.count,
-                                                       item.options);
-                                       });
+            runPage<TweakModuleTubeV2>(this, title, tweakFixedPageStyle, [&](TweakModuleTubeV2& p) {
+                p.setStruct(static_cast<TUBE_SET*>(item.record), module, static_cast<Vw_qwxcTube*>(item.dspObject),
+                            item.count, item.options);
+            });
             break;
         case TWEAK_TYPE_TONESTACK:
             runPage<TweakModuleTonestack>(this, title, R, [&](TweakModuleTonestack& p) {
