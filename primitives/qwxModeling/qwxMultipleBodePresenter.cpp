@@ -231,34 +231,38 @@ wxCheckBox* integrateBox(wxWindow* parent, int id) {
 const int kCell = wxALIGN_CENTER_VERTICAL | wxALL;
 
 // What every filter page starts with: the type, the frequency, "Integrate!" and
-// a row of coarse and fine dB.
+// a row of coarse and fine dB, built into the presenter's own controls.
+struct filterPageControls {
+    wxChoice*& type;
+    qwxSlider*& freq;
+    wxCheckBox*& integrate;
+    qwxSlider*& coarseDb;
+    qwxSlider*& fineDb;
+};
+
 struct filterPageHead {
     wxPanel* page;
     wxFlexGridSizer* grid;
-    wxChoice* type;
-    qwxSlider* freq;
-    wxCheckBox* integrate;
-    qwxSlider* coarseDb;
-    qwxSlider* fineDb;
 };
 
 filterPageHead filterPage(wxNotebook* book, int pageId, int typeId, bool secondOrderKinds, int freqId,
-                          int integrateId, int coarseId, const char* coarseLabel, float coarseMax, int fineId) {
+                          int integrateId, int coarseId, const char* coarseLabel, float coarseMax, int fineId,
+                          const filterPageControls& c) {
     filterPageHead h;
     h.page = new wxPanel(book, pageId);
     h.grid = new wxFlexGridSizer(2, 0, 0);
     h.page->SetSizer(h.grid);
-    h.type = filterTypes(h.page, typeId, secondOrderKinds);
-    h.grid->Add(h.type, 0, kCell, 5);
-    h.freq = bodeSlider(h.page, freqId, 500, 6, 1000, "Frequency", 20000, 5, "%.02fHz");
-    h.grid->Add(h.freq, 0, kCell, 5);
-    h.integrate = integrateBox(h.page, integrateId);
-    h.grid->Add(h.integrate, 0, kCell, 5);
+    c.type = filterTypes(h.page, typeId, secondOrderKinds);
+    h.grid->Add(c.type, 0, kCell, 5);
+    c.freq = bodeSlider(h.page, freqId, 500, 6, 1000, "Frequency", 20000, 5, "%.02fHz");
+    h.grid->Add(c.freq, 0, kCell, 5);
+    c.integrate = integrateBox(h.page, integrateId);
+    h.grid->Add(c.integrate, 0, kCell, 5);
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-    h.coarseDb = bodeSlider(h.page, coarseId, 150, -1, 0, coarseLabel, coarseMax, -32, "%.02fdB");
-    h.fineDb = bodeSlider(h.page, fineId, 350, -1, 0, "Fine dB", 12, -12, "%.02fdB");
-    row->Add(h.coarseDb, 0, kCell, 0);
-    row->Add(h.fineDb, 0, kCell | wxLEFT, 5);
+    c.coarseDb = bodeSlider(h.page, coarseId, 150, -1, 0, coarseLabel, coarseMax, -32, "%.02fdB");
+    c.fineDb = bodeSlider(h.page, fineId, 350, -1, 0, "Fine dB", 12, -12, "%.02fdB");
+    row->Add(c.coarseDb, 0, kCell, 0);
+    row->Add(c.fineDb, 0, kCell | wxLEFT, 5);
     h.grid->Add(row, 0, kCell, 5);
     return h;
 }
@@ -311,13 +315,10 @@ void qwxMultipleBodePresenter::CreateControls() {
     const int cell = kCell;
     // Filter 1
     {
-        const filterPageHead h = filterPage(filterNotebook, ID_BODE_FILTER1_PAGE, ID_BODE_TYPE1, false, ID_BODE_FREQ1,
-                                            ID_BODE_INTEGRATE1, ID_BODE_COARSE_DB1, "Coarse dB", 18, ID_BODE_FINE_DB1);
-        typeChoice1 = h.type;
-        freqSlider1 = h.freq;
-        integrateCheck1 = h.integrate;
-        coarseDbSlider1 = h.coarseDb;
-        fineDbSlider1 = h.fineDb;
+        const filterPageHead h =
+            filterPage(filterNotebook, ID_BODE_FILTER1_PAGE, ID_BODE_TYPE1, false, ID_BODE_FREQ1, ID_BODE_INTEGRATE1,
+                       ID_BODE_COARSE_DB1, "Coarse dB", 18, ID_BODE_FINE_DB1,
+                       {typeChoice1, freqSlider1, integrateCheck1, coarseDbSlider1, fineDbSlider1});
         wxPanel* page = h.page;
         wxFlexGridSizer* g = h.grid;
         totalGainText = new wxStaticText(page, ID_BODE_STATIC, _("Total gain"), wxDefaultPosition, wxSize(100, -1));
@@ -332,13 +333,9 @@ void qwxMultipleBodePresenter::CreateControls() {
     }
     // Filter 2
     {
-        const filterPageHead h = filterPage(filterNotebook, ID_BODE_FILTER2_PAGE, ID_BODE_TYPE2, true, ID_BODE_FREQ2,
-                                            ID_BODE_INTEGRATE2, ID_BODE_DB2, "dB", 20, ID_BODE_FINE_DB2);
-        typeChoice2 = h.type;
-        freqSlider2 = h.freq;
-        integrateCheck2 = h.integrate;
-        coarseDbSlider2 = h.coarseDb;
-        fineDbSlider2 = h.fineDb;
+        const filterPageHead h = filterPage(
+            filterNotebook, ID_BODE_FILTER2_PAGE, ID_BODE_TYPE2, true, ID_BODE_FREQ2, ID_BODE_INTEGRATE2, ID_BODE_DB2,
+            "dB", 20, ID_BODE_FINE_DB2, {typeChoice2, freqSlider2, integrateCheck2, coarseDbSlider2, fineDbSlider2});
         h.grid->Add(5, 5, 0, cell, 5);
         qSlider = bodeSlider(h.page, ID_BODE_Q2, 500, 6, 0.7f, "Q (for EQ, LP only)", 10, 0.01f, "%.02f");
         h.grid->Add(qSlider, 0, cell, 5);
@@ -346,13 +343,10 @@ void qwxMultipleBodePresenter::CreateControls() {
     }
     // Filter 3
     {
-        const filterPageHead h = filterPage(filterNotebook, ID_BODE_FILTER3_PAGE, ID_BODE_TYPE3, false, ID_BODE_FREQ3,
-                                            ID_BODE_INTEGRATE3, ID_BODE_COARSE_DB3, "Coarse dB", 18, ID_BODE_FINE_DB3);
-        typeChoice3 = h.type;
-        freqSlider3 = h.freq;
-        integrateCheck3 = h.integrate;
-        coarseDbSlider3 = h.coarseDb;
-        fineDbSlider3 = h.fineDb;
+        const filterPageHead h =
+            filterPage(filterNotebook, ID_BODE_FILTER3_PAGE, ID_BODE_TYPE3, false, ID_BODE_FREQ3, ID_BODE_INTEGRATE3,
+                       ID_BODE_COARSE_DB3, "Coarse dB", 18, ID_BODE_FINE_DB3,
+                       {typeChoice3, freqSlider3, integrateCheck3, coarseDbSlider3, fineDbSlider3});
         filterNotebook->AddPage(h.page, _("Filter 3"));
     }
     // One-shot code
