@@ -111,6 +111,13 @@ void tweakAlinearityMoved(qwxSlider* slider, qwxGraph* graph) {
 
 // ---------------------------------------------------------------- trace pages
 
+bool tweakTracePage::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                            const wxSize& size, long style) {
+    frequencyChoice = levelChoice = nullptr;
+    graph = nullptr;
+    return createPage(parent, id, caption, pos, size, style);
+}
+
 void tweakTracePage::makeSignalChoices(int frequencyId, int levelId, const wxSize& size) {
     frequencyChoice = tweakMakeFrequencyChoice(this, frequencyId, frequencySetting, size);
     levelChoice = tweakMakeChoice(this, levelId, kTraceLevels, kTraceLevelValues, 19, levelSetting, size);

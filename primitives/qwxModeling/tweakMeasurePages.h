@@ -102,6 +102,8 @@ private:
 // frequency and level. Each page keeps settings of its own.
 class tweakTracePage : public tweakPage {
 public:
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void set(Vw_miscCoreAccess* core, qwxcTube3<float, 0>* stage);
 
     void OnSChoiceFrequencySelected(wxCommandEvent& event);
@@ -137,8 +139,6 @@ public:
     TweakModuleOscilloscope(wxWindow* parent, wxWindowID id, const wxString& caption,
                             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                             long style = tweakFixedPageStyle);
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void CreateControls() override;
 
     void OnChoice1Selected(wxCommandEvent& event);
@@ -159,8 +159,6 @@ public:
     TweakModuleTransient(wxWindow* parent, wxWindowID id, const wxString& caption,
                          const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                          long style = tweakFixedPageStyle);
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void CreateControls() override;
 
     void OnChoice1Selected(wxCommandEvent& event);

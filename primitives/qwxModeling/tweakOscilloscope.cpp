@@ -40,13 +40,6 @@ TweakModuleOscilloscope::TweakModuleOscilloscope(wxWindow* parent, wxWindowID id
     Create(parent, id, caption, pos, size, style);
 }
 
-bool TweakModuleOscilloscope::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                                     const wxSize& size, long style) {
-    frequencyChoice = levelChoice = periodsChoice = nullptr;
-    graph = nullptr;
-    return createPage(parent, id, caption, pos, size, style);
-}
-
 void TweakModuleOscilloscope::CreateControls() {
     makeSignalChoices(ID_OSC_FREQ, ID_OSC_DB);
     periodsChoice = tweakMakeChoice(this, ID_OSC_PERIODS, kPeriods, kPeriodValues, 10, g_oscRevs);

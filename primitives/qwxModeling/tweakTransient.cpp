@@ -49,13 +49,6 @@ TweakModuleTransient::TweakModuleTransient(wxWindow* parent, wxWindowID id, cons
     Create(parent, id, caption, pos, size, style);
 }
 
-bool TweakModuleTransient::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                                  const wxSize& size, long style) {
-    frequencyChoice = levelChoice = transientChoice = lengthChoice = nullptr;
-    graph = nullptr;
-    return createPage(parent, id, caption, pos, size, style);
-}
-
 void TweakModuleTransient::CreateControls() {
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
