@@ -27,7 +27,7 @@ endfunction()
 # Headers at the top of primitives/ that every component may use.
 set(VLX_COMMON_VIEW ${CMAKE_BINARY_DIR}/include_views/common)
 file(MAKE_DIRECTORY ${VLX_COMMON_VIEW})
-file(GLOB VLX_COMMON_HEADERS ${CMAKE_SOURCE_DIR}/primitives/*.h)
+file(GLOB VLX_COMMON_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/primitives/*.h)
 foreach(header IN LISTS VLX_COMMON_HEADERS)
   get_filename_component(header_name ${header} NAME)
   if(NOT EXISTS ${VLX_COMMON_VIEW}/${header_name})

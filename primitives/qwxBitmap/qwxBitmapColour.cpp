@@ -243,28 +243,31 @@ void qwxBitmap::multiply(float r, float g, float b, float a) {
     }
 }
 
-void qwxBitmap::modulateHSL(float dh, float ds, float dl, float factor) {
-    if (!usable()) return;
-    for (int y = 0; y < ph(); ++y) {
-        unsigned char* p = px(0, y);
-        for (int x = 0; x < pw(); ++x, p += 4) {
+// Every pixel through HSL: `change` gets a pixel's hue, saturation and lightness
+// and writes its colour bytes.
+template <typename Change>
+static void eachPixelHsl(const qwxBitmap& bitmap, Change change) {
+    if (!bitmap.usable()) return;
+    for (int y = 0; y < bitmap.ph(); ++y) {
+        unsigned char* p = bitmap.px(0, y);
+        for (int x = 0; x < bitmap.pw(); ++x, p += 4) {
             float h, s, l;
             rgbToHsl(p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f, h, s, l);
-            hslToRgb(h + dh, s + ds, l + dl, factor, p + 1);
+            change(h, s, l, p + 1);
         }
     }
 }
 
+void qwxBitmap::modulateHSL(float dh, float ds, float dl, float factor) {
+    eachPixelHsl(*this, [&](float h, float s, float l, unsigned char* rgb) {
+        hslToRgb(h + dh, s + ds, l + dl, factor, rgb);
+    });
+}
+
 void qwxBitmap::desaturate(float amount) {
-    if (!usable()) return;
-    for (int y = 0; y < ph(); ++y) {
-        unsigned char* p = px(0, y);
-        for (int x = 0; x < pw(); ++x, p += 4) {
-            float h, s, l;
-            rgbToHsl(p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f, h, s, l);
-            hslToRgb(h, s * (1.0f - amount), l, 1.0f, p + 1);
-        }
-    }
+    eachPixelHsl(*this, [&](float h, float s, float l, unsigned char* rgb) {
+        hslToRgb(h, s * (1.0f - amount), l, 1.0f, rgb);
+    });
 }
 
 // The left edge follows the top amount and the right edge the bottom amount.

@@ -73,18 +73,23 @@ unsigned currentThreadId32() {
     return static_cast<unsigned>(static_cast<uint64_t>(wxThread::GetCurrentId()) & 0xffffffffu);
 }
 
-// Escapes & < > " so that paths and names in messages cannot break the page.
+// The entity that stands for c on the page, or null: & < > " are escaped so that
+// paths and names in messages cannot break it.
+const char* htmlEntity(char c) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        default: return nullptr;
+    }
+}
+
+// Into a fixed buffer, truncated before an entity that would not fit.
 void htmlEscape(const char* in, char* out, size_t outSize) {
     size_t o = 0;
     for (const char* p = in; *p; ++p) {
-        const char* rep = nullptr;
-        switch (*p) {
-            case '&': rep = "&amp;"; break;
-            case '<': rep = "&lt;"; break;
-            case '>': rep = "&gt;"; break;
-            case '"': rep = "&quot;"; break;
-            default: break;
-        }
+        const char* rep = htmlEntity(*p);
         const size_t n = rep ? std::strlen(rep) : 1;
         if (o + n >= outSize) break;
         if (rep)
@@ -99,13 +104,10 @@ void htmlEscape(const char* in, char* out, size_t outSize) {
 std::string htmlEscape(const std::string& in) {
     std::string out;
     for (char c : in) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
+        if (const char* rep = htmlEntity(c))
+            out += rep;
+        else
+            out += c;
     }
     return out;
 }

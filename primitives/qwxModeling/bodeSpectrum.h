@@ -10,5 +10,5 @@ struct bodeSpectrum {
 };
 
 // Unpacks the real FFT's packed layout (qwxcRealFFT) into re and im per bin.
-// An n that is not a power of two of at least 2 gives empty parts.
+// An n that is not a power of two of at least 4 gives empty parts.
 bodeSpectrum bodeRealSpectrum(const double* x, int n);

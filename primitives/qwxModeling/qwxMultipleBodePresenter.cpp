@@ -228,6 +228,45 @@ wxCheckBox* integrateBox(wxWindow* parent, int id) {
     return c;
 }
 
+const int kCell = wxALIGN_CENTER_VERTICAL | wxALL;
+
+// What every filter page starts with: the type, the frequency, "Integrate!" and
+// a row of coarse and fine dB, built into the presenter's own controls.
+struct filterPageControls {
+    wxChoice*& type;
+    qwxSlider*& freq;
+    wxCheckBox*& integrate;
+    qwxSlider*& coarseDb;
+    qwxSlider*& fineDb;
+};
+
+struct filterPageHead {
+    wxPanel* page;
+    wxFlexGridSizer* grid;
+};
+
+filterPageHead filterPage(wxNotebook* book, int pageId, int typeId, bool secondOrderKinds, int freqId,
+                          int integrateId, int coarseId, const char* coarseLabel, float coarseMax, int fineId,
+                          const filterPageControls& c) {
+    filterPageHead h;
+    h.page = new wxPanel(book, pageId);
+    h.grid = new wxFlexGridSizer(2, 0, 0);
+    h.page->SetSizer(h.grid);
+    c.type = filterTypes(h.page, typeId, secondOrderKinds);
+    h.grid->Add(c.type, 0, kCell, 5);
+    c.freq = bodeSlider(h.page, freqId, 500, 6, 1000, "Frequency", 20000, 5, "%.02fHz");
+    h.grid->Add(c.freq, 0, kCell, 5);
+    c.integrate = integrateBox(h.page, integrateId);
+    h.grid->Add(c.integrate, 0, kCell, 5);
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    c.coarseDb = bodeSlider(h.page, coarseId, 150, -1, 0, coarseLabel, coarseMax, -32, "%.02fdB");
+    c.fineDb = bodeSlider(h.page, fineId, 350, -1, 0, "Fine dB", 12, -12, "%.02fdB");
+    row->Add(c.coarseDb, 0, kCell, 0);
+    row->Add(c.fineDb, 0, kCell | wxLEFT, 5);
+    h.grid->Add(row, 0, kCell, 5);
+    return h;
+}
+
 void restoreChoice(wxChoice* c, float remembered) {
     const int i = int(remembered);
     if (c && i >= 0 && i < int(c->GetCount())) c->SetSelection(i);
@@ -273,24 +312,15 @@ void qwxMultipleBodePresenter::CreateControls() {
     filterNotebook = new wxNotebook(this, ID_BODE_NOTEBOOK);
     boxSizer->Add(filterNotebook, 1, wxEXPAND | wxALL, 5);
 
-    const int cell = wxALIGN_CENTER_VERTICAL | wxALL;
+    const int cell = kCell;
     // Filter 1
     {
-        wxPanel* page = new wxPanel(filterNotebook, ID_BODE_FILTER1_PAGE);
-        wxFlexGridSizer* g = new wxFlexGridSizer(2, 0, 0);
-        page->SetSizer(g);
-        typeChoice1 = filterTypes(page, ID_BODE_TYPE1, false);
-        g->Add(typeChoice1, 0, cell, 5);
-        freqSlider1 = bodeSlider(page, ID_BODE_FREQ1, 500, 6, 1000, "Frequency", 20000, 5, "%.02fHz");
-        g->Add(freqSlider1, 0, cell, 5);
-        integrateCheck1 = integrateBox(page, ID_BODE_INTEGRATE1);
-        g->Add(integrateCheck1, 0, cell, 5);
-        wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-        coarseDbSlider1 = bodeSlider(page, ID_BODE_COARSE_DB1, 150, -1, 0, "Coarse dB", 18, -32, "%.02fdB");
-        fineDbSlider1 = bodeSlider(page, ID_BODE_FINE_DB1, 350, -1, 0, "Fine dB", 12, -12, "%.02fdB");
-        row->Add(coarseDbSlider1, 0, cell, 0);
-        row->Add(fineDbSlider1, 0, cell | wxLEFT, 5);
-        g->Add(row, 0, cell, 5);
+        const filterPageHead h =
+            filterPage(filterNotebook, ID_BODE_FILTER1_PAGE, ID_BODE_TYPE1, false, ID_BODE_FREQ1, ID_BODE_INTEGRATE1,
+                       ID_BODE_COARSE_DB1, "Coarse dB", 18, ID_BODE_FINE_DB1,
+                       {typeChoice1, freqSlider1, integrateCheck1, coarseDbSlider1, fineDbSlider1});
+        wxPanel* page = h.page;
+        wxFlexGridSizer* g = h.grid;
         totalGainText = new wxStaticText(page, ID_BODE_STATIC, _("Total gain"), wxDefaultPosition, wxSize(100, -1));
         g->Add(totalGainText, 0, cell, 5);
         wxBoxSizer* gains = new wxBoxSizer(wxHORIZONTAL);
@@ -303,44 +333,21 @@ void qwxMultipleBodePresenter::CreateControls() {
     }
     // Filter 2
     {
-        wxPanel* page = new wxPanel(filterNotebook, ID_BODE_FILTER2_PAGE);
-        wxFlexGridSizer* g = new wxFlexGridSizer(2, 0, 0);
-        page->SetSizer(g);
-        typeChoice2 = filterTypes(page, ID_BODE_TYPE2, true);
-        g->Add(typeChoice2, 0, cell, 5);
-        freqSlider2 = bodeSlider(page, ID_BODE_FREQ2, 500, 6, 1000, "Frequency", 20000, 5, "%.02fHz");
-        g->Add(freqSlider2, 0, cell, 5);
-        integrateCheck2 = integrateBox(page, ID_BODE_INTEGRATE2);
-        g->Add(integrateCheck2, 0, cell, 5);
-        wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-        coarseDbSlider2 = bodeSlider(page, ID_BODE_DB2, 150, -1, 0, "dB", 20, -32, "%.02fdB");
-        fineDbSlider2 = bodeSlider(page, ID_BODE_FINE_DB2, 350, -1, 0, "Fine dB", 12, -12, "%.02fdB");
-        row->Add(coarseDbSlider2, 0, cell, 0);
-        row->Add(fineDbSlider2, 0, cell | wxLEFT, 5);
-        g->Add(row, 0, cell, 5);
-        g->Add(5, 5, 0, cell, 5);
-        qSlider = bodeSlider(page, ID_BODE_Q2, 500, 6, 0.7f, "Q (for EQ, LP only)", 10, 0.01f, "%.02f");
-        g->Add(qSlider, 0, cell, 5);
-        filterNotebook->AddPage(page, _("Filter 2"));
+        const filterPageHead h = filterPage(
+            filterNotebook, ID_BODE_FILTER2_PAGE, ID_BODE_TYPE2, true, ID_BODE_FREQ2, ID_BODE_INTEGRATE2, ID_BODE_DB2,
+            "dB", 20, ID_BODE_FINE_DB2, {typeChoice2, freqSlider2, integrateCheck2, coarseDbSlider2, fineDbSlider2});
+        h.grid->Add(5, 5, 0, cell, 5);
+        qSlider = bodeSlider(h.page, ID_BODE_Q2, 500, 6, 0.7f, "Q (for EQ, LP only)", 10, 0.01f, "%.02f");
+        h.grid->Add(qSlider, 0, cell, 5);
+        filterNotebook->AddPage(h.page, _("Filter 2"));
     }
     // Filter 3
     {
-        wxPanel* page = new wxPanel(filterNotebook, ID_BODE_FILTER3_PAGE);
-        wxFlexGridSizer* g = new wxFlexGridSizer(2, 0, 0);
-        page->SetSizer(g);
-        typeChoice3 = filterTypes(page, ID_BODE_TYPE3, false);
-        g->Add(typeChoice3, 0, cell, 5);
-        freqSlider3 = bodeSlider(page, ID_BODE_FREQ3, 500, 6, 1000, "Frequency", 20000, 5, "%.02fHz");
-        g->Add(freqSlider3, 0, cell, 5);
-        integrateCheck3 = integrateBox(page, ID_BODE_INTEGRATE3);
-        g->Add(integrateCheck3, 0, cell, 5);
-        wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-        coarseDbSlider3 = bodeSlider(page, ID_BODE_COARSE_DB3, 150, -1, 0, "Coarse dB", 18, -32, "%.02fdB");
-        fineDbSlider3 = bodeSlider(page, ID_BODE_FINE_DB3, 350, -1, 0, "Fine dB", 12, -12, "%.02fdB");
-        row->Add(coarseDbSlider3, 0, cell, 0);
-        row->Add(fineDbSlider3, 0, cell | wxLEFT, 5);
-        g->Add(row, 0, cell, 5);
-        filterNotebook->AddPage(page, _("Filter 3"));
+        const filterPageHead h =
+            filterPage(filterNotebook, ID_BODE_FILTER3_PAGE, ID_BODE_TYPE3, false, ID_BODE_FREQ3, ID_BODE_INTEGRATE3,
+                       ID_BODE_COARSE_DB3, "Coarse dB", 18, ID_BODE_FINE_DB3,
+                       {typeChoice3, freqSlider3, integrateCheck3, coarseDbSlider3, fineDbSlider3});
+        filterNotebook->AddPage(h.page, _("Filter 3"));
     }
     // One-shot code
     {

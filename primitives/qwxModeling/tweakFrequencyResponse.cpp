@@ -37,9 +37,7 @@ void TweakModuleFrequencyResponse::CreateControls() {
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     buttons->Add(new wxButton(this, ID_FR_REFRESH, _("Refresh")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    wxButton* done = new wxButton(this, wxID_CANCEL, _("Done"));
-    done->SetDefault();
-    buttons->Add(done, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    buttons->Add(tweakMakeDoneButton(this), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     graph = tweakMakeGraph(this, wxSize(500, 400), 5.0f);
     top->Add(graph, 0, wxEXPAND | wxALL, 5);
     slider = makeSlider(ID_FR_SLIDER, wxSize(500, 16), 1, -1.0f, 1.0f, wxEmptyString, 12.0f, 1.0f, "%.02f");

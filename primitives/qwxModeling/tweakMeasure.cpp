@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <memory>
 #include <new>
 
@@ -12,7 +11,7 @@
 #include "filters/qwxcZine.h"
 #include "plot/qwxGraph.h"
 #include "qwxAudioPlugin/Vw_miscCoreAccess.h"
-#include "qwxConvolver/qwxcRealFFT.h"
+#include "qwxModeling/realSpectrum.h"
 
 float g_TweakFanalyzerAlinearity = 4.5f;
 
@@ -23,17 +22,9 @@ const float kPi = 3.1415927f;  // the test signals' pi; the phase steps use qwxc
 
 bool allocate(qwxSafeStorage<float>& s, int n) { return n <= 0 || (s.enlarge(n) && s.capacity() >= n); }
 
-// Planning a transform and building the window cost more than a whole run, so
-// each thread keeps what it made (the pages and the recorder run on the GUI
-// thread). A transform is not shared between threads: it has buffers of its own.
-qwxcRealFFT<float>* transformOf(int n) {
-    thread_local std::map<int, std::unique_ptr<qwxcRealFFT<float>>> made;
-    std::unique_ptr<qwxcRealFFT<float>>& f = made[n];
-    if (!f || !f->ok()) f.reset(new (std::nothrow) qwxcRealFFT<float>(n));
-    return f && f->ok() ? f.get() : nullptr;
-}
-
 // The Hann window of the 8192-point analysis, or null when it cannot be built.
+// Building it costs more than a whole run, so each thread keeps the one it made
+// (the pages and the recorder run on the GUI thread).
 qwxcWindowFunction<float, 0>* analysisWindow() {
     thread_local std::unique_ptr<qwxcWindowFunction<float, 0>> w;
     if (!w || w->size != tweakSpectrumSize)
@@ -65,20 +56,7 @@ void tweakLockGuard::leave() {
 // ---------------------------------------------------------------- spectrum
 
 bool tweakRealSpectrum(const float* samples, int n, float* re, float* im) {
-    if (!samples || !re || !im || n < 4 || (n & (n - 1)) != 0) return false;
-    qwxcRealFFT<float>* fft = transformOf(n);
-    qwxSafeStorage<float> packed;
-    if (!fft || !allocate(packed, n)) return false;
-    fft->forward(samples, packed.data());
-    const float* p = packed.data();
-    const int h = n / 2;
-    re[0] = p[0];
-    im[0] = 0.0f;
-    for (int k = 1; k < h; ++k) {
-        re[k] = p[k];
-        im[k] = p[h + k];
-    }
-    return true;
+    return qwxRealSpectrum(samples, n, re, im);
 }
 
 float tweakLevelOfMagnitude(float x) {

@@ -51,9 +51,8 @@ private:
     Vw_miscCoreAccess* m;
 };
 
-// The forward, unscaled real FFT of n samples (n a power of two, at least 4),
-// unpacked into re[k] and im[k] for bins k = 0 .. n/2 - 1, im[0] being 0. False
-// (outputs untouched) when the transform cannot be made.
+// The pages' spectrum: qwxRealSpectrum (qwxModeling/realSpectrum.h) in single
+// precision.
 bool tweakRealSpectrum(const float* samples, int n, float* re, float* im);
 
 // 8.656 ln(x) with the logarithm in single precision (levels of the response

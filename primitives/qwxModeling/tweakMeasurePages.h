@@ -5,6 +5,9 @@
 // Their choices live in file-scope settings for the rest of the run, never stored.
 #pragma once
 
+#include <initializer_list>
+
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/stattext.h>
 
@@ -35,15 +38,23 @@ void tweakAlinearityMoved(qwxSlider* slider, qwxGraph* graph);
 wxChoice* tweakMakeChoice(wxWindow* parent, int id, const char* const* texts, const int* values, int count,
                           float setting, const wxSize& size = wxDefaultSize);
 int tweakChoiceValue(const wxChoice* choice);
+// The test frequencies of the sine and burst pages, 50 .. 5000 Hz.
+wxChoice* tweakMakeFrequencyChoice(wxWindow* parent, int id, float setting, const wxSize& size = wxDefaultSize);
+// The "Done" button that closes a measuring page, its default button.
+wxButton* tweakMakeDoneButton(wxWindow* parent);
+// The layout of the sine pages: one row of the page's choices, "Refresh" and
+// "Done" over a graph 400 high with the given frequency-axis warping.
+qwxGraph* tweakLayoutSinePage(wxWindow* page, std::initializer_list<wxChoice*> choices, int refreshId,
+                              float xAlinearity);
 
 class TweakModuleFrequencyResponse : public tweakPage {
 public:
     TweakModuleFrequencyResponse() {}
     TweakModuleFrequencyResponse(wxWindow* parent, wxWindowID id, const wxString& caption,
                                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                                 long style = tweakFixedPageStyle);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void CreateControls() override;
     int set(Vw_miscCoreAccess* core);
 
@@ -64,9 +75,9 @@ public:
     TweakModuleThdAnalysis() {}
     TweakModuleThdAnalysis(wxWindow* parent, wxWindowID id, const wxString& caption,
                            const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                           long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                           long style = tweakFixedPageStyle);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void CreateControls() override;
     int set(Vw_miscCoreAccess* core);
 
@@ -86,60 +97,80 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-class TweakModuleOscilloscope : public tweakPage {
+// What the oscilloscope and transient pages share: one trace of the page's test
+// signal through the module (or a private tube stage), and the choices of its
+// frequency and level. Each page keeps settings of its own.
+class tweakTracePage : public tweakPage {
 public:
-    TweakModuleOscilloscope() {}
-    TweakModuleOscilloscope(wxWindow* parent, wxWindowID id, const wxString& caption,
-                            const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                            long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    void CreateControls() override;
+                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void set(Vw_miscCoreAccess* core, qwxcTube3<float, 0>* stage);
 
     void OnSChoiceFrequencySelected(wxCommandEvent& event);
     void OnSChoiceDbSelected(wxCommandEvent& event);
-    void OnChoice1Selected(wxCommandEvent& event);
     void OnSRefreshClick(wxCommandEvent& event);
 
     Vw_miscCoreAccess* module = nullptr;
     qwxcTube3<float, 0>* tube = nullptr;
     wxChoice* frequencyChoice = nullptr;
     wxChoice* levelChoice = nullptr;
-    wxChoice* periodsChoice = nullptr;
     qwxGraph* graph = nullptr;
 
+protected:
+    // The page's frequency and level settings and the trace colours.
+    tweakTracePage(float& frequency, float& level, const wxColour& outAxis, const wxColour& inAxis)
+        : frequencySetting(frequency), levelSetting(level), outColour(outAxis), inColour(inAxis) {}
+    // The two choices from the settings (levels -24 .. 50 dB).
+    void makeSignalChoices(int frequencyId, int levelId, const wxSize& size = wxDefaultSize);
+    // Samples of the trace at the rate (above 0), and its test signal.
+    virtual int traceLength(float rate) const = 0;
+    virtual void makeSignal(float* out, int count, float rate) const = 0;
+
+    float& frequencySetting;
+    float& levelSetting;
+
 private:
+    wxColour outColour, inColour;
+};
+
+class TweakModuleOscilloscope : public tweakTracePage {
+public:
+    TweakModuleOscilloscope();
+    TweakModuleOscilloscope(wxWindow* parent, wxWindowID id, const wxString& caption,
+                            const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                            long style = tweakFixedPageStyle);
+    void CreateControls() override;
+
+    void OnChoice1Selected(wxCommandEvent& event);
+
+    wxChoice* periodsChoice = nullptr;
+
+private:
+    int traceLength(float rate) const override;
+    void makeSignal(float* out, int count, float rate) const override;
+
     wxDECLARE_DYNAMIC_CLASS(TweakModuleOscilloscope);
     wxDECLARE_EVENT_TABLE();
 };
 
-class TweakModuleTransient : public tweakPage {
+class TweakModuleTransient : public tweakTracePage {
 public:
-    TweakModuleTransient() {}
+    TweakModuleTransient();
     TweakModuleTransient(wxWindow* parent, wxWindowID id, const wxString& caption,
                          const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                         long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                         long style = tweakFixedPageStyle);
     void CreateControls() override;
-    void set(Vw_miscCoreAccess* core, qwxcTube3<float, 0>* stage);
 
-    void OnSChoiceFrequencySelected(wxCommandEvent& event);
-    void OnSChoiceDbSelected(wxCommandEvent& event);
     void OnChoice1Selected(wxCommandEvent& event);
     void OnChoiceSelected(wxCommandEvent& event);
-    void OnSRefreshClick(wxCommandEvent& event);
 
-    Vw_miscCoreAccess* module = nullptr;
-    qwxcTube3<float, 0>* tube = nullptr;
-    wxChoice* frequencyChoice = nullptr;
-    wxChoice* levelChoice = nullptr;
     wxChoice* transientChoice = nullptr;
     wxChoice* lengthChoice = nullptr;
-    qwxGraph* graph = nullptr;
 
 private:
+    int traceLength(float rate) const override;
+    void makeSignal(float* out, int count, float rate) const override;
+
     wxDECLARE_DYNAMIC_CLASS(TweakModuleTransient);
     wxDECLARE_EVENT_TABLE();
 };
@@ -148,9 +179,9 @@ class TweakModuleIR : public tweakPage {
 public:
     TweakModuleIR() {}
     TweakModuleIR(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                  const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                  const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void CreateControls() override;
     void set(Vw_miscCoreAccess* core);
     // The captured, normalised and trimmed response (delete[] by the caller).

@@ -236,20 +236,22 @@ void tweakModuleDialog::addTweak(const wxString& file, const char* label, int x,
     item.y = y;
 }
 
-void tweakModuleDialog::addTweak(GENFILTER_SET* set, qwxcGenfilter<float, 0>* filter, int filterCount,
-                                 const char* label, int controllerMask) {
-    TWEAK_PARAM& item = add(TWEAK_TYPE_GENFILTER, set, label, "tweak_genfilter.png");
-    item.dspObject = filter;
+void tweakModuleDialog::addGenfilter(int type, GENFILTER_SET* set, void* filters, int filterCount, const char* label,
+                                     int controllerMask) {
+    TWEAK_PARAM& item = add(type, set, label, "tweak_genfilter.png");
+    item.dspObject = filters;
     item.count = filterCount;
     item.options = controllerMask;
 }
 
+void tweakModuleDialog::addTweak(GENFILTER_SET* set, qwxcGenfilter<float, 0>* filter, int filterCount,
+                                 const char* label, int controllerMask) {
+    addGenfilter(TWEAK_TYPE_GENFILTER, set, filter, filterCount, label, controllerMask);
+}
+
 void tweakModuleDialog::addTweak(GENFILTER_SET* set, qwxcGenfilter<double, 1>* filter, int filterCount,
                                  const char* label, int controllerMask) {
-    TWEAK_PARAM& item = add(TWEAK_TYPE_GENFILTER_D, set, label, "tweak_genfilter.png");
-    item.dspObject = filter;
-    item.count = filterCount;
-    item.options = controllerMask;
+    addGenfilter(TWEAK_TYPE_GENFILTER_D, set, filter, filterCount, label, controllerMask);
 }
 
 void tweakModuleDialog::addTweak(TUBE_SET* set, const char* label, Vw_qwxcTube* tube, int, int options) {
@@ -280,18 +282,19 @@ void tweakModuleDialog::addTweak(float32le* feedback) {
     addTopRow(TWEAK_TYPE_NFB, feedback, "Feedback loop (NFB)", "tweak_nfb.png", false);
 }
 
-void tweakModuleDialog::addTweak(float32le* level, float* gain, float* inverse, int count, const char* label) {
-    TWEAK_PARAM& item = add(TWEAK_TYPE_DB, level, label, "tweak_db.png");
+void tweakModuleDialog::addLevel(int type, float32le* level, void* gain, void* inverse, int count, const char* label) {
+    TWEAK_PARAM& item = add(type, level, label, "tweak_db.png");
     item.dspObject = gain;
     item.record2 = inverse;
     item.count = count;
 }
 
+void tweakModuleDialog::addTweak(float32le* level, float* gain, float* inverse, int count, const char* label) {
+    addLevel(TWEAK_TYPE_DB, level, gain, inverse, count, label);
+}
+
 void tweakModuleDialog::addTweak(float32le* level, double* gain, double* inverse, int count, const char* label) {
-    TWEAK_PARAM& item = add(TWEAK_TYPE_DB_D, level, label, "tweak_db.png");
-    item.dspObject = gain;
-    item.record2 = inverse;
-    item.count = count;
+    addLevel(TWEAK_TYPE_DB_D, level, gain, inverse, count, label);
 }
 
 void tweakModuleDialog::addTweak(SIGNALIO_SET* set, Vw_qwxcSignalIO* io) {
@@ -512,12 +515,10 @@ void tweakModuleDialog::openItem(int index) {
             });
             break;
         case TWEAK_TYPE_TUBE:
-            runPage<TweakModuleTubeV2>(this, title, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
-                                       [&](TweakModuleTubeV2& p) {
-                                           p.setStruct(static_cast<TUBE_SET*>(item.record), module,
-                                                       static_cast<Vw_qwxcTube*>(item.dspObject), item.count,
-                                                       item.options);
-                                       });
+            runPage<TweakModuleTubeV2>(this, title, tweakFixedPageStyle, [&](TweakModuleTubeV2& p) {
+                p.setStruct(static_cast<TUBE_SET*>(item.record), module, static_cast<Vw_qwxcTube*>(item.dspObject),
+                            item.count, item.options);
+            });
             break;
         case TWEAK_TYPE_TONESTACK:
             runPage<TweakModuleTonestack>(this, title, R, [&](TweakModuleTonestack& p) {

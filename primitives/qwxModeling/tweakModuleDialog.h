@@ -192,6 +192,10 @@ public:
 private:
     TWEAK_PARAM& add(int type, void* record, const char* label, const wxString& file);
     void addTopRow(int type, void* record, const char* label, const char* file, bool keepColumn);
+    // The items of either precision: a filter section and a single level.
+    void addGenfilter(int type, GENFILTER_SET* set, void* filters, int filterCount, const char* label,
+                      int controllerMask);
+    void addLevel(int type, float32le* level, void* gain, void* inverse, int count, const char* label);
     static qwxBitmap* loadPicture(const wxString& file);
     wxSize pictureSize(const TWEAK_PARAM& item) const;
     wxPoint boardOrigin() const;

@@ -11,6 +11,7 @@
 #include "qwxControl/qwxSlider.h"
 #include "qwxControl/qwxStaticControls.h"
 #include "qwxCrackers.h"
+#include "qwxCreateDialog.h"
 #include "qwxStorage/qwxLevel.h"
 
 // ---------------------------------------------------------------- shared shape
@@ -25,12 +26,7 @@ tweakPage::LiveSection::~LiveSection() {
 
 bool tweakPage::createPage(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                            const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return qwxCreateDialog(this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 qwxSlider* tweakPage::makeSlider(wxWindowID id, const wxSize& size, int skinType, float fLog, float initial,

@@ -52,6 +52,8 @@ protected:
 };
 
 enum { tweakPageStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER };
+// The measuring pages and the tube page keep their size.
+enum { tweakFixedPageStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX };
 
 // Controller-mask bits of the filter page: disabled controls and marked ones.
 enum {

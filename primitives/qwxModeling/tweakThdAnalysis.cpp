@@ -16,9 +16,6 @@ float g_thdFrequency = 150.0f;
 float g_thdDb = 0.0f;
 int g_thdHarmonics = 6;
 
-const char* const kFrequencies[] = {"50 Hz",  "100 Hz",  "150 Hz",  "300 Hz", "600 Hz",
-                                    "1000 Hz", "1500 Hz", "2000 Hz", "5000 Hz"};
-const int kFrequencyValues[] = {50, 100, 150, 300, 600, 1000, 1500, 2000, 5000};
 const char* const kLevels[] = {"-64 dB", "-48 dB", "-16 dB", "-8 dB", "-3 dB", "0 dB",
                                "3 dB",   "8 dB",   "16 dB",  "48 dB", "64 dB"};
 const int kLevelValues[] = {-64, -48, -16, -8, -3, 0, 3, 8, 16, 48, 64};
@@ -50,25 +47,12 @@ bool TweakModuleThdAnalysis::Create(wxWindow* parent, wxWindowID id, const wxStr
 }
 
 void TweakModuleThdAnalysis::CreateControls() {
-    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
-    SetSizer(top);
-    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(row, 0, 0, 5);
-    const int F = int(sizeof kFrequencyValues / sizeof *kFrequencyValues);
     const int L = int(sizeof kLevelValues / sizeof *kLevelValues);
     const int H = int(sizeof kHarmonicValues / sizeof *kHarmonicValues);
-    frequencyChoice = tweakMakeChoice(this, ID_THD_FREQ, kFrequencies, kFrequencyValues, F, g_thdFrequency);
+    frequencyChoice = tweakMakeFrequencyChoice(this, ID_THD_FREQ, g_thdFrequency);
     levelChoice = tweakMakeChoice(this, ID_THD_DB, kLevels, kLevelValues, L, g_thdDb);
     harmonicsChoice = tweakMakeChoice(this, ID_THD_HARMONICS, kHarmonics, kHarmonicValues, H, float(g_thdHarmonics));
-    for (wxChoice* c : {frequencyChoice, levelChoice, harmonicsChoice})
-        row->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    row->Add(20, 5, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    row->Add(new wxButton(this, ID_THD_REFRESH, _("Refresh")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    wxButton* done = new wxButton(this, wxID_CANCEL, _("Done"));
-    done->SetDefault();
-    row->Add(done, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    graph = tweakMakeGraph(this, wxSize(-1, 400), 5.0f);
-    top->Add(graph, 0, wxEXPAND | wxALL, 5);
+    graph = tweakLayoutSinePage(this, {frequencyChoice, levelChoice, harmonicsChoice}, ID_THD_REFRESH, 5.0f);
 }
 
 int TweakModuleThdAnalysis::set(Vw_miscCoreAccess* core) {

@@ -1,7 +1,5 @@
 // The transient page: a decaying sine burst through the module (or a private tube
 // stage) against the test signal, over time.
-#include <algorithm>
-
 #include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -26,13 +24,6 @@ float g_oscDb = 0.0f;
 float g_oscTransLength = 100.0f;
 float g_oscTotalLength = 1000.0f;
 
-const char* const kFrequencies[] = {"50 Hz",  "100 Hz",  "150 Hz",  "300 Hz", "600 Hz",
-                                    "1000 Hz", "1500 Hz", "2000 Hz", "5000 Hz"};
-const int kFrequencyValues[] = {50, 100, 150, 300, 600, 1000, 1500, 2000, 5000};
-const char* const kLevels[] = {"-24 dB", "-12 dB", "-9 dB", "-6 dB", "-3 dB", "0 dB",  "3 dB",
-                               "6 dB",   "9 dB",   "12 dB", "15 dB", "18 dB", "21 dB", "24 dB",
-                               "32 dB",  "35 dB",  "38 dB", "44 dB", "50 dB"};
-const int kLevelValues[] = {-24, -12, -9, -6, -3, 0, 3, 6, 9, 12, 15, 18, 21, 24, 32, 35, 38, 44, 50};
 const char* const kHalfLives[] = {"1 ms", "2 ms", "5 ms", "10 ms", "25 ms", "50 ms", "100 ms", "500 ms", "1000 ms"};
 const int kHalfLifeValues[] = {1, 2, 5, 10, 25, 50, 100, 500, 1000};
 const char* const kLengths[] = {"10 ms", "100 ms", "1 sec", "5 sec"};
@@ -49,16 +40,13 @@ wxBEGIN_EVENT_TABLE(TweakModuleTransient, wxDialog)
     EVT_BUTTON(ID_TR_REFRESH, TweakModuleTransient::OnSRefreshClick)
 wxEND_EVENT_TABLE()
 
-TweakModuleTransient::TweakModuleTransient(wxWindow* parent, wxWindowID id, const wxString& caption,
-                                           const wxPoint& pos, const wxSize& size, long style) {
-    Create(parent, id, caption, pos, size, style);
-}
+TweakModuleTransient::TweakModuleTransient()
+    : tweakTracePage(g_oscFrequency, g_oscDb, wxColour(128, 33, 33), wxColour(66, 66, 192)) {}
 
-bool TweakModuleTransient::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                                  const wxSize& size, long style) {
-    frequencyChoice = levelChoice = transientChoice = lengthChoice = nullptr;
-    graph = nullptr;
-    return createPage(parent, id, caption, pos, size, style);
+TweakModuleTransient::TweakModuleTransient(wxWindow* parent, wxWindowID id, const wxString& caption,
+                                           const wxPoint& pos, const wxSize& size, long style)
+    : TweakModuleTransient() {
+    Create(parent, id, caption, pos, size, style);
 }
 
 void TweakModuleTransient::CreateControls() {
@@ -70,12 +58,9 @@ void TweakModuleTransient::CreateControls() {
     row->Add(grid, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     for (const char* text : {"Burst frequency", "Peak volume", "Transient length", "Analysis length"})
         grid->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation(text)), 0, wxALIGN_CENTER);
-    wxButton* done = new wxButton(this, wxID_CANCEL, _("Done"));
-    done->SetDefault();
-    grid->Add(done, 0, wxALIGN_CENTER | wxLEFT, 5);
+    grid->Add(tweakMakeDoneButton(this), 0, wxALIGN_CENTER | wxLEFT, 5);
     const wxSize wide(128, -1);
-    frequencyChoice = tweakMakeChoice(this, ID_TR_FREQ, kFrequencies, kFrequencyValues, 9, g_oscFrequency, wide);
-    levelChoice = tweakMakeChoice(this, ID_TR_DB, kLevels, kLevelValues, 19, g_oscDb, wide);
+    makeSignalChoices(ID_TR_FREQ, ID_TR_DB, wide);
     transientChoice = tweakMakeChoice(this, ID_TR_HALFLIFE, kHalfLives, kHalfLifeValues, 9, g_oscTransLength, wide);
     lengthChoice = tweakMakeChoice(this, ID_TR_LENGTH, kLengths, kLengthValues, 4, g_oscTotalLength, wide);
     for (wxChoice* c : {frequencyChoice, levelChoice, transientChoice, lengthChoice})
@@ -86,29 +71,11 @@ void TweakModuleTransient::CreateControls() {
     tube = nullptr;
 }
 
-void TweakModuleTransient::set(Vw_miscCoreAccess* core, qwxcTube3<float, 0>* stage) {
-    module = core;
-    tube = stage;
-    if (!graph || (!core && !stage)) return;
-    // The tube path runs a private stage: the live module is neither silenced nor
-    // locked, and gives only its rate (a stage without one runs at 44100 Hz, as
-    // the tube page sets it up).
-    tweakSkipGuard skip(stage ? nullptr : core);
-    const float rate = core ? core->getSampleRate() : 44100.0f;
-    const int count = rate > 0.0f ? int(g_oscTotalLength * rate / 1000.0f) : 0;
-    tweakTrace trace;
-    if (!tweakAllocateTrace(trace, count)) return;
-    tweakBurstSignal(trace.in.data(), count, g_oscFrequency, g_oscDb, g_oscTransLength, rate);
-    if (count > 0) std::copy(trace.in.data(), trace.in.data() + count, trace.out.data());
-    if (!tweakProcessTrace(core, stage, trace)) return;
-    tweakPlotTraces(graph, trace, rate, wxColour(128, 33, 33), wxColour(66, 66, 192));
-}
+int TweakModuleTransient::traceLength(float rate) const { return int(g_oscTotalLength * rate / 1000.0f); }
 
-void TweakModuleTransient::OnSChoiceFrequencySelected(wxCommandEvent&) {
-    g_oscFrequency = float(tweakChoiceValue(frequencyChoice));
+void TweakModuleTransient::makeSignal(float* out, int count, float rate) const {
+    tweakBurstSignal(out, count, g_oscFrequency, g_oscDb, g_oscTransLength, rate);
 }
-
-void TweakModuleTransient::OnSChoiceDbSelected(wxCommandEvent&) { g_oscDb = float(tweakChoiceValue(levelChoice)); }
 
 void TweakModuleTransient::OnChoice1Selected(wxCommandEvent&) {
     g_oscTransLength = float(tweakChoiceValue(transientChoice));
@@ -117,5 +84,3 @@ void TweakModuleTransient::OnChoice1Selected(wxCommandEvent&) {
 void TweakModuleTransient::OnChoiceSelected(wxCommandEvent&) {
     g_oscTotalLength = float(tweakChoiceValue(lengthChoice));
 }
-
-void TweakModuleTransient::OnSRefreshClick(wxCommandEvent&) { set(module, tube); }

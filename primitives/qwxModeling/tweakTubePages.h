@@ -74,9 +74,9 @@ public:
     TweakModuleTubeV2() { Init(); }
     TweakModuleTubeV2(wxWindow* parent, wxWindowID id, const wxString& caption,
                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                      long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                      long style = tweakFixedPageStyle);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxSize(400, 300), long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+                const wxSize& size = wxSize(400, 300), long style = tweakFixedPageStyle);
     void CreateControls() override;
 
     void setStruct(TUBE_SET* record, Vw_miscCoreAccess* module, Vw_qwxcTube* stage, int count, int options);

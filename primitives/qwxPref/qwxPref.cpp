@@ -303,28 +303,27 @@ int qwxPref::registerCallback(const wxString& name, const wxString& label, const
 
 // ---- get ------------------------------------------------------------------------
 
-int qwxPref::getInt(const wxString& name, int defaultValue) {
+template <typename Entry, typename V>
+V qwxPref::getRanged(int type, const wxString& name, V defaultValue, V (*limit)(const Entry*)) {
     wxCriticalSectionLocker lock(m_lock);
-    auto* e = static_cast<qwxPrefEntryInternalInt32*>(findEntry(name, QWX_PREF_INT));
-    return e ? limitInt32(e) : defaultValue;
+    auto* e = static_cast<Entry*>(findEntry(name, type));
+    return e ? limit(e) : defaultValue;
+}
+
+int qwxPref::getInt(const wxString& name, int defaultValue) {
+    return getRanged<qwxPrefEntryInternalInt32, int>(QWX_PREF_INT, name, defaultValue, &limitInt32);
 }
 
 int64_t qwxPref::getI64(const wxString& name, int64_t defaultValue) {
-    wxCriticalSectionLocker lock(m_lock);
-    auto* e = static_cast<qwxPrefEntryInternalInt64*>(findEntry(name, QWX_PREF_I64));
-    return e ? limitInt64(e) : defaultValue;
+    return getRanged<qwxPrefEntryInternalInt64, int64_t>(QWX_PREF_I64, name, defaultValue, &limitInt64);
 }
 
 float qwxPref::getF32(const wxString& name, float defaultValue) {
-    wxCriticalSectionLocker lock(m_lock);
-    auto* e = static_cast<qwxPrefEntryInternalF32*>(findEntry(name, QWX_PREF_F32));
-    return e ? limitF32(e) : defaultValue;
+    return getRanged<qwxPrefEntryInternalF32, float>(QWX_PREF_F32, name, defaultValue, &limitF32);
 }
 
 double qwxPref::getF64(const wxString& name, double defaultValue) {
-    wxCriticalSectionLocker lock(m_lock);
-    auto* e = static_cast<qwxPrefEntryInternalF64*>(findEntry(name, QWX_PREF_F64));
-    return e ? limitF64(e) : defaultValue;
+    return getRanged<qwxPrefEntryInternalF64, double>(QWX_PREF_F64, name, defaultValue, &limitF64);
 }
 
 bool qwxPref::getBool(const wxString& name, bool defaultValue) {

@@ -187,6 +187,9 @@ private:
     int registerRanged(int type, const wxString& name, const wxString& label, const wxString& description,
                        V defaultValue, int group, V minimum, V maximum, int mode, const wxString& hint,
                        V (*limit)(const Entry*), V (*clamp)(V, V, V));
+    // Their get operation: the value held to the limits, or the default without an entry.
+    template <typename Entry, typename V>
+    V getRanged(int type, const wxString& name, V defaultValue, V (*limit)(const Entry*));
     Slot* findSlot(const wxString& name, int type);
 
     wxString m_file;

@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "qwxCreateDialog.h"
 #include "qwxMessage/qwxMessage.h"
 #include "qwxVSThost/qwxVSThost.h"
 #include "qwxVSThost/vstpluginsgui.h"
@@ -70,12 +71,7 @@ void VSTpluginsgui::init() {
 
 bool VSTpluginsgui::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                            const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return qwxCreateDialog(this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 VSTpluginsgui::~VSTpluginsgui() { startTimer.Stop(); }
