@@ -32,7 +32,7 @@ protected:
 };
 
 // A knob or slider moved the way the toolkit reports it.
-inline void move(VlxFacePanel& p, qwxControl& c, float value) {
+inline void move(wxWindow& p, qwxControl& c, float value) {
     c.setValue(value);
     wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
     e.SetEventObject(&c);

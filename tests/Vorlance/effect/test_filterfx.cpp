@@ -12,7 +12,7 @@
 #include "Vorlance/effect/fx_auto_swell.h"
 #include "Vorlance/effect/fx_octapus.h"
 #include "Vorlance/effect/wah.h"
-#include "tests/Vorlance/GoldenTable.h"
+#include "tests/support/GoldenTable.h"
 #include "tests/Vorlance/effect/DelayTestSupport.h"
 
 using namespace dlytest;
@@ -398,13 +398,13 @@ const Setting kSettings[] = {
 };
 
 TEST(FilterFxSound, GoldenArrays) {
-    vlxmod::GoldenRuns runs;
+    vlxtest::GoldenRuns runs;
     for (const Setting& s : kSettings) {
         const std::string key = std::string(s.module) + "/" + s.name;
         runs.push_back({key + "/realtime", settingRender<float, 0>(s, 48000, 24)});
         runs.push_back({key + "/mixdown", settingRender<double, 1>(s, 192000, 24)});
     }
-    vlxmod::checkGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/effect/filterfx_golden.txt",
+    vlxtest::checkGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/effect/filterfx_golden.txt",
                         "tests/Vorlance/effect/test_filterfx.cpp, VLX_PRINT_GOLDEN=1: 24 left and right samples "
                         "from 0.1 s to 0.7 s of the guitar test signal, 48 kHz and the mix-down engine at 192 kHz",
                         runs, 1e-4);

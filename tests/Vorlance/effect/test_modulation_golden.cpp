@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "tests/Vorlance/GoldenTable.h"
+#include "tests/support/GoldenTable.h"
 #include "tests/Vorlance/ModuleHarness.h"
 
 using namespace vlxmod;
@@ -67,7 +67,7 @@ TEST(ModulationSound, GoldenArrays) {
     std::ostringstream header;
     header << "tests/Vorlance/effect/test_modulation_golden.cpp, VLX_PRINT_GOLDEN=1: " << kPoints
            << " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz";
-    checkGolden(goldenPath(), header.str(), runs, 1e-4);
+    vlxtest::checkGolden(goldenPath(), header.str(), runs, 1e-4);
 }
 
 }  // namespace

@@ -20,37 +20,14 @@
 #include "qwxControl/qwxStaticControls.h"
 #include "qwxModeling/tweakCircuitPages.h"
 #include "qwxModeling/tweakTubePages.h"
-#include "tests/qwxEditor/EditorRig.h"
-
-extern wxString g_resourceDirectory;
+#include "tests/Vorlance/FacePanelRig.h"
 
 using namespace edtest;
+using namespace facetest;
 
 namespace {
 
-class UtilityPanels : public EditorTest {
-protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        g_resourceDirectory = VLX_SOURCE_DIR;
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
-    }
-    void TearDown() override {
-        close();
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            wxXmlResource::Get()->Unload(wxString(VLX_SOURCE_DIR) + f);
-        EditorTest::TearDown();
-    }
-    VlxFacePanel* face(int i) { return dynamic_cast<VlxFacePanel*>(panel(i)); }
-};
-
-void move(VlxFacePanel& p, qwxControl& c, float value) {
-    c.setValue(value);
-    wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
-    e.SetEventObject(&c);
-    p.GetEventHandler()->ProcessEvent(e);
-}
+class UtilityPanels : public FacePanels {};
 
 // Ends the next modal page the moment it shows.
 void closeNextPage(bool& seen) {
