@@ -35,6 +35,13 @@ void setKnobs(Owner<T, k>& owner, qwxcModuleCore<T, k>& m, const std::vector<std
     }
 }
 
+// A module at a knob setting, the knobs as (id, value).
+struct KnobSetting {
+    const char* module;
+    const char* name;
+    std::vector<std::pair<int, float>> knobs;
+};
+
 inline double dB(double x) { return 20 * std::log10(x); }
 
 // count output samples from `from` seconds over `span` seconds: the same instants
@@ -69,10 +76,10 @@ std::vector<double> guitarRun(const Setting& s, const Prepare& prepare, int coun
 // Every setting ({module, name, ...}) in both engines at 48 kHz, keyed
 // "<module>/<name>/realtime" and "<module>/<name>/mixdown"; prepare(owner, setting)
 // makes the prepared module.
-template <typename Setting, typename Prepare>
-GoldenRuns guitarRuns(const std::vector<Setting>& settings, const Prepare& prepare, int count = 48) {
+template <typename Settings, typename Prepare>
+GoldenRuns guitarRuns(const Settings& settings, const Prepare& prepare, int count = 48) {
     GoldenRuns runs;
-    for (const Setting& s : settings) {
+    for (const auto& s : settings) {
         const std::string key = std::string(s.module) + "/" + s.name;
         runs.push_back({key + "/realtime", guitarRun<float, 0>(s, prepare, count)});
         runs.push_back({key + "/mixdown", guitarRun<double, 1>(s, prepare, count)});
@@ -82,8 +89,8 @@ GoldenRuns guitarRuns(const std::vector<Setting>& settings, const Prepare& prepa
 
 // The settings' guitarRuns against the fixture at path, which `source` writes with
 // VLX_PRINT_GOLDEN=1.
-template <typename Setting, typename Prepare>
-void expectGuitarGolden(const std::string& path, const std::string& source, const std::vector<Setting>& settings,
+template <typename Settings, typename Prepare>
+void expectGuitarGolden(const std::string& path, const std::string& source, const Settings& settings,
                         const Prepare& prepare) {
     vlxtest::checkGolden(path, guitarHeader(source), guitarRuns(settings, prepare), 1e-4);
 }

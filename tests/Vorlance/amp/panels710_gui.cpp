@@ -60,15 +60,9 @@ TEST_F(Amp710Panels, EveryControlSendsItsIdAndReadBackSendsNothing) {
                 continue;
             }
             const float value = want.id == 248 ? 6.0f : 3.0f;
-            move(*p, *control, value);
-            EXPECT_EQ(p->m_iLastParamId, want.id) << kAmps[i] << " " << want.name;
-            float got = -100;
-            EXPECT_TRUE(p->paramFromCore(want.id, got));
-            EXPECT_NEAR(got, control->getValue(), 1e-4) << kAmps[i] << " " << want.name;
+            expectMoveSendsItsId(*p, *control, want.id, value, 1e-4, std::string(kAmps[i]) + " " + want.name);
         }
-        p->m_iLastParamId = -1;
-        p->OnReflectPresetOnGUI();
-        EXPECT_EQ(p->m_iLastParamId, -1) << kAmps[i] << ": showing values sends none";
+        expectReadBackSendsNothing(*p, kAmps[i]);
     }
     shot("amp710_panels_rack");
 }

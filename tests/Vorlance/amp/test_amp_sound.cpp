@@ -14,11 +14,7 @@ using namespace vlxmod;
 
 namespace {
 
-struct Setting {
-    const char* module;
-    const char* name;
-    std::vector<std::pair<int, float>> knobs;
-};
+using Setting = KnobSetting;
 
 const std::vector<Setting>& settings() {
     static const std::vector<Setting> list = {

@@ -465,11 +465,8 @@ TEST(ZovKarvexHostile, NanRecordsAndNanInputGiveFiniteOutputOnceInputIsFinite) {
 
 // ---- Sound.
 
-struct Setting {
-    const char* module;
-    const char* name;
-    std::vector<std::pair<int, float>> knobs;  // ids 180 to 183 as booleans
-};
+// ids 180 to 183 as booleans
+using Setting = KnobSetting;
 
 const std::vector<Setting>& settings() {
     static const std::vector<Setting> list = {

@@ -59,15 +59,9 @@ TEST_F(DynamicsPanels, ControlsSendTheirIdsAndReadBackSendsNothing) {
             ASSERT_NE(control, nullptr) << kModules[i] << " " << want.name;
             const float value = control->m_fMin + 0.3f * (control->m_fMax - control->m_fMin);
             p->m_iLastParamId = -1;
-            move(*p, *control, value);
-            EXPECT_EQ(p->m_iLastParamId, want.id) << kModules[i] << " " << want.name;
-            float got = -100;
-            EXPECT_TRUE(p->paramFromCore(want.id, got));
-            EXPECT_NEAR(got, control->getValue(), 1e-3) << kModules[i] << " " << want.name;
+            expectMoveSendsItsId(*p, *control, want.id, value, 1e-3, std::string(kModules[i]) + " " + want.name);
         }
-        p->m_iLastParamId = -1;
-        p->OnReflectPresetOnGUI();
-        EXPECT_EQ(p->m_iLastParamId, -1) << kModules[i] << ": showing values sends none";
+        expectReadBackSendsNothing(*p, kModules[i]);
     }
     // Compression 0 on the simple compressor reads back as 0.01.
     VlxMeterPanel* simple = meterPanel(0);

@@ -11,7 +11,7 @@
 
 #include "Vorlance/dynamics/compressor2.h"
 #include "Vorlance/dynamics/compressor_tube.h"
-#include "tests/support/GoldenTable.h"
+#include "tests/Vorlance/ModuleSound.h"
 #include "tests/Vorlance/amp/AmpTestSupport.h"
 #include "tests/Vorlance/dynamics/DynTestSupport.h"
 
@@ -436,10 +436,7 @@ std::vector<double> tubeGolden(bool tuned) {
         m->paramToCore(113, -6.0f);
     }
     m->prepare();
-    const std::vector<double> out = vlxmod::render(*m, vlxmod::guitar(owner.rate(), 0.6));
-    std::vector<double> points;
-    for (int i = 0; i < kGoldenPoints; ++i) points.push_back(out[size_t((0.1 + 0.5 * i / kGoldenPoints) * owner.rate())]);
-    return points;
+    return vlxmod::guitarPoints(owner, *m, kGoldenPoints);
 }
 
 TEST(RmsDynamicsRecord, TubeCompressorGoldenArrays) {

@@ -53,15 +53,9 @@ TEST_F(DelayPanels, EveryKnobSendsItsIdAndReadBackSendsNothing) {
             }
             ASSERT_NE(control, nullptr) << kModules[i] << " " << want.name;
             p->m_iLastParamId = -1;
-            move(*p, *control, 0.3f * control->m_fMin + 0.7f * control->m_fMax);
-            EXPECT_EQ(p->m_iLastParamId, want.id) << kModules[i] << " " << want.name;
-            float got = -1000;
-            EXPECT_TRUE(p->paramFromCore(want.id, got));
-            EXPECT_NEAR(got, control->getValue(), 1e-3) << kModules[i] << " " << want.name;
+            expectMoveSendsItsId(*p, *control, want.id, 0.3f * control->m_fMin + 0.7f * control->m_fMax, 1e-3, std::string(kModules[i]) + " " + want.name);
         }
-        p->m_iLastParamId = -1;
-        p->OnReflectPresetOnGUI();
-        EXPECT_EQ(p->m_iLastParamId, -1) << kModules[i] << ": showing values sends none";
+        expectReadBackSendsNothing(*p, kModules[i]);
     }
     shot("delays_panels_rack");
 }

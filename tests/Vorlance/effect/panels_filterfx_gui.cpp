@@ -45,15 +45,9 @@ TEST_F(FilterFxPanels, EveryKnobSendsItsIdAndReadBackSendsNothing) {
             qwxControl* control = p->controls[c];
             ASSERT_NE(control, nullptr) << kModules[i] << " " << want.name;
             p->m_iLastParamId = -1;
-            move(*p, *control, 0.4f * control->m_fMin + 0.6f * control->m_fMax);
-            EXPECT_EQ(p->m_iLastParamId, want.id) << kModules[i] << " " << want.name;
-            float got = -1000;
-            EXPECT_TRUE(p->paramFromCore(want.id, got));
-            EXPECT_NEAR(got, control->getValue(), 1e-2) << kModules[i] << " " << want.name;
+            expectMoveSendsItsId(*p, *control, want.id, 0.4f * control->m_fMin + 0.6f * control->m_fMax, 1e-2, std::string(kModules[i]) + " " + want.name);
         }
-        p->m_iLastParamId = -1;
-        p->OnReflectPresetOnGUI();
-        EXPECT_EQ(p->m_iLastParamId, -1) << kModules[i] << ": showing values sends none";
+        expectReadBackSendsNothing(*p, kModules[i]);
     }
     shot("filterfx_panels_rack");
 }

@@ -23,11 +23,7 @@ namespace {
 
 double dbGain(double dB) { return std::exp(dB / 8.656); }
 
-struct Setting {
-    const char* module;
-    const char* name;
-    std::vector<std::pair<int, float>> knobs;
-};
+using Setting = KnobSetting;
 
 template <typename T, int k>
 std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const char* id,

@@ -276,11 +276,7 @@ TEST(PowerChannels, ChannelZeroAloneLeavesChannelOneAsSilence) {
 
 // ---- Golden arrays and distortion.
 
-struct Setting {
-    const char* module;
-    const char* name;
-    Knobs knobs;
-};
+using Setting = KnobSetting;
 
 const std::vector<Setting>& settings() {
     static const std::vector<Setting> list = {

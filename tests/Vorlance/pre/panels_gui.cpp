@@ -40,11 +40,7 @@ TEST_F(PreampPanels, EveryControlSendsItsIdAndReadBackSendsNothing) {
                 continue;
             }
             const float value = want.id == 249 ? -6.0f : 3.0f;
-            move(*p, *control, value);
-            EXPECT_EQ(p->m_iLastParamId, want.id) << id << " " << want.name;
-            float got = -100;
-            EXPECT_TRUE(p->paramFromCore(want.id, got));
-            EXPECT_NEAR(got, control->getValue(), 1e-4) << id << " " << want.name;
+            expectMoveSendsItsId(*p, *control, want.id, value, 1e-4, std::string(id) + " " + want.name);
         }
         p->m_iLastParamId = -1;
         p->OnReflectPresetOnGUI();

@@ -16,11 +16,7 @@ using namespace pretest;
 
 namespace {
 
-struct Setting {
-    const char* module;
-    const char* name;
-    Knobs knobs;
-};
+using Setting = KnobSetting;
 
 // Two settings of every preamp; the first of each pair is the module's defaults.
 const std::vector<Setting>& settings() {
