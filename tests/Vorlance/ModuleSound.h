@@ -28,10 +28,8 @@ using vlxtest::GoldenRuns;
 template <typename T, int k>
 void setKnobs(Owner<T, k>& owner, qwxcModuleCore<T, k>& m, const std::vector<std::pair<int, float>>& knobs) {
     for (const auto& [id, value] : knobs) {
-        if (owner.engine.getParamTypeInfo()[id].type == AUTO_PARAMETER_TYPE_BOOL)
-            m.paramToCore(id, value != 0);
-        else
-            m.paramToCore(id, value);
+        if (owner.engine.getParamTypeInfo()[id].type == AUTO_PARAMETER_TYPE_BOOL) m.paramToCore(id, value != 0);
+        else m.paramToCore(id, value);
     }
 }
 
@@ -116,13 +114,17 @@ struct Tone {
     }
 };
 
+// n samples of a sine of `amplitude` at f Hz.
+inline std::vector<double> sineSamples(double rate, size_t n, double f, double amplitude) {
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i) x[i] = amplitude * std::sin(2 * M_PI * f * double(i) / rate);
+    return x;
+}
+
 // A sine of `amplitude` at f Hz for `seconds` through m, measured from `settle` seconds on.
 template <typename T, int k>
-Tone sineThrough(qwxcModuleCore<T, k>& m, double rate, double f, double amplitude, double seconds,
-                 double settle) {
-    std::vector<double> in(size_t(rate * seconds));
-    for (size_t i = 0; i < in.size(); ++i) in[i] = amplitude * std::sin(2 * M_PI * f * double(i) / rate);
-    return {render(m, in), rate, size_t(rate * settle)};
+Tone sineThrough(qwxcModuleCore<T, k>& m, double rate, double f, double amplitude, double seconds, double settle) {
+    return {render(m, sineSamples(rate, size_t(rate * seconds), f, amplitude)), rate, size_t(rate * settle)};
 }
 
 // Stated per setting: THD at 400 Hz, amplitude 0.2; small-signal (0.01) gain at
@@ -172,8 +174,7 @@ Measured measureSound(const std::string& name, ToneOf tone, const SoundBounds& b
 
 // A sine through the setting's module, made by prepare(owner, setting) at 48 kHz.
 template <typename T, int k, typename Setting, typename Prepare>
-Tone settingTone(const Prepare& prepare, const Setting& s, double f, double amplitude, double seconds,
-                 double settle) {
+Tone settingTone(const Prepare& prepare, const Setting& s, double f, double amplitude, double seconds, double settle) {
     Owner<T, k> owner(48000);
     auto m = prepare(owner, s);
     return sineThrough(*m, owner.rate(), f, amplitude, seconds, settle);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/FuzzScratchFile.h"
 #include "qwxConvolver/qwxcConvolver.h"
 #include "qwxConvolver/qwxcFFTConvolver.h"
+#include "tests/support/FuzzScratchFile.h"
 
 namespace {
 

@@ -52,8 +52,8 @@ inline void writeGoldenTable(const std::string& path, const std::string& header,
 
 // Each run against its row, within tolerance times the row's peak (at least
 // `floor`, so that a silent row still has a scale).
-inline void checkGolden(const std::string& path, const std::string& header, const GoldenRuns& runs,
-                        double tolerance, double floor = 1e-6) {
+inline void checkGolden(const std::string& path, const std::string& header, const GoldenRuns& runs, double tolerance,
+                        double floor = 1e-6) {
     if (std::getenv("VLX_PRINT_GOLDEN")) {
         writeGoldenTable(path, header, runs);
         return;

@@ -174,8 +174,8 @@ TYPED_TEST(Amp01, TweakList) {
         {filter, "tweak_genfilter.png", "Character", 8, &a.preset.character, &a.character, 0, 1},
         {TWEAK_TYPE_POWER_SUPPLY, "tweak_rectifier.png", "Power supply", -1, &a.preset.supply,
          static_cast<Vw_qwxcPowerSupply*>(&a.supply), 0, 0},
-        {TWEAK_TYPE_TRANSFORMER, "tweak_transformer.png", "Output transformer", -1, &a.preset.transformer, nullptr,
-         0, 0},
+        {TWEAK_TYPE_TRANSFORMER, "tweak_transformer.png", "Output transformer", -1, &a.preset.transformer, nullptr, 0,
+         0},
         {TWEAK_TYPE_SIGNALIO, "tweak_signalio.png", "Signal input / output", 9, &a.preset.signalIO,
          static_cast<Vw_qwxcSignalIO*>(&a.io), 0, 0},
     };

@@ -141,9 +141,7 @@ TYPED_TEST(Amp03, ResetKeepsWhatNoDefaultNames) {
 
 // The feedback loop: its factor, its zero, and no runaway when the transformer
 // is bypassed (a bypassed transformer writes no feedback sample).
-TYPED_TEST(Amp03, FeedbackLoop) {
-    expectFeedbackLoop(this->amp, guitar(this->owner.rate(), 0.3), true);
-}
+TYPED_TEST(Amp03, FeedbackLoop) { expectFeedbackLoop(this->amp, guitar(this->owner.rate(), 0.3), true); }
 
 TYPED_TEST(Amp03, CleanSwitchActsFromTheNextSampleWithoutPreparation) {
     Owner<typename TestFixture::T, TestFixture::k> other(48000);

@@ -76,23 +76,23 @@ void distortionAndResponse() {
         {0.12, 0.45, 18, 28, 8, 0, 11},     // amp_05 hot
         {0.03, 0.15, 6, 16, -4, 22, 30},    // amp_06 default: the input shelf lifts the top
         {0.20, 0.70, 16, 27, -5, 12, 19},   // amp_06 loud
-        {0.5, 1.2, 16, 26, 0, -10, 8},       // amp_ostrelDrovan lead: saturated through six triodes
-        {0.7, 1.5, 16, 26, 2, -6, 9},        // amp_ostrelDrovan lead, hot
-        {0.03, 0.3, 2, 11, -5, -15, 7},      // amp_ostrelDrovan rhythm: the large-cap triode's bass cut
-        {0.5, 1.2, 14, 24, 0, -8, 8},        // amp_ostrelDrovan rhythm, crunch and bright
-        {0.5, 1.2, 14, 23, -3, -12, 9},      // pre_ostrelDrovan lead
-        {0.005, 0.08, -5, 4, -8, -15, 8},    // pre_ostrelDrovan rhythm, high input, low gain
-        {0.02, 0.15, 1, 8, 4, 6, 9},         // power_ostrelDrovan
-        {0.02, 0.2, 9, 17, -2, 6, 8},        // power_ostrelDrovan, presence up and resonance down
-        {0.25, 0.7, 22, 31, -8, -15, 4},     // amp_ostrelDrovanplus lead
-        {0.25, 0.7, 21, 30, -20, -30, 3},    // amp_ostrelDrovanplus lead, soft: the gain pot's high pass
-        {0.07, 0.35, 10, 18, -10, 6, 16},    // amp_ostrelDrovanplus rhythm
-        {0.25, 0.7, 22, 31, -3, 3, 6},       // amp_ostrelDrovanplus rhythm, crunch and bright
+        {0.5, 1.2, 16, 26, 0, -10, 8},      // amp_ostrelDrovan lead: saturated through six triodes
+        {0.7, 1.5, 16, 26, 2, -6, 9},       // amp_ostrelDrovan lead, hot
+        {0.03, 0.3, 2, 11, -5, -15, 7},     // amp_ostrelDrovan rhythm: the large-cap triode's bass cut
+        {0.5, 1.2, 14, 24, 0, -8, 8},       // amp_ostrelDrovan rhythm, crunch and bright
+        {0.5, 1.2, 14, 23, -3, -12, 9},     // pre_ostrelDrovan lead
+        {0.005, 0.08, -5, 4, -8, -15, 8},   // pre_ostrelDrovan rhythm, high input, low gain
+        {0.02, 0.15, 1, 8, 4, 6, 9},        // power_ostrelDrovan
+        {0.02, 0.2, 9, 17, -2, 6, 8},       // power_ostrelDrovan, presence up and resonance down
+        {0.25, 0.7, 22, 31, -8, -15, 4},    // amp_ostrelDrovanplus lead
+        {0.25, 0.7, 21, 30, -20, -30, 3},   // amp_ostrelDrovanplus lead, soft: the gain pot's high pass
+        {0.07, 0.35, 10, 18, -10, 6, 16},   // amp_ostrelDrovanplus rhythm
+        {0.25, 0.7, 22, 31, -3, 3, 6},      // amp_ostrelDrovanplus rhythm, crunch and bright
     };
     double thd[std::size(bounds)];
     for (size_t i = 0; i < settings().size(); ++i)
-        thd[i] = measureSetting<T, k>(kPrepared, settings()[i], bounds[i], {50, 100, 400, 1000, 3000, 6000, 12000, 16000},
-                                      1.5, 1.0)
+        thd[i] = measureSetting<T, k>(kPrepared, settings()[i], bounds[i],
+                                      {50, 100, 400, 1000, 3000, 6000, 12000, 16000}, 1.5, 1.0)
                      .thd;
     EXPECT_GT(thd[1], thd[0] * 1.5) << "more gain and drive distort more";
     EXPECT_GT(thd[3], thd[2] * 20) << "the drive path distorts, the clean path hardly";

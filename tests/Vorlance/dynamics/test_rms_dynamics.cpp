@@ -447,9 +447,9 @@ TEST(RmsDynamicsRecord, TubeCompressorGoldenArrays) {
         runs.push_back({key + "/mixdown", tubeGolden<double, 1>(tuned)});
     }
     vlxtest::checkGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/dynamics/compressor_tube_golden.txt",
-                        "tests/Vorlance/dynamics/test_rms_dynamics.cpp, VLX_PRINT_GOLDEN=1: 48 output samples from "
-                        "0.1 s to 0.6 s of the guitar test signal at 48 kHz",
-                        runs, 1e-5);
+                         "tests/Vorlance/dynamics/test_rms_dynamics.cpp, VLX_PRINT_GOLDEN=1: 48 output samples from "
+                         "0.1 s to 0.6 s of the guitar test signal at 48 kHz",
+                         runs, 1e-5);
 }
 
 }  // namespace

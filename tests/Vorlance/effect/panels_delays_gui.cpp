@@ -53,7 +53,8 @@ TEST_F(DelayPanels, EveryKnobSendsItsIdAndReadBackSendsNothing) {
             }
             ASSERT_NE(control, nullptr) << kModules[i] << " " << want.name;
             p->m_iLastParamId = -1;
-            expectMoveSendsItsId(*p, *control, want.id, 0.3f * control->m_fMin + 0.7f * control->m_fMax, 1e-3, std::string(kModules[i]) + " " + want.name);
+            expectMoveSendsItsId(*p, *control, want.id, 0.3f * control->m_fMin + 0.7f * control->m_fMax, 1e-3,
+                                 std::string(kModules[i]) + " " + want.name);
         }
         expectReadBackSendsNothing(*p, kModules[i]);
     }

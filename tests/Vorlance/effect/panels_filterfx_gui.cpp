@@ -45,7 +45,8 @@ TEST_F(FilterFxPanels, EveryKnobSendsItsIdAndReadBackSendsNothing) {
             qwxControl* control = p->controls[c];
             ASSERT_NE(control, nullptr) << kModules[i] << " " << want.name;
             p->m_iLastParamId = -1;
-            expectMoveSendsItsId(*p, *control, want.id, 0.4f * control->m_fMin + 0.6f * control->m_fMax, 1e-2, std::string(kModules[i]) + " " + want.name);
+            expectMoveSendsItsId(*p, *control, want.id, 0.4f * control->m_fMin + 0.6f * control->m_fMax, 1e-2,
+                                 std::string(kModules[i]) + " " + want.name);
         }
         expectReadBackSendsNothing(*p, kModules[i]);
     }

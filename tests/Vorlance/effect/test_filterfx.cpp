@@ -12,8 +12,8 @@
 #include "Vorlance/effect/fx_auto_swell.h"
 #include "Vorlance/effect/fx_octapus.h"
 #include "Vorlance/effect/wah.h"
-#include "tests/support/GoldenTable.h"
 #include "tests/Vorlance/effect/DelayTestSupport.h"
+#include "tests/support/GoldenTable.h"
 
 using namespace dlytest;
 
@@ -405,9 +405,9 @@ TEST(FilterFxSound, GoldenArrays) {
         runs.push_back({key + "/mixdown", settingRender<double, 1>(s, 192000, 24)});
     }
     vlxtest::checkGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/effect/filterfx_golden.txt",
-                        "tests/Vorlance/effect/test_filterfx.cpp, VLX_PRINT_GOLDEN=1: 24 left and right samples "
-                        "from 0.1 s to 0.7 s of the guitar test signal, 48 kHz and the mix-down engine at 192 kHz",
-                        runs, 1e-4);
+                         "tests/Vorlance/effect/test_filterfx.cpp, VLX_PRINT_GOLDEN=1: 24 left and right samples "
+                         "from 0.1 s to 0.7 s of the guitar test signal, 48 kHz and the mix-down engine at 192 kHz",
+                         runs, 1e-4);
 }
 
 // At one running rate the double instance runs the same steps as the float one. The

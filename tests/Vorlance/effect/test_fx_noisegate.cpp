@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -364,9 +364,8 @@ TEST(NoiseGate, GoldenArrays) {
         runs.push_back({key + "/realtime", goldenRender<float, 0>(tuned)});
         runs.push_back({key + "/mixdown", goldenRender<double, 1>(tuned)});
     }
-    vlxtest::checkGolden(goldenPath(),
-                         vlxmod::guitarHeader("tests/Vorlance/effect/test_fx_noisegate.cpp", kGoldenPoints), runs,
-                         1e-4);
+    vlxtest::checkGolden(
+        goldenPath(), vlxmod::guitarHeader("tests/Vorlance/effect/test_fx_noisegate.cpp", kGoldenPoints), runs, 1e-4);
 }
 
 }  // namespace

@@ -78,9 +78,9 @@ void distortionAndResponse() {
     };
     double thd[std::size(bounds)];
     for (size_t i = 0; i < settings().size(); ++i)
-        thd[i] = measureSetting<T, k>(kPrepared, settings()[i], bounds[i], {50, 100, 400, 1000, 3000, 6000, 12000}, 1.2,
-                                      0.7)
-                     .thd;
+        thd[i] =
+            measureSetting<T, k>(kPrepared, settings()[i], bounds[i], {50, 100, 400, 1000, 3000, 6000, 12000}, 1.2, 0.7)
+                .thd;
     EXPECT_GT(thd[1], thd[0] * 20) << "the Lumen lead channel distorts, the clean one hardly";
     EXPECT_GT(thd[5], thd[4] * 20) << "the Emberon lead channel distorts, the clean one hardly";
     EXPECT_GT(thd[9], thd[8] * 2) << "the complete Lumen: lead over clean";

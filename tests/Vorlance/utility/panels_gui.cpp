@@ -7,20 +7,20 @@
 #include <wx/app.h>
 #include <wx/xrc/xmlres.h>
 
-#include "Vorlance/utility/UtilityPanels.h"
 #include "Vorlance/utility/AnalyserPanel.h"
 #include "Vorlance/utility/TunerPanels.h"
+#include "Vorlance/utility/UtilityPanels.h"
 #include "Vorlance/utility/utl_fanalyzer.h"
-#include "plot/qwxGraph.h"
-#include "tests/Vorlance/ModuleHarness.h"
 #include "Vorlance/utility/utl_levels.h"
 #include "Vorlance/utility/utl_tuner.h"
+#include "plot/qwxGraph.h"
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxPushButton.h"
 #include "qwxControl/qwxStaticControls.h"
 #include "qwxModeling/tweakCircuitPages.h"
 #include "qwxModeling/tweakTubePages.h"
 #include "tests/Vorlance/FacePanelRig.h"
+#include "tests/Vorlance/ModuleHarness.h"
 
 using namespace edtest;
 using namespace facetest;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/support/FuzzScratchFile.h"
 #include "qwxAudioPlugin/qwxPresetManager.h"
+#include "tests/support/FuzzScratchFile.h"
 
 namespace {
 
