@@ -1,5 +1,5 @@
-// Reading record byte images field by field, and the two amplifier kinds over
-// both engines for typed tests.
+// Reading record byte images field by field, tweak lists, the amplifiers' feedback
+// loop, and the two amplifier kinds over both engines for typed tests.
 #pragma once
 
 #include <gtest/gtest.h>
