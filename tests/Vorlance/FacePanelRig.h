@@ -32,11 +32,28 @@ protected:
 };
 
 // A knob or slider moved the way the toolkit reports it.
-inline void move(VlxFacePanel& p, qwxControl& c, float value) {
+inline void move(wxWindow& p, qwxControl& c, float value) {
     c.setValue(value);
     wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
     e.SetEventObject(&c);
     p.GetEventHandler()->ProcessEvent(e);
+}
+
+// Moved to value, a knob sends its id and the module holds what the knob shows.
+inline void expectMoveSendsItsId(VlxFacePanel& p, qwxControl& c, int id, float value, float within,
+                                 const std::string& where) {
+    move(p, c, value);
+    EXPECT_EQ(p.m_iLastParamId, id) << where;
+    float got = -100;
+    EXPECT_TRUE(p.paramFromCore(id, got));
+    EXPECT_NEAR(got, c.getValue(), within) << where;
+}
+
+// Showing the module's values again sends no parameter.
+inline void expectReadBackSendsNothing(VlxFacePanel& p, const std::string& what) {
+    p.m_iLastParamId = -1;
+    p.OnReflectPresetOnGUI();
+    EXPECT_EQ(p.m_iLastParamId, -1) << what << ": showing values sends none";
 }
 
 // A mouse click on a button: it changes state and its command reaches the panel.
@@ -97,9 +114,7 @@ inline void expectEachControlSendsItsId(VlxFacePanel& p, const std::string& what
         }
         }
     }
-    p.m_iLastParamId = -1;
-    p.OnReflectPresetOnGUI();
-    EXPECT_EQ(p.m_iLastParamId, -1) << what << ": showing values sends none";
+    expectReadBackSendsNothing(p, what);
 }
 
 }  // namespace facetest

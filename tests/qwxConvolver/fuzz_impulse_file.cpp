@@ -5,31 +5,22 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-#include <wx/log.h>
-
-#include "tests/support/FuzzInput.h"
 #include "qwxConvolver/qwxcConvolver.h"
 #include "qwxConvolver/qwxcFFTConvolver.h"
+#include "tests/support/FuzzScratchFile.h"
 
 namespace {
 
-struct Scratch {
-    std::string path = vlxtest::fuzzScratchFolder("impulse") + "/input.wav";
-    Scratch() { wxLog::EnableLogging(false); }
-    ~Scratch() { std::remove(path.c_str()); }
-};
-
 // No toolkit application: message boxes are then only logged, and logging is off.
-Scratch& scratch() {
-    static Scratch s;
+vlxtest::FuzzScratchFile& scratch() {
+    static vlxtest::FuzzScratchFile s("impulse", "input.wav");
     return s;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Scratch& s = scratch();
+    vlxtest::FuzzScratchFile& s = scratch();
     if (!vlxtest::writeFuzzInput(s.path, data, size)) return 0;
 
     qwxcConvolver<float, 0> td(wxString::FromUTF8(s.path), 10000, 44100.0f, -48.0f, true);

@@ -8,10 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include <wx/init.h>
-#include <wx/log.h>
-
-#include "tests/support/FuzzInput.h"
+#include "tests/support/FuzzScratchFile.h"
 #include "qwxTextFile/qwxTextFile.h"
 
 namespace {
@@ -31,12 +28,7 @@ bool sameLines(const qwxTextFile& a, const qwxTextFile& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static wxInitializer init;
-    static bool quiet = [] {
-        wxLog::EnableLogging(false);
-        return true;
-    }();
-    (void)quiet;
+    vlxtest::startQuietToolkit();
 
     const std::string in = scratchDir() + "/in.ini";
     if (!vlxtest::writeFuzzInput(in, data, size)) return 0;

@@ -12,14 +12,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vlxtest {
 
-struct GoldenRun {
-    std::string key;
-    std::vector<double> points;
-};
+// A run's key and its values.
+using GoldenRun = std::pair<std::string, std::vector<double>>;
+using GoldenRuns = std::vector<GoldenRun>;
 
 inline std::map<std::string, std::vector<double>> readGoldenTable(const std::string& path) {
     std::map<std::string, std::vector<double>> table;
@@ -36,32 +36,37 @@ inline std::map<std::string, std::vector<double>> readGoldenTable(const std::str
     return table;
 }
 
-// Each run against its row, within tolerance times the row's peak.
-inline void checkGolden(const std::string& path, const std::string& header, const std::vector<GoldenRun>& runs,
-                        double tolerance) {
-    if (std::getenv("VLX_PRINT_GOLDEN")) {
-        std::ofstream out(path);
-        out << "# " << header << "\n";
-        char number[32];
-        for (const GoldenRun& r : runs) {
-            out << r.key;
-            for (double v : r.points) {
-                std::snprintf(number, sizeof number, " %.9g", v);
-                out << number;
-            }
-            out << "\n";
+inline void writeGoldenTable(const std::string& path, const std::string& header, const GoldenRuns& runs) {
+    std::ofstream out(path);
+    out << "# " << header << "\n";
+    char number[32];
+    for (const auto& [key, points] : runs) {
+        out << key;
+        for (double v : points) {
+            std::snprintf(number, sizeof number, " %.9g", v);
+            out << number;
         }
+        out << "\n";
+    }
+}
+
+// Each run against its row, within tolerance times the row's peak (at least
+// `floor`, so that a silent row still has a scale).
+inline void checkGolden(const std::string& path, const std::string& header, const GoldenRuns& runs, double tolerance,
+                        double floor = 1e-6) {
+    if (std::getenv("VLX_PRINT_GOLDEN")) {
+        writeGoldenTable(path, header, runs);
         return;
     }
     const auto golden = readGoldenTable(path);
-    for (const GoldenRun& r : runs) {
-        auto found = golden.find(r.key);
-        ASSERT_NE(found, golden.end()) << r.key << " is missing from " << path;
-        ASSERT_EQ(found->second.size(), r.points.size()) << r.key;
-        double scale = 1e-6;
+    for (const auto& [key, points] : runs) {
+        auto found = golden.find(key);
+        ASSERT_NE(found, golden.end()) << key << " is missing from " << path;
+        ASSERT_EQ(found->second.size(), points.size()) << key;
+        double scale = floor;
         for (double v : found->second) scale = std::max(scale, std::fabs(v));
-        for (size_t i = 0; i < r.points.size(); ++i)
-            EXPECT_NEAR(r.points[i], found->second[i], tolerance * scale) << r.key << " point " << i;
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_NEAR(points[i], found->second[i], tolerance * scale) << key << " point " << i;
     }
 }
 

@@ -1,25 +1,4 @@
-// The plug-in finds its data in a shared data folder of this run's own, with
-// the shipped data (key file, skin), so options written by one test reach no
-// other program.
-#include <gtest/gtest.h>
+// Our host dlopens the built bundle; the plug-in starts the toolkit with it.
+#include "tests/support/PluginTestMain.h"
 
-#include <cstdlib>
-#include <string>
-
-#include <unistd.h>
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    char pattern[] = "/tmp/vlx-vst-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) return 2;
-    const std::string install = std::string("'") + VLX_SOURCE_DIR + "/scripts/install-data.sh' '" + dir + "' >/dev/null";
-    if (std::system(install.c_str()) != 0) return 2;
-    setenv("VORLANCE_SHARED_DIR", dir, 1);
-    // A toolkit assertion inside the plug-in fails the test; the toolkit loads with the bundle.
-    setenv("G_DEBUG", "fatal-criticals", 1);
-    const int rc = RUN_ALL_TESTS();
-    const std::string remove = std::string("rm -rf '") + dir + "'";
-    if (std::system(remove.c_str()) != 0) return rc ? rc : 3;
-    return rc;
-}
+int main(int argc, char** argv) { return vlxtest::runPluginTests(argc, argv, "/tmp/vlx-vst-XXXXXX"); }

@@ -1,5 +1,5 @@
-// Reading record byte images field by field, and the two amplifier kinds over
-// both engines for typed tests.
+// Reading record byte images field by field, tweak lists, the amplifiers' feedback
+// loop, and the two amplifier kinds over both engines for typed tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "Vorlance/amp/amp_01.h"
@@ -15,6 +16,7 @@
 #include "Vorlance/amp/amp_05.h"
 #include "Vorlance/amp/amp_06.h"
 #include "tests/Vorlance/ModuleHarness.h"
+#include "tests/Vorlance/ModuleSound.h"
 
 namespace amptest {
 
@@ -74,12 +76,8 @@ const void* tubeMeter(Tube& t) {
     return static_cast<Vw_qwxcTube*>(&t);
 }
 
-// The module's tweak list, started in column 1, against the expected items.
-template <typename Module>
-void expectTweakList(Module& m, const std::vector<TweakItem>& expected) {
-    tweakModuleDialog d;
-    d.currentColumn = 1;
-    EXPECT_EQ(m.setupTweakableList(&d), 1);
+// A dialog's tweak list against the expected items.
+inline void expectTweakItems(const tweakModuleDialog& d, const std::vector<TweakItem>& expected) {
     ASSERT_EQ(d.tweakList.size(), expected.size());
     for (size_t i = 0; i < d.tweakList.size(); ++i) {
         const TWEAK_PARAM& got = d.tweakList[i];
@@ -97,26 +95,53 @@ void expectTweakList(Module& m, const std::vector<TweakItem>& expected) {
     }
 }
 
-// Amplitude of the output at frequency f over whole cycles after a warm-up.
-struct Tone {
-    std::vector<double> out;
-    double rate;
-    size_t from;
-    double level(double f) const {
-        double re = 0, im = 0;
-        for (size_t i = from; i < out.size(); ++i) {
-            const double p = 2 * M_PI * f * double(i) / rate;
-            re += out[i] * std::cos(p);
-            im += out[i] * std::sin(p);
-        }
-        return 2 * std::hypot(re, im) / double(out.size() - from);
+// The module's tweak list, started in column 1, against the expected items.
+template <typename Module>
+void expectTweakList(Module& m, const std::vector<TweakItem>& expected) {
+    tweakModuleDialog d;
+    d.currentColumn = 1;
+    EXPECT_EQ(m.setupTweakableList(&d), 1);
+    expectTweakItems(d, expected);
+}
+
+using vlxmod::Tone;
+
+// The feedback loop of an amplifier whose output stage follows a long-tailed pair:
+// 1.8 over the three stages' gain and a sample carried while it plays; none at
+// feedback 0 (and, where zeroAfterPlaying, none carried after playing then); and no
+// runaway when the transformer is bypassed (a bypassed transformer writes no
+// feedback sample).
+template <typename Amp>
+void expectFeedbackLoop(Amp& a, const std::vector<double>& in, bool zeroAfterPlaying) {
+    using S = std::decay_t<decltype(a.feedbackSample[0])>;
+    a.prepare();
+    const S F = a.outputTube.getFinalStageGain() *
+                (a.ltpPositiveTube.getFinalStageGain() + a.ltpNegativeTube.getFinalStageGain());
+    EXPECT_NEAR(double(a.feedbackFactor), 1.8 / double(F), 1e-6 / double(F));
+    vlxmod::render(a, in);
+    EXPECT_NE(a.feedbackSample[0], 0);
+
+    a.preset.feedbackAmount = 0.0f;
+    a.unprepare();
+    a.prepare();
+    EXPECT_EQ(a.feedbackFactor, 0);
+    if (zeroAfterPlaying) {
+        vlxmod::render(a, in);
+        EXPECT_EQ(a.feedbackSample[0], 0);
     }
-    double thd(double f) const {
-        double h = 0;
-        for (int n = 2; n <= 10 && n * f < rate / 2; ++n) h += std::pow(level(n * f), 2);
-        return std::sqrt(h) / level(f);
-    }
-};
+
+    a.preset.feedbackAmount = 1.0e5f;  // a loop gain far past one
+    a.preset.transformer.type = 0;
+    a.unprepare();
+    a.prepare();
+    a.feedbackSample[0] = S(0.25);  // a sample left over from before the bypass
+    std::vector<double> longer = in;
+    longer.resize(in.size() * 4, 0.0);
+    const std::vector<double> out = vlxmod::render(a, longer);
+    ASSERT_TRUE(vlxmod::allFinite(out));
+    EXPECT_EQ(a.feedbackSample[0], 0);
+    EXPECT_LT(vlxmod::peak(out), 1.0);
+}
 
 template <typename T, int k>
 struct Engine {

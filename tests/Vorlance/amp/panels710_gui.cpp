@@ -7,39 +7,16 @@
 #include "Vorlance/amp/Amp710Panels.h"
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxPushButton.h"
-#include "tests/qwxEditor/EditorRig.h"
-
-extern wxString g_resourceDirectory;
+#include "tests/Vorlance/FacePanelRig.h"
 
 using namespace edtest;
+using namespace facetest;
 
 namespace {
 
 const char* const kAmps[] = {"amp_07", "amp_08", "amp_09", "amp_10"};
 
-class Amp710Panels : public EditorTest {
-protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        g_resourceDirectory = VLX_SOURCE_DIR;
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
-    }
-    void TearDown() override {
-        close();
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            wxXmlResource::Get()->Unload(wxString(VLX_SOURCE_DIR) + f);
-        EditorTest::TearDown();
-    }
-    VlxFacePanel* face(int i) { return dynamic_cast<VlxFacePanel*>(panel(i)); }
-};
-
-void move(VlxFacePanel& p, qwxControl& c, float value) {
-    c.setValue(value);
-    wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
-    e.SetEventObject(&c);
-    p.GetEventHandler()->ProcessEvent(e);
-}
+class Amp710Panels : public FacePanels {};
 
 // A click as the button reports it: its new state, then its command.
 void click(VlxFacePanel& p, qwxControl& c) {
@@ -83,15 +60,9 @@ TEST_F(Amp710Panels, EveryControlSendsItsIdAndReadBackSendsNothing) {
                 continue;
             }
             const float value = want.id == 248 ? 6.0f : 3.0f;
-            move(*p, *control, value);
-            EXPECT_EQ(p->m_iLastParamId, want.id) << kAmps[i] << " " << want.name;
-            float got = -100;
-            EXPECT_TRUE(p->paramFromCore(want.id, got));
-            EXPECT_NEAR(got, control->getValue(), 1e-4) << kAmps[i] << " " << want.name;
+            expectMoveSendsItsId(*p, *control, want.id, value, 1e-4, std::string(kAmps[i]) + " " + want.name);
         }
-        p->m_iLastParamId = -1;
-        p->OnReflectPresetOnGUI();
-        EXPECT_EQ(p->m_iLastParamId, -1) << kAmps[i] << ": showing values sends none";
+        expectReadBackSendsNothing(*p, kAmps[i]);
     }
     shot("amp710_panels_rack");
 }

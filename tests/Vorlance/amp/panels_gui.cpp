@@ -5,40 +5,19 @@
 
 #include "Vorlance/amp/AmpPanels.h"
 #include "qwxControl/qwxControl.h"
-#include "tests/qwxEditor/EditorRig.h"
-
-extern wxString g_resourceDirectory;
+#include "tests/Vorlance/FacePanelRig.h"
 
 using namespace edtest;
+using namespace facetest;
 
 namespace {
 
 const char* const kAmps[] = {"amp_01", "amp_03", "amp_04", "amp_05", "amp_06"};
 
-class AmpPanels : public EditorTest {
+class AmpPanels : public FacePanels {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        g_resourceDirectory = VLX_SOURCE_DIR;
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
-    }
-    void TearDown() override {
-        close();
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            wxXmlResource::Get()->Unload(wxString(VLX_SOURCE_DIR) + f);
-        EditorTest::TearDown();
-    }
     AmpPanel* amp(int i) { return dynamic_cast<AmpPanel*>(panel(i)); }
 };
-
-// Moves a control the way the toolkit reports it.
-void move(AmpPanel& p, qwxControl& c, float value) {
-    c.setValue(value);
-    wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
-    e.SetEventObject(&c);
-    p.GetEventHandler()->ProcessEvent(e);
-}
 
 TEST_F(AmpPanels, EveryControlSendsItsIdAndReadBackSendsNothing) {
     open({kAmps[0], kAmps[1], kAmps[2], kAmps[3], kAmps[4]}, 14);
@@ -68,15 +47,9 @@ TEST_F(AmpPanels, EveryControlSendsItsIdAndReadBackSendsNothing) {
                 continue;
             }
             const float value = want.id == 248 ? 6.0f : 3.0f;
-            move(*p, *control, value);
-            EXPECT_EQ(p->m_iLastParamId, want.id) << kAmps[i] << " " << want.name;
-            float got = -100;
-            EXPECT_TRUE(p->paramFromCore(want.id, got));
-            EXPECT_NEAR(got, control->getValue(), 1e-4) << kAmps[i] << " " << want.name;
+            expectMoveSendsItsId(*p, *control, want.id, value, 1e-4, std::string(kAmps[i]) + " " + want.name);
         }
-        p->m_iLastParamId = -1;
-        p->OnReflectPresetOnGUI();
-        EXPECT_EQ(p->m_iLastParamId, -1) << kAmps[i] << ": showing values sends none";
+        expectReadBackSendsNothing(*p, kAmps[i]);
     }
     shot("amp_panels_rack");
 }

@@ -155,51 +155,34 @@ TYPED_TEST(Amp01, TweakList) {
     d.currentColumn = 1;
     EXPECT_EQ(a.setupTweakableList(&d), 1);
     const int filter = std::is_same<S, float>::value ? TWEAK_TYPE_GENFILTER : TWEAK_TYPE_GENFILTER_D;
-    struct Item {
-        int type;
-        const char* picture;
-        const char* label;
-        int column;
-        void* record;
-        void* live;
-        int count, options;
-    };
-    const Item expected[] = {
+    const std::vector<TweakItem> expected = {
         {TWEAK_TYPE_PICTURE, "tweak_nothing.png", nullptr, 1, nullptr, nullptr, 0, 0},
         {TWEAK_TYPE_PICTURE, "tweak_nothing.png", nullptr, 1, nullptr, nullptr, 0, 0},
         {TWEAK_TYPE_TUBE, "tweak_tube_v2.png", "Preamp stage 1", 1, &a.preset.stage1,
-         static_cast<Vw_qwxcTube*>(&a.stage1), 1, 0},
+         static_cast<Vw_qwxcTube*>(&a.stage1), 0, 1},
         {TWEAK_TYPE_PICTURE, "tweak_arrow_right.png", "Clean", 2, nullptr, nullptr, 0, 0},
         {TWEAK_TYPE_PICTURE, "tweak_diode.png", "Diode clipping circuit", 2, nullptr, nullptr, 0, 0},
         {TWEAK_TYPE_TUBE, "tweak_tube_v2.png", "Preamp stage 2", 2, &a.preset.stage2,
-         static_cast<Vw_qwxcTube*>(&a.stage2), 1, 0},
+         static_cast<Vw_qwxcTube*>(&a.stage2), 0, 1},
         {TWEAK_TYPE_PICTURE, "tweak_add_3b.png", "Signal merge", 3, nullptr, nullptr, 0, 0},
         {TWEAK_TYPE_PICTURE, "tweak_arrow_right.png", nullptr, 4, nullptr, nullptr, 0, 0},
         {TWEAK_TYPE_TONESTACK, "tweak_tonestack.png", "Tonestack", 5, &a.preset.tonestack, nullptr, 0, 0},
         {TWEAK_TYPE_TUBE, "tweak_pentode.png", "Poweramp pentode", 6, &a.preset.outputStage,
-         static_cast<Vw_qwxcTube*>(&a.outputStage), 1, 0},
+         static_cast<Vw_qwxcTube*>(&a.outputStage), 0, 1},
         {TWEAK_TYPE_PICTURE, "tweak_arrow_right.png", nullptr, 7, nullptr, nullptr, 0, 0},
         // "flags 1, value 0": one filter, no controller
-        {filter, "tweak_genfilter.png", "Character", 8, &a.preset.character, &a.character, 1, 0},
+        {filter, "tweak_genfilter.png", "Character", 8, &a.preset.character, &a.character, 0, 1},
         {TWEAK_TYPE_POWER_SUPPLY, "tweak_rectifier.png", "Power supply", -1, &a.preset.supply,
          static_cast<Vw_qwxcPowerSupply*>(&a.supply), 0, 0},
-        {TWEAK_TYPE_TRANSFORMER, "tweak_transformer.png", "Output transformer", -1, &a.preset.transformer, nullptr,
-         0, 0},
+        {TWEAK_TYPE_TRANSFORMER, "tweak_transformer.png", "Output transformer", -1, &a.preset.transformer, nullptr, 0,
+         0},
         {TWEAK_TYPE_SIGNALIO, "tweak_signalio.png", "Signal input / output", 9, &a.preset.signalIO,
          static_cast<Vw_qwxcSignalIO*>(&a.io), 0, 0},
     };
-    ASSERT_EQ(d.tweakList.size(), std::size(expected));
-    for (size_t i = 0; i < d.tweakList.size(); ++i) {
+    expectTweakItems(d, expected);
+    for (size_t i = 0; i < d.tweakList.size() && i < expected.size(); ++i) {
         const TWEAK_PARAM& got = d.tweakList[i];
-        const Item& want = expected[i];
-        EXPECT_EQ(got.type, want.type) << i;
-        EXPECT_EQ(got.file, want.picture) << i;
-        EXPECT_STREQ(got.label ? got.label : "", want.label ? want.label : "") << i;
-        EXPECT_EQ(got.column, want.column) << i;
-        EXPECT_EQ(got.record, want.record) << i;
-        EXPECT_EQ(got.dspObject, want.live) << i;
-        EXPECT_EQ(got.count, want.count) << i;
-        EXPECT_EQ(got.options, want.options) << i;
+        const TweakItem& want = expected[i];
         // Top-row items are placed at the call; the others wait for the layout.
         if (want.column == -1 || want.type == TWEAK_TYPE_SIGNALIO)
             EXPECT_EQ(got.y, 40) << i;

@@ -141,37 +141,7 @@ TYPED_TEST(Amp03, ResetKeepsWhatNoDefaultNames) {
 
 // The feedback loop: its factor, its zero, and no runaway when the transformer
 // is bypassed (a bypassed transformer writes no feedback sample).
-TYPED_TEST(Amp03, FeedbackLoop) {
-    using S = typename TestFixture::T;
-    auto& a = this->amp;
-    const std::vector<double> in = guitar(this->owner.rate(), 0.3);
-
-    a.prepare();
-    const S F = a.outputTube.getFinalStageGain() *
-                (a.ltpPositiveTube.getFinalStageGain() + a.ltpNegativeTube.getFinalStageGain());
-    EXPECT_NEAR(double(a.feedbackFactor), 1.8 / double(F), 1e-6 / double(F));
-    render(a, in);
-    EXPECT_NE(a.feedbackSample[0], 0);
-
-    a.preset.feedbackAmount = 0.0f;
-    a.unprepare();
-    a.prepare();
-    EXPECT_EQ(a.feedbackFactor, 0);
-    render(a, in);
-    EXPECT_EQ(a.feedbackSample[0], 0);
-
-    a.preset.feedbackAmount = 1.0e5f;  // a loop gain far past one
-    a.preset.transformer.type = 0;
-    a.unprepare();
-    a.prepare();
-    a.feedbackSample[0] = S(0.25);  // a sample left over from before the bypass
-    std::vector<double> longer = in;
-    longer.resize(in.size() * 4, 0.0);
-    const std::vector<double> out = render(a, longer);
-    ASSERT_TRUE(allFinite(out));
-    EXPECT_EQ(a.feedbackSample[0], 0);
-    EXPECT_LT(peak(out), 1.0);
-}
+TYPED_TEST(Amp03, FeedbackLoop) { expectFeedbackLoop(this->amp, guitar(this->owner.rate(), 0.3), true); }
 
 TYPED_TEST(Amp03, CleanSwitchActsFromTheNextSampleWithoutPreparation) {
     Owner<typename TestFixture::T, TestFixture::k> other(48000);

@@ -117,32 +117,7 @@ TYPED_TEST(Amp06, TremoloActsOnlyWithDepth) {
 }
 
 TYPED_TEST(Amp06, FeedbackLoopAndBypassedTransformer) {
-    using S = typename TestFixture::T;
-    auto& a = this->amp;
-    const std::vector<double> in = guitar(this->owner.rate(), 0.3);
-    a.prepare();
-    const S A = a.outputTube.getFinalStageGain() *
-                (a.ltpPositiveTube.getFinalStageGain() + a.ltpNegativeTube.getFinalStageGain());
-    EXPECT_NEAR(double(a.feedbackFactor), 1.8 / double(A), 1e-6 / double(A));
-    render(a, in);
-    EXPECT_NE(a.feedbackSample[0], 0);
-
-    a.preset.feedbackAmount = 0.0f;
-    a.unprepare();
-    a.prepare();
-    EXPECT_EQ(a.feedbackFactor, 0);
-
-    a.preset.feedbackAmount = 1.0e5f;
-    a.preset.transformer.type = 0;
-    a.unprepare();
-    a.prepare();
-    a.feedbackSample[0] = S(0.25);  // left over from before the bypass
-    std::vector<double> longer = in;
-    longer.resize(in.size() * 4, 0.0);
-    const std::vector<double> out = render(a, longer);
-    ASSERT_TRUE(allFinite(out));
-    EXPECT_EQ(a.feedbackSample[0], 0);
-    EXPECT_LT(peak(out), 1.0);
+    expectFeedbackLoop(this->amp, guitar(this->owner.rate(), 0.3), false);
 }
 
 // The channel-1 shelf follows the rate the module runs at.

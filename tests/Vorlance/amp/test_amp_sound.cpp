@@ -5,26 +5,16 @@
 // VLX_PRINT_GOLDEN=1 rewrites tests/fixtures/Vorlance/amp/golden.txt from the same
 // renders instead of comparing.
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <iterator>
-#include <map>
-#include <sstream>
 
 #include "tests/Vorlance/amp/AmpTestSupport.h"
-#include "tests/support/GoldenTable.h"
 
 using namespace amptest;
 using namespace vlxmod;
 
 namespace {
 
-struct Setting {
-    const char* module;
-    const char* name;
-    std::vector<std::pair<int, float>> knobs;
-};
+using Setting = KnobSetting;
 
 const std::vector<Setting>& settings() {
     static const std::vector<Setting> list = {
@@ -57,97 +47,25 @@ const std::vector<Setting>& settings() {
 template <typename T, int k>
 std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const Setting& s) {
     auto m = create(owner, s.module);
-    for (const auto& [id, value] : s.knobs) {
-        if (owner.engine.getParamTypeInfo()[id].type == AUTO_PARAMETER_TYPE_BOOL)
-            m->paramToCore(id, value != 0);
-        else
-            m->paramToCore(id, value);
-    }
+    setKnobs(owner, *m, s.knobs);
     m->prepare();
     return m;
 }
 
+const auto kPrepared = [](auto& owner, const Setting& s) { return prepared(owner, s); };
+
 // ---- Golden arrays.
 
-const int kGoldenPoints = 48;
-
-std::string goldenPath() { return std::string(VLX_FIXTURES_DIR) + "/Vorlance/amp/golden.txt"; }
-
-template <typename T, int k>
-std::vector<double> goldenRender(const Setting& s) {
-    Owner<T, k> owner(48000);
-    auto m = prepared(owner, s);
-    const std::vector<double> out = render(*m, guitar(owner.rate(), 0.6));
-    // Past the supply's charge-up; the same instants of time in both engines.
-    std::vector<double> points;
-    for (int i = 0; i < kGoldenPoints; ++i)
-        points.push_back(out[size_t((0.1 + 0.5 * i / kGoldenPoints) * owner.rate())]);
-    return points;
-}
-
 TEST(AmpSound, GoldenArrays) {
-    std::vector<vlxtest::GoldenRun> runs;
-    for (const Setting& s : settings()) {
-        const std::string key = std::string(s.module) + "/" + s.name;
-        runs.push_back({key + "/realtime", goldenRender<float, 0>(s)});
-        runs.push_back({key + "/mixdown", goldenRender<double, 1>(s)});
-    }
-    vlxtest::checkGolden(goldenPath(),
-                         "tests/Vorlance/amp/test_amp_sound.cpp, VLX_PRINT_GOLDEN=1: " + std::to_string(kGoldenPoints) +
-                             " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz",
-                         runs, 1e-4);
+    expectGuitarGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/amp/golden.txt",
+                       "tests/Vorlance/amp/test_amp_sound.cpp", settings(), kPrepared);
 }
 
-// ---- Measurements with sines.
-
-template <typename T, int k>
-Tone tone(const Setting& s, double f, double amplitude) {
-    Owner<T, k> owner(48000);
-    auto m = prepared(owner, s);
-    const double rate = owner.rate();
-    std::vector<double> in(size_t(rate * 1.5));
-    for (size_t i = 0; i < in.size(); ++i) in[i] = amplitude * std::sin(2 * M_PI * f * double(i) / rate);
-    return {render(*m, in), rate, size_t(rate)};
-}
-
-double dB(double x) { return 20 * std::log10(x); }
-
-// Stated per setting: THD at 400 Hz, amplitude 0.2; small-signal (0.01) gain at
-// 1 kHz in dB; and the response relative to 1 kHz: at most lowCut at 50 Hz, at
-// most top at 16 kHz, and nowhere in the band more than peak above.
-struct Bounds {
-    double thdLow, thdHigh;
-    double midLow, midHigh;
-    double lowCut, top, peak;
-};
-
-template <typename T, int k>
-double measure(const Setting& s, const Bounds& b) {
-    const std::string name = std::string(s.module) + "/" + s.name + (k ? " mix-down" : " real-time");
-    const double thd = tone<T, k>(s, 400, 0.2).thd(400);
-    EXPECT_GE(thd, b.thdLow) << name;
-    EXPECT_LE(thd, b.thdHigh) << name;
-
-    std::map<int, double> response;
-    for (int f : {50, 100, 400, 1000, 3000, 6000, 12000, 16000})
-        response[f] = dB(tone<T, k>(s, f, 0.01).level(f) / 0.01);
-    const double mid = response[1000];
-    EXPECT_GE(mid, b.midLow) << name;
-    EXPECT_LE(mid, b.midHigh) << name;
-    EXPECT_LE(response[50] - mid, b.lowCut) << name;
-    EXPECT_LE(response[16000] - mid, b.top) << name;
-    for (const auto& [f, g] : response) EXPECT_LE(g - mid, b.peak) << f << " Hz, " << name;
-    if (std::getenv("VLX_PRINT_MEASURES")) {
-        std::printf("%s: THD %.4f", name.c_str(), thd);
-        for (const auto& [f, g] : response) std::printf(" %d:%.2f", f, g);
-        std::printf("\n");
-    }
-    return thd;
-}
+// ---- Measurements with sines, the response up to 16 kHz.
 
 template <typename T, int k>
 void distortionAndResponse() {
-    const Bounds bounds[] = {
+    const SoundBounds bounds[] = {
         {0.08, 0.35, 5, 13, -8, -20, 2},    // amp_01 default: a crunch with a mid hump
         {0.30, 0.80, 38, 48, -8, -40, 2},   // amp_01 hot
         {0.0, 0.02, -11, -2, -15, 14, 21},  // amp_03 clean: clean and bright
@@ -158,21 +76,24 @@ void distortionAndResponse() {
         {0.12, 0.45, 18, 28, 8, 0, 11},     // amp_05 hot
         {0.03, 0.15, 6, 16, -4, 22, 30},    // amp_06 default: the input shelf lifts the top
         {0.20, 0.70, 16, 27, -5, 12, 19},   // amp_06 loud
-        {0.5, 1.2, 16, 26, 0, -10, 8},       // amp_ostrelDrovan lead: saturated through six triodes
-        {0.7, 1.5, 16, 26, 2, -6, 9},        // amp_ostrelDrovan lead, hot
-        {0.03, 0.3, 2, 11, -5, -15, 7},      // amp_ostrelDrovan rhythm: the large-cap triode's bass cut
-        {0.5, 1.2, 14, 24, 0, -8, 8},        // amp_ostrelDrovan rhythm, crunch and bright
-        {0.5, 1.2, 14, 23, -3, -12, 9},      // pre_ostrelDrovan lead
-        {0.005, 0.08, -5, 4, -8, -15, 8},    // pre_ostrelDrovan rhythm, high input, low gain
-        {0.02, 0.15, 1, 8, 4, 6, 9},         // power_ostrelDrovan
-        {0.02, 0.2, 9, 17, -2, 6, 8},        // power_ostrelDrovan, presence up and resonance down
-        {0.25, 0.7, 22, 31, -8, -15, 4},     // amp_ostrelDrovanplus lead
-        {0.25, 0.7, 21, 30, -20, -30, 3},    // amp_ostrelDrovanplus lead, soft: the gain pot's high pass
-        {0.07, 0.35, 10, 18, -10, 6, 16},    // amp_ostrelDrovanplus rhythm
-        {0.25, 0.7, 22, 31, -3, 3, 6},       // amp_ostrelDrovanplus rhythm, crunch and bright
+        {0.5, 1.2, 16, 26, 0, -10, 8},      // amp_ostrelDrovan lead: saturated through six triodes
+        {0.7, 1.5, 16, 26, 2, -6, 9},       // amp_ostrelDrovan lead, hot
+        {0.03, 0.3, 2, 11, -5, -15, 7},     // amp_ostrelDrovan rhythm: the large-cap triode's bass cut
+        {0.5, 1.2, 14, 24, 0, -8, 8},       // amp_ostrelDrovan rhythm, crunch and bright
+        {0.5, 1.2, 14, 23, -3, -12, 9},     // pre_ostrelDrovan lead
+        {0.005, 0.08, -5, 4, -8, -15, 8},   // pre_ostrelDrovan rhythm, high input, low gain
+        {0.02, 0.15, 1, 8, 4, 6, 9},        // power_ostrelDrovan
+        {0.02, 0.2, 9, 17, -2, 6, 8},       // power_ostrelDrovan, presence up and resonance down
+        {0.25, 0.7, 22, 31, -8, -15, 4},    // amp_ostrelDrovanplus lead
+        {0.25, 0.7, 21, 30, -20, -30, 3},   // amp_ostrelDrovanplus lead, soft: the gain pot's high pass
+        {0.07, 0.35, 10, 18, -10, 6, 16},   // amp_ostrelDrovanplus rhythm
+        {0.25, 0.7, 22, 31, -3, 3, 6},      // amp_ostrelDrovanplus rhythm, crunch and bright
     };
     double thd[std::size(bounds)];
-    for (size_t i = 0; i < settings().size(); ++i) thd[i] = measure<T, k>(settings()[i], bounds[i]);
+    for (size_t i = 0; i < settings().size(); ++i)
+        thd[i] = measureSetting<T, k>(kPrepared, settings()[i], bounds[i],
+                                      {50, 100, 400, 1000, 3000, 6000, 12000, 16000}, 1.5, 1.0)
+                     .thd;
     EXPECT_GT(thd[1], thd[0] * 1.5) << "more gain and drive distort more";
     EXPECT_GT(thd[3], thd[2] * 20) << "the drive path distorts, the clean path hardly";
     EXPECT_GT(thd[5], thd[4] * 20) << "amp_04: the clean switch keeps it clean";

@@ -8,9 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "Vorlance/amp/amp_ostrelKarvex.h"
 #include "Vorlance/amp/amp_ostrelZov.h"
@@ -467,11 +465,8 @@ TEST(ZovKarvexHostile, NanRecordsAndNanInputGiveFiniteOutputOnceInputIsFinite) {
 
 // ---- Sound.
 
-struct Setting {
-    const char* module;
-    const char* name;
-    std::vector<std::pair<int, float>> knobs;  // ids 180 to 183 as booleans
-};
+// ids 180 to 183 as booleans
+using Setting = KnobSetting;
 
 const std::vector<Setting>& settings() {
     static const std::vector<Setting> list = {
@@ -508,151 +503,41 @@ std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const Setting
     return m;
 }
 
-const int kGoldenPoints = 48;
-
-std::string goldenPath() { return std::string(VLX_FIXTURES_DIR) + "/Vorlance/amp/zovkarvex_golden.txt"; }
-
-template <typename T, int k>
-std::vector<double> goldenRender(const Setting& s) {
-    Owner<T, k> owner(48000);
-    auto m = prepared(owner, s);
-    const std::vector<double> out = render(*m, guitar(owner.rate(), 0.6));
-    std::vector<double> points;
-    for (int i = 0; i < kGoldenPoints; ++i)
-        points.push_back(out[size_t((0.1 + 0.5 * i / kGoldenPoints) * owner.rate())]);
-    return points;
-}
+const auto kPrepared = [](auto& owner, const Setting& s) { return prepared(owner, s); };
 
 TEST(ZovKarvexSound, GoldenArraysBothEngines) {
-    std::vector<std::pair<std::string, std::vector<double>>> runs;
-    for (const Setting& s : settings()) {
-        const std::string key = std::string(s.module) + "/" + s.name;
-        runs.push_back({key + "/realtime", goldenRender<float, 0>(s)});
-        runs.push_back({key + "/mixdown", goldenRender<double, 1>(s)});
-    }
-    if (std::getenv("VLX_PRINT_GOLDEN")) {
-        std::ofstream out(goldenPath());
-        out << "# tests/Vorlance/amp/test_zovkarvex.cpp, VLX_PRINT_GOLDEN=1: " << kGoldenPoints
-            << " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz\n";
-        char number[32];
-        for (const auto& [key, points] : runs) {
-            out << key;
-            for (double v : points) {
-                std::snprintf(number, sizeof number, " %.9g", v);
-                out << number;
-            }
-            out << "\n";
-        }
-        return;
-    }
-    std::map<std::string, std::vector<double>> golden;
-    std::ifstream in(goldenPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string key;
-        fields >> key;
-        double v;
-        while (fields >> v) golden[key].push_back(v);
-    }
-    for (const auto& [key, points] : runs) {
-        auto found = golden.find(key);
-        ASSERT_NE(found, golden.end()) << key << " is missing from " << goldenPath();
-        ASSERT_EQ(found->second.size(), points.size()) << key;
-        const double scale = std::max(1e-6, peak(found->second));
-        for (size_t i = 0; i < points.size(); ++i)
-            EXPECT_NEAR(points[i], found->second[i], 1e-4 * scale) << key << " point " << i;
-    }
+    expectGuitarGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/amp/zovkarvex_golden.txt",
+                       "tests/Vorlance/amp/test_zovkarvex.cpp", settings(), kPrepared);
 }
 
-struct Tone {
-    std::vector<double> out;
-    double rate;
-    size_t from;
-    double level(double f) const {
-        double re = 0, im = 0;
-        for (size_t i = from; i < out.size(); ++i) {
-            const double p = 2 * M_PI * f * double(i) / rate;
-            re += out[i] * std::cos(p);
-            im += out[i] * std::sin(p);
-        }
-        return 2 * std::hypot(re, im) / double(out.size() - from);
-    }
-    double thd(double f) const {
-        double h = 0;
-        for (int n = 2; n <= 10 && n * f < rate / 2; ++n) h += std::pow(level(n * f), 2);
-        return std::sqrt(h) / level(f);
-    }
-};
-
+// The response up to 12 kHz; no bound on its peak.
 template <typename T, int k>
-Tone tone(const Setting& s, double f, double amplitude) {
-    Owner<T, k> owner(48000);
-    auto m = prepared(owner, s);
-    const double rate = owner.rate();
-    std::vector<double> in(size_t(rate * 1.2));
-    for (size_t i = 0; i < in.size(); ++i) in[i] = amplitude * std::sin(2 * M_PI * f * double(i) / rate);
-    return {render(*m, in), rate, size_t(rate * 0.7)};
-}
-
-double dB(double x) { return 20 * std::log10(x); }
-
-// THD at 400 Hz, amplitude 0.2; small-signal (0.01) gain at 1 kHz in dB; the
-// response relative to 1 kHz at most lowCut at 50 Hz, at most top at 12 kHz.
-struct Bounds {
-    double thdLow, thdHigh;
-    double midLow, midHigh;
-    double lowCut, top;
-};
-
-struct Measured {
-    double thd, mid;
-};
-
-template <typename T, int k>
-Measured measure(const Setting& s, const Bounds& b) {
-    const std::string name = std::string(s.module) + "/" + s.name + (k ? " mix-down" : " real-time");
-    const double thd = tone<T, k>(s, 400, 0.2).thd(400);
-    std::map<int, double> response;
-    for (int f : {50, 200, 1000, 4000, 12000}) response[f] = dB(tone<T, k>(s, f, 0.01).level(f) / 0.01);
-    const double mid = response[1000];
-    if (std::getenv("VLX_PRINT_MEASURES")) {
-        std::printf("%s: THD %.4f", name.c_str(), thd);
-        for (const auto& [f, g] : response) std::printf(" %d:%.2f", f, g);
-        std::printf("\n");
-    }
-    EXPECT_GE(thd, b.thdLow) << name;
-    EXPECT_LE(thd, b.thdHigh) << name;
-    EXPECT_GE(mid, b.midLow) << name;
-    EXPECT_LE(mid, b.midHigh) << name;
-    EXPECT_LE(response[50] - mid, b.lowCut) << name;
-    EXPECT_LE(response[12000] - mid, b.top) << name;
-    return {thd, mid};
+Measured measure(const Setting& s, const SoundBounds& b) {
+    return measureSetting<T, k>(kPrepared, s, b, {50, 200, 1000, 4000, 12000}, 1.2, 0.7);
 }
 
 // Per setting, both engines: the clean channels are bright (their gain split passes
 // the treble and scales the rest), the lead channels distort and thin the bass.
 TEST(ZovKarvexSound, DistortionAndFrequencyResponseBothEngines) {
-    const Bounds bounds[] = {
-        {0.05, 0.2, 9, 15, -1, 17},         // Zov clean
-        {0.002, 0.02, -21, -13, 11, 38},    // Zov clean, gain 3
-        {0.25, 0.55, 18, 25, -24, 4},       // Zov crunch
-        {0.28, 0.6, 22, 29, -16, 7},        // Zov crunch, hot, Fat off
-        {0.28, 0.6, 21, 28, -15, 8},        // Zov ultra
-        {0.22, 0.5, 4, 10, -25, 11},        // Zov ultra, low gain
-        {0.06, 0.22, 8, 15, -1, 17},        // Zov preamp clean
-        {0.0015, 0.012, -22, -13, 11, 38},  // Zov preamp clean, gain 3
-        {0.25, 0.55, 18, 25, -25, 8},       // Zov preamp crunch
-        {0.28, 0.6, 22, 29, -17, 7},        // Zov preamp crunch, hot, Fat off
-        {0.28, 0.6, 21, 28, -16, 8},        // Zov preamp ultra
-        {0.22, 0.5, 3, 10, -26, 15},        // Zov preamp ultra, low gain
-        {0.035, 0.12, 5, 11, -8, 28},       // Karvex clean
-        {0.002, 0.012, -8, -1, -4, 40},     // Karvex clean, volume 4
-        {0.28, 0.55, 30, 37, -3, 1},        // Karvex crunch
-        {0.28, 0.55, 30, 37, 0, 6},         // Karvex crunch, hot
-        {0.3, 0.6, 27, 34, 1, 9},           // Karvex ultra
-        {0.33, 0.65, 22, 29, 1, 7},         // Karvex ultra, low gain
+    const SoundBounds bounds[] = {
+        {0.05, 0.2, 9, 15, -1, 17, kUnbounded},         // Zov clean
+        {0.002, 0.02, -21, -13, 11, 38, kUnbounded},    // Zov clean, gain 3
+        {0.25, 0.55, 18, 25, -24, 4, kUnbounded},       // Zov crunch
+        {0.28, 0.6, 22, 29, -16, 7, kUnbounded},        // Zov crunch, hot, Fat off
+        {0.28, 0.6, 21, 28, -15, 8, kUnbounded},        // Zov ultra
+        {0.22, 0.5, 4, 10, -25, 11, kUnbounded},        // Zov ultra, low gain
+        {0.06, 0.22, 8, 15, -1, 17, kUnbounded},        // Zov preamp clean
+        {0.0015, 0.012, -22, -13, 11, 38, kUnbounded},  // Zov preamp clean, gain 3
+        {0.25, 0.55, 18, 25, -25, 8, kUnbounded},       // Zov preamp crunch
+        {0.28, 0.6, 22, 29, -17, 7, kUnbounded},        // Zov preamp crunch, hot, Fat off
+        {0.28, 0.6, 21, 28, -16, 8, kUnbounded},        // Zov preamp ultra
+        {0.22, 0.5, 3, 10, -26, 15, kUnbounded},        // Zov preamp ultra, low gain
+        {0.035, 0.12, 5, 11, -8, 28, kUnbounded},       // Karvex clean
+        {0.002, 0.012, -8, -1, -4, 40, kUnbounded},     // Karvex clean, volume 4
+        {0.28, 0.55, 30, 37, -3, 1, kUnbounded},        // Karvex crunch
+        {0.28, 0.55, 30, 37, 0, 6, kUnbounded},         // Karvex crunch, hot
+        {0.3, 0.6, 27, 34, 1, 9, kUnbounded},           // Karvex ultra
+        {0.33, 0.65, 22, 29, 1, 7, kUnbounded},         // Karvex ultra, low gain
     };
     std::vector<Measured> rt, md;
     for (size_t i = 0; i < settings().size(); ++i) {

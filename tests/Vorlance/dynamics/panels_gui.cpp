@@ -11,40 +11,20 @@
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxPushButton.h"
 #include "qwxModeling/tweakModuleDialog.h"
-#include "tests/qwxEditor/EditorRig.h"
-
-extern wxString g_resourceDirectory;
+#include "tests/Vorlance/FacePanelRig.h"
 
 using namespace edtest;
+using namespace facetest;
 
 namespace {
 
 const char* const kModules[] = {"compressor_simple", "limiter", "compressor2", "compressor_tube"};
 
-class DynamicsPanels : public EditorTest {
+class DynamicsPanels : public FacePanels {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        g_resourceDirectory = VLX_SOURCE_DIR;
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
-    }
-    void TearDown() override {
-        close();
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            wxXmlResource::Get()->Unload(wxString(VLX_SOURCE_DIR) + f);
-        EditorTest::TearDown();
-    }
     VlxMeterPanel* meterPanel(int i) { return dynamic_cast<VlxMeterPanel*>(panel(i)); }
     qwxcModuleCore<float, 0>* core(VlxMeterPanel& p) { return dynamic_cast<qwxcModuleCore<float, 0>*>(p.m_pModule); }
 };
-
-void move(VlxFacePanel& p, qwxControl& c, float value) {
-    c.setValue(value);
-    wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
-    e.SetEventObject(&c);
-    p.GetEventHandler()->ProcessEvent(e);
-}
 
 void tick(VlxMeterPanel& p) {
     wxTimerEvent e(*p.meterTimer);
@@ -79,15 +59,9 @@ TEST_F(DynamicsPanels, ControlsSendTheirIdsAndReadBackSendsNothing) {
             ASSERT_NE(control, nullptr) << kModules[i] << " " << want.name;
             const float value = control->m_fMin + 0.3f * (control->m_fMax - control->m_fMin);
             p->m_iLastParamId = -1;
-            move(*p, *control, value);
-            EXPECT_EQ(p->m_iLastParamId, want.id) << kModules[i] << " " << want.name;
-            float got = -100;
-            EXPECT_TRUE(p->paramFromCore(want.id, got));
-            EXPECT_NEAR(got, control->getValue(), 1e-3) << kModules[i] << " " << want.name;
+            expectMoveSendsItsId(*p, *control, want.id, value, 1e-3, std::string(kModules[i]) + " " + want.name);
         }
-        p->m_iLastParamId = -1;
-        p->OnReflectPresetOnGUI();
-        EXPECT_EQ(p->m_iLastParamId, -1) << kModules[i] << ": showing values sends none";
+        expectReadBackSendsNothing(*p, kModules[i]);
     }
     // Compression 0 on the simple compressor reads back as 0.01.
     VlxMeterPanel* simple = meterPanel(0);

@@ -11,7 +11,7 @@
 
 #include "Vorlance/dynamics/compressor2.h"
 #include "Vorlance/dynamics/compressor_tube.h"
-#include "tests/Vorlance/GoldenFile.h"
+#include "tests/Vorlance/ModuleSound.h"
 #include "tests/Vorlance/amp/AmpTestSupport.h"
 #include "tests/Vorlance/dynamics/DynTestSupport.h"
 
@@ -436,23 +436,20 @@ std::vector<double> tubeGolden(bool tuned) {
         m->paramToCore(113, -6.0f);
     }
     m->prepare();
-    const std::vector<double> out = vlxmod::render(*m, vlxmod::guitar(owner.rate(), 0.6));
-    std::vector<double> points;
-    for (int i = 0; i < kGoldenPoints; ++i) points.push_back(out[size_t((0.1 + 0.5 * i / kGoldenPoints) * owner.rate())]);
-    return points;
+    return vlxmod::guitarPoints(owner, *m, kGoldenPoints);
 }
 
 TEST(RmsDynamicsRecord, TubeCompressorGoldenArrays) {
-    vlxmod::GoldenRuns runs;
+    vlxtest::GoldenRuns runs;
     for (bool tuned : {false, true}) {
         const std::string key = tuned ? "tuned" : "defaults";
         runs.push_back({key + "/realtime", tubeGolden<float, 0>(tuned)});
         runs.push_back({key + "/mixdown", tubeGolden<double, 1>(tuned)});
     }
-    vlxmod::checkGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/dynamics/compressor_tube_golden.txt",
-                        "tests/Vorlance/dynamics/test_rms_dynamics.cpp, VLX_PRINT_GOLDEN=1: 48 output samples from "
-                        "0.1 s to 0.6 s of the guitar test signal at 48 kHz",
-                        runs, 1e-5);
+    vlxtest::checkGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/dynamics/compressor_tube_golden.txt",
+                         "tests/Vorlance/dynamics/test_rms_dynamics.cpp, VLX_PRINT_GOLDEN=1: 48 output samples from "
+                         "0.1 s to 0.6 s of the guitar test signal at 48 kHz",
+                         runs, 1e-5);
 }
 
 }  // namespace

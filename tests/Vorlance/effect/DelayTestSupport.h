@@ -7,11 +7,14 @@
 
 #include <cmath>
 #include <complex>
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/Vorlance/ModuleHarness.h"
 #include "tests/filters/Response.h"
+#include "tests/support/GoldenTable.h"
 
 namespace dlytest {
 
@@ -143,6 +146,40 @@ std::vector<double> settingRender(const Setting& s, float internalRate, size_t p
     for (size_t i = 0; i < points; ++i)
         for (int c = 0; c < 2; ++c) picked.push_back(out[size_t(c)][size_t((0.1 + 0.6 * double(i) / double(points)) * fs)]);
     return picked;
+}
+
+// The golden runs of each setting: 24 instants, the real-time engine at 48 kHz and
+// the mix-down engine at 192 kHz.
+template <typename Settings>
+vlxtest::GoldenRuns stereoRuns(const Settings& settings) {
+    vlxtest::GoldenRuns runs;
+    for (const Setting& s : settings) {
+        const std::string key = std::string(s.module) + "/" + s.name;
+        runs.push_back({key + "/realtime", settingRender<float, 0>(s, 48000, 24)});
+        runs.push_back({key + "/mixdown", settingRender<double, 1>(s, 192000, 24)});
+    }
+    return runs;
+}
+
+// The header line of a fixture of stereoRuns, which `source` writes.
+inline std::string stereoHeader(const std::string& source) {
+    return source +
+           ", VLX_PRINT_GOLDEN=1: 24 left and right samples from 0.1 s to 0.7 s of the guitar test signal, 48 kHz "
+           "and the mix-down engine at 192 kHz";
+}
+
+// Both precisions of a setting at one running rate, 48 kHz: the largest difference
+// over 200 instants and the double output's peak there.
+struct PrecisionGap {
+    double worst, peak;
+};
+
+inline PrecisionGap precisionGap(const Setting& s) {
+    const std::vector<double> a = settingRender<float, 0>(s, 48000, 200);
+    const std::vector<double> b = settingRender<double, 1>(s, 48000, 200);
+    double worst = 0;
+    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+    return {worst, vlxmod::peak(b)};
 }
 
 }  // namespace dlytest

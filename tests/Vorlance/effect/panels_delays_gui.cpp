@@ -12,44 +12,23 @@
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxPushButton.h"
 #include "qwxModeling/tweakPages.h"
-#include "tests/qwxEditor/EditorRig.h"
-
-extern wxString g_resourceDirectory;
+#include "tests/Vorlance/FacePanelRig.h"
 
 using namespace edtest;
+using namespace facetest;
 
 namespace {
 
 const char* const kModules[] = {"delay", "delay2", "reverb_2", "fx_02", "fx_volume", "stereo_delay"};
 
-class DelayPanels : public EditorTest {
+class DelayPanels : public FacePanels {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        g_resourceDirectory = VLX_SOURCE_DIR;
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
-    }
-    void TearDown() override {
-        close();
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            wxXmlResource::Get()->Unload(wxString(VLX_SOURCE_DIR) + f);
-        EditorTest::TearDown();
-    }
     void openAll() { open({kModules[0], kModules[1], kModules[2], kModules[3], kModules[4], kModules[5]}, 16); }
-    VlxFacePanel* face(int i) { return dynamic_cast<VlxFacePanel*>(panel(i)); }
     template <typename M>
     M* module(int i) {
         return dynamic_cast<M*>(face(i)->m_pModule);
     }
 };
-
-void move(wxWindow& p, qwxControl& c, float value) {
-    c.setValue(value);
-    wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
-    e.SetEventObject(&c);
-    p.GetEventHandler()->ProcessEvent(e);
-}
 
 void click(wxWindow& p, const char* button) {
     wxCommandEvent e(wxEVT_COMMAND_BUTTON_CLICKED, XRCID(button));
@@ -74,15 +53,10 @@ TEST_F(DelayPanels, EveryKnobSendsItsIdAndReadBackSendsNothing) {
             }
             ASSERT_NE(control, nullptr) << kModules[i] << " " << want.name;
             p->m_iLastParamId = -1;
-            move(*p, *control, 0.3f * control->m_fMin + 0.7f * control->m_fMax);
-            EXPECT_EQ(p->m_iLastParamId, want.id) << kModules[i] << " " << want.name;
-            float got = -1000;
-            EXPECT_TRUE(p->paramFromCore(want.id, got));
-            EXPECT_NEAR(got, control->getValue(), 1e-3) << kModules[i] << " " << want.name;
+            expectMoveSendsItsId(*p, *control, want.id, 0.3f * control->m_fMin + 0.7f * control->m_fMax, 1e-3,
+                                 std::string(kModules[i]) + " " + want.name);
         }
-        p->m_iLastParamId = -1;
-        p->OnReflectPresetOnGUI();
-        EXPECT_EQ(p->m_iLastParamId, -1) << kModules[i] << ": showing values sends none";
+        expectReadBackSendsNothing(*p, kModules[i]);
     }
     shot("delays_panels_rack");
 }

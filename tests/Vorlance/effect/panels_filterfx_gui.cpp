@@ -11,39 +11,16 @@
 #include "qwxControl/qwxPushButton.h"
 #include "qwxModeling/tweakModuleDialog.h"
 #include "qwxModeling/tweakPages.h"
-#include "tests/qwxEditor/EditorRig.h"
-
-extern wxString g_resourceDirectory;
+#include "tests/Vorlance/FacePanelRig.h"
 
 using namespace edtest;
+using namespace facetest;
 
 namespace {
 
 const char* const kModules[] = {"wah", "fx_03", "fx_auto_swell", "fx_octapus"};
 
-class FilterFxPanels : public EditorTest {
-protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        g_resourceDirectory = VLX_SOURCE_DIR;
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
-    }
-    void TearDown() override {
-        close();
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            wxXmlResource::Get()->Unload(wxString(VLX_SOURCE_DIR) + f);
-        EditorTest::TearDown();
-    }
-    VlxFacePanel* face(int i) { return dynamic_cast<VlxFacePanel*>(panel(i)); }
-};
-
-void move(wxWindow& p, qwxControl& c, float value) {
-    c.setValue(value);
-    wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
-    e.SetEventObject(&c);
-    p.GetEventHandler()->ProcessEvent(e);
-}
+class FilterFxPanels : public FacePanels {};
 
 qwxPushButton* button(wxWindow& p, const char* name) {
     return dynamic_cast<qwxPushButton*>(p.FindWindow(XRCID(name)));
@@ -68,15 +45,10 @@ TEST_F(FilterFxPanels, EveryKnobSendsItsIdAndReadBackSendsNothing) {
             qwxControl* control = p->controls[c];
             ASSERT_NE(control, nullptr) << kModules[i] << " " << want.name;
             p->m_iLastParamId = -1;
-            move(*p, *control, 0.4f * control->m_fMin + 0.6f * control->m_fMax);
-            EXPECT_EQ(p->m_iLastParamId, want.id) << kModules[i] << " " << want.name;
-            float got = -1000;
-            EXPECT_TRUE(p->paramFromCore(want.id, got));
-            EXPECT_NEAR(got, control->getValue(), 1e-2) << kModules[i] << " " << want.name;
+            expectMoveSendsItsId(*p, *control, want.id, 0.4f * control->m_fMin + 0.6f * control->m_fMax, 1e-2,
+                                 std::string(kModules[i]) + " " + want.name);
         }
-        p->m_iLastParamId = -1;
-        p->OnReflectPresetOnGUI();
-        EXPECT_EQ(p->m_iLastParamId, -1) << kModules[i] << ": showing values sends none";
+        expectReadBackSendsNothing(*p, kModules[i]);
     }
     shot("filterfx_panels_rack");
 }

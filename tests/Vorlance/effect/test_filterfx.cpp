@@ -12,8 +12,8 @@
 #include "Vorlance/effect/fx_auto_swell.h"
 #include "Vorlance/effect/fx_octapus.h"
 #include "Vorlance/effect/wah.h"
-#include "tests/Vorlance/GoldenTable.h"
 #include "tests/Vorlance/effect/DelayTestSupport.h"
+#include "tests/support/GoldenTable.h"
 
 using namespace dlytest;
 
@@ -398,16 +398,8 @@ const Setting kSettings[] = {
 };
 
 TEST(FilterFxSound, GoldenArrays) {
-    vlxmod::GoldenRuns runs;
-    for (const Setting& s : kSettings) {
-        const std::string key = std::string(s.module) + "/" + s.name;
-        runs.push_back({key + "/realtime", settingRender<float, 0>(s, 48000, 24)});
-        runs.push_back({key + "/mixdown", settingRender<double, 1>(s, 192000, 24)});
-    }
-    vlxmod::checkGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/effect/filterfx_golden.txt",
-                        "tests/Vorlance/effect/test_filterfx.cpp, VLX_PRINT_GOLDEN=1: 24 left and right samples "
-                        "from 0.1 s to 0.7 s of the guitar test signal, 48 kHz and the mix-down engine at 192 kHz",
-                        runs, 1e-4);
+    vlxtest::checkGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/effect/filterfx_golden.txt", stereoHeader("tests/Vorlance/effect/test_filterfx.cpp"),
+                         stereoRuns(kSettings), 1e-4);
 }
 
 // At one running rate the double instance runs the same steps as the float one. The
@@ -425,20 +417,13 @@ TEST(FilterFxSound, FloatAndDoubleAgree) {
         {"fx_03", "stopped-ramp", {{31, 0}, {185, 0}, {142, 8}, {163, 6}}},
     };
     for (const Setting& s : still) {
-        const std::vector<double> a = settingRender<float, 0>(s, 48000, 200);
-        const std::vector<double> b = settingRender<double, 1>(s, 48000, 200);
-        double worst = 0;
-        for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
         // The phaser's six all-passes with coefficients near 1 keep 1e-4 in single precision.
         const double bound = std::string(s.module) == "wah" ? 1e-5 : 1e-4;
-        EXPECT_LT(worst, bound) << s.module << "/" << s.name;
+        EXPECT_LT(precisionGap(s).worst, bound) << s.module << "/" << s.name;
     }
     for (const Setting& s : {kSettings[4], kSettings[5]}) {
-        const std::vector<double> a = settingRender<float, 0>(s, 48000, 200);
-        const std::vector<double> b = settingRender<double, 1>(s, 48000, 200);
-        double worst = 0;
-        for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
-        EXPECT_LT(worst, 1e-3 * vlxmod::peak(b)) << s.module << "/" << s.name;
+        const PrecisionGap gap = precisionGap(s);
+        EXPECT_LT(gap.worst, 1e-3 * gap.peak) << s.module << "/" << s.name;
     }
 }
 

@@ -5,14 +5,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <map>
-#include <sstream>
 
 #include "Vorlance/effect/fx_noisegate.h"
+#include "tests/Vorlance/ModuleSound.h"
 #include "tests/Vorlance/effect/EqTestSupport.h"
 
 using namespace eqtest;
@@ -355,53 +354,18 @@ std::vector<double> goldenRender(bool tuned) {
         m->paramToCore(45, 6.0f);
     }
     m->prepare();
-    const std::vector<double> out = vlxmod::render(*m, vlxmod::guitar(owner.rate(), 0.6));
-    std::vector<double> points;
-    for (int i = 0; i < kGoldenPoints; ++i) points.push_back(out[size_t((0.1 + 0.5 * i / kGoldenPoints) * owner.rate())]);
-    return points;
+    return vlxmod::guitarPoints(owner, *m, kGoldenPoints);
 }
 
 TEST(NoiseGate, GoldenArrays) {
-    std::vector<std::pair<std::string, std::vector<double>>> runs;
+    vlxtest::GoldenRuns runs;
     for (bool tuned : {false, true}) {
         const std::string key = tuned ? "tuned" : "defaults";
         runs.push_back({key + "/realtime", goldenRender<float, 0>(tuned)});
         runs.push_back({key + "/mixdown", goldenRender<double, 1>(tuned)});
     }
-    if (std::getenv("VLX_PRINT_GOLDEN")) {
-        std::ofstream out(goldenPath());
-        out << "# tests/Vorlance/effect/test_fx_noisegate.cpp, VLX_PRINT_GOLDEN=1: " << kGoldenPoints
-            << " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz\n";
-        char number[32];
-        for (const auto& [key, points] : runs) {
-            out << key;
-            for (double v : points) {
-                std::snprintf(number, sizeof number, " %.9g", v);
-                out << number;
-            }
-            out << "\n";
-        }
-        return;
-    }
-    std::map<std::string, std::vector<double>> golden;
-    std::ifstream in(goldenPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string key;
-        fields >> key;
-        double v;
-        while (fields >> v) golden[key].push_back(v);
-    }
-    for (const auto& [key, points] : runs) {
-        auto found = golden.find(key);
-        ASSERT_NE(found, golden.end()) << key << " is missing from " << goldenPath();
-        ASSERT_EQ(found->second.size(), points.size()) << key;
-        const double scale = std::max(1e-6, vlxmod::peak(found->second));
-        for (size_t i = 0; i < points.size(); ++i)
-            EXPECT_NEAR(points[i], found->second[i], 1e-4 * scale) << key << " point " << i;
-    }
+    vlxtest::checkGolden(
+        goldenPath(), vlxmod::guitarHeader("tests/Vorlance/effect/test_fx_noisegate.cpp", kGoldenPoints), runs, 1e-4);
 }
 
 }  // namespace

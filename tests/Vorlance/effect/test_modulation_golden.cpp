@@ -5,24 +5,16 @@
 // from the same renders instead of comparing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <memory>
+#include <string>
 
-#include "tests/Vorlance/GoldenTable.h"
-#include "tests/Vorlance/ModuleHarness.h"
+#include "tests/Vorlance/ModuleSound.h"
 
 using namespace vlxmod;
 
 namespace {
 
-struct Setting {
-    const char* module;
-    const char* name;
-    std::vector<std::pair<int, float>> knobs;
-};
+using Setting = KnobSetting;
 
 const Setting kSettings[] = {
     {"chorus", "default", {}},
@@ -35,14 +27,8 @@ const Setting kSettings[] = {
     {"fx_tremolo", "choppy", {{185, 0}, {167, 8}, {166, 10}, {187, 6}, {188, 3}}},
 };
 
-const int kPoints = 48;
-
-std::string goldenPath() { return std::string(VLX_FIXTURES_DIR) + "/Vorlance/effect/modulation_golden.txt"; }
-
-// The same instants of time in both engines.
 template <typename T, int k>
-std::vector<double> goldenRender(const Setting& s) {
-    Owner<T, k> owner(48000);
+std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const Setting& s) {
     auto m = create(owner, s.module);
     for (const auto& [id, value] : s.knobs) {
         if (id == 185)
@@ -51,23 +37,13 @@ std::vector<double> goldenRender(const Setting& s) {
             m->paramToCore(id, value);
     }
     m->prepare();
-    const std::vector<double> out = render(*m, guitar(owner.rate(), 0.6));
-    std::vector<double> points;
-    for (int i = 0; i < kPoints; ++i) points.push_back(out[size_t((0.1 + 0.5 * i / kPoints) * owner.rate())]);
-    return points;
+    return m;
 }
 
 TEST(ModulationSound, GoldenArrays) {
-    std::vector<std::pair<std::string, std::vector<double>>> runs;
-    for (const Setting& s : kSettings) {
-        const std::string key = std::string(s.module) + "/" + s.name;
-        runs.push_back({key + "/realtime", goldenRender<float, 0>(s)});
-        runs.push_back({key + "/mixdown", goldenRender<double, 1>(s)});
-    }
-    std::ostringstream header;
-    header << "tests/Vorlance/effect/test_modulation_golden.cpp, VLX_PRINT_GOLDEN=1: " << kPoints
-           << " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz";
-    checkGolden(goldenPath(), header.str(), runs, 1e-4);
+    expectGuitarGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/effect/modulation_golden.txt",
+                       "tests/Vorlance/effect/test_modulation_golden.cpp", kSettings,
+                       [](auto& owner, const Setting& s) { return prepared(owner, s); });
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "Vorlance/effect/fx_02.h"
 #include "Vorlance/effect/fx_volume.h"
 #include "Vorlance/effect/reverb_2.h"
-#include "tests/Vorlance/GoldenTable.h"
 #include "tests/Vorlance/effect/DelayTestSupport.h"
+#include "tests/support/GoldenTable.h"
 
 using namespace dlytest;
 
@@ -365,16 +365,8 @@ const Setting kSettings[] = {
 };
 
 TEST(ReverbSound, GoldenArrays) {
-    vlxmod::GoldenRuns runs;
-    for (const Setting& s : kSettings) {
-        const std::string key = std::string(s.module) + "/" + s.name;
-        runs.push_back({key + "/realtime", settingRender<float, 0>(s, 48000, 24)});
-        runs.push_back({key + "/mixdown", settingRender<double, 1>(s, 192000, 24)});
-    }
-    vlxmod::checkGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/effect/delays_golden.txt",
-                        "tests/Vorlance/effect/test_reverbs.cpp, VLX_PRINT_GOLDEN=1: 24 left and right samples "
-                        "from 0.1 s to 0.7 s of the guitar test signal, 48 kHz and the mix-down engine at 192 kHz",
-                        runs, 1e-4);
+    vlxtest::checkGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/effect/delays_golden.txt", stereoHeader("tests/Vorlance/effect/test_reverbs.cpp"),
+                         stereoRuns(kSettings), 1e-4);
 }
 
 // At one running rate the double instance runs the same steps as the float one, to
@@ -386,12 +378,9 @@ TEST(ReverbSound, GoldenArrays) {
 TEST(ReverbSound, FloatAndDoubleAgree) {
     for (Setting s : kSettings) {
         if (std::string(s.module) == "reverb_2") s.knobs.push_back({VLX_PARAM_MOD_DEPTH, 0.0f});
-        const std::vector<double> a = settingRender<float, 0>(s, 48000, 200);
-        const std::vector<double> b = settingRender<double, 1>(s, 48000, 200);
-        double worst = 0;
-        for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+        const PrecisionGap gap = precisionGap(s);
         const double bound = std::string(s.name) == "default" && std::string(s.module) != "fx_volume" ? 2e-5 : 2.5e-4;
-        EXPECT_LT(worst, bound * vlxmod::peak(b)) << s.module << "/" << s.name;
+        EXPECT_LT(gap.worst, bound * gap.peak) << s.module << "/" << s.name;
     }
 }
 

@@ -5,12 +5,8 @@
 // VLX_PRINT_GOLDEN=1 rewrites tests/fixtures/Vorlance/lumenemberon/golden.txt;
 // VLX_PRINT_MEASURES=1 prints what the bounds are checked against.
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 
+#include "tests/Vorlance/ModuleSound.h"
 #include "tests/Vorlance/lumenemberon/LumenEmberonTestSupport.h"
 
 using namespace letest;
@@ -51,137 +47,22 @@ std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const Setting
     return m;
 }
 
-const int kGoldenPoints = 48;
-
-std::string goldenPath() { return std::string(VLX_FIXTURES_DIR) + "/Vorlance/lumenemberon/golden.txt"; }
-
-template <typename T, int k>
-std::vector<double> goldenRender(const Setting& s) {
-    Owner<T, k> owner(48000);
-    auto m = prepared(owner, s);
-    const std::vector<double> out = render(*m, guitar(owner.rate(), 0.6));
-    std::vector<double> points;
-    for (int i = 0; i < kGoldenPoints; ++i)
-        points.push_back(out[size_t((0.1 + 0.5 * i / kGoldenPoints) * owner.rate())]);
-    return points;
-}
-
-std::map<std::string, std::vector<double>> readGolden() {
-    std::map<std::string, std::vector<double>> table;
-    std::ifstream in(goldenPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string key;
-        fields >> key;
-        double v;
-        while (fields >> v) table[key].push_back(v);
-    }
-    return table;
-}
+const auto kPrepared = [](auto& owner, const Setting& s) { return prepared(owner, s); };
 
 TEST(LumenEmberonSound, GoldenArrays) {
-    std::vector<std::pair<std::string, std::vector<double>>> runs;
-    for (const Setting& s : settings()) {
-        const std::string key = std::string(s.module) + "/" + s.name;
-        runs.push_back({key + "/realtime", goldenRender<float, 0>(s)});
-        runs.push_back({key + "/mixdown", goldenRender<double, 1>(s)});
-    }
-    if (std::getenv("VLX_PRINT_GOLDEN")) {
-        std::ofstream out(goldenPath());
-        out << "# tests/Vorlance/lumenemberon/test_sound.cpp, VLX_PRINT_GOLDEN=1: " << kGoldenPoints
-            << " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz\n";
-        char number[32];
-        for (const auto& [key, points] : runs) {
-            out << key;
-            for (double v : points) {
-                std::snprintf(number, sizeof number, " %.9g", v);
-                out << number;
-            }
-            out << "\n";
-        }
-        return;
-    }
-    const auto golden = readGolden();
-    for (const auto& [key, points] : runs) {
-        auto found = golden.find(key);
-        ASSERT_NE(found, golden.end()) << key << " is missing from " << goldenPath();
-        ASSERT_EQ(found->second.size(), points.size()) << key;
-        const double scale = std::max(1e-6, peak(found->second));
-        for (size_t i = 0; i < points.size(); ++i)
-            EXPECT_NEAR(points[i], found->second[i], 1e-4 * scale) << key << " point " << i;
-    }
+    expectGuitarGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/lumenemberon/golden.txt",
+                       "tests/Vorlance/lumenemberon/test_sound.cpp", settings(), kPrepared);
 }
-
-// Amplitude of the output at frequency f over whole cycles after a warm-up.
-struct Tone {
-    std::vector<double> out;
-    double rate;
-    size_t from;
-    double level(double f) const {
-        double re = 0, im = 0;
-        for (size_t i = from; i < out.size(); ++i) {
-            const double p = 2 * M_PI * f * double(i) / rate;
-            re += out[i] * std::cos(p);
-            im += out[i] * std::sin(p);
-        }
-        return 2 * std::hypot(re, im) / double(out.size() - from);
-    }
-    double thd(double f) const {
-        double h = 0;
-        for (int n = 2; n <= 10 && n * f < rate / 2; ++n) h += std::pow(level(n * f), 2);
-        return std::sqrt(h) / level(f);
-    }
-};
 
 template <typename T, int k>
 Tone tone(const Setting& s, double f, double amplitude) {
-    Owner<T, k> owner(48000);
-    auto m = prepared(owner, s);
-    const double rate = owner.rate();
-    std::vector<double> in(size_t(rate * 1.2));
-    for (size_t i = 0; i < in.size(); ++i) in[i] = amplitude * std::sin(2 * M_PI * f * double(i) / rate);
-    return {render(*m, in), rate, size_t(rate * 0.7)};
+    return settingTone<T, k>(kPrepared, s, f, amplitude, 1.2, 0.7);
 }
 
-double dB(double x) { return 20 * std::log10(x); }
-
-// THD at 400 Hz, amplitude 0.2; small-signal (0.01) gain at 1 kHz in dB; the
-// response relative to 1 kHz: at most lowCut at 50 Hz, at most top at 12 kHz,
-// and nowhere in the band more than peak above.
-struct Bounds {
-    double thdLow, thdHigh;
-    double midLow, midHigh;
-    double lowCut, top, peak;
-};
-
-template <typename T, int k>
-double measure(const Setting& s, const Bounds& b) {
-    const std::string name = std::string(s.module) + "/" + s.name + (k ? " mix-down" : " real-time");
-    const double thd = tone<T, k>(s, 400, 0.2).thd(400);
-    EXPECT_GE(thd, b.thdLow) << name;
-    EXPECT_LE(thd, b.thdHigh) << name;
-    std::map<int, double> response;
-    for (int f : {50, 100, 400, 1000, 3000, 6000, 12000})
-        response[f] = dB(tone<T, k>(s, f, 0.01).level(f) / 0.01);
-    const double mid = response[1000];
-    EXPECT_GE(mid, b.midLow) << name;
-    EXPECT_LE(mid, b.midHigh) << name;
-    EXPECT_LE(response[50] - mid, b.lowCut) << name;
-    EXPECT_LE(response[12000] - mid, b.top) << name;
-    for (const auto& [f, g] : response) EXPECT_LE(g - mid, b.peak) << f << " Hz, " << name;
-    if (std::getenv("VLX_PRINT_MEASURES")) {
-        std::printf("%s: THD %.4f", name.c_str(), thd);
-        for (const auto& [f, g] : response) std::printf(" %d:%.2f", f, g);
-        std::printf("\n");
-    }
-    return thd;
-}
-
+// Each setting against its bounds, the response up to 12 kHz.
 template <typename T, int k>
 void distortionAndResponse() {
-    const Bounds bounds[] = {
+    const SoundBounds bounds[] = {
         {0.0, 0.02, -11, -4, -10, 11, 14},    // pre_ostrelLumen clean: the bright clean channel
         {0.25, 0.70, 36, 43, -17, -10, 4},    // pre_ostrelLumen lead
         {0.20, 0.50, 14, 20, 1, 5, 5},        // power_ostrelLumen default: 100 times into the driver
@@ -196,7 +77,10 @@ void distortionAndResponse() {
         {0.40, 0.95, 28, 35, -13, -16, 4},    // amp_ostrelEmberon lead
     };
     double thd[std::size(bounds)];
-    for (size_t i = 0; i < settings().size(); ++i) thd[i] = measure<T, k>(settings()[i], bounds[i]);
+    for (size_t i = 0; i < settings().size(); ++i)
+        thd[i] =
+            measureSetting<T, k>(kPrepared, settings()[i], bounds[i], {50, 100, 400, 1000, 3000, 6000, 12000}, 1.2, 0.7)
+                .thd;
     EXPECT_GT(thd[1], thd[0] * 20) << "the Lumen lead channel distorts, the clean one hardly";
     EXPECT_GT(thd[5], thd[4] * 20) << "the Emberon lead channel distorts, the clean one hardly";
     EXPECT_GT(thd[9], thd[8] * 2) << "the complete Lumen: lead over clean";

@@ -24,9 +24,7 @@ std::unique_ptr<M<T, k>> make(vlxmod::Owner<T, k>& owner) {
 
 // A sine of amplitude a at f Hz, n samples.
 inline std::vector<double> sine(double f, double rate, double a, size_t n) {
-    std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i) x[i] = a * std::sin(2 * M_PI * f * double(i) / rate);
-    return x;
+    return vlxmod::sineSamples(rate, n, f, a);
 }
 
 }  // namespace pedaltest

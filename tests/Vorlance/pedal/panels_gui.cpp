@@ -10,40 +10,19 @@
 #include "Vorlance/pedal/ped_screamer.h"
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxPushButton.h"
-#include "tests/qwxEditor/EditorRig.h"
-
-extern wxString g_resourceDirectory;
+#include "tests/Vorlance/FacePanelRig.h"
 
 using namespace edtest;
+using namespace facetest;
 
 namespace {
 
 const char* const kPedals[] = {"ped_tkl01", "ped_tkl03", "ped_tkl04", "ped_guvnor", "ped_screamer", "treblebooster"};
 
-class PedalPanels : public EditorTest {
+class PedalPanels : public FacePanels {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        g_resourceDirectory = VLX_SOURCE_DIR;
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
-    }
-    void TearDown() override {
-        close();
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            wxXmlResource::Get()->Unload(wxString(VLX_SOURCE_DIR) + f);
-        EditorTest::TearDown();
-    }
-    VlxFacePanel* face(int i) { return dynamic_cast<VlxFacePanel*>(panel(i)); }
     bool automatable(int id) { return engine->getParamTypeInfo()[id].hostIndex >= 0; }
 };
-
-void move(VlxFacePanel& p, qwxControl& c, float value) {
-    c.setValue(value);
-    wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
-    e.SetEventObject(&c);
-    p.GetEventHandler()->ProcessEvent(e);
-}
 
 // What a knob sends: stepped controls in whole steps within their limits (their travel
 // runs to the maximum plus one), reversed ones mirrored back; both, mirrored first.

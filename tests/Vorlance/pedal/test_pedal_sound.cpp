@@ -7,10 +7,8 @@
 // same renders instead of comparing.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <sstream>
 
 #include "tests/Vorlance/pedal/PedalTestSupport.h"
 #include "tests/filters/Response.h"
@@ -25,11 +23,7 @@ namespace {
 
 double dbGain(double dB) { return std::exp(dB / 8.656); }
 
-struct Setting {
-    const char* module;
-    const char* name;
-    std::vector<std::pair<int, float>> knobs;
-};
+using Setting = KnobSetting;
 
 template <typename T, int k>
 std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const char* id,
@@ -45,34 +39,7 @@ std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const char* i
     return m;
 }
 
-// Output amplitude at f over whole cycles after a warm-up, and THD from it.
-struct Tone {
-    std::vector<double> out;
-    double rate;
-    size_t from;
-    double level(double f) const {
-        double re = 0, im = 0;
-        for (size_t i = from; i < out.size(); ++i) {
-            const double p = 2 * M_PI * f * double(i) / rate;
-            re += out[i] * std::cos(p);
-            im += out[i] * std::sin(p);
-        }
-        return 2 * std::hypot(re, im) / double(out.size() - from);
-    }
-    double thd(double f) const {
-        double h = 0;
-        for (int n = 2; n <= 10 && n * f < rate / 2; ++n) h += std::pow(level(n * f), 2);
-        return std::sqrt(h) / level(f);
-    }
-};
-
-template <typename T, int k>
-Tone tone(const Setting& s, double f, double amplitude) {
-    Owner<T, k> owner(48000);
-    auto m = prepared(owner, s.module, s.knobs);
-    const double rate = owner.rate();
-    return {render(*m, sine(f, rate, amplitude, size_t(rate * 0.75))), rate, size_t(rate * 0.5)};
-}
+const auto kPrepared = [](auto& owner, const Setting& s) { return prepared(owner, s.module, s.knobs); };
 
 // ---- The treble booster is four sections: a boosting high pass, two shelves, a low pass.
 
@@ -166,66 +133,9 @@ const std::vector<Setting>& settings() {
     return list;
 }
 
-const int kGoldenPoints = 48;
-
-std::string goldenPath() { return std::string(VLX_FIXTURES_DIR) + "/Vorlance/pedal/golden.txt"; }
-
-template <typename T, int k>
-std::vector<double> goldenRender(const Setting& s) {
-    Owner<T, k> owner(48000);
-    auto m = prepared(owner, s.module, s.knobs);
-    const std::vector<double> out = render(*m, guitar(owner.rate(), 0.6));
-    std::vector<double> points;
-    for (int i = 0; i < kGoldenPoints; ++i) points.push_back(out[size_t((0.1 + 0.5 * i / kGoldenPoints) * owner.rate())]);
-    return points;
-}
-
-std::map<std::string, std::vector<double>> readGolden() {
-    std::map<std::string, std::vector<double>> table;
-    std::ifstream in(goldenPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string key;
-        fields >> key;
-        double v;
-        while (fields >> v) table[key].push_back(v);
-    }
-    return table;
-}
-
 TEST(PedalSound, GoldenArrays) {
-    std::vector<std::pair<std::string, std::vector<double>>> runs;
-    for (const Setting& s : settings()) {
-        const std::string key = std::string(s.module) + "/" + s.name;
-        runs.push_back({key + "/realtime", goldenRender<float, 0>(s)});
-        runs.push_back({key + "/mixdown", goldenRender<double, 1>(s)});
-    }
-    if (std::getenv("VLX_PRINT_GOLDEN")) {
-        std::ofstream out(goldenPath());
-        out << "# tests/Vorlance/pedal/test_pedal_sound.cpp, VLX_PRINT_GOLDEN=1: " << kGoldenPoints
-            << " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz\n";
-        char number[32];
-        for (const auto& [key, points] : runs) {
-            out << key;
-            for (double v : points) {
-                std::snprintf(number, sizeof number, " %.9g", v);
-                out << number;
-            }
-            out << "\n";
-        }
-        return;
-    }
-    const auto golden = readGolden();
-    for (const auto& [key, points] : runs) {
-        auto found = golden.find(key);
-        ASSERT_NE(found, golden.end()) << key << " is missing from " << goldenPath();
-        ASSERT_EQ(found->second.size(), points.size()) << key;
-        const double scale = std::max(1e-6, peak(found->second));
-        for (size_t i = 0; i < points.size(); ++i)
-            EXPECT_NEAR(points[i], found->second[i], 1e-4 * scale) << key << " point " << i;
-    }
+    expectGuitarGolden(std::string(VLX_FIXTURES_DIR) + "/Vorlance/pedal/golden.txt",
+                       "tests/Vorlance/pedal/test_pedal_sound.cpp", settings(), kPrepared);
 }
 
 // THD at 400 Hz, amplitude 0.2, within stated bounds per setting (both engines);
@@ -246,7 +156,7 @@ void distortion() {
     for (size_t i = 0; i < settings().size(); ++i) {
         const Setting& s = settings()[i];
         const std::string name = std::string(s.module) + "/" + s.name + (k ? " mix-down" : " real-time");
-        thd[i] = tone<T, k>(s, 400, 0.2).thd(400);
+        thd[i] = settingTone<T, k>(kPrepared, s, 400, 0.2, 0.75, 0.5).thd(400);
         if (std::getenv("VLX_PRINT_MEASURES")) std::printf("%s: THD %.4f\n", name.c_str(), thd[i]);
         EXPECT_GE(thd[i], bounds[i].first) << name;
         EXPECT_LE(thd[i], bounds[i].second) << name;

@@ -46,26 +46,16 @@ std::unique_ptr<qwxcModuleCore<T, k>> prepared(vlxmod::Owner<T, k>& owner, const
 }
 
 inline std::vector<double> sine(double rate, double seconds, double f, double amplitude) {
-    std::vector<double> x(size_t(rate * seconds));
-    for (size_t i = 0; i < x.size(); ++i) x[i] = amplitude * std::sin(2 * M_PI * f * double(i) / rate);
-    return x;
+    return vlxmod::sineSamples(rate, size_t(rate * seconds), f, amplitude);
 }
 
 // Amplitude of frequency f in v from sample `from` on.
 inline double level(const std::vector<double>& v, double rate, double f, size_t from) {
-    double re = 0, im = 0;
-    for (size_t i = from; i < v.size(); ++i) {
-        const double p = 2 * M_PI * f * double(i) / rate;
-        re += v[i] * std::cos(p);
-        im += v[i] * std::sin(p);
-    }
-    return 2 * std::hypot(re, im) / double(v.size() - from);
+    return vlxmod::Tone{v, rate, from}.level(f);
 }
 
 inline double thd(const std::vector<double>& v, double rate, double f, size_t from) {
-    double h = 0;
-    for (int n = 2; n <= 10 && n * f < rate / 2; ++n) h += std::pow(level(v, rate, n * f, from), 2);
-    return std::sqrt(h) / level(v, rate, f, from);
+    return vlxmod::Tone{v, rate, from}.thd(f);
 }
 
 }  // namespace powertest

@@ -10,10 +10,8 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 
 #include "tests/Vorlance/power/PowerTestSupport.h"
 
@@ -278,11 +276,7 @@ TEST(PowerChannels, ChannelZeroAloneLeavesChannelOneAsSilence) {
 
 // ---- Golden arrays and distortion.
 
-struct Setting {
-    const char* module;
-    const char* name;
-    Knobs knobs;
-};
+using Setting = KnobSetting;
 
 const std::vector<Setting>& settings() {
     static const std::vector<Setting> list = {
@@ -309,8 +303,8 @@ std::pair<std::vector<double>, std::vector<double>> goldenRender(const Setting& 
     const double rate = owner.rate();
     std::vector<double> in = guitar(rate, 0.6);
     const std::vector<double> out = render(*m, in);
-    std::vector<double> points, sag;
-    for (int i = 0; i < kGoldenPoints; ++i) points.push_back(out[size_t((0.1 + 0.5 * i / kGoldenPoints) * rate)]);
+    const std::vector<double> points = goldenPoints(out, rate, kGoldenPoints, 0.1, 0.5);
+    std::vector<double> sag;
     tweakModuleDialog d;
     m->setupTweakableList(&d);
     Vw_qwxcPowerSupply* supply = nullptr;
@@ -330,23 +324,8 @@ std::pair<std::vector<double>, std::vector<double>> goldenRender(const Setting& 
     return {points, sag};
 }
 
-std::map<std::string, std::vector<double>> readGolden() {
-    std::map<std::string, std::vector<double>> table;
-    std::ifstream in(goldenPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string key;
-        fields >> key;
-        double v;
-        while (fields >> v) table[key].push_back(v);
-    }
-    return table;
-}
-
 TEST(PowerSound, GoldenArrays) {
-    std::vector<std::pair<std::string, std::vector<double>>> runs;
+    GoldenRuns runs;
     for (const Setting& s : settings()) {
         const std::string key = std::string(s.module) + "/" + s.name;
         auto [rt, rtSag] = goldenRender<float, 0>(s);
@@ -356,52 +335,19 @@ TEST(PowerSound, GoldenArrays) {
         runs.push_back({key + "/realtime/sag", rtSag});
         runs.push_back({key + "/mixdown/sag", mdSag});
     }
-    if (std::getenv("VLX_PRINT_GOLDEN")) {
-        std::ofstream out(goldenPath());
-        out << "# tests/Vorlance/power/test_power_sound.cpp, VLX_PRINT_GOLDEN=1: " << kGoldenPoints
-            << " output samples from 0.1 s to 0.6 s of the guitar test signal at 48 kHz; /sag: the supply level"
-               " of channel 0 every 12.5 ms through a 0.2 s burst of 110 Hz at amplitude 2 and its recovery\n";
-        char number[32];
-        for (const auto& [key, points] : runs) {
-            out << key;
-            for (double v : points) {
-                std::snprintf(number, sizeof number, " %.9g", v);
-                out << number;
-            }
-            out << "\n";
-        }
-        return;
-    }
-    const auto golden = readGolden();
-    for (const auto& [key, points] : runs) {
-        auto found = golden.find(key);
-        ASSERT_NE(found, golden.end()) << key << " is missing from " << goldenPath();
-        ASSERT_EQ(found->second.size(), points.size()) << key;
-        const double scale = std::max(1e-6, peak(found->second));
-        for (size_t i = 0; i < points.size(); ++i)
-            EXPECT_NEAR(points[i], found->second[i], 1e-4 * scale) << key << " point " << i;
-    }
+    vlxtest::checkGolden(goldenPath(),
+                         guitarHeader("tests/Vorlance/power/test_power_sound.cpp", kGoldenPoints) +
+                             "; /sag: the supply level of channel 0 every 12.5 ms through a 0.2 s burst of 110 Hz at"
+                             " amplitude 2 and its recovery",
+                         runs, 1e-4);
 }
 
-// The double twin at the real-time rate (a mix-down engine at a quarter of the
-// host rate runs its modules at 48 kHz) follows the real-time instance: at a
-// small level, and less closely where the loops drive their stages hard.
+// The double twin follows the real-time instance: at a small level, and less
+// closely where the loops drive their stages hard.
 TEST(PowerSound, TwinsAgree) {
     for (const char* id : kModules) {
-        for (const auto& [scale, within] : {std::pair<double, double>{0.003, 5e-3}, {1.0, 3e-2}}) {
-            Owner<float, 0> f(48000);
-            Owner<double, 1> d(12000);
-            ASSERT_EQ(d.rate(), 48000.0f);
-            auto a = prepared(f, id);
-            auto b = prepared(d, id);
-            std::vector<double> in = guitar(48000, 0.5);
-            for (double& v : in) v *= scale;
-            const std::vector<double> x = render(*a, in), y = render(*b, in);
-            double e = 0, r = 0;
-            for (size_t i = 0; i < x.size(); ++i) e += (x[i] - y[i]) * (x[i] - y[i]), r += x[i] * x[i];
-            ASSERT_GT(r, 0) << id;
-            EXPECT_LT(std::sqrt(e / r), within) << id << " at " << scale << " of the guitar level";
-        }
+        for (const auto& [scale, within] : {std::pair<double, double>{0.003, 5e-3}, {1.0, 3e-2}})
+            expectTwinFollows([id](auto& owner) { return prepared(owner, id); }, scale, within, id);
     }
 }
 

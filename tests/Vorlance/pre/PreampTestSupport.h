@@ -64,9 +64,7 @@ void expectImage(qwxcModuleCore<T, k>& m, const ImageSpec& s) {
 // ---- Signals.
 
 inline std::vector<double> sine(double rate, double f, double amplitude, double seconds) {
-    std::vector<double> x(size_t(rate * seconds));
-    for (size_t i = 0; i < x.size(); ++i) x[i] = amplitude * std::sin(2 * M_PI * f * double(i) / rate);
-    return x;
+    return sineSamples(rate, size_t(rate * seconds), f, amplitude);
 }
 
 inline std::vector<double> noise(double rate, double amplitude, double seconds, unsigned seed = 7) {
@@ -88,12 +86,7 @@ template <typename T, int k>
 std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const std::string& id, const Knobs& knobs) {
     auto m = create(owner, id);
     if (!m) return m;
-    for (const auto& [param, value] : knobs) {
-        if (owner.engine.getParamTypeInfo()[param].type == AUTO_PARAMETER_TYPE_BOOL)
-            m->paramToCore(param, value != 0);
-        else
-            m->paramToCore(param, value);
-    }
+    setKnobs(owner, *m, knobs);
     m->prepare();
     return m;
 }

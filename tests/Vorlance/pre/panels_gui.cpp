@@ -4,41 +4,17 @@
 
 #include "Vorlance/pre/PreampPanels.h"
 #include "qwxControl/qwxControl.h"
-#include "tests/qwxEditor/EditorRig.h"
-
-extern wxString g_resourceDirectory;
+#include "tests/Vorlance/FacePanelRig.h"
 
 using namespace edtest;
+using namespace facetest;
 
 namespace {
 
 const std::vector<const char*> kPreamps = {"pre_01", "pre_02", "pre_03", "pre_04",
                                            "pre_05", "pre_06", "pre_07", "pre_08"};
 
-class PreampPanels : public EditorTest {
-protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        g_resourceDirectory = VLX_SOURCE_DIR;
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
-    }
-    void TearDown() override {
-        close();
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            wxXmlResource::Get()->Unload(wxString(VLX_SOURCE_DIR) + f);
-        EditorTest::TearDown();
-    }
-    VlxFacePanel* face(int i) { return dynamic_cast<VlxFacePanel*>(panel(i)); }
-};
-
-// Moves a control the way the toolkit reports it.
-void move(VlxFacePanel& p, qwxControl& c, float value) {
-    c.setValue(value);
-    wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
-    e.SetEventObject(&c);
-    p.GetEventHandler()->ProcessEvent(e);
-}
+class PreampPanels : public FacePanels {};
 
 TEST_F(PreampPanels, EveryControlSendsItsIdAndReadBackSendsNothing) {
     open(kPreamps, 20);
@@ -64,11 +40,7 @@ TEST_F(PreampPanels, EveryControlSendsItsIdAndReadBackSendsNothing) {
                 continue;
             }
             const float value = want.id == 249 ? -6.0f : 3.0f;
-            move(*p, *control, value);
-            EXPECT_EQ(p->m_iLastParamId, want.id) << id << " " << want.name;
-            float got = -100;
-            EXPECT_TRUE(p->paramFromCore(want.id, got));
-            EXPECT_NEAR(got, control->getValue(), 1e-4) << id << " " << want.name;
+            expectMoveSendsItsId(*p, *control, want.id, value, 1e-4, std::string(id) + " " + want.name);
         }
         p->m_iLastParamId = -1;
         p->OnReflectPresetOnGUI();

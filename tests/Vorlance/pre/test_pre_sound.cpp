@@ -8,9 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "tests/Vorlance/pre/PreampTestSupport.h"
 
@@ -18,11 +16,7 @@ using namespace pretest;
 
 namespace {
 
-struct Setting {
-    const char* module;
-    const char* name;
-    Knobs knobs;
-};
+using Setting = KnobSetting;
 
 // Two settings of every preamp; the first of each pair is the module's defaults.
 const std::vector<Setting>& settings() {
@@ -77,30 +71,12 @@ std::vector<double> goldenRender(const Setting& s, bool isNoise, double level, f
     const double a = dBFS(level);
     const std::vector<double> in = isNoise ? noise(rate, a, kSeconds) : sine(rate, 1000, a, kSeconds);
     const std::vector<double> out = render(*m, in);
-    // The same instants in both engines, past the first 20 ms.
-    std::vector<double> points;
-    for (int i = 0; i < kGoldenPoints; ++i)
-        points.push_back(out[size_t((0.02 + 0.03 * i / kGoldenPoints) * rate)]);
-    return points;
-}
-
-std::map<std::string, std::vector<double>> readGolden() {
-    std::map<std::string, std::vector<double>> table;
-    std::ifstream in(goldenPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string key;
-        fields >> key;
-        double v;
-        while (fields >> v) table[key].push_back(v);
-    }
-    return table;
+    // Past the first 20 ms.
+    return goldenPoints(out, rate, kGoldenPoints, 0.02, 0.03);
 }
 
 TEST(PreampSound, GoldenArrays) {
-    std::vector<std::pair<std::string, std::vector<double>>> runs;
+    GoldenRuns runs;
     char key[160];
     for (const Setting& s : settings())
         for (bool isNoise : {false, true})
@@ -111,30 +87,11 @@ TEST(PreampSound, GoldenArrays) {
                     runs.push_back({std::string(key) + "/realtime", goldenRender<float, 0>(s, isNoise, level, rate)});
                     runs.push_back({std::string(key) + "/mixdown", goldenRender<double, 1>(s, isNoise, level, rate)});
                 }
-    if (std::getenv("VLX_PRINT_GOLDEN")) {
-        std::ofstream out(goldenPath());
-        out << "# tests/Vorlance/pre/test_pre_sound.cpp, VLX_PRINT_GOLDEN=1: " << kGoldenPoints
-            << " output samples from 20 ms to 50 ms of a 1 kHz sine or noise at each level and host rate\n";
-        char number[32];
-        for (const auto& [name, points] : runs) {
-            out << name;
-            for (double v : points) {
-                std::snprintf(number, sizeof number, " %.9g", v);
-                out << number;
-            }
-            out << "\n";
-        }
-        return;
-    }
-    const auto golden = readGolden();
-    for (const auto& [name, points] : runs) {
-        auto found = golden.find(name);
-        ASSERT_NE(found, golden.end()) << name << " is missing from " << goldenPath();
-        ASSERT_EQ(found->second.size(), points.size()) << name;
-        const double scale = std::max(1e-7, peak(found->second));
-        for (size_t i = 0; i < points.size(); ++i)
-            EXPECT_NEAR(points[i], found->second[i], 1e-4 * scale) << name << " point " << i;
-    }
+    // The quiet rows keep a scale down to 1e-7.
+    vlxtest::checkGolden(goldenPath(),
+                         "tests/Vorlance/pre/test_pre_sound.cpp, VLX_PRINT_GOLDEN=1: " + std::to_string(kGoldenPoints) +
+                             " output samples from 20 ms to 50 ms of a 1 kHz sine or noise at each level and host rate",
+                         runs, 1e-4, 1e-7);
 }
 
 // ---- The output law: two levels, the same input and preparation, the ratio of

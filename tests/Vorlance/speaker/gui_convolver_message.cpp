@@ -16,32 +16,40 @@ using namespace vlxmod;
 
 namespace {
 
+// The message boxes shown from here on: how many, how many inside a call (while
+// inCall is set), and the last one's text.
+struct Boxes {
+    Boxes() {
+        qwxMessageSetDialogRunner([this](wxMessageDialog& d) {
+            ++shown;
+            shownInCall += inCall;
+            text = d.GetMessage().utf8_string();
+            return wxID_OK;
+        });
+        wxTheApp->ProcessPendingEvents();
+        shown = 0;
+    }
+    ~Boxes() { qwxMessageSetDialogRunner(nullptr); }
+    bool inCall = false;
+    int shown = 0, shownInCall = 0;
+    std::string text;
+};
+
 TEST(ConvolverMessage, IsShownOnceAfterTheLockIsReleased) {
     cabtest::ScratchFolder folder;
     Owner<float, 0> owner(48000);
     auto core = create(owner, "convolver");
     ASSERT_TRUE(core);
     core->prepare();
-    bool inCall = false;
-    int shown = 0, shownInCall = 0;
-    std::string text;
-    qwxMessageSetDialogRunner([&](wxMessageDialog& d) {
-        ++shown;
-        shownInCall += inCall;
-        text = d.GetMessage().utf8_string();
-        return wxID_OK;
-    });
-    wxTheApp->ProcessPendingEvents();
-    shown = 0;
-    inCall = true;
+    Boxes boxes;
+    boxes.inCall = true;
     core->paramToCore(VLX_PARAM_IMPULSE_FILE, wxString("not there.ewav"));
-    inCall = false;
-    EXPECT_EQ(shown, 0) << "nothing is shown inside the call";
+    boxes.inCall = false;
+    EXPECT_EQ(boxes.shown, 0) << "nothing is shown inside the call";
     wxTheApp->ProcessPendingEvents();
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(shownInCall, 0);
-    EXPECT_NE(text.find("not there.ewav"), std::string::npos) << text;
-    qwxMessageSetDialogRunner(nullptr);
+    EXPECT_EQ(boxes.shown, 1);
+    EXPECT_EQ(boxes.shownInCall, 0);
+    EXPECT_NE(boxes.text.find("not there.ewav"), std::string::npos) << boxes.text;
 }
 
 // A speaker-model file that cannot be loaded: the box comes after the preparation
@@ -53,28 +61,17 @@ TEST(SpeakerModelMessage, IsShownOnceAfterThePreparation) {
     Owner<float, 0> owner(48000);
     auto core = create(owner, "speaker_01");
     ASSERT_TRUE(core);
-    bool inCall = false;
-    int shown = 0, shownInCall = 0;
-    std::string text;
-    qwxMessageSetDialogRunner([&](wxMessageDialog& d) {
-        ++shown;
-        shownInCall += inCall;
-        text = d.GetMessage().utf8_string();
-        return wxID_OK;
-    });
-    wxTheApp->ProcessPendingEvents();
-    shown = 0;
+    Boxes boxes;
     for (int round = 0; round < 2; ++round) {
-        inCall = true;
+        boxes.inCall = true;
         core->unprepare();
         core->prepare();
-        inCall = false;
+        boxes.inCall = false;
         wxTheApp->ProcessPendingEvents();
     }
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(shownInCall, 0) << "nothing is shown under the engine lock";
-    EXPECT_NE(text.find("The speaker model you selected could not be loaded."), std::string::npos) << text;
-    qwxMessageSetDialogRunner(nullptr);
+    EXPECT_EQ(boxes.shown, 1);
+    EXPECT_EQ(boxes.shownInCall, 0) << "nothing is shown under the engine lock";
+    EXPECT_NE(boxes.text.find("The speaker model you selected could not be loaded."), std::string::npos) << boxes.text;
     g_resourceDirectory = old;
 }
 

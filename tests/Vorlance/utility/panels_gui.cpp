@@ -7,50 +7,27 @@
 #include <wx/app.h>
 #include <wx/xrc/xmlres.h>
 
-#include "Vorlance/utility/UtilityPanels.h"
 #include "Vorlance/utility/AnalyserPanel.h"
 #include "Vorlance/utility/TunerPanels.h"
+#include "Vorlance/utility/UtilityPanels.h"
 #include "Vorlance/utility/utl_fanalyzer.h"
-#include "plot/qwxGraph.h"
-#include "tests/Vorlance/ModuleHarness.h"
 #include "Vorlance/utility/utl_levels.h"
 #include "Vorlance/utility/utl_tuner.h"
+#include "plot/qwxGraph.h"
 #include "qwxControl/qwxControl.h"
 #include "qwxControl/qwxPushButton.h"
 #include "qwxControl/qwxStaticControls.h"
 #include "qwxModeling/tweakCircuitPages.h"
 #include "qwxModeling/tweakTubePages.h"
-#include "tests/qwxEditor/EditorRig.h"
-
-extern wxString g_resourceDirectory;
+#include "tests/Vorlance/FacePanelRig.h"
+#include "tests/Vorlance/ModuleHarness.h"
 
 using namespace edtest;
+using namespace facetest;
 
 namespace {
 
-class UtilityPanels : public EditorTest {
-protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        g_resourceDirectory = VLX_SOURCE_DIR;
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
-    }
-    void TearDown() override {
-        close();
-        for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
-            wxXmlResource::Get()->Unload(wxString(VLX_SOURCE_DIR) + f);
-        EditorTest::TearDown();
-    }
-    VlxFacePanel* face(int i) { return dynamic_cast<VlxFacePanel*>(panel(i)); }
-};
-
-void move(VlxFacePanel& p, qwxControl& c, float value) {
-    c.setValue(value);
-    wxScrollEvent e(wxEVT_SCROLL_THUMBTRACK, c.GetId());
-    e.SetEventObject(&c);
-    p.GetEventHandler()->ProcessEvent(e);
-}
+class UtilityPanels : public FacePanels {};
 
 // Ends the next modal page the moment it shows.
 void closeNextPage(bool& seen) {

@@ -3,29 +3,20 @@
 #include <cstdio>
 #include <string>
 
-#include <unistd.h>
-#include <wx/log.h>
-
-#include "tests/support/FuzzInput.h"
 #include "qwxAudioPlugin/qwxPresetManager.h"
+#include "tests/support/FuzzScratchFile.h"
 
 namespace {
 
-struct Scratch {
-    std::string path = vlxtest::fuzzScratchFolder("program") + "/input.Vlxprogram";
-    Scratch() { wxLog::EnableLogging(false); }
-    ~Scratch() { std::remove(path.c_str()); }
-};
-
-Scratch& scratch() {
-    static Scratch s;
+vlxtest::FuzzScratchFile& scratch() {
+    static vlxtest::FuzzScratchFile s("program", "input.Vlxprogram");
     return s;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Scratch& s = scratch();
+    vlxtest::FuzzScratchFile& s = scratch();
     if (!vlxtest::writeFuzzInput(s.path, data, size)) return 0;
     wxString name;
     qwxSafeStorage<char> chunk;
