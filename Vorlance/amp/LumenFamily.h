@@ -5,6 +5,7 @@
 
 #include "Vorlance/VlxModule.h"
 #include "Vorlance/amp/LumenEmberonShared.h"
+#include "Vorlance/power/VlxPowerSection.h"
 #include "circuits/qwxcPowerSupply.h"
 #include "circuits/qwxcTonestack.h"
 #include "circuits/qwxcTransformer.h"
@@ -58,6 +59,20 @@ enum {
     VLX_PARAM_LUMEN_BOOST = 180,
 };
 
+// The parameter rows of the complete amplifier and of the preamplifier.
+inline constexpr VLX_PARAM lumen_preamp_params[] = {
+    vlxBoolParam(VLX_PARAM_CLEAN, offsetof(PRESET_AMP_OSTRELLUMEN, cleanChannel)),
+    vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_AMP_OSTRELLUMEN, normalVolume)),
+    vlxFloatParam(VLX_PARAM_GAIN_2, offsetof(PRESET_AMP_OSTRELLUMEN, preGain)),
+    vlxFloatParam(VLX_PARAM_LUMEN_POST_GAIN, offsetof(PRESET_AMP_OSTRELLUMEN, postGain)),
+    vlxBoolParam(VLX_PARAM_LUMEN_BOOST, offsetof(PRESET_AMP_OSTRELLUMEN, boost)),
+    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.bass)),
+    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.mid)),
+    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.treble)),
+    vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, offsetof(PRESET_AMP_OSTRELLUMEN, outputLevel)),
+    vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_AMP_OSTRELLUMEN, springReverb.wetLin10)),
+};
+
 // The family's defaults: writeDefaults(level) with the signalIO level of the module.
 // Derived provides identity, levelOffset (its output-level K), applyParam,
 // processSamples and setupTweakableList.
@@ -82,6 +97,8 @@ public:
 
     // The tweak columns of the preamplifier, V1A to the tone stack.
     void publishPreamp(tweakModuleDialog* d);
+    // The tweak columns of the power amplifier, the driver V3B to the signal levels.
+    void publishPowerAmp(tweakModuleDialog* d);
 
     qwxcSignalIO<T, k> io;
     bool cleanChannelActive = true;

@@ -49,42 +49,14 @@ void amp_03<T, k>::writeDefaults() {
     TUBE_SET& o = p.outputStage;
     o.sagRatio = 0.75f, o.vpp = 380.0f, o.classAB = 0.25f, o.mode = 2, o.rk = 0.0f, o.ck = 0.01f, o.plateLoad = 1.0f;
 
-    RECTIFIER_SET& s = p.supply;
-    s.type = 2;
-    s.reservedFlag = false;  // the supply starts empty at each preparation
-    s.drainAmount = 0.01f;
-    s.chargeSpeed = 0.0002f;
-    s.capacitor = 15.0f;
-    s.enabled = true;
-    s.influence = 0.1f;
-
-    TRANSFORMER_SET& t = p.transformer;
-    t.type = 3;
-    t.primaryHighPass = 10.0f;
-    t.secondaryLowPass = 12000.0f;
-    t.directContribution = 0.05f;
-    t.matching = -1.0f;
-    t.fluxLeakage = 0.0003f;
+    vlxSupplyDefaults(p.supply, 2, 0.01f, 0.0002f, 15.0f, 0.1f);
+    vlxTransformerDefaults(p.transformer);
 }
 
 template <typename T, int k>
 void amp_03<T, k>::applyParam(int id, float v) {
+    if (ampshared::toneControl(tonestackModel, id, v)) return;
     switch (id) {
-        case VLX_PARAM_BASS:
-        case VLX_PARAM_AMP_BASS:
-            tonestackModel.record.bass = v;
-            tonestackModel.recalculate();
-            return;
-        case VLX_PARAM_MID:
-        case VLX_PARAM_AMP_MID:
-            tonestackModel.record.mid = v;
-            tonestackModel.recalculate();
-            return;
-        case VLX_PARAM_TREBLE:
-        case VLX_PARAM_AMP_TREBLE:
-            tonestackModel.record.treble = v;
-            tonestackModel.recalculate();
-            return;
         case VLX_PARAM_PRESENCE:
         case VLX_PARAM_AMP_PRESENCE: presenceNetwork.setCoeff(T(v * 0.1f)); return;
         case VLX_PARAM_OUTPUT_LEVEL:
@@ -216,13 +188,8 @@ int amp_03<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->addTweak(&p.thirdTriode, "Triode", &thirdTube, 0, 0);
     d->currentColumn++;
     ampshared::tonestackBetweenArrows(d, &p.tonestack);
-    d->addTweak(&p.ltpPositive, "LTP (Positive input)", &ltpPositiveTube, 0, 0);
-    d->addTweak(&p.ltpNegative, "LTP (Negative input)", &ltpNegativeTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.outputStage, "Output stage", &outputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.supply, &supplyModel);
-    d->addTweak(&p.transformer);
+    vlxTweakLtpPair(d, p.ltpPositive, &ltpPositiveTube, p.ltpNegative, &ltpNegativeTube);
+    vlxTweakOutputStage(d, p.outputStage, &outputTube, p.supply, &supplyModel, p.transformer);
     d->addTweak(&p.feedbackAmount);
     d->addTweak(&p.signalIO, &io);
     return 1;

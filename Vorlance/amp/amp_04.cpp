@@ -39,8 +39,8 @@ void amp_04<T, k>::writeDefaults() {
     Tube::loadTemplate(8, p.outputStage);
     p.outputStage.sagRatio = 0.85f, p.outputStage.plateLoad = 4.0f, p.outputStage.mode = 3;
 
-    ampshared::supplyDefaults(p.supply, 1, 0.025f, 0.0002f, 15.0f, 0.1f);
-    ampshared::transformerDefaults(p.transformer);
+    vlxSupplyDefaults(p.supply, 1, 0.025f, 0.0002f, 15.0f, 0.1f);
+    vlxTransformerDefaults(p.transformer);
 }
 
 template <typename T, int k>
@@ -139,10 +139,7 @@ int amp_04<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->addTweak(&p.thirdTriode, "Triode", &thirdTube, 0, 0);
     d->currentColumn++;
     ampshared::tonestackBetweenArrows(d, &p.tonestack);
-    d->addTweak(&p.outputStage, "Output stage", &outputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.supply, &supplyModel);
-    d->addTweak(&p.transformer);
+    vlxTweakOutputStage(d, p.outputStage, &outputTube, p.supply, &supplyModel, p.transformer);
     d->addTweak(&p.signalIO, &io);
     return 1;
 }

@@ -52,7 +52,7 @@ void amp_05<T, k>::writeDefaults() {
     p.outputStage.character = 5, p.outputStage.sagRatio = 0.75f, p.outputStage.mode = 2;
 
     qwxcPowerSupply<T, k>::loadTemplate(2, p.supply);
-    ampshared::transformerDefaults(p.transformer);
+    vlxTransformerDefaults(p.transformer);
     p.transformer.type = 5;
 }
 
@@ -177,13 +177,8 @@ int amp_05<T, k>::setupTweakableList(tweakModuleDialog* d) {
     d->addTweak(&p.fourthTriode, "Triode", &fourthTube, 0, 0);
     d->currentColumn++;
     ampshared::tonestackBetweenArrows(d, &p.tonestack);
-    d->addTweak(&p.ltpPositive, "LTP (Positive input)", &ltpPositiveTube, 0, 0);
-    d->addTweak(&p.ltpNegative, "LTP (Negative input)", &ltpNegativeTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.outputStage, "Output stage", &outputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.supply, &supplyModel);
-    d->addTweak(&p.transformer);
+    vlxTweakLtpPair(d, p.ltpPositive, &ltpPositiveTube, p.ltpNegative, &ltpNegativeTube);
+    vlxTweakOutputStage(d, p.outputStage, &outputTube, p.supply, &supplyModel, p.transformer);
     d->addTweak(&p.signalIO, &io);
     return 1;
 }

@@ -47,8 +47,8 @@ void amp_06<T, k>::writeDefaults() {
     Tube::loadTemplate(13, p.outputStage);
     p.outputStage.vpp = 440.0f, p.outputStage.mode = 2;
 
-    ampshared::supplyDefaults(p.supply, 2, 0.01f, 0.0002f, 15.0f, 0.1f);
-    ampshared::transformerDefaults(p.transformer);
+    vlxSupplyDefaults(p.supply, 2, 0.01f, 0.0002f, 15.0f, 0.1f);
+    vlxTransformerDefaults(p.transformer);
     p.transformer.type = 5;
     p.tremolo.rateHz = 6.0f;
     p.tremolo.depth = 0.0f;

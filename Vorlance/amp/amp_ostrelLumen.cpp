@@ -64,14 +64,7 @@ int amp_ostrelLumen<T, k>::setupTweakableList(tweakModuleDialog* d) {
     this->publishPreamp(d);
     d->addTweak(&p.tubeV3A, "Stage V3A", &this->stageV3A, 0, 0);
     d->currentColumn++;
-    d->addTweak(&p.tubeV3B, "Driver stage V3B", &this->stageV3B, 0, 0);
-    d->currentColumn += 2;
-    d->addTweak(&p.outputStage, "Output stage", &this->stageOutput, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.powerSupply, &this->supply);
-    d->addTweak(&p.outputTransformer);
-    d->addTweak(&p.nfbAmount);
-    d->addTweak(&p.signalIO, &this->io);
+    this->publishPowerAmp(d);
     return 1;
 }
 

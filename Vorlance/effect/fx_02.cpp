@@ -29,24 +29,11 @@ void fx_02<T, k>::writeDefaults() {
 
 template <typename T, int k>
 void fx_02<T, k>::applyParam(int id, float v) {
-    const float rate = this->getSampleRate();
+    if (vlxReverbParam(*this, id, v)) return;
     switch (id) {
-        case VLX_PARAM_REVERB_LENGTH:
-            if (linesReady)
-                for (auto& line : lines) line.setLength(T(vlxReverbLengthTaper(v)));
-            break;
-        case VLX_PARAM_REVERB_AMOUNT:
-            wetGain = T(0.01f * v);
-            dryGain = T(1) - wetGain;
-            break;
-        case VLX_PARAM_MOD_DELAY: {
-            const int n = vlxMsToSamples(std::fabs(v), VLX_PREDELAY_MAX_MS, rate);
-            for (auto& line : predelayLines) line.restart(n);
-            break;
-        }
         case VLX_PARAM_ECHO_TIME: {
             // A new time clears the echo; its lines already hold the longest time.
-            const int n = vlxMsToSamples(std::fabs(v), VLX_ECHO_MAX_MS, rate);
+            const int n = vlxMsToSamples(std::fabs(v), VLX_ECHO_MAX_MS, this->getSampleRate());
             for (auto& line : echoLines) line.restart(n);
             break;
         }
@@ -67,27 +54,16 @@ void fx_02<T, k>::OnPrepare() {
     const float rate = this->getSampleRate();
     echoAmountGain = T(qwxDbToGain(float(p.echoAmount)));
     echoFeedbackGain = T(qwxLimit(0.1f * float(p.echoFeedback), -1.0f, 1.0f));
-    for (int j = 0; j < 3; ++j) {
-        characterFilters[j].samplerate = T(rate);
-        characterFilters[j].set(&p.character[j]);
-    }
+    vlxPrepareReverb(*this, p, rate);
     echoLoopFilter.samplerate = T(rate);
     echoLoopFilter.set(&p.echoFilter);
     const int echoCapacity = vlxMsToSamples(VLX_ECHO_MAX_MS, VLX_ECHO_MAX_MS, rate);
-    const int predelayCapacity = vlxMsToSamples(VLX_PREDELAY_MAX_MS, VLX_PREDELAY_MAX_MS, rate);
     const int echo = vlxMsToSamples(std::fabs(float(p.echoTime)), VLX_ECHO_MAX_MS, rate);
-    const int predelay = vlxMsToSamples(std::fabs(float(p.predelay)), VLX_PREDELAY_MAX_MS, rate);
     for (int m = 0; m < 2; ++m) {
-        lines[m].setup(T(rate), T(float(p.length) * 0.001f), T(m));
         echoState[m] = 0;
         echoLines[m].allocate(echoCapacity);
         echoLines[m].restart(echo);
-        predelayLines[m].allocate(predelayCapacity);
-        predelayLines[m].restart(predelay);
     }
-    linesReady = true;
-    wetGain = T(0.01f * float(p.wet));
-    dryGain = T(1) - wetGain;
     this->resend(VLX_PARAM_REVERB_LENGTH);
 }
 
@@ -134,8 +110,7 @@ int fx_02<T, k>::setupTweakableList(tweakModuleDialog* d) {
 
 template <typename T, int k>
 void fx_02<T, k>::setupTweakableItem(TweakModuleGenfilter* page, int index) {
-    if (index < 0 || index > 2 || !page) return;
-    page->setStruct(&this->preset.character[index], &characterFilters[index], 1, 0);
+    vlxCharacterPage(page, index, this->preset.character, characterFilters);
 }
 
 template <typename T, int k>

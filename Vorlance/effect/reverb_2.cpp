@@ -26,21 +26,8 @@ void reverb_2<T, k>::writeDefaults() {
 
 template <typename T, int k>
 void reverb_2<T, k>::applyParam(int id, float v) {
+    if (vlxReverbParam(*this, id, v)) return;
     switch (id) {
-        case VLX_PARAM_REVERB_LENGTH:
-            if (!linesReady) break;
-            for (auto& line : lines) line.setLength(T(vlxReverbLengthTaper(v)));
-            break;
-        case VLX_PARAM_REVERB_AMOUNT:
-            wetGain = T(0.01f * v);
-            dryGain = T(1) - wetGain;
-            break;
-        case VLX_PARAM_MOD_DELAY: {
-            // The lines hold the longest predelay: a new time clears them, nothing is allocated.
-            const int n = vlxMsToSamples(std::fabs(v), VLX_PREDELAY_MAX_MS, this->getSampleRate());
-            for (auto& line : predelayLines) line.restart(n);
-            break;
-        }
         case VLX_PARAM_MOD_DEPTH:
             if (!linesReady) break;
             for (auto& line : lines) line.setModulationLin10(T(v));
@@ -56,21 +43,8 @@ void reverb_2<T, k>::OnPrepare() {
     this->rebuild(lines[0], lines[1], characterFilters[0], characterFilters[1], characterFilters[2], dampingFilter);
     PRESET_REVERB_2& p = this->preset;
     const float rate = this->getSampleRate();
-    for (int j = 0; j < 3; ++j) {
-        characterFilters[j].samplerate = T(rate);
-        characterFilters[j].set(&p.character[j]);
-    }
+    vlxPrepareReverb(*this, p, rate);
     dampingFilter.setupLP(T(rate), T(3000), T(0.5f));
-    const int capacity = vlxMsToSamples(VLX_PREDELAY_MAX_MS, VLX_PREDELAY_MAX_MS, rate);
-    const int n = vlxMsToSamples(std::fabs(float(p.predelay)), VLX_PREDELAY_MAX_MS, rate);
-    for (int c = 0; c < 2; ++c) {
-        lines[c].setup(T(rate), T(float(p.length) * 0.001f), T(c));
-        predelayLines[c].allocate(capacity);
-        predelayLines[c].restart(n);
-    }
-    linesReady = true;
-    wetGain = T(0.01f * float(p.wet));
-    dryGain = T(1) - wetGain;
     this->resend(VLX_PARAM_REVERB_LENGTH);
     this->resend(VLX_PARAM_MOD_DEPTH);
     this->resend(VLX_PARAM_REVERB_DAMPING);
@@ -129,8 +103,7 @@ int reverb_2<T, k>::setupTweakableList(tweakModuleDialog* d) {
 // The page retunes the live filter itself; the module is not prepared again.
 template <typename T, int k>
 void reverb_2<T, k>::setupTweakableItem(TweakModuleGenfilter* page, int index) {
-    if (index < 0 || index > 2 || !page) return;
-    page->setStruct(&this->preset.character[index], &characterFilters[index], 1, 0);
+    vlxCharacterPage(page, index, this->preset.character, characterFilters);
 }
 
 template <typename T, int k>

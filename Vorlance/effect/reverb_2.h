@@ -81,6 +81,60 @@ void vlxCharacterTweaks(tweakModuleDialog* d, GENFILTER_SET* sets, qwxcGenfilter
     for (int j = 0; j < 3; ++j) d->addTweak(&sets[j], &filters[j], 1, labels[j], 0);
 }
 
+// A character filter's page of the tweak dialog, for the board item at index.
+template <typename Page, typename T, int k>
+void vlxCharacterPage(Page* page, int index, GENFILTER_SET* sets, qwxcGenfilter<T, k>* filters) {
+    if (index < 0 || index > 2 || !page) return;
+    page->setStruct(&sets[index], &filters[index], 1, 0);
+}
+
+// What both reverbs do with their shared members (the character filters, the
+// reverb and predelay lines, the wet and dry gains). The knobs both have: length,
+// amount and predelay; false for any other id.
+template <typename Module>
+bool vlxReverbParam(Module& m, int id, float v) {
+    using T = decltype(m.wetGain);
+    switch (id) {
+        case VLX_PARAM_REVERB_LENGTH:
+            if (m.linesReady)
+                for (auto& line : m.lines) line.setLength(T(vlxReverbLengthTaper(v)));
+            return true;
+        case VLX_PARAM_REVERB_AMOUNT:
+            m.wetGain = T(0.01f * v);
+            m.dryGain = T(1) - m.wetGain;
+            return true;
+        case VLX_PARAM_MOD_DELAY: {
+            // The lines hold the longest predelay: a new time clears them, nothing is allocated.
+            const int n = vlxMsToSamples(std::fabs(v), VLX_PREDELAY_MAX_MS, m.getSampleRate());
+            for (auto& line : m.predelayLines) line.restart(n);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// The character filters from their records, the reverb lines at the stored length
+// (the second channel's taps spread) and the predelay lines allocated for the
+// longest predelay, then the lines are ready and the mix is set.
+template <typename Module, typename Record>
+void vlxPrepareReverb(Module& m, Record& p, float rate) {
+    using T = decltype(m.wetGain);
+    for (int j = 0; j < 3; ++j) {
+        m.characterFilters[j].samplerate = T(rate);
+        m.characterFilters[j].set(&p.character[j]);
+    }
+    const int capacity = vlxMsToSamples(VLX_PREDELAY_MAX_MS, VLX_PREDELAY_MAX_MS, rate);
+    const int n = vlxMsToSamples(std::fabs(float(p.predelay)), VLX_PREDELAY_MAX_MS, rate);
+    for (int c = 0; c < 2; ++c) {
+        m.lines[c].setup(T(rate), T(float(p.length) * 0.001f), T(c));
+        m.predelayLines[c].allocate(capacity);
+        m.predelayLines[c].restart(n);
+    }
+    m.linesReady = true;
+    m.wetGain = T(0.01f * float(p.wet));
+    m.dryGain = T(1) - m.wetGain;
+}
+
 void reverb_2_register(qwxModuleCoreList& registry);
 
 extern template class reverb_2<float, 0>;

@@ -35,6 +35,47 @@ inline float vlxLogDriveGain(float drive) {
 // still a number.
 inline float vlxOutputGain(float dB) { return qwxDbToGain(dB < 64.0f ? dB : 64.0f); }
 
+// A supply that starts empty at every preparation, with its influence switch on.
+inline void vlxSupplyDefaults(RECTIFIER_SET& s, int type, float drainAmount, float chargeSpeed, float capacitor,
+                              float influence) {
+    s.type = type;
+    s.reservedFlag = false;
+    s.drainAmount = drainAmount;
+    s.chargeSpeed = chargeSpeed;
+    s.capacitor = capacitor;
+    s.enabled = true;
+    s.influence = influence;
+}
+
+// The output transformer of transformer template 3.
+inline void vlxTransformerDefaults(TRANSFORMER_SET& t) {
+    t.type = 3;
+    t.primaryHighPass = 10.0f;
+    t.secondaryLowPass = 12000.0f;
+    t.directContribution = 0.05f;
+    t.matching = -1.0f;
+    t.fluxLeakage = 0.0003f;
+}
+
+// The pair of a long-tailed-pair phase inverter in one column of the tweak dialog.
+inline void vlxTweakLtpPair(tweakModuleDialog* d, TUBE_SET& positive, Vw_qwxcTube* positiveTube, TUBE_SET& negative,
+                            Vw_qwxcTube* negativeTube) {
+    d->addTweak(&positive, "LTP (Positive input)", positiveTube, 0, 0);
+    d->addTweak(&negative, "LTP (Negative input)", negativeTube, 0, 0);
+    d->currentColumn++;
+}
+
+// The output stage in a column of its own, then the supply and the transformer
+// in the next.
+inline void vlxTweakOutputStage(tweakModuleDialog* d, TUBE_SET& outputRecord, Vw_qwxcTube* output,
+                                RECTIFIER_SET& supplyRecord, Vw_qwxcPowerSupply* supply,
+                                TRANSFORMER_SET& transformerRecord) {
+    d->addTweak(&outputRecord, "Output stage", output, 0, 0);
+    d->currentColumn++;
+    d->addTweak(&supplyRecord, supply);
+    d->addTweak(&transformerRecord);
+}
+
 template <typename T, int k>
 class VlxSupplyAndTransformer {
 public:
@@ -96,17 +137,12 @@ public:
     // transformer and feedback in one column.
     void publish(tweakModuleDialog* d, TUBE_SET& positive, TUBE_SET& negative, TUBE_SET& outputRecord,
                  RECTIFIER_SET& supplyRecord, TRANSFORMER_SET& transformerRecord, float32le& amount, bool arrow) {
-        d->addTweak(&positive, "LTP (Positive input)", &ltpPositive, 0, 0);
-        d->addTweak(&negative, "LTP (Negative input)", &ltpNegative, 0, 0);
-        d->currentColumn++;
+        vlxTweakLtpPair(d, positive, &ltpPositive, negative, &ltpNegative);
         if (arrow) {
             d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
             d->currentColumn++;
         }
-        d->addTweak(&outputRecord, "Output stage", &output, 0, 0);
-        d->currentColumn++;
-        d->addTweak(&supplyRecord, &this->supply);
-        d->addTweak(&transformerRecord);
+        vlxTweakOutputStage(d, outputRecord, &output, supplyRecord, &this->supply, transformerRecord);
         d->addTweak(&amount);
     }
 

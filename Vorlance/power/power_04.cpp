@@ -25,9 +25,7 @@ void power_04<T, k>::writeDefaults() {
     TUBE_SET& o = p.outputStageTube;
     o.sagRatio = 0.75f, o.vpp = 470.0f, o.classAB = 0.67f, o.mode = 2, o.character = 5;
 
-    RECTIFIER_SET& s = p.supply;
-    s.type = 2, s.reservedFlag = false, s.drainAmount = 0.01f, s.chargeSpeed = 0.0002f, s.capacitor = 15.0f;
-    s.enabled = true, s.influence = 0.1f;
+    vlxSupplyDefaults(p.supply, 2, 0.01f, 0.0002f, 15.0f, 0.1f);
     qwxcTransformer<T, k>::loadTemplate(5, p.transformer);
 }
 
