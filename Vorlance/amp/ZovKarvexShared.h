@@ -165,10 +165,10 @@ void setupStages(Model& m, Record& p, float sr, T rate) {
     for (TUBE_SET* t : tubes) t->sagRatio = dip;
     m.v1a.setup(sr, &p.tubeV1A);
     m.v1b.setup(sr, &p.tubeV1B);
-    decltype(&m.v2a) stages[6] = {&m.v2a, &m.v2b, &m.v3a, &m.v3b, &m.ltpPositive, &m.ltpNegative};
-    for (int n = 0; n < 6; ++n) stages[n]->setup(sr, tubes[n + 2]);
-    m.ltpPositive.makeLTPpair(&m.ltpNegative, T(16000));
-    m.outputTube.setup(sr, &p.tubeOutput);
+    decltype(&m.v2a) stages[4] = {&m.v2a, &m.v2b, &m.v3a, &m.v3b};
+    for (int n = 0; n < 4; ++n) stages[n]->setup(sr, tubes[n + 2]);
+    vlxSetupPushPullTubes(sr, m.ltpPositive, m.ltpNegative, m.outputTube, p.tubeLtpPositive, p.tubeLtpNegative,
+                          p.tubeOutput);
 
     m.toneClean.setup(rate, &p.toneStackClean);
     m.toneCrunch.setup(rate, &p.toneStackCrunch);
@@ -180,9 +180,7 @@ void setupStages(Model& m, Record& p, float sr, T rate) {
 template <typename Model, typename Record, typename T>
 void setupLoop(Model& m, Record& p, T rate, float scale) {
     m.transformer.setup(rate, &p.outputTransformer, false, m.supply.getEffectivness());
-    T g = m.outputTube.getFinalStageGain() * (m.ltpPositive.getFinalStageGain() + m.ltpNegative.getFinalStageGain());
-    if (g == T(0)) g = 1;
-    m.feedbackGain = T(1) / g * T(0.9f) * T(scale) * T(float(p.negativeFeedback));
+    m.feedbackGain = vlxNominalFeedbackGain(m.outputTube, m.ltpPositive, m.ltpNegative, scale, float(p.negativeFeedback));
     m.feedback[0] = m.feedback[1] = 0;
 }
 

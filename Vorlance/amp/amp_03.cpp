@@ -107,10 +107,7 @@ void amp_03<T, k>::OnPrepare() {
     inputTube.setup(sr, &p.inputStage);
     secondTube.setup(sr, &p.secondTriode);
     thirdTube.setup(sr, &p.thirdTriode);
-    ltpPositiveTube.setup(sr, &p.ltpPositive);
-    ltpNegativeTube.setup(sr, &p.ltpNegative);
-    ltpPositiveTube.makeLTPpair(&ltpNegativeTube, T(16000));
-    outputTube.setup(sr, &p.outputStage);
+    vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative, p.outputStage);
     supplyModel.setup(rate, &p.supply);
     outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
 
@@ -125,10 +122,7 @@ void amp_03<T, k>::OnPrepare() {
     presenceNetwork.setup(rate, T(25000), T(1.0e-7), presence, T(4700), false, Split::presence);
 
     feedbackSample[0] = feedbackSample[1] = 0;
-    T F = outputTube.getFinalStageGain() *
-          (ltpPositiveTube.getFinalStageGain() + ltpNegativeTube.getFinalStageGain());
-    if (F == T(0)) F = 1;
-    feedbackFactor = T(1) / F * T(0.9f) * T(2) * T(float(p.feedbackAmount));
+    feedbackFactor = vlxNominalFeedbackGain(outputTube, ltpPositiveTube, ltpNegativeTube, 2.0f, float(p.feedbackAmount));
 }
 
 // ---- Signal chain.

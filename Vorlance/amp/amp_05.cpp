@@ -101,10 +101,7 @@ void amp_05<T, k>::OnPrepare() {
     secondTube.setup(sr, &p.secondTriode);
     thirdTube.setup(sr, &p.thirdTriode);
     fourthTube.setup(sr, &p.fourthTriode);
-    ltpPositiveTube.setup(sr, &p.ltpPositive);
-    ltpNegativeTube.setup(sr, &p.ltpNegative);
-    ltpPositiveTube.makeLTPpair(&ltpNegativeTube, T(16000));
-    outputTube.setup(sr, &p.outputStage);
+    vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative, p.outputStage);
     supplyModel.setup(rate, &p.supply);
     outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
 

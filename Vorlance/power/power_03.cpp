@@ -63,12 +63,7 @@ void power_03<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void power_03<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (channelCount > 2) channelCount = 2;
-    for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n)
-            s[n] = loop.template run<true, false>(s[n] * driveGain * T(100), c, T(1)) * outputGain;
-    }
+    loop.template runBlock<true, false>(channels, count, channelCount, driveGain, T(100), T(1), outputGain);
 }
 
 template <typename T, int k>

@@ -58,12 +58,7 @@ void power_04<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void power_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (channelCount > 2) channelCount = 2;
-    for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n)
-            s[n] = loop.template run<false, false>(s[n] * driveGain * T(200), c, T(1)) * outputGain;
-    }
+    loop.template runBlock<false, false>(channels, count, channelCount, driveGain, T(200), T(1), outputGain);
 }
 
 template <typename T, int k>
