@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Vorlance/effect/DelayPanels.h"
-#include "Vorlance/effect/reverb_2.h"
 #include "qwxModeling/tweakPages.h"
 #include "qwxStorage/qwxMath.h"
 
@@ -29,7 +28,7 @@ void fx_02<T, k>::writeDefaults() {
 
 template <typename T, int k>
 void fx_02<T, k>::applyParam(int id, float v) {
-    if (vlxReverbParam(*this, id, v)) return;
+    if (this->applyReverbParam(id, v)) return;
     switch (id) {
         case VLX_PARAM_ECHO_TIME: {
             // A new time clears the echo; its lines already hold the longest time.
@@ -54,7 +53,7 @@ void fx_02<T, k>::OnPrepare() {
     const float rate = this->getSampleRate();
     echoAmountGain = T(qwxDbToGain(float(p.echoAmount)));
     echoFeedbackGain = T(qwxLimit(0.1f * float(p.echoFeedback), -1.0f, 1.0f));
-    vlxPrepareReverb(*this, p, rate);
+    this->prepareReverb(p, rate);
     echoLoopFilter.samplerate = T(rate);
     echoLoopFilter.set(&p.echoFilter);
     const int echoCapacity = vlxMsToSamples(VLX_ECHO_MAX_MS, VLX_ECHO_MAX_MS, rate);
@@ -99,18 +98,6 @@ void fx_02<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int cha
             }
         }
     }
-}
-
-// The echo filter is not on the board.
-template <typename T, int k>
-int fx_02<T, k>::setupTweakableList(tweakModuleDialog* d) {
-    vlxCharacterTweaks(d, this->preset.character, characterFilters);
-    return 1;
-}
-
-template <typename T, int k>
-void fx_02<T, k>::setupTweakableItem(TweakModuleGenfilter* page, int index) {
-    vlxCharacterPage(page, index, this->preset.character, characterFilters);
 }
 
 template <typename T, int k>

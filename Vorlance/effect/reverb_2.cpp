@@ -26,7 +26,7 @@ void reverb_2<T, k>::writeDefaults() {
 
 template <typename T, int k>
 void reverb_2<T, k>::applyParam(int id, float v) {
-    if (vlxReverbParam(*this, id, v)) return;
+    if (this->applyReverbParam(id, v)) return;
     switch (id) {
         case VLX_PARAM_MOD_DEPTH:
             if (!linesReady) break;
@@ -43,7 +43,7 @@ void reverb_2<T, k>::OnPrepare() {
     this->rebuild(lines[0], lines[1], characterFilters[0], characterFilters[1], characterFilters[2], dampingFilter);
     PRESET_REVERB_2& p = this->preset;
     const float rate = this->getSampleRate();
-    vlxPrepareReverb(*this, p, rate);
+    this->prepareReverb(p, rate);
     dampingFilter.setupLP(T(rate), T(3000), T(0.5f));
     this->resend(VLX_PARAM_REVERB_LENGTH);
     this->resend(VLX_PARAM_MOD_DEPTH);
@@ -92,18 +92,6 @@ void reverb_2<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int 
             }
         }
     }
-}
-
-template <typename T, int k>
-int reverb_2<T, k>::setupTweakableList(tweakModuleDialog* d) {
-    vlxCharacterTweaks(d, this->preset.character, characterFilters);
-    return 1;
-}
-
-// The page retunes the live filter itself; the module is not prepared again.
-template <typename T, int k>
-void reverb_2<T, k>::setupTweakableItem(TweakModuleGenfilter* page, int index) {
-    vlxCharacterPage(page, index, this->preset.character, characterFilters);
 }
 
 template <typename T, int k>
