@@ -44,6 +44,10 @@ public:
 
     explicit VlxCharacterReverb(qwxcGenericNative<T, k>* owner) : Base(owner) {}
 
+    void OnUnprepare() override {
+        for (auto& line : predelayLines) line.release();
+    }
+
     int setupTweakableList(tweakModuleDialog* d) override {
         vlxCharacterTweaks(d, this->preset.character, characterFilters);
         return 1;
@@ -61,6 +65,11 @@ public:
     bool linesReady = false;  // the lines have their elements (after the first preparation)
 
 protected:
+    // The shared members as a new module has them.
+    void rebuildReverb() {
+        this->rebuild(lines[0], lines[1], characterFilters[0], characterFilters[1], characterFilters[2]);
+    }
+
     // Length, amount and predelay; false for any other id.
     bool applyReverbParam(int id, float v) {
         switch (id) {

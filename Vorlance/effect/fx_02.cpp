@@ -48,7 +48,8 @@ void fx_02<T, k>::applyParam(int id, float v) {
 template <typename T, int k>
 void fx_02<T, k>::OnPrepare() {
     TKL_SCOPE("OnPrepare");
-    this->rebuild(lines[0], lines[1], characterFilters[0], characterFilters[1], characterFilters[2], echoLoopFilter);
+    this->rebuildReverb();
+    this->rebuild(echoLoopFilter);
     PRESET_FX_02& p = this->preset;
     const float rate = this->getSampleRate();
     echoAmountGain = T(qwxDbToGain(float(p.echoAmount)));
@@ -68,15 +69,13 @@ void fx_02<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void fx_02<T, k>::OnUnprepare() {
-    for (int m = 0; m < 2; ++m) {
-        predelayLines[m].release();
-        echoLines[m].release();
-    }
+    Base::OnUnprepare();
+    for (auto& line : echoLines) line.release();
 }
 
 template <typename T, int k>
 void fx_02<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (!linesReady) return;
+    if (!this->linesReady) return;
     if (channelCount > 2) channelCount = 2;
     T r[VLX_REVERB_PIECE];
     for (int c = 0; c < channelCount; ++c) {
@@ -88,13 +87,13 @@ void fx_02<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int cha
                 const T s = echoState[c];
                 const T y = echoLines[c].process(x[i] + s);
                 echoState[c] = echoFeedbackGain * echoLoopFilter.inline_process_2nd_denorm(y, c);
-                r[i] = s * echoAmountGain + predelayLines[c].process(x[i]);
+                r[i] = s * echoAmountGain + this->predelayLines[c].process(x[i]);
             }
-            vlxShortReverb(lines[c], r, n);
+            vlxShortReverb(this->lines[c], r, n);
             for (int i = 0; i < n; ++i) {
                 T w = r[i];
-                for (auto& f : characterFilters) w = f.inline_process_2nd_denorm(w, c);
-                x[i] = x[i] * dryGain + w * wetGain;
+                for (auto& f : this->characterFilters) w = f.inline_process_2nd_denorm(w, c);
+                x[i] = x[i] * this->dryGain + w * this->wetGain;
             }
         }
     }

@@ -45,12 +45,6 @@ template <typename T, int k>
 class fx_02 : public VlxCharacterReverb<fx_02<T, k>, PRESET_FX_02, T, k> {
 public:
     using Base = VlxCharacterReverb<fx_02<T, k>, PRESET_FX_02, T, k>;
-    using Base::characterFilters;
-    using Base::dryGain;
-    using Base::lines;
-    using Base::linesReady;
-    using Base::predelayLines;
-    using Base::wetGain;
     static constexpr const VLX_MODULE_IDENTITY& identity = fx_02_identity;
 
     explicit fx_02(qwxcGenericNative<T, k>* owner);

@@ -29,8 +29,8 @@ void reverb_2<T, k>::applyParam(int id, float v) {
     if (this->applyReverbParam(id, v)) return;
     switch (id) {
         case VLX_PARAM_MOD_DEPTH:
-            if (!linesReady) break;
-            for (auto& line : lines) line.setModulationLin10(T(v));
+            if (!this->linesReady) break;
+            for (auto& line : this->lines) line.setModulationLin10(T(v));
             break;
         case VLX_PARAM_REVERB_DAMPING: dampingFilter.setFreq(T(10000.0f - 950.0f * v)); break;
         default: break;
@@ -40,7 +40,8 @@ void reverb_2<T, k>::applyParam(int id, float v) {
 template <typename T, int k>
 void reverb_2<T, k>::OnPrepare() {
     TKL_SCOPE("OnPrepare");
-    this->rebuild(lines[0], lines[1], characterFilters[0], characterFilters[1], characterFilters[2], dampingFilter);
+    this->rebuildReverb();
+    this->rebuild(dampingFilter);
     PRESET_REVERB_2& p = this->preset;
     const float rate = this->getSampleRate();
     this->prepareReverb(p, rate);
@@ -50,25 +51,20 @@ void reverb_2<T, k>::OnPrepare() {
     this->resend(VLX_PARAM_REVERB_DAMPING);
 }
 
-template <typename T, int k>
-void reverb_2<T, k>::OnUnprepare() {
-    for (auto& line : predelayLines) line.release();
-}
-
 // The line's steps run a stage at a time over pieces of the block: each comb then
 // keeps its state close while it runs, and the sums are made in the same order as
 // sample by sample (the shortest comb is longer than a piece, so no comb reads what
 // this piece writes).
 template <typename T, int k>
 void reverb_2<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (!linesReady) return;
+    if (!this->linesReady) return;
     if (channelCount > 2) channelCount = 2;
     enum { PIECE = 256 };
     T v[PIECE], sum[PIECE];
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
-        qwxcReverbchannel<T, k>& line = lines[c];
-        VlxClearedDelay<T, k>& predelay = predelayLines[c];
+        qwxcReverbchannel<T, k>& line = this->lines[c];
+        VlxClearedDelay<T, k>& predelay = this->predelayLines[c];
         for (int at = 0; at < count; at += PIECE) {
             const int n = std::min(int(PIECE), count - at);
             T* x = s + at;
@@ -86,9 +82,9 @@ void reverb_2<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int 
             }
             for (int i = 0; i < n; ++i) {
                 T r = sum[i];
-                for (auto& f : characterFilters) r = f.inline_process_2nd_denorm(r, c);
+                for (auto& f : this->characterFilters) r = f.inline_process_2nd_denorm(r, c);
                 r = dampingFilter.inline_process_2nd_denorm(r, c);
-                x[i] = x[i] * dryGain + r * wetGain;
+                x[i] = x[i] * this->dryGain + r * this->wetGain;
             }
         }
     }

@@ -38,12 +38,6 @@ template <typename T, int k>
 class reverb_2 : public VlxCharacterReverb<reverb_2<T, k>, PRESET_REVERB_2, T, k> {
 public:
     using Base = VlxCharacterReverb<reverb_2<T, k>, PRESET_REVERB_2, T, k>;
-    using Base::characterFilters;
-    using Base::dryGain;
-    using Base::lines;
-    using Base::linesReady;
-    using Base::predelayLines;
-    using Base::wetGain;
     static constexpr const VLX_MODULE_IDENTITY& identity = reverb_2_identity;
 
     explicit reverb_2(qwxcGenericNative<T, k>* owner);
@@ -51,7 +45,6 @@ public:
     void writeDefaults();
     void applyParam(int id, float v);
     void OnPrepare() override;
-    void OnUnprepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
 
