@@ -100,6 +100,35 @@ public:
     // The tweak columns of the power amplifier, the driver V3B to the signal levels.
     void publishPowerAmp(tweakModuleDialog* d);
 
+    // One sample of the preamplifier from V1A's output a to V1B's: the selected
+    // channel, the spring reverb in parallel and the mixing filters. V2A, V2B and
+    // V1B run on the supply levels given; V2B oversampled where the complete
+    // amplifier runs it so.
+    template <bool oversampledV2B>
+    inline T channelsToV1B(T a, int c, int channelCount, T levelV2A, T levelV2B, T levelV1B) {
+        T y;
+        if (cleanChannelActive) {
+            y = filter2.inline_process_1st_denorm(a, c);
+            y = filter1.inline_process_1st_denorm(y, c);
+            y = filter14.inline_process_1st_denorm(y, c) * normalGain;
+        } else {
+            y = filter9.inline_process_1st_denorm(a, c);
+            y = filter10.inline_process_1st_denorm(y, c) * preGainFactor;
+            y = filter15.inline_process_1st_denorm(filter16.inline_process_1st_denorm(y, c), c);
+            y = filter17.inline_process_1st_denorm(stageV2A.process_triode(y, levelV2A, c), c);
+            const T v2b = oversampledV2B ? stageV2B.process_triode_os(y, levelV2B, c)
+                                         : stageV2B.process_triode(y, levelV2B, c);
+            y = filter18.inline_process_1st_denorm(v2b, c);
+            y = filter11.inline_process_1st_denorm(y, c) * postGainFactor;
+        }
+        const T w = reverb.wet(y * reverbSend, c, channelCount);
+        T d = filter3.inline_process_1st_denorm(T(0.58f) * y, c);
+        d = filter20.inline_process_1st_denorm(filter4.inline_process_1st_denorm(d, c), c);
+        T m = filter5.inline_process_1st_denorm(d + w, c);
+        m = filter7.inline_process_1st_denorm(filter6.inline_process_1st_denorm(m, c), c);
+        return filter8.inline_process_1st_denorm(stageV1B.process_triode(T(1.85f) * m, levelV1B, c), c);
+    }
+
     qwxcSignalIO<T, k> io;
     bool cleanChannelActive = true;
     Filter filter0, filter1, filter2, filter3, filter4, filter5, filter6, filter7, filter8, filter9, filter10,

@@ -155,10 +155,18 @@ void writeToneStacks(Record& p, const float (&pots)[3][3], const int (&models)[3
     for (int n = 0; n < 3; ++n) stacks[n]->model = models[n];
 }
 
-// Every tube on the supply's dip, the stages in chain order with the inverter's
-// halves joined, then the three tone stacks.
-template <typename Model, typename Record, typename T>
-void setupStages(Model& m, Record& p, float sr, T rate) {
+// The model's rate, its signal levels and supply, every tube on the supply's dip,
+// the stages in chain order with the inverter's halves joined, then the three
+// tone stacks.
+template <typename Model, typename Record>
+void setupStages(Model& m, Record& p, float sr) {
+    using T = decltype(m.rate);
+    const T rate = T(sr);
+    m.rate = rate;
+    m.io.samplerate = sr;
+    m.io.refresh(&p.signalIO);
+    m.supply.setup(rate, &p.powerSupply);
+
     const float dip = m.supply.getDipVoltage();
     TUBE_SET* tubes[9] = {&p.tubeV1A, &p.tubeV1B,         &p.tubeV2A,         &p.tubeV2B,   &p.tubeV3A,
                           &p.tubeV3B, &p.tubeLtpPositive, &p.tubeLtpNegative, &p.tubeOutput};

@@ -185,13 +185,8 @@ void amp_ostrelKarvex<T, k>::OnPrepare() {
     for (Filter& f : channelVoicing) this->rebuild(f);
     PRESET_AMP_OSTRELKARVEX& p = this->preset;
     const float sr = this->getSampleRate();
-    rate = T(sr);
-    io.samplerate = sr;
-    io.refresh(&p.signalIO);
+    setupStages(*this, p, sr);
     diodeGate.setup(sr, &p.diodeGate);
-    supply.setup(rate, &p.powerSupply);
-
-    setupStages(*this, p, sr, rate);
     for (int n = 0; n < FIXED_FILTERS; ++n) setVoicing(fixed[n], fixedVoicing[n], rate);
     setupLoop(*this, p, rate, 4.5f);
     cleanVolumeSplit.setup(rate, T(1470000), T(1.8e-10), T(1), T(-1), false, Split::brightVolume);

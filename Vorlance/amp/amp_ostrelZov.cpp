@@ -252,13 +252,8 @@ void ZovModel<T, k, P>::OnPrepare() {
     for (Filter& f : leadFilters) this->rebuild(f);
     PRESET_AMP_OSTRELZOV& p = this->preset;
     const float sr = this->getSampleRate();
-    rate = T(sr);
-    io.samplerate = sr;
-    io.refresh(&p.signalIO);
+    setupStages(*this, p, sr);
     noiseGate.setup(sr, &p.noiseGate);
-    supply.setup(rate, &p.powerSupply);
-
-    setupStages(*this, p, sr, rate);
     for (int n = 0; n < CLEAN_FILTERS; ++n) setVoicing(cleanFilters[n], cleanVoicing[n], rate);
     for (int n = 0; n < LEAD_FILTERS; ++n) setVoicing(leadFilters[n], leadVoicing[n], rate);
     fatHighPass.setupHP(rate, T(1000), T(0.5));
