@@ -73,10 +73,14 @@ void ZovKarvexPanel::enableControls(bool clean, std::initializer_list<const char
     }
 }
 
-void ZovKarvexPanel::OnReflectPresetOnGUI() {
+void ZovKarvexPanel::showChannelKnob() {
     const int channel = shownChannel();
     if (qwxControl* knob = control("IDS_CHANNEL"))
         if (channel >= 0) showStep(*knob, channel);
+}
+
+void ZovKarvexPanel::OnReflectPresetOnGUI() {
+    showChannelKnob();
     showKnobs();
 }
 
@@ -157,9 +161,7 @@ void amp_ostrelZov_gui::OnReflectPresetOnGUI() {
     bool high = false;
     paramFromCore(HIGH_INPUT, high);
     if (auto* b = dynamic_cast<qwxPushButton*>(control("IDS_HIGH_INPUT"))) b->press(!high, false);
-    const int channel = shownChannel();
-    if (qwxControl* knob = control("IDS_CHANNEL"))
-        if (channel >= 0) showStep(*knob, channel);
+    showChannelKnob();
     bool fat = false;
     paramFromCore(FAT_SWITCH, fat);
     if (qwxControl* knob = control("IDS_FAT_SWITCH")) showStep(*knob, fat ? 0 : 1);
