@@ -2,6 +2,9 @@
 // the board; the supply and transformer set-ups are the power section's.
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include "Vorlance/VlxModuleIds.h"
 #include "Vorlance/VlxToneControls.h"
 #include "Vorlance/power/VlxPowerSection.h"
@@ -13,6 +16,18 @@
 namespace ampshared {
 
 using vlxtone::toneControl;
+
+// The input stage and the triodes after it on the circuit board, a column each.
+template <typename Tube>
+void triodeColumns(tweakModuleDialog* d, TUBE_SET& input, Tube& inputTube,
+                   std::initializer_list<std::pair<TUBE_SET*, Tube*>> triodes) {
+    d->addTweak(&input, "Input stage", &inputTube, 0, 0);
+    d->currentColumn++;
+    for (const auto& [record, tube] : triodes) {
+        d->addTweak(record, "Triode", tube, 0, 0);
+        d->currentColumn++;
+    }
+}
 
 // The tone stack's column on the circuit board, with an arrow before and after it.
 template <typename TonestackSet>

@@ -188,7 +188,8 @@ void setupStages(Model& m, Record& p, float sr) {
 template <typename Model, typename Record, typename T>
 void setupLoop(Model& m, Record& p, T rate, float scale) {
     m.transformer.setup(rate, &p.outputTransformer, false, m.supply.getEffectivness());
-    m.feedbackGain = vlxNominalFeedbackGain(m.outputTube, m.ltpPositive, m.ltpNegative, scale, float(p.negativeFeedback));
+    m.feedbackGain =
+        vlxNominalFeedbackGain(m.outputTube, m.ltpPositive, m.ltpNegative, scale, float(p.negativeFeedback));
     m.feedback[0] = m.feedback[1] = 0;
 }
 

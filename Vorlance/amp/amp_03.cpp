@@ -107,7 +107,8 @@ void amp_03<T, k>::OnPrepare() {
     inputTube.setup(sr, &p.inputStage);
     secondTube.setup(sr, &p.secondTriode);
     thirdTube.setup(sr, &p.thirdTriode);
-    vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative, p.outputStage);
+    vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative,
+                          p.outputStage);
     supplyModel.setup(rate, &p.supply);
     outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
 
@@ -122,7 +123,8 @@ void amp_03<T, k>::OnPrepare() {
     presenceNetwork.setup(rate, T(25000), T(1.0e-7), presence, T(4700), false, Split::presence);
 
     feedbackSample[0] = feedbackSample[1] = 0;
-    feedbackFactor = vlxNominalFeedbackGain(outputTube, ltpPositiveTube, ltpNegativeTube, 2.0f, float(p.feedbackAmount));
+    feedbackFactor =
+        vlxNominalFeedbackGain(outputTube, ltpPositiveTube, ltpNegativeTube, 2.0f, float(p.feedbackAmount));
 }
 
 // ---- Signal chain.
@@ -175,12 +177,8 @@ void amp_03<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
 template <typename T, int k>
 int amp_03<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_AMP_03& p = this->preset;
-    d->addTweak(&p.inputStage, "Input stage", &inputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.secondTriode, "Triode", &secondTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.thirdTriode, "Triode", &thirdTube, 0, 0);
-    d->currentColumn++;
+    ampshared::triodeColumns(d, p.inputStage, inputTube,
+                             {{&p.secondTriode, &secondTube}, {&p.thirdTriode, &thirdTube}});
     ampshared::tonestackBetweenArrows(d, &p.tonestack);
     vlxTweakLtpPair(d, p.ltpPositive, &ltpPositiveTube, p.ltpNegative, &ltpNegativeTube);
     vlxTweakOutputStage(d, p.outputStage, &outputTube, p.supply, &supplyModel, p.transformer);

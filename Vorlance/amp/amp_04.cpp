@@ -132,12 +132,8 @@ void amp_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
 template <typename T, int k>
 int amp_04<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_AMP_04& p = this->preset;
-    d->addTweak(&p.inputStage, "Input stage", &inputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.secondTriode, "Triode", &secondTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.thirdTriode, "Triode", &thirdTube, 0, 0);
-    d->currentColumn++;
+    ampshared::triodeColumns(d, p.inputStage, inputTube,
+                             {{&p.secondTriode, &secondTube}, {&p.thirdTriode, &thirdTube}});
     ampshared::tonestackBetweenArrows(d, &p.tonestack);
     vlxTweakOutputStage(d, p.outputStage, &outputTube, p.supply, &supplyModel, p.transformer);
     d->addTweak(&p.signalIO, &io);

@@ -101,7 +101,8 @@ void amp_05<T, k>::OnPrepare() {
     secondTube.setup(sr, &p.secondTriode);
     thirdTube.setup(sr, &p.thirdTriode);
     fourthTube.setup(sr, &p.fourthTriode);
-    vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative, p.outputStage);
+    vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative,
+                          p.outputStage);
     supplyModel.setup(rate, &p.supply);
     outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
 
@@ -165,14 +166,9 @@ void amp_05<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
 template <typename T, int k>
 int amp_05<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_AMP_05& p = this->preset;
-    d->addTweak(&p.inputStage, "Input stage", &inputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.secondTriode, "Triode", &secondTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.thirdTriode, "Triode", &thirdTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.fourthTriode, "Triode", &fourthTube, 0, 0);
-    d->currentColumn++;
+    ampshared::triodeColumns(
+        d, p.inputStage, inputTube,
+        {{&p.secondTriode, &secondTube}, {&p.thirdTriode, &thirdTube}, {&p.fourthTriode, &fourthTube}});
     ampshared::tonestackBetweenArrows(d, &p.tonestack);
     vlxTweakLtpPair(d, p.ltpPositive, &ltpPositiveTube, p.ltpNegative, &ltpNegativeTube);
     vlxTweakOutputStage(d, p.outputStage, &outputTube, p.supply, &supplyModel, p.transformer);

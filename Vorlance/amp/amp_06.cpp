@@ -109,7 +109,8 @@ void amp_06<T, k>::OnPrepare() {
     inputTube2.setup(sr, &p.inputStage2);
     inputTube1.setup(sr, &p.inputStage1);
     triodeTube.setup(sr, &p.triodeStage);
-    vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative, p.outputStage);
+    vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative,
+                          p.outputStage);
     outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
 
     // The cell builds its table at a depth scale of its own; the depth control's
@@ -123,7 +124,8 @@ void amp_06<T, k>::OnPrepare() {
     presenceNetwork.setup(rate, T(4700), T(1.0e-7), T(float(p.tonestack.extra) * 0.1f), T(4700), true,
                           Split::presence);
 
-    feedbackFactor = vlxNominalFeedbackGain(outputTube, ltpPositiveTube, ltpNegativeTube, 2.0f, float(p.feedbackAmount));
+    feedbackFactor =
+        vlxNominalFeedbackGain(outputTube, ltpPositiveTube, ltpNegativeTube, 2.0f, float(p.feedbackAmount));
 
     inputShelf.setupHS(rate, T(500), T(6), T(0.5f));
     // Set up here, at the rate the module runs at, not once with the defaults.

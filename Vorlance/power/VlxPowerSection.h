@@ -78,8 +78,7 @@ auto vlxGainOfBothHalves(const Tube& output, const Tube& positive, const Tube& n
 // The loop gain that makes an amplifier's feedback nominal: 0.9 x scale x amount
 // over the gain of both halves (0 counts as 1). The amount is taken as stored.
 template <typename Tube>
-auto vlxNominalFeedbackGain(const Tube& output, const Tube& positive, const Tube& negative, float scale,
-                            float amount) {
+auto vlxNominalFeedbackGain(const Tube& output, const Tube& positive, const Tube& negative, float scale, float amount) {
     using T = decltype(output.getFinalStageGain());
     T g = vlxGainOfBothHalves(output, positive, negative);
     if (g == T(0)) g = 1;
