@@ -13,6 +13,25 @@
 #include "qwxModeling/tweakModuleDialog.h"
 #include "qwxStorage/qwxRecordFields.h"
 
+// The parameter rows both amplifiers share, in their order: the tone and gain
+// knobs point at the fields of the channel a new module shows, then the master,
+// the output level and the three channel selectors.
+#define VLX_ZOVKARVEX_PARAMS(Record, stack, gain1, gain2)                                                          \
+    vlxFloatParam(VLX_PARAM_BASS, offsetof(Record, stack.bass)),                                                   \
+        vlxFloatParam(VLX_PARAM_MID, offsetof(Record, stack.mid)),                                                 \
+        vlxFloatParam(VLX_PARAM_TREBLE, offsetof(Record, stack.treble)),                                           \
+        vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(Record, stack.bass)),                                           \
+        vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(Record, stack.mid)),                                             \
+        vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(Record, stack.treble)),                                       \
+        vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(Record, gain1)),                                                  \
+        vlxFloatParam(VLX_PARAM_GAIN_2, offsetof(Record, gain2)),                                                  \
+        vlxFloatParam(VLX_PARAM_DRIVE, offsetof(Record, master)),                                                  \
+        vlxFloatParam(VLX_PARAM_OUTPUT_LEVEL, offsetof(Record, outputAdjust)),                                     \
+        vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, offsetof(Record, outputAdjust)),                                 \
+        vlxWithFlags(vlxBoolParam(zovkarvex::SELECT_ULTRA, offsetof(Record, channelUltra)), VLX_PARAM_SELECTOR),   \
+        vlxWithFlags(vlxBoolParam(zovkarvex::SELECT_CRUNCH, offsetof(Record, channelCrunch)), VLX_PARAM_SELECTOR), \
+        vlxWithFlags(vlxBoolParam(zovkarvex::SELECT_CLEAN, offsetof(Record, channelClean)), VLX_PARAM_SELECTOR)
+
 namespace zovkarvex {
 
 enum ChannelId { SELECT_ULTRA = 180, SELECT_CRUNCH = 181, SELECT_CLEAN = 182 };
