@@ -1,9 +1,13 @@
-// What the amplifiers share: the tone-control ids, the common supply and
-// transformer set-ups, and the per-sample supply recharge step.
+// What the amplifiers share: the tone-control ids and the tone stack's column on
+// the board; the supply and transformer set-ups are the power section's.
 #pragma once
+
+#include <initializer_list>
+#include <utility>
 
 #include "Vorlance/VlxModuleIds.h"
 #include "Vorlance/VlxToneControls.h"
+#include "Vorlance/power/VlxPowerSection.h"
 #include "circuits/qwxcPowerSupply.h"
 #include "circuits/qwxcTonestack.h"
 #include "circuits/qwxcTransformer.h"
@@ -13,26 +17,16 @@ namespace ampshared {
 
 using vlxtone::toneControl;
 
-// A supply that starts empty at every preparation, with its influence switch on.
-inline void supplyDefaults(RECTIFIER_SET& s, int type, float drainAmount, float chargeSpeed, float capacitor,
-                           float influence) {
-    s.type = type;
-    s.reservedFlag = false;
-    s.drainAmount = drainAmount;
-    s.chargeSpeed = chargeSpeed;
-    s.capacitor = capacitor;
-    s.enabled = true;
-    s.influence = influence;
-}
-
-// The output transformer of transformer template 3.
-inline void transformerDefaults(TRANSFORMER_SET& t) {
-    t.type = 3;
-    t.primaryHighPass = 10.0f;
-    t.secondaryLowPass = 12000.0f;
-    t.directContribution = 0.05f;
-    t.matching = -1.0f;
-    t.fluxLeakage = 0.0003f;
+// The input stage and the triodes after it on the circuit board, a column each.
+template <typename Tube>
+void triodeColumns(tweakModuleDialog* d, TUBE_SET& input, Tube& inputTube,
+                   std::initializer_list<std::pair<TUBE_SET*, Tube*>> triodes) {
+    d->addTweak(&input, "Input stage", &inputTube, 0, 0);
+    d->currentColumn++;
+    for (const auto& [record, tube] : triodes) {
+        d->addTweak(record, "Triode", tube, 0, 0);
+        d->currentColumn++;
+    }
 }
 
 // The tone stack's column on the circuit board, with an arrow before and after it.

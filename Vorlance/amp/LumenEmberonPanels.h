@@ -20,14 +20,7 @@ protected:
     void OnControlMoved(size_t index, qwxControl& c) override;
 };
 
-#define VLX_LUMEN_PANEL(name)                                                                         \
-    class name : public LumenScalePanel {                                                             \
-    public:                                                                                           \
-        name(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,     \
-             wxPoint& position)                                                                       \
-            : LumenScalePanel(editor, module, nativeAccess, position, description) {}                 \
-        static const VLX_FACE_DESCRIPTION description;                                                \
-    }
+#define VLX_LUMEN_PANEL(name) VLX_FACE_PANEL_ON(name, LumenScalePanel)
 
 VLX_LUMEN_PANEL(pre_ostrelLumen_gui);
 VLX_LUMEN_PANEL(amp_ostrelLumen_gui);
@@ -48,14 +41,7 @@ protected:
     void OnControlMoved(size_t index, qwxControl& c) override;
 };
 
-#define VLX_EMBERON_PANEL(name)                                                                       \
-    class name : public EmberonPanel {                                                                \
-    public:                                                                                           \
-        name(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,     \
-             wxPoint& position)                                                                       \
-            : EmberonPanel(editor, module, nativeAccess, position, description) {}                    \
-        static const VLX_FACE_DESCRIPTION description;                                                \
-    }
+#define VLX_EMBERON_PANEL(name) VLX_FACE_PANEL_ON(name, EmberonPanel)
 
 VLX_EMBERON_PANEL(pre_ostrelEmberon_gui);
 VLX_EMBERON_PANEL(amp_ostrelEmberon_gui);

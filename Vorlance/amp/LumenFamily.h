@@ -5,6 +5,7 @@
 
 #include "Vorlance/VlxModule.h"
 #include "Vorlance/amp/LumenEmberonShared.h"
+#include "Vorlance/power/VlxPowerSection.h"
 #include "circuits/qwxcPowerSupply.h"
 #include "circuits/qwxcTonestack.h"
 #include "circuits/qwxcTransformer.h"
@@ -58,6 +59,20 @@ enum {
     VLX_PARAM_LUMEN_BOOST = 180,
 };
 
+// The parameter rows of the complete amplifier and of the preamplifier.
+inline constexpr VLX_PARAM lumen_preamp_params[] = {
+    vlxBoolParam(VLX_PARAM_CLEAN, offsetof(PRESET_AMP_OSTRELLUMEN, cleanChannel)),
+    vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_AMP_OSTRELLUMEN, normalVolume)),
+    vlxFloatParam(VLX_PARAM_GAIN_2, offsetof(PRESET_AMP_OSTRELLUMEN, preGain)),
+    vlxFloatParam(VLX_PARAM_LUMEN_POST_GAIN, offsetof(PRESET_AMP_OSTRELLUMEN, postGain)),
+    vlxBoolParam(VLX_PARAM_LUMEN_BOOST, offsetof(PRESET_AMP_OSTRELLUMEN, boost)),
+    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.bass)),
+    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.mid)),
+    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.treble)),
+    vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, offsetof(PRESET_AMP_OSTRELLUMEN, outputLevel)),
+    vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_AMP_OSTRELLUMEN, springReverb.wetLin10)),
+};
+
 // The family's defaults: writeDefaults(level) with the signalIO level of the module.
 // Derived provides identity, levelOffset (its output-level K), applyParam,
 // processSamples and setupTweakableList.
@@ -82,6 +97,37 @@ public:
 
     // The tweak columns of the preamplifier, V1A to the tone stack.
     void publishPreamp(tweakModuleDialog* d);
+    // The tweak columns of the power amplifier, the driver V3B to the signal levels.
+    void publishPowerAmp(tweakModuleDialog* d);
+
+    // One sample of the preamplifier from V1A's output a to V1B's: the selected
+    // channel, the spring reverb in parallel and the mixing filters. V2A, V2B and
+    // V1B run on the supply levels given; V2B oversampled where the complete
+    // amplifier runs it so.
+    template <bool oversampledV2B>
+    inline T channelsToV1B(T a, int c, int channelCount, T levelV2A, T levelV2B, T levelV1B) {
+        T y;
+        if (cleanChannelActive) {
+            y = filter2.inline_process_1st_denorm(a, c);
+            y = filter1.inline_process_1st_denorm(y, c);
+            y = filter14.inline_process_1st_denorm(y, c) * normalGain;
+        } else {
+            y = filter9.inline_process_1st_denorm(a, c);
+            y = filter10.inline_process_1st_denorm(y, c) * preGainFactor;
+            y = filter15.inline_process_1st_denorm(filter16.inline_process_1st_denorm(y, c), c);
+            y = filter17.inline_process_1st_denorm(stageV2A.process_triode(y, levelV2A, c), c);
+            const T v2b =
+                oversampledV2B ? stageV2B.process_triode_os(y, levelV2B, c) : stageV2B.process_triode(y, levelV2B, c);
+            y = filter18.inline_process_1st_denorm(v2b, c);
+            y = filter11.inline_process_1st_denorm(y, c) * postGainFactor;
+        }
+        const T w = reverb.wet(y * reverbSend, c, channelCount);
+        T d = filter3.inline_process_1st_denorm(T(0.58f) * y, c);
+        d = filter20.inline_process_1st_denorm(filter4.inline_process_1st_denorm(d, c), c);
+        T m = filter5.inline_process_1st_denorm(d + w, c);
+        m = filter7.inline_process_1st_denorm(filter6.inline_process_1st_denorm(m, c), c);
+        return filter8.inline_process_1st_denorm(stageV1B.process_triode(T(1.85f) * m, levelV1B, c), c);
+    }
 
     qwxcSignalIO<T, k> io;
     bool cleanChannelActive = true;

@@ -229,3 +229,13 @@ void LumenFamily<Derived, T, k>::publishPreamp(tweakModuleDialog* d) {
     d->addTweak(&p.toneStack, "Tonestack", 0, -1, -1);
     d->currentColumn++;
 }
+
+template <typename Derived, typename T, int k>
+void LumenFamily<Derived, T, k>::publishPowerAmp(tweakModuleDialog* d) {
+    PRESET_AMP_OSTRELLUMEN& p = this->preset;
+    d->addTweak(&p.tubeV3B, "Driver stage V3B", &stageV3B, 0, 0);
+    d->currentColumn += 2;
+    vlxTweakOutputStage(d, p.outputStage, &stageOutput, p.powerSupply, &supply, p.outputTransformer);
+    d->addTweak(&p.nfbAmount);
+    d->addTweak(&p.signalIO, &io);
+}

@@ -73,10 +73,14 @@ void ZovKarvexPanel::enableControls(bool clean, std::initializer_list<const char
     }
 }
 
-void ZovKarvexPanel::OnReflectPresetOnGUI() {
+void ZovKarvexPanel::showChannelKnob() {
     const int channel = shownChannel();
     if (qwxControl* knob = control("IDS_CHANNEL"))
         if (channel >= 0) showStep(*knob, channel);
+}
+
+void ZovKarvexPanel::OnReflectPresetOnGUI() {
+    showChannelKnob();
     showKnobs();
 }
 
@@ -95,57 +99,43 @@ pre_ostrelZov_gui::pre_ostrelZov_gui(qwxGenericGUI* editor, Vw_miscCoreAccess* m
                                      Vw_miscNativeAccess* nativeAccess, wxPoint& position)
     : amp_ostrelZov_gui(editor, module, nativeAccess, position, description) {}
 
-const VLX_FACE_DESCRIPTION amp_ostrelZov_gui::description = {
-    "amp_ostrelZov_background.jpg",
-    "IDS_AMP_OSTRELZOV_GUI",
-    {{"IDS_HIGH_INPUT", HIGH_INPUT, VlxFaceSend::Button},
-     {"IDS_LEAD_CHANNEL", SELECT_ULTRA, VlxFaceSend::Button},
-     {"IDS_BRIGHT", SELECT_CRUNCH, VlxFaceSend::Button, false},
-     {"IDS_CRUNCH", SELECT_CLEAN, VlxFaceSend::Button, false},
-     {"IDS_FAT_SWITCH", FAT_SWITCH, VlxFaceSend::StepIsZero, false},
-     {"IDS_OUTPUT_ADJUST", 248},
-     {"IDS_FIRST_GAIN", 106},
-     {"IDS_SECOND_GAIN", 107},
-     {"IDS_MASTER", 23},
-     {"IDS_NOISE_GATE", 205},
-     {"IDS_RESONANCE", 261},
-     {"IDS_PRESENCE", 247},
-     {"IDS_BASS", 244},
-     {"IDS_MID", 245},
-     {"IDS_TREBLE", 246},
-     {"IDS_CHANNEL", CHANNEL_KNOB},
-     {"IDS_LED_RYTHM", LAMP},
-     {"IDS_LED_LEAD", LAMP},
-     {"IDC_SELECT_ULTRA", SELECT_ULTRA, VlxFaceSend::Button},
-     {"IDC_SELECT_CRUNCH", SELECT_CRUNCH, VlxFaceSend::Button},
-     {"IDC_SELECT_CLEAN", SELECT_CLEAN, VlxFaceSend::Button}},
-    {106, 107, 23, 244, 245, 246, 261, 247, 248, 205},
-    wxPoint(674, 58)};
+namespace {
 
-const VLX_FACE_DESCRIPTION pre_ostrelZov_gui::description = {
-    "pre_ostrelZov_background.jpg",
-    "IDS_PRE_OSTRELZOV_GUI",
-    {{"IDS_HIGH_INPUT", HIGH_INPUT, VlxFaceSend::Button},
-     {"IDS_LEAD_CHANNEL", SELECT_ULTRA, VlxFaceSend::Button},
-     {"IDS_BRIGHT", SELECT_CRUNCH, VlxFaceSend::Button, false},
-     {"IDS_CRUNCH", SELECT_CLEAN, VlxFaceSend::Button, false},
-     {"IDS_FAT_SWITCH", FAT_SWITCH, VlxFaceSend::StepIsZero, false},
-     {"IDS_OUTPUT_ADJUST", 248},
-     {"IDS_FIRST_GAIN", 106},
-     {"IDS_SECOND_GAIN", 107},
-     {"IDS_MASTER", 23},
-     {"IDS_NOISE_GATE", 205},
-     {"IDS_BASS", 244},
-     {"IDS_MID", 245},
-     {"IDS_TREBLE", 246},
-     {"IDS_CHANNEL", CHANNEL_KNOB},
-     {"IDS_LED_RYTHM", LAMP},
-     {"IDS_LED_LEAD", LAMP},
-     {"IDC_SELECT_ULTRA", SELECT_ULTRA, VlxFaceSend::Button},
-     {"IDC_SELECT_CRUNCH", SELECT_CRUNCH, VlxFaceSend::Button},
-     {"IDC_SELECT_CLEAN", SELECT_CLEAN, VlxFaceSend::Button}},
-    {106, 107, 23, 244, 245, 246, 248, 205},
-    wxPoint(674, 58)};
+// The Zov faces; the preamp's has no resonance and presence knobs.
+VLX_FACE_DESCRIPTION zovFace(const char* face, const char* layout, bool amp) {
+    std::vector<VLX_FACE_CONTROL> controls = {{"IDS_HIGH_INPUT", HIGH_INPUT, VlxFaceSend::Button},
+                                              {"IDS_LEAD_CHANNEL", SELECT_ULTRA, VlxFaceSend::Button},
+                                              {"IDS_BRIGHT", SELECT_CRUNCH, VlxFaceSend::Button, false},
+                                              {"IDS_CRUNCH", SELECT_CLEAN, VlxFaceSend::Button, false},
+                                              {"IDS_FAT_SWITCH", FAT_SWITCH, VlxFaceSend::StepIsZero, false},
+                                              {"IDS_OUTPUT_ADJUST", 248},
+                                              {"IDS_FIRST_GAIN", 106},
+                                              {"IDS_SECOND_GAIN", 107},
+                                              {"IDS_MASTER", 23},
+                                              {"IDS_NOISE_GATE", 205}};
+    if (amp) controls.insert(controls.end(), {{"IDS_RESONANCE", 261}, {"IDS_PRESENCE", 247}});
+    controls.insert(controls.end(), {{"IDS_BASS", 244},
+                                     {"IDS_MID", 245},
+                                     {"IDS_TREBLE", 246},
+                                     {"IDS_CHANNEL", ZovKarvexPanel::CHANNEL_KNOB},
+                                     {"IDS_LED_RYTHM", ZovKarvexPanel::LAMP},
+                                     {"IDS_LED_LEAD", ZovKarvexPanel::LAMP},
+                                     {"IDC_SELECT_ULTRA", SELECT_ULTRA, VlxFaceSend::Button},
+                                     {"IDC_SELECT_CRUNCH", SELECT_CRUNCH, VlxFaceSend::Button},
+                                     {"IDC_SELECT_CLEAN", SELECT_CLEAN, VlxFaceSend::Button}});
+    std::vector<int> readBack = {106, 107, 23, 244, 245, 246};
+    if (amp) readBack.insert(readBack.end(), {261, 247});
+    readBack.insert(readBack.end(), {248, 205});
+    return {face, layout, controls, readBack, wxPoint(674, 58)};
+}
+
+}  // namespace
+
+const VLX_FACE_DESCRIPTION amp_ostrelZov_gui::description =
+    zovFace("amp_ostrelZov_background.jpg", "IDS_AMP_OSTRELZOV_GUI", true);
+
+const VLX_FACE_DESCRIPTION pre_ostrelZov_gui::description =
+    zovFace("pre_ostrelZov_background.jpg", "IDS_PRE_OSTRELZOV_GUI", false);
 
 void amp_ostrelZov_gui::OnControlMoved(size_t index, qwxControl& c) {
     const VLX_FACE_CONTROL& d = desc.controls[index];
@@ -171,9 +161,7 @@ void amp_ostrelZov_gui::OnReflectPresetOnGUI() {
     bool high = false;
     paramFromCore(HIGH_INPUT, high);
     if (auto* b = dynamic_cast<qwxPushButton*>(control("IDS_HIGH_INPUT"))) b->press(!high, false);
-    const int channel = shownChannel();
-    if (qwxControl* knob = control("IDS_CHANNEL"))
-        if (channel >= 0) showStep(*knob, channel);
+    showChannelKnob();
     bool fat = false;
     paramFromCore(FAT_SWITCH, fat);
     if (qwxControl* knob = control("IDS_FAT_SWITCH")) showStep(*knob, fat ? 0 : 1);

@@ -22,6 +22,8 @@ protected:
 
     // The channel read back: 0 Clean, 1 Crunch, 2 Ultra, -1 none.
     int shownChannel();
+    // The channel knob at the channel read back; left in place with none.
+    void showChannelKnob();
     // Knobs (sent as values) from the module, each starting from what it shows, so
     // an id the module leaves unanswered leaves its knob in place.
     void showKnobs();

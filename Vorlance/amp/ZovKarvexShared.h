@@ -8,8 +8,29 @@
 #include <cmath>
 #include <limits>
 
+#include "Vorlance/power/VlxPowerSection.h"
+#include "filters/qwxFlush.h"
 #include "qwxModeling/tweakModuleDialog.h"
 #include "qwxStorage/qwxRecordFields.h"
+
+// The parameter rows both amplifiers share, in their order: the tone and gain
+// knobs point at the fields of the channel a new module shows, then the master,
+// the output level and the three channel selectors.
+#define VLX_ZOVKARVEX_PARAMS(Record, stack, gain1, gain2)                                                          \
+    vlxFloatParam(VLX_PARAM_BASS, offsetof(Record, stack.bass)),                                                   \
+        vlxFloatParam(VLX_PARAM_MID, offsetof(Record, stack.mid)),                                                 \
+        vlxFloatParam(VLX_PARAM_TREBLE, offsetof(Record, stack.treble)),                                           \
+        vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(Record, stack.bass)),                                           \
+        vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(Record, stack.mid)),                                             \
+        vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(Record, stack.treble)),                                       \
+        vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(Record, gain1)),                                                  \
+        vlxFloatParam(VLX_PARAM_GAIN_2, offsetof(Record, gain2)),                                                  \
+        vlxFloatParam(VLX_PARAM_DRIVE, offsetof(Record, master)),                                                  \
+        vlxFloatParam(VLX_PARAM_OUTPUT_LEVEL, offsetof(Record, outputAdjust)),                                     \
+        vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, offsetof(Record, outputAdjust)),                                 \
+        vlxWithFlags(vlxBoolParam(zovkarvex::SELECT_ULTRA, offsetof(Record, channelUltra)), VLX_PARAM_SELECTOR),   \
+        vlxWithFlags(vlxBoolParam(zovkarvex::SELECT_CRUNCH, offsetof(Record, channelCrunch)), VLX_PARAM_SELECTOR), \
+        vlxWithFlags(vlxBoolParam(zovkarvex::SELECT_CLEAN, offsetof(Record, channelClean)), VLX_PARAM_SELECTOR)
 
 namespace zovkarvex {
 
@@ -131,6 +152,79 @@ void setTube(Set& t, const TubeValues& v) {
     if (!std::isnan(v.att)) t.attenuationDb = v.att;
 }
 
+// V1A to V3B from their template and the model's values.
+template <typename Tube, typename Record>
+void writePreampTubes(Record& p, const TubeValues (&values)[6]) {
+    TUBE_SET* preamp[6] = {&p.tubeV1A, &p.tubeV1B, &p.tubeV2A, &p.tubeV2B, &p.tubeV3A, &p.tubeV3B};
+    for (int n = 0; n < 6; ++n) {
+        Tube::loadTemplate(1, *preamp[n]);
+        setTube(*preamp[n], values[n]);
+    }
+}
+
+// Clean, Crunch and Ultra tone stacks: bass, middle and treble, then the models.
+template <typename Record>
+void writeToneStacks(Record& p, const float (&pots)[3][3], const int (&models)[3]) {
+    TONESTACK_SET* stacks[3] = {&p.toneStackClean, &p.toneStackCrunch, &p.toneStackUltra};
+    for (int n = 0; n < 3; ++n) {
+        stacks[n]->bass = pots[n][0];
+        stacks[n]->mid = pots[n][1];
+        stacks[n]->treble = pots[n][2];
+    }
+    for (int n = 0; n < 3; ++n) stacks[n]->model = models[n];
+}
+
+// The model's rate, its signal levels and supply, every tube on the supply's dip,
+// the stages in chain order with the inverter's halves joined, then the three
+// tone stacks.
+template <typename Model, typename Record>
+void setupStages(Model& m, Record& p, float sr) {
+    using T = decltype(m.rate);
+    const T rate = T(sr);
+    m.rate = rate;
+    m.io.samplerate = sr;
+    m.io.refresh(&p.signalIO);
+    m.supply.setup(rate, &p.powerSupply);
+
+    const float dip = m.supply.getDipVoltage();
+    TUBE_SET* tubes[9] = {&p.tubeV1A, &p.tubeV1B,         &p.tubeV2A,         &p.tubeV2B,   &p.tubeV3A,
+                          &p.tubeV3B, &p.tubeLtpPositive, &p.tubeLtpNegative, &p.tubeOutput};
+    for (TUBE_SET* t : tubes) t->sagRatio = dip;
+    m.v1a.setup(sr, &p.tubeV1A);
+    m.v1b.setup(sr, &p.tubeV1B);
+    decltype(&m.v2a) stages[4] = {&m.v2a, &m.v2b, &m.v3a, &m.v3b};
+    for (int n = 0; n < 4; ++n) stages[n]->setup(sr, tubes[n + 2]);
+    vlxSetupPushPullTubes(sr, m.ltpPositive, m.ltpNegative, m.outputTube, p.tubeLtpPositive, p.tubeLtpNegative,
+                          p.tubeOutput);
+
+    m.toneClean.setup(rate, &p.toneStackClean);
+    m.toneCrunch.setup(rate, &p.toneStackCrunch);
+    m.toneUltra.setup(rate, &p.toneStackUltra);
+}
+
+// The transformer on the supply, and the loop gain that makes the feedback
+// nominal: scale x amount over the output and inverter gains (0 counts as 1).
+template <typename Model, typename Record, typename T>
+void setupLoop(Model& m, Record& p, T rate, float scale) {
+    m.transformer.setup(rate, &p.outputTransformer, false, m.supply.getEffectivness());
+    m.feedbackGain =
+        vlxNominalFeedbackGain(m.outputTube, m.ltpPositive, m.ltpNegative, scale, float(p.negativeFeedback));
+    m.feedback[0] = m.feedback[1] = 0;
+}
+
+// The output stage's sample o drains the supply and passes the transformer, which
+// leaves the next feedback value; the module's output follows.
+template <typename Model, typename T>
+inline T drainAndTransform(Model& m, T o, int c, T tap) {
+    m.supply.drain(o, c);
+    m.supply.recharge(c);
+    // A bypassed transformer writes no feedback: the loop then carries none.
+    T fb = 0;
+    const T h = qwxFlush(m.transformer.process(o, c, tap, fb));
+    m.feedback[c] = qwxFlush(fb * m.feedbackGain);
+    return m.io.process_output(h, c) * m.outputGain;
+}
+
 // An input sample that is NaN or infinite becomes silence: it would otherwise stay
 // in the filter states of a chain whose record is hostile.
 template <typename T>
@@ -145,5 +239,17 @@ struct TweakColumn {
     void arrow() { d->addTweak("tweak_arrow_right.png", "", -1, -1); }
     void picture(const char* file, const char* caption) { d->addTweak(file, caption, -1, -1); }
 };
+
+// The board from the master volume on: the inverter, the output stage, the supply,
+// the transformer, the feedback and the signal levels.
+template <typename Model, typename Record>
+void tweakPowerSection(TweakColumn& col, Model& m, Record& p) {
+    col.picture("tweak_gain.png", "Master Volume");
+    col.next();
+    vlxTweakLtpPair(col.d, p.tubeLtpPositive, &m.ltpPositive, p.tubeLtpNegative, &m.ltpNegative);
+    vlxTweakOutputStage(col.d, p.tubeOutput, &m.outputTube, p.powerSupply, &m.supply, p.outputTransformer);
+    col.d->addTweak(&p.negativeFeedback);
+    col.d->addTweak(&p.signalIO, &m.io);
+}
 
 }  // namespace zovkarvex

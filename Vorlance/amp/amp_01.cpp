@@ -69,22 +69,8 @@ void amp_01<T, k>::writeDefaults() {
 template <typename T, int k>
 void amp_01<T, k>::applyParam(int id, float v) {
     PRESET_AMP_01& p = this->preset;
+    if (vlxtone::toneControl(tonestack, id, v)) return;
     switch (id) {
-        case VLX_PARAM_BASS:
-        case VLX_PARAM_AMP_BASS:
-            tonestack.record.bass = v;
-            tonestack.recalculate();
-            return;
-        case VLX_PARAM_MID:
-        case VLX_PARAM_AMP_MID:
-            tonestack.record.mid = v;
-            tonestack.recalculate();
-            return;
-        case VLX_PARAM_TREBLE:
-        case VLX_PARAM_AMP_TREBLE:
-            tonestack.record.treble = v;
-            tonestack.recalculate();
-            return;
         case VLX_PARAM_OUTPUT_LEVEL:
         case VLX_PARAM_AMP_OUTPUT_LEVEL:
             outputGain = T(qwxDbToGain(v - 32.0f));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Vorlance/VlxModule.h"
+#include "Vorlance/VlxToneControls.h"
 #include "circuits/qwxcDiode.h"
 #include "circuits/qwxcPowerSupply.h"
 #include "circuits/qwxcTonestack.h"
@@ -56,12 +57,7 @@ static_assert(offsetof(PRESET_AMP_01, outputAdjust) == 12 && offsetof(PRESET_AMP
               "PRESET_AMP_01 field offsets");
 
 inline constexpr VLX_PARAM amp_01_params[] = {
-    vlxFloatParam(VLX_PARAM_BASS, offsetof(PRESET_AMP_01, tonestack.bass)),
-    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_01, tonestack.bass)),
-    vlxFloatParam(VLX_PARAM_MID, offsetof(PRESET_AMP_01, tonestack.mid)),
-    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_AMP_01, tonestack.mid)),
-    vlxFloatParam(VLX_PARAM_TREBLE, offsetof(PRESET_AMP_01, tonestack.treble)),
-    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_AMP_01, tonestack.treble)),
+    VLX_TONE_PARAMS(PRESET_AMP_01, tonestack),
     vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_AMP_01, gain1)),
     vlxFloatParam(VLX_PARAM_GAIN_2, offsetof(PRESET_AMP_01, gain2)),
     vlxFloatParam(VLX_PARAM_GAIN_3, offsetof(PRESET_AMP_01, gain3)),

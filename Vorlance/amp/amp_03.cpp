@@ -49,42 +49,14 @@ void amp_03<T, k>::writeDefaults() {
     TUBE_SET& o = p.outputStage;
     o.sagRatio = 0.75f, o.vpp = 380.0f, o.classAB = 0.25f, o.mode = 2, o.rk = 0.0f, o.ck = 0.01f, o.plateLoad = 1.0f;
 
-    RECTIFIER_SET& s = p.supply;
-    s.type = 2;
-    s.reservedFlag = false;  // the supply starts empty at each preparation
-    s.drainAmount = 0.01f;
-    s.chargeSpeed = 0.0002f;
-    s.capacitor = 15.0f;
-    s.enabled = true;
-    s.influence = 0.1f;
-
-    TRANSFORMER_SET& t = p.transformer;
-    t.type = 3;
-    t.primaryHighPass = 10.0f;
-    t.secondaryLowPass = 12000.0f;
-    t.directContribution = 0.05f;
-    t.matching = -1.0f;
-    t.fluxLeakage = 0.0003f;
+    vlxSupplyDefaults(p.supply, 2, 0.01f, 0.0002f, 15.0f, 0.1f);
+    vlxTransformerDefaults(p.transformer);
 }
 
 template <typename T, int k>
 void amp_03<T, k>::applyParam(int id, float v) {
+    if (ampshared::toneControl(tonestackModel, id, v)) return;
     switch (id) {
-        case VLX_PARAM_BASS:
-        case VLX_PARAM_AMP_BASS:
-            tonestackModel.record.bass = v;
-            tonestackModel.recalculate();
-            return;
-        case VLX_PARAM_MID:
-        case VLX_PARAM_AMP_MID:
-            tonestackModel.record.mid = v;
-            tonestackModel.recalculate();
-            return;
-        case VLX_PARAM_TREBLE:
-        case VLX_PARAM_AMP_TREBLE:
-            tonestackModel.record.treble = v;
-            tonestackModel.recalculate();
-            return;
         case VLX_PARAM_PRESENCE:
         case VLX_PARAM_AMP_PRESENCE: presenceNetwork.setCoeff(T(v * 0.1f)); return;
         case VLX_PARAM_OUTPUT_LEVEL:
@@ -135,10 +107,8 @@ void amp_03<T, k>::OnPrepare() {
     inputTube.setup(sr, &p.inputStage);
     secondTube.setup(sr, &p.secondTriode);
     thirdTube.setup(sr, &p.thirdTriode);
-    ltpPositiveTube.setup(sr, &p.ltpPositive);
-    ltpNegativeTube.setup(sr, &p.ltpNegative);
-    ltpPositiveTube.makeLTPpair(&ltpNegativeTube, T(16000));
-    outputTube.setup(sr, &p.outputStage);
+    vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative,
+                          p.outputStage);
     supplyModel.setup(rate, &p.supply);
     outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
 
@@ -153,10 +123,8 @@ void amp_03<T, k>::OnPrepare() {
     presenceNetwork.setup(rate, T(25000), T(1.0e-7), presence, T(4700), false, Split::presence);
 
     feedbackSample[0] = feedbackSample[1] = 0;
-    T F = outputTube.getFinalStageGain() *
-          (ltpPositiveTube.getFinalStageGain() + ltpNegativeTube.getFinalStageGain());
-    if (F == T(0)) F = 1;
-    feedbackFactor = T(1) / F * T(0.9f) * T(2) * T(float(p.feedbackAmount));
+    feedbackFactor =
+        vlxNominalFeedbackGain(outputTube, ltpPositiveTube, ltpNegativeTube, 2.0f, float(p.feedbackAmount));
 }
 
 // ---- Signal chain.
@@ -209,20 +177,11 @@ void amp_03<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
 template <typename T, int k>
 int amp_03<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_AMP_03& p = this->preset;
-    d->addTweak(&p.inputStage, "Input stage", &inputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.secondTriode, "Triode", &secondTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.thirdTriode, "Triode", &thirdTube, 0, 0);
-    d->currentColumn++;
+    ampshared::triodeColumns(d, p.inputStage, inputTube,
+                             {{&p.secondTriode, &secondTube}, {&p.thirdTriode, &thirdTube}});
     ampshared::tonestackBetweenArrows(d, &p.tonestack);
-    d->addTweak(&p.ltpPositive, "LTP (Positive input)", &ltpPositiveTube, 0, 0);
-    d->addTweak(&p.ltpNegative, "LTP (Negative input)", &ltpNegativeTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.outputStage, "Output stage", &outputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.supply, &supplyModel);
-    d->addTweak(&p.transformer);
+    vlxTweakLtpPair(d, p.ltpPositive, &ltpPositiveTube, p.ltpNegative, &ltpNegativeTube);
+    vlxTweakOutputStage(d, p.outputStage, &outputTube, p.supply, &supplyModel, p.transformer);
     d->addTweak(&p.feedbackAmount);
     d->addTweak(&p.signalIO, &io);
     return 1;

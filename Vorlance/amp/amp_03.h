@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Vorlance/VlxModule.h"
+#include "Vorlance/VlxToneControls.h"
 #include "circuits/qwxcPowerSupply.h"
 #include "circuits/qwxcTonestack.h"
 #include "circuits/qwxcTransformer.h"
@@ -47,12 +48,7 @@ static_assert(offsetof(PRESET_AMP_03, reservedWord) == 4 && offsetof(PRESET_AMP_
               "PRESET_AMP_03 field offsets");
 
 inline constexpr VLX_PARAM amp_03_params[] = {
-    vlxFloatParam(VLX_PARAM_BASS, offsetof(PRESET_AMP_03, tonestack.bass)),
-    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_03, tonestack.bass)),
-    vlxFloatParam(VLX_PARAM_MID, offsetof(PRESET_AMP_03, tonestack.mid)),
-    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_AMP_03, tonestack.mid)),
-    vlxFloatParam(VLX_PARAM_TREBLE, offsetof(PRESET_AMP_03, tonestack.treble)),
-    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_AMP_03, tonestack.treble)),
+    VLX_TONE_PARAMS(PRESET_AMP_03, tonestack),
     vlxFloatParam(VLX_PARAM_PRESENCE, offsetof(PRESET_AMP_03, tonestack.extra)),
     vlxFloatParam(VLX_PARAM_AMP_PRESENCE, offsetof(PRESET_AMP_03, tonestack.extra)),
     vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_AMP_03, gain)),

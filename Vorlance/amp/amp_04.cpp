@@ -39,8 +39,8 @@ void amp_04<T, k>::writeDefaults() {
     Tube::loadTemplate(8, p.outputStage);
     p.outputStage.sagRatio = 0.85f, p.outputStage.plateLoad = 4.0f, p.outputStage.mode = 3;
 
-    ampshared::supplyDefaults(p.supply, 1, 0.025f, 0.0002f, 15.0f, 0.1f);
-    ampshared::transformerDefaults(p.transformer);
+    vlxSupplyDefaults(p.supply, 1, 0.025f, 0.0002f, 15.0f, 0.1f);
+    vlxTransformerDefaults(p.transformer);
 }
 
 template <typename T, int k>
@@ -132,17 +132,10 @@ void amp_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
 template <typename T, int k>
 int amp_04<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_AMP_04& p = this->preset;
-    d->addTweak(&p.inputStage, "Input stage", &inputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.secondTriode, "Triode", &secondTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.thirdTriode, "Triode", &thirdTube, 0, 0);
-    d->currentColumn++;
+    ampshared::triodeColumns(d, p.inputStage, inputTube,
+                             {{&p.secondTriode, &secondTube}, {&p.thirdTriode, &thirdTube}});
     ampshared::tonestackBetweenArrows(d, &p.tonestack);
-    d->addTweak(&p.outputStage, "Output stage", &outputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.supply, &supplyModel);
-    d->addTweak(&p.transformer);
+    vlxTweakOutputStage(d, p.outputStage, &outputTube, p.supply, &supplyModel, p.transformer);
     d->addTweak(&p.signalIO, &io);
     return 1;
 }

@@ -41,12 +41,7 @@ static_assert(offsetof(PRESET_AMP_04, inputStage) == 8 && offsetof(PRESET_AMP_04
               "PRESET_AMP_04 field offsets");
 
 inline constexpr VLX_PARAM amp_04_params[] = {
-    vlxFloatParam(VLX_PARAM_BASS, offsetof(PRESET_AMP_04, tonestack.bass)),
-    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_04, tonestack.bass)),
-    vlxFloatParam(VLX_PARAM_MID, offsetof(PRESET_AMP_04, tonestack.mid)),
-    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_AMP_04, tonestack.mid)),
-    vlxFloatParam(VLX_PARAM_TREBLE, offsetof(PRESET_AMP_04, tonestack.treble)),
-    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_AMP_04, tonestack.treble)),
+    VLX_TONE_PARAMS(PRESET_AMP_04, tonestack),
     vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_AMP_04, gain1)),
     vlxFloatParam(VLX_PARAM_DRIVE, offsetof(PRESET_AMP_04, drive)),
     vlxBoolParam(VLX_PARAM_CLEAN, offsetof(PRESET_AMP_04, clean)),

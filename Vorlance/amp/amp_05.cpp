@@ -52,7 +52,7 @@ void amp_05<T, k>::writeDefaults() {
     p.outputStage.character = 5, p.outputStage.sagRatio = 0.75f, p.outputStage.mode = 2;
 
     qwxcPowerSupply<T, k>::loadTemplate(2, p.supply);
-    ampshared::transformerDefaults(p.transformer);
+    vlxTransformerDefaults(p.transformer);
     p.transformer.type = 5;
 }
 
@@ -101,10 +101,8 @@ void amp_05<T, k>::OnPrepare() {
     secondTube.setup(sr, &p.secondTriode);
     thirdTube.setup(sr, &p.thirdTriode);
     fourthTube.setup(sr, &p.fourthTriode);
-    ltpPositiveTube.setup(sr, &p.ltpPositive);
-    ltpNegativeTube.setup(sr, &p.ltpNegative);
-    ltpPositiveTube.makeLTPpair(&ltpNegativeTube, T(16000));
-    outputTube.setup(sr, &p.outputStage);
+    vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative,
+                          p.outputStage);
     supplyModel.setup(rate, &p.supply);
     outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
 
@@ -168,22 +166,12 @@ void amp_05<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
 template <typename T, int k>
 int amp_05<T, k>::setupTweakableList(tweakModuleDialog* d) {
     PRESET_AMP_05& p = this->preset;
-    d->addTweak(&p.inputStage, "Input stage", &inputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.secondTriode, "Triode", &secondTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.thirdTriode, "Triode", &thirdTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.fourthTriode, "Triode", &fourthTube, 0, 0);
-    d->currentColumn++;
+    ampshared::triodeColumns(
+        d, p.inputStage, inputTube,
+        {{&p.secondTriode, &secondTube}, {&p.thirdTriode, &thirdTube}, {&p.fourthTriode, &fourthTube}});
     ampshared::tonestackBetweenArrows(d, &p.tonestack);
-    d->addTweak(&p.ltpPositive, "LTP (Positive input)", &ltpPositiveTube, 0, 0);
-    d->addTweak(&p.ltpNegative, "LTP (Negative input)", &ltpNegativeTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.outputStage, "Output stage", &outputTube, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.supply, &supplyModel);
-    d->addTweak(&p.transformer);
+    vlxTweakLtpPair(d, p.ltpPositive, &ltpPositiveTube, p.ltpNegative, &ltpNegativeTube);
+    vlxTweakOutputStage(d, p.outputStage, &outputTube, p.supply, &supplyModel, p.transformer);
     d->addTweak(&p.signalIO, &io);
     return 1;
 }

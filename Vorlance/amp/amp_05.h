@@ -41,12 +41,7 @@ static_assert(offsetof(PRESET_AMP_05, inputStage) == 4 && offsetof(PRESET_AMP_05
               "PRESET_AMP_05 field offsets");
 
 inline constexpr VLX_PARAM amp_05_params[] = {
-    vlxFloatParam(VLX_PARAM_BASS, offsetof(PRESET_AMP_05, tonestack.bass)),
-    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_05, tonestack.bass)),
-    vlxFloatParam(VLX_PARAM_MID, offsetof(PRESET_AMP_05, tonestack.mid)),
-    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_AMP_05, tonestack.mid)),
-    vlxFloatParam(VLX_PARAM_TREBLE, offsetof(PRESET_AMP_05, tonestack.treble)),
-    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_AMP_05, tonestack.treble)),
+    VLX_TONE_PARAMS(PRESET_AMP_05, tonestack),
     vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_AMP_05, gain)),
     vlxFloatParam(VLX_PARAM_DRIVE, offsetof(PRESET_AMP_05, drive)),
     vlxFloatParam(VLX_PARAM_OUTPUT_LEVEL, offsetof(PRESET_AMP_05, outputAdjust)),

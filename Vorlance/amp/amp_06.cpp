@@ -47,8 +47,8 @@ void amp_06<T, k>::writeDefaults() {
     Tube::loadTemplate(13, p.outputStage);
     p.outputStage.vpp = 440.0f, p.outputStage.mode = 2;
 
-    ampshared::supplyDefaults(p.supply, 2, 0.01f, 0.0002f, 15.0f, 0.1f);
-    ampshared::transformerDefaults(p.transformer);
+    vlxSupplyDefaults(p.supply, 2, 0.01f, 0.0002f, 15.0f, 0.1f);
+    vlxTransformerDefaults(p.transformer);
     p.transformer.type = 5;
     p.tremolo.rateHz = 6.0f;
     p.tremolo.depth = 0.0f;
@@ -109,10 +109,8 @@ void amp_06<T, k>::OnPrepare() {
     inputTube2.setup(sr, &p.inputStage2);
     inputTube1.setup(sr, &p.inputStage1);
     triodeTube.setup(sr, &p.triodeStage);
-    ltpPositiveTube.setup(sr, &p.ltpPositive);
-    ltpNegativeTube.setup(sr, &p.ltpNegative);
-    ltpPositiveTube.makeLTPpair(&ltpNegativeTube, T(16000));
-    outputTube.setup(sr, &p.outputStage);
+    vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative,
+                          p.outputStage);
     outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
 
     // The cell builds its table at a depth scale of its own; the depth control's
@@ -126,9 +124,8 @@ void amp_06<T, k>::OnPrepare() {
     presenceNetwork.setup(rate, T(4700), T(1.0e-7), T(float(p.tonestack.extra) * 0.1f), T(4700), true,
                           Split::presence);
 
-    T A = outputTube.getFinalStageGain() * (ltpPositiveTube.getFinalStageGain() + ltpNegativeTube.getFinalStageGain());
-    if (A == T(0)) A = 1;
-    feedbackFactor = T(1) / A * T(0.9f) * T(2) * T(float(p.feedbackAmount));
+    feedbackFactor =
+        vlxNominalFeedbackGain(outputTube, ltpPositiveTube, ltpNegativeTube, 2.0f, float(p.feedbackAmount));
 
     inputShelf.setupHS(rate, T(500), T(6), T(0.5f));
     // Set up here, at the rate the module runs at, not once with the defaults.

@@ -46,12 +46,7 @@ static_assert(offsetof(PRESET_AMP_06, inputStage2) == 8 && offsetof(PRESET_AMP_0
               "PRESET_AMP_06 field offsets");
 
 inline constexpr VLX_PARAM amp_06_params[] = {
-    vlxFloatParam(VLX_PARAM_BASS, offsetof(PRESET_AMP_06, tonestack.bass)),
-    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_06, tonestack.bass)),
-    vlxFloatParam(VLX_PARAM_MID, offsetof(PRESET_AMP_06, tonestack.mid)),
-    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_AMP_06, tonestack.mid)),
-    vlxFloatParam(VLX_PARAM_TREBLE, offsetof(PRESET_AMP_06, tonestack.treble)),
-    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_AMP_06, tonestack.treble)),
+    VLX_TONE_PARAMS(PRESET_AMP_06, tonestack),
     vlxFloatParam(VLX_PARAM_PRESENCE, offsetof(PRESET_AMP_06, tonestack.extra)),
     vlxFloatParam(VLX_PARAM_AMP_PRESENCE, offsetof(PRESET_AMP_06, tonestack.extra)),
     vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_AMP_06, gain1)),

@@ -68,7 +68,7 @@ void amp_07<T, k>::writeDefaults() {
     qwxcPowerSupply<T, k>::loadTemplate(3, p.supply);
     p.supply.capacitor = 5.0f;
     p.outputAdjust = 0.0f;
-    ampshared::transformerDefaults(p.transformer);
+    vlxTransformerDefaults(p.transformer);
     p.transformer.type = 5;
     p.nfb = 1.0f;
     io.loadTemplate(&p.signalIO);

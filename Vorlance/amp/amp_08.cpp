@@ -42,7 +42,7 @@ void amp_08<T, k>::writeDefaults() {
     TUBE_SET& o = p.outputStageTube;
     o.character = 5, o.vpp = 470.0f, o.classAB = 0.67f, o.mode = 2;
     p.outputAdjust = 0.0f;
-    ampshared::transformerDefaults(p.transformer);
+    vlxTransformerDefaults(p.transformer);
     p.transformer.type = 5;
     qwxcPowerSupply<T, k>::loadTemplate(1, p.supply);
     p.deep = false;

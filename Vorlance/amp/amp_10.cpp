@@ -42,7 +42,7 @@ void amp_10<T, k>::writeDefaults() {
     p.outputAdjust = 0.0f;
     qwxcPowerSupply<T, k>::loadTemplate(5, p.supply);
     p.supply.capacitor = 25.0f;
-    ampshared::transformerDefaults(p.transformer);
+    vlxTransformerDefaults(p.transformer);
     p.toneStack.bass = p.toneStack.mid = p.toneStack.treble = 5.0f;
     p.toneStack.model = 10;
     p.toneStack.extra = 5.0f;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Vorlance/VlxModule.h"
+#include "Vorlance/VlxToneControls.h"
 #include "Vorlance/amp/OstrelShared.h"
 #include "circuits/qwxcTonestack.h"
 #include "circuits/qwxcTube3.h"
@@ -73,12 +74,7 @@ static_assert(offsetof(PRESET_AMP_OSTRELDROVANPLUS, triodeV1B) == 180 &&
 // The rows of the channel ids name the lead channel's fields; the module reaches
 // the selected channel's field itself.
 inline constexpr VLX_PARAM amp_ostrelDrovanplus_params[] = {
-    vlxFloatParam(VLX_PARAM_BASS, offsetof(PRESET_AMP_OSTRELDROVANPLUS, tonestackLead.bass)),
-    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_OSTRELDROVANPLUS, tonestackLead.bass)),
-    vlxFloatParam(VLX_PARAM_MID, offsetof(PRESET_AMP_OSTRELDROVANPLUS, tonestackLead.mid)),
-    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_AMP_OSTRELDROVANPLUS, tonestackLead.mid)),
-    vlxFloatParam(VLX_PARAM_TREBLE, offsetof(PRESET_AMP_OSTRELDROVANPLUS, tonestackLead.treble)),
-    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_AMP_OSTRELDROVANPLUS, tonestackLead.treble)),
+    VLX_TONE_PARAMS(PRESET_AMP_OSTRELDROVANPLUS, tonestackLead),
     vlxFloatParam(VLX_PARAM_DRIVE, offsetof(PRESET_AMP_OSTRELDROVANPLUS, leadPost)),
     vlxFloatParam(VLX_PARAM_OUTPUT_LEVEL, offsetof(PRESET_AMP_OSTRELDROVANPLUS, outputLevel)),
     vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, offsetof(PRESET_AMP_OSTRELDROVANPLUS, outputLevel)),

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "Vorlance/amp/ZovKarvexPanels.h"
-#include "filters/qwxFlush.h"
 #include "qwxMessage/qwxLog.h"
 
 using namespace zovkarvex;
@@ -45,11 +44,7 @@ void amp_ostrelKarvex<T, k>::writeDefaults() {
     p.outputAdjust = 0.0f;
 
     using Tube = qwxcTube3<T, k>;
-    TUBE_SET* preamp[6] = {&p.tubeV1A, &p.tubeV1B, &p.tubeV2A, &p.tubeV2B, &p.tubeV3A, &p.tubeV3B};
-    for (int n = 0; n < 6; ++n) {
-        Tube::loadTemplate(1, *preamp[n]);
-        setTube(*preamp[n], preampTubes[n]);
-    }
+    writePreampTubes<Tube>(p, preampTubes);
     p.tubeV1A.trebleBoost = 1.4f;
     Tube::loadTemplate(1, p.tubeLtpPositive);
     setTube(p.tubeLtpPositive, {380, 82, 1.0f, KEEP, 27, 19.5f, -6});
@@ -63,15 +58,7 @@ void amp_ostrelKarvex<T, k>::writeDefaults() {
     p.tubeOutput.classAB = 0.99f;
     p.tubeOutput.mode = 2;
 
-    const float pots[3][3] = {{5, 5, 5}, {5, 5, 5}, {5.5f, 4, 7}};
-    const int models[3] = {22, 20, 20};
-    TONESTACK_SET* stacks[3] = {&p.toneStackClean, &p.toneStackCrunch, &p.toneStackUltra};
-    for (int n = 0; n < 3; ++n) {
-        stacks[n]->bass = pots[n][0];
-        stacks[n]->mid = pots[n][1];
-        stacks[n]->treble = pots[n][2];
-    }
-    for (int n = 0; n < 3; ++n) stacks[n]->model = models[n];
+    writeToneStacks(p, {{5, 5, 5}, {5, 5, 5}, {5.5f, 4, 7}}, {22, 20, 20});
 
     p.spare1 = 5.0f;
     p.spare2 = 5.0f;
@@ -198,33 +185,10 @@ void amp_ostrelKarvex<T, k>::OnPrepare() {
     for (Filter& f : channelVoicing) this->rebuild(f);
     PRESET_AMP_OSTRELKARVEX& p = this->preset;
     const float sr = this->getSampleRate();
-    rate = T(sr);
-    io.samplerate = sr;
-    io.refresh(&p.signalIO);
+    setupStages(*this, p, sr);
     diodeGate.setup(sr, &p.diodeGate);
-    supply.setup(rate, &p.powerSupply);
-
-    const float dip = supply.getDipVoltage();
-    TUBE_SET* tubes[9] = {&p.tubeV1A, &p.tubeV1B,         &p.tubeV2A,         &p.tubeV2B,   &p.tubeV3A,
-                          &p.tubeV3B, &p.tubeLtpPositive, &p.tubeLtpNegative, &p.tubeOutput};
-    for (TUBE_SET* t : tubes) t->sagRatio = dip;
-    v1a.setup(sr, &p.tubeV1A);
-    v1b.setup(sr, &p.tubeV1B);
-    qwxcTube3<T, k>* stages[6] = {&v2a, &v2b, &v3a, &v3b, &ltpPositive, &ltpNegative};
-    for (int n = 0; n < 6; ++n) stages[n]->setup(sr, tubes[n + 2]);
-    ltpPositive.makeLTPpair(&ltpNegative, T(16000));
-    outputTube.setup(sr, &p.tubeOutput);
-
-    toneClean.setup(rate, &p.toneStackClean);
-    toneCrunch.setup(rate, &p.toneStackCrunch);
-    toneUltra.setup(rate, &p.toneStackUltra);
-    transformer.setup(rate, &p.outputTransformer, false, supply.getEffectivness());
     for (int n = 0; n < FIXED_FILTERS; ++n) setVoicing(fixed[n], fixedVoicing[n], rate);
-
-    T g = outputTube.getFinalStageGain() * (ltpPositive.getFinalStageGain() + ltpNegative.getFinalStageGain());
-    if (g == T(0)) g = 1;
-    feedbackGain = T(1) / g * T(0.9f) * T(4.5f) * T(float(p.negativeFeedback));
-    feedback[0] = feedback[1] = 0;
+    setupLoop(*this, p, rate, 4.5f);
     cleanVolumeSplit.setup(rate, T(1470000), T(1.8e-10), T(1), T(-1), false, Split::brightVolume);
 
     replayChannel(*this, p, run);
@@ -276,14 +240,7 @@ void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int cou
             T pos, neg;
             ltpPositive.process_ltp(A, feedback[c], pos, neg, T(1), c);
             const T o = outputTube.process_pentode_os(pos, neg, t, c) * T(0.25f);
-            supply.drain(o, c);
-            supply.recharge(c);
-
-            // A bypassed transformer writes no feedback: the loop then carries none.
-            T fb = 0;
-            const T h = qwxFlush(transformer.process(o, c, t, fb));
-            feedback[c] = qwxFlush(fb * feedbackGain);
-            buffer[n] = io.process_output(h, c) * outputGain;
+            buffer[n] = drainAndTransform(*this, o, c, t);
         }
     }
 }
@@ -330,17 +287,7 @@ int amp_ostrelKarvex<T, k>::setupTweakableList(tweakModuleDialog* d) {
     col.arrow();
     d->addTweak(&p.tubeV3A, "Triode (V3A)", &v3a, 0, 0);
     col.next();
-    col.picture("tweak_gain.png", "Master Volume");
-    col.next();
-    d->addTweak(&p.tubeLtpPositive, "LTP (Positive input)", &ltpPositive, 0, 0);
-    d->addTweak(&p.tubeLtpNegative, "LTP (Negative input)", &ltpNegative, 0, 0);
-    col.next();
-    d->addTweak(&p.tubeOutput, "Output stage", &outputTube, 0, 0);
-    col.next();
-    d->addTweak(&p.powerSupply, &supply);
-    d->addTweak(&p.outputTransformer);
-    d->addTweak(&p.negativeFeedback);
-    d->addTweak(&p.signalIO, &io);
+    tweakPowerSection(col, *this, p);
     return 1;
 }
 

@@ -72,23 +72,8 @@ static_assert(offsetof(PRESET_AMP_OSTRELKARVEX, tubeV1A) == 4 &&
               "PRESET_AMP_OSTRELKARVEX field offsets");
 
 // The channel knobs' rows point at the Crunch field, the one a new module shows.
-#define VLX_KARVEX_FIELD(f) offsetof(PRESET_AMP_OSTRELKARVEX, f)
-#define VLX_KARVEX_SELECTOR(id, f) vlxWithFlags(vlxBoolParam(id, VLX_KARVEX_FIELD(f)), VLX_PARAM_SELECTOR)
 inline constexpr VLX_PARAM amp_ostrelKarvex_params[] = {
-    vlxFloatParam(VLX_PARAM_BASS, VLX_KARVEX_FIELD(toneStackCrunch.bass)),
-    vlxFloatParam(VLX_PARAM_MID, VLX_KARVEX_FIELD(toneStackCrunch.mid)),
-    vlxFloatParam(VLX_PARAM_TREBLE, VLX_KARVEX_FIELD(toneStackCrunch.treble)),
-    vlxFloatParam(VLX_PARAM_AMP_BASS, VLX_KARVEX_FIELD(toneStackCrunch.bass)),
-    vlxFloatParam(VLX_PARAM_AMP_MID, VLX_KARVEX_FIELD(toneStackCrunch.mid)),
-    vlxFloatParam(VLX_PARAM_AMP_TREBLE, VLX_KARVEX_FIELD(toneStackCrunch.treble)),
-    vlxFloatParam(VLX_PARAM_GAIN_1, VLX_KARVEX_FIELD(gainCrunch)),
-    vlxFloatParam(VLX_PARAM_GAIN_2, VLX_KARVEX_FIELD(volumeCrunch)),
-    vlxFloatParam(VLX_PARAM_DRIVE, VLX_KARVEX_FIELD(master)),
-    vlxFloatParam(VLX_PARAM_OUTPUT_LEVEL, VLX_KARVEX_FIELD(outputAdjust)),
-    vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, VLX_KARVEX_FIELD(outputAdjust)),
-    VLX_KARVEX_SELECTOR(zovkarvex::SELECT_ULTRA, channelUltra),
-    VLX_KARVEX_SELECTOR(zovkarvex::SELECT_CRUNCH, channelCrunch),
-    VLX_KARVEX_SELECTOR(zovkarvex::SELECT_CLEAN, channelClean),
+    VLX_ZOVKARVEX_PARAMS(PRESET_AMP_OSTRELKARVEX, toneStackCrunch, gainCrunch, volumeCrunch),
 };
 
 inline constexpr VLX_MODULE_IDENTITY amp_ostrelKarvex_identity =

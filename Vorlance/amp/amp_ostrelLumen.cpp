@@ -23,26 +23,7 @@ void amp_ostrelLumen<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
             const T t2 = this->supply.getTap(2, c);
             const T t3 = this->supply.getTap(3, c);
             const T a = this->stageV1A.process_triode(qwxFlush(T(0.91f) * x), t3, c);
-            T y;
-            if (this->cleanChannelActive) {
-                y = this->filter2.inline_process_1st_denorm(a, c);
-                y = this->filter1.inline_process_1st_denorm(y, c);
-                y = this->filter14.inline_process_1st_denorm(y, c) * this->normalGain;
-            } else {
-                y = this->filter9.inline_process_1st_denorm(a, c);
-                y = this->filter10.inline_process_1st_denorm(y, c) * this->preGainFactor;
-                y = this->filter15.inline_process_1st_denorm(this->filter16.inline_process_1st_denorm(y, c), c);
-                y = this->filter17.inline_process_1st_denorm(this->stageV2A.process_triode(y, t3, c), c);
-                y = this->filter18.inline_process_1st_denorm(this->stageV2B.process_triode_os(y, t2, c), c);
-                y = this->filter11.inline_process_1st_denorm(y, c) * this->postGainFactor;
-            }
-            const T w = this->reverb.wet(y * this->reverbSend, c, channelCount);
-            T d = this->filter3.inline_process_1st_denorm(T(0.58f) * y, c);
-            d = this->filter20.inline_process_1st_denorm(this->filter4.inline_process_1st_denorm(d, c), c);
-            T m = this->filter5.inline_process_1st_denorm(d + w, c);
-            m = this->filter7.inline_process_1st_denorm(this->filter6.inline_process_1st_denorm(m, c), c);
-            const T b =
-                this->filter8.inline_process_1st_denorm(this->stageV1B.process_triode(T(1.85f) * m, t2, c), c);
+            const T b = this->template channelsToV1B<true>(a, c, channelCount, t3, t2, t2);
             const T tone = this->tonestack.inline_process(b, c);
             const T f = this->filter23.inline_process_1st_denorm(this->feedbackSample[c], c);
             const T p = this->stageV3A.process_triode_os(tone + f, t2, c);
@@ -64,14 +45,7 @@ int amp_ostrelLumen<T, k>::setupTweakableList(tweakModuleDialog* d) {
     this->publishPreamp(d);
     d->addTweak(&p.tubeV3A, "Stage V3A", &this->stageV3A, 0, 0);
     d->currentColumn++;
-    d->addTweak(&p.tubeV3B, "Driver stage V3B", &this->stageV3B, 0, 0);
-    d->currentColumn += 2;
-    d->addTweak(&p.outputStage, "Output stage", &this->stageOutput, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.powerSupply, &this->supply);
-    d->addTweak(&p.outputTransformer);
-    d->addTweak(&p.nfbAmount);
-    d->addTweak(&p.signalIO, &this->io);
+    this->publishPowerAmp(d);
     return 1;
 }
 

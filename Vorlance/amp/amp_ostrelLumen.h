@@ -5,21 +5,8 @@
 
 #include "Vorlance/amp/LumenFamily.h"
 
-inline constexpr VLX_PARAM amp_ostrelLumen_params[] = {
-    vlxBoolParam(VLX_PARAM_CLEAN, offsetof(PRESET_AMP_OSTRELLUMEN, cleanChannel)),
-    vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_AMP_OSTRELLUMEN, normalVolume)),
-    vlxFloatParam(VLX_PARAM_GAIN_2, offsetof(PRESET_AMP_OSTRELLUMEN, preGain)),
-    vlxFloatParam(VLX_PARAM_LUMEN_POST_GAIN, offsetof(PRESET_AMP_OSTRELLUMEN, postGain)),
-    vlxBoolParam(VLX_PARAM_LUMEN_BOOST, offsetof(PRESET_AMP_OSTRELLUMEN, boost)),
-    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.bass)),
-    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.mid)),
-    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_AMP_OSTRELLUMEN, toneStack.treble)),
-    vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, offsetof(PRESET_AMP_OSTRELLUMEN, outputLevel)),
-    vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_AMP_OSTRELLUMEN, springReverb.wetLin10)),
-};
-
 inline constexpr VLX_MODULE_IDENTITY amp_ostrelLumen_identity = vlxQuietIdentity(
-    vlxIdentity("amp_ostrelLumen", VLX_CATEGORY_AMPS, 1, amp_ostrelLumen_params), VLX_CATEGORY_AMPS);
+    vlxIdentity("amp_ostrelLumen", VLX_CATEGORY_AMPS, 1, lumen_preamp_params), VLX_CATEGORY_AMPS);
 
 template <typename T, int k>
 class amp_ostrelLumen : public LumenFamily<amp_ostrelLumen<T, k>, T, k> {

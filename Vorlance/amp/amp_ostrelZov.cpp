@@ -45,11 +45,7 @@ void ZovModel<T, k, P>::writeDefaults() {
     p.fatCrunch = true;
 
     using Tube = qwxcTube3<T, k>;
-    TUBE_SET* preamp[6] = {&p.tubeV1A, &p.tubeV1B, &p.tubeV2A, &p.tubeV2B, &p.tubeV3A, &p.tubeV3B};
-    for (int n = 0; n < 6; ++n) {
-        Tube::loadTemplate(1, *preamp[n]);
-        setTube(*preamp[n], preampTubes[n]);
-    }
+    writePreampTubes<Tube>(p, preampTubes);
     for (TUBE_SET* t : {&p.tubeLtpPositive, &p.tubeLtpNegative}) {
         Tube::loadTemplate(1, *t);
         t->cathodeUnbypassed = true;
@@ -65,15 +61,7 @@ void ZovModel<T, k, P>::writeDefaults() {
     p.tubeOutput.classAB = P ? 0.25f : 0.99f;
     p.tubeOutput.mode = 2;
 
-    const float mids[3] = {7, 6, 6};
-    const int models[3] = {17, 16, 15};
-    TONESTACK_SET* stacks[3] = {&p.toneStackClean, &p.toneStackCrunch, &p.toneStackUltra};
-    for (int n = 0; n < 3; ++n) {
-        stacks[n]->bass = 10.0f;
-        stacks[n]->mid = mids[n];
-        stacks[n]->treble = 10.0f;
-    }
-    for (int n = 0; n < 3; ++n) stacks[n]->model = models[n];
+    writeToneStacks(p, {{10, 7, 10}, {10, 6, 10}, {10, 6, 10}}, {17, 16, 15});
 
     qwxcPowerSupply<T, k>::loadTemplate(4, p.powerSupply);
     p.powerSupply.capacitor = 5.0f;
@@ -264,36 +252,12 @@ void ZovModel<T, k, P>::OnPrepare() {
     for (Filter& f : leadFilters) this->rebuild(f);
     PRESET_AMP_OSTRELZOV& p = this->preset;
     const float sr = this->getSampleRate();
-    rate = T(sr);
-    io.samplerate = sr;
-    io.refresh(&p.signalIO);
+    setupStages(*this, p, sr);
     noiseGate.setup(sr, &p.noiseGate);
-    supply.setup(rate, &p.powerSupply);
-
-    const float dip = supply.getDipVoltage();
-    TUBE_SET* tubes[9] = {&p.tubeV1A, &p.tubeV1B,         &p.tubeV2A,         &p.tubeV2B,   &p.tubeV3A,
-                          &p.tubeV3B, &p.tubeLtpPositive, &p.tubeLtpNegative, &p.tubeOutput};
-    for (TUBE_SET* t : tubes) t->sagRatio = dip;
-    v1a.setup(sr, &p.tubeV1A);
-    v1b.setup(sr, &p.tubeV1B);
-    qwxcTube3<T, k>* stages[6] = {&v2a, &v2b, &v3a, &v3b, &ltpPositive, &ltpNegative};
-    for (int n = 0; n < 6; ++n) stages[n]->setup(sr, tubes[n + 2]);
-    ltpPositive.makeLTPpair(&ltpNegative, T(16000));
-    outputTube.setup(sr, &p.tubeOutput);
-
-    toneClean.setup(rate, &p.toneStackClean);
-    toneCrunch.setup(rate, &p.toneStackCrunch);
-    toneUltra.setup(rate, &p.toneStackUltra);
-
     for (int n = 0; n < CLEAN_FILTERS; ++n) setVoicing(cleanFilters[n], cleanVoicing[n], rate);
     for (int n = 0; n < LEAD_FILTERS; ++n) setVoicing(leadFilters[n], leadVoicing[n], rate);
     fatHighPass.setupHP(rate, T(1000), T(0.5));
-
-    transformer.setup(rate, &p.outputTransformer, false, supply.getEffectivness());
-    T g = outputTube.getFinalStageGain() * (ltpPositive.getFinalStageGain() + ltpNegative.getFinalStageGain());
-    if (g == T(0)) g = 1;
-    feedbackGain = T(1) / g * T(0.9f) * T(1.5f) * T(float(p.negativeFeedback));
-    feedback[0] = feedback[1] = 0;
+    setupLoop(*this, p, rate, 1.5f);
 
     presenceSplit.setup(rate, T(39000), T(1.33e-7), T(0.5), T(4700), false, Split::presence);
     cleanGainSplit.setup(rate, T(1000000), T(1e-10), T(1), T(-1), false, Split::brightVolume);
@@ -369,14 +333,7 @@ void ZovModel<T, k, P>::processSamples(qwxSafeStorage<T>* channels, int count, i
             T pos, neg;
             ltpPositive.process_ltp(A, b, pos, neg, t1, c);
             const T o = outputTube.process_pentode_os(pos, neg, t0, c);
-            supply.drain(o, c);
-            supply.recharge(c);
-
-            // A bypassed transformer writes no feedback: the loop then carries none.
-            T fb = 0;
-            const T h = qwxFlush(transformer.process(o, c, t0, fb));
-            feedback[c] = qwxFlush(fb * feedbackGain);
-            buffer[n] = io.process_output(h, c) * outputGain;
+            buffer[n] = drainAndTransform(*this, o, c, t0);
         }
     }
 }
@@ -422,17 +379,7 @@ int ZovModel<T, k, P>::setupTweakableList(tweakModuleDialog* d) {
     col.next();
     d->addTweak(&p.tubeV3B, "Triode (V3B)", &v3b, 0, 0);
     col.next();
-    col.picture("tweak_gain.png", "Master Volume");
-    col.next();
-    d->addTweak(&p.tubeLtpPositive, "LTP (Positive input)", &ltpPositive, 0, 0);
-    d->addTweak(&p.tubeLtpNegative, "LTP (Negative input)", &ltpNegative, 0, 0);
-    col.next();
-    d->addTweak(&p.tubeOutput, "Output stage", &outputTube, 0, 0);
-    col.next();
-    d->addTweak(&p.powerSupply, &supply);
-    d->addTweak(&p.outputTransformer);
-    d->addTweak(&p.negativeFeedback);
-    d->addTweak(&p.signalIO, &io);
+    tweakPowerSection(col, *this, p);
     return 1;
 }
 

@@ -82,22 +82,8 @@ static_assert(offsetof(PRESET_AMP_OSTRELZOV, tubeV1A) == 4 && offsetof(PRESET_AM
 // The rows name each id and its kind; the channel knobs' rows point at the
 // Ultra field, the one a new module shows.
 #define VLX_ZOV_FIELD(f) offsetof(PRESET_AMP_OSTRELZOV, f)
-#define VLX_ZOV_SELECTOR(id, f) vlxWithFlags(vlxBoolParam(id, VLX_ZOV_FIELD(f)), VLX_PARAM_SELECTOR)
 inline constexpr VLX_PARAM amp_ostrelZov_params[] = {
-    vlxFloatParam(VLX_PARAM_BASS, VLX_ZOV_FIELD(toneStackUltra.bass)),
-    vlxFloatParam(VLX_PARAM_MID, VLX_ZOV_FIELD(toneStackUltra.mid)),
-    vlxFloatParam(VLX_PARAM_TREBLE, VLX_ZOV_FIELD(toneStackUltra.treble)),
-    vlxFloatParam(VLX_PARAM_AMP_BASS, VLX_ZOV_FIELD(toneStackUltra.bass)),
-    vlxFloatParam(VLX_PARAM_AMP_MID, VLX_ZOV_FIELD(toneStackUltra.mid)),
-    vlxFloatParam(VLX_PARAM_AMP_TREBLE, VLX_ZOV_FIELD(toneStackUltra.treble)),
-    vlxFloatParam(VLX_PARAM_GAIN_1, VLX_ZOV_FIELD(gainFirstUltra)),
-    vlxFloatParam(VLX_PARAM_GAIN_2, VLX_ZOV_FIELD(gainSecondUltra)),
-    vlxFloatParam(VLX_PARAM_DRIVE, VLX_ZOV_FIELD(master)),
-    vlxFloatParam(VLX_PARAM_OUTPUT_LEVEL, VLX_ZOV_FIELD(outputAdjust)),
-    vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, VLX_ZOV_FIELD(outputAdjust)),
-    VLX_ZOV_SELECTOR(zovkarvex::SELECT_ULTRA, channelUltra),
-    VLX_ZOV_SELECTOR(zovkarvex::SELECT_CRUNCH, channelCrunch),
-    VLX_ZOV_SELECTOR(zovkarvex::SELECT_CLEAN, channelClean),
+    VLX_ZOVKARVEX_PARAMS(PRESET_AMP_OSTRELZOV, toneStackUltra, gainFirstUltra, gainSecondUltra),
     vlxBoolParam(183, VLX_ZOV_FIELD(fatUltra)),
     vlxFloatParam(VLX_PARAM_NOISE_CONTROL, VLX_ZOV_FIELD(noiseGate.potPosition)),
     vlxFloatParam(VLX_PARAM_AMP_PRESENCE, VLX_ZOV_FIELD(presence)),

@@ -5,22 +5,9 @@
 
 #include "Vorlance/amp/LumenFamily.h"
 
-inline constexpr VLX_PARAM pre_ostrelLumen_params[] = {
-    vlxBoolParam(VLX_PARAM_CLEAN, offsetof(PRESET_PRE_OSTRELLUMEN, cleanChannel)),
-    vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_PRE_OSTRELLUMEN, normalVolume)),
-    vlxFloatParam(VLX_PARAM_GAIN_2, offsetof(PRESET_PRE_OSTRELLUMEN, preGain)),
-    vlxFloatParam(VLX_PARAM_LUMEN_POST_GAIN, offsetof(PRESET_PRE_OSTRELLUMEN, postGain)),
-    vlxBoolParam(VLX_PARAM_LUMEN_BOOST, offsetof(PRESET_PRE_OSTRELLUMEN, boost)),
-    vlxFloatParam(VLX_PARAM_AMP_BASS, offsetof(PRESET_PRE_OSTRELLUMEN, toneStack.bass)),
-    vlxFloatParam(VLX_PARAM_AMP_MID, offsetof(PRESET_PRE_OSTRELLUMEN, toneStack.mid)),
-    vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_PRE_OSTRELLUMEN, toneStack.treble)),
-    vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, offsetof(PRESET_PRE_OSTRELLUMEN, outputLevel)),
-    vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_PRE_OSTRELLUMEN, springReverb.wetLin10)),
-};
-
 // Filed under the preamps; getCategory answers the amplifier category.
 inline constexpr VLX_MODULE_IDENTITY pre_ostrelLumen_identity = vlxQuietIdentity(
-    vlxIdentity("pre_ostrelLumen", VLX_CATEGORY_PREAMPS, 1, pre_ostrelLumen_params), VLX_CATEGORY_AMPS);
+    vlxIdentity("pre_ostrelLumen", VLX_CATEGORY_PREAMPS, 1, lumen_preamp_params), VLX_CATEGORY_AMPS);
 
 template <typename T, int k>
 class pre_ostrelLumen : public LumenFamily<pre_ostrelLumen<T, k>, T, k> {

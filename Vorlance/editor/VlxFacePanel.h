@@ -69,15 +69,17 @@ private:
     void moved(int windowId);
 };
 
-// A panel class that is nothing but its description.
-#define VLX_FACE_PANEL(name)                                                                                \
-    class name : public VlxFacePanel {                                                                      \
+// A panel class on Base that is nothing but its description.
+#define VLX_FACE_PANEL_ON(name, Base)                                                                       \
+    class name : public Base {                                                                              \
     public:                                                                                                 \
         name(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,           \
              wxPoint& position)                                                                             \
-            : VlxFacePanel(editor, module, nativeAccess, position, description) {}                          \
+            : Base(editor, module, nativeAccess, position, description) {}                                  \
         static const VLX_FACE_DESCRIPTION description;                                                      \
     }
+
+#define VLX_FACE_PANEL(name) VLX_FACE_PANEL_ON(name, VlxFacePanel)
 
 // A face whose enabling also shows the module's values again.
 class VlxReflectingFacePanel : public VlxFacePanel {
@@ -86,11 +88,4 @@ public:
     void OnEnableDisableControls() override;
 };
 
-#define VLX_REFLECTING_FACE_PANEL(name)                                                                     \
-    class name : public VlxReflectingFacePanel {                                                            \
-    public:                                                                                                 \
-        name(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,           \
-             wxPoint& position)                                                                             \
-            : VlxReflectingFacePanel(editor, module, nativeAccess, position, description) {}                \
-        static const VLX_FACE_DESCRIPTION description;                                                      \
-    }
+#define VLX_REFLECTING_FACE_PANEL(name) VLX_FACE_PANEL_ON(name, VlxReflectingFacePanel)

@@ -55,14 +55,7 @@ private:
     void OnButtonCharacter(wxCommandEvent& event);
 };
 
-#define VLX_CHARACTER_PANEL(name)                                                                           \
-    class name : public VlxCharacterPanel {                                                                 \
-    public:                                                                                                 \
-        name(qwxGenericGUI* editor, Vw_miscCoreAccess* module, Vw_miscNativeAccess* nativeAccess,           \
-             wxPoint& position)                                                                             \
-            : VlxCharacterPanel(editor, module, nativeAccess, position, description) {}                     \
-        static const VLX_FACE_DESCRIPTION description;                                                      \
-    }
+#define VLX_CHARACTER_PANEL(name) VLX_FACE_PANEL_ON(name, VlxCharacterPanel)
 
 VLX_CHARACTER_PANEL(reverb_2_gui);
 VLX_CHARACTER_PANEL(fx_02_gui);

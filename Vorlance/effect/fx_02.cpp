@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Vorlance/effect/DelayPanels.h"
-#include "Vorlance/effect/reverb_2.h"
 #include "qwxModeling/tweakPages.h"
 #include "qwxStorage/qwxMath.h"
 
@@ -29,24 +28,11 @@ void fx_02<T, k>::writeDefaults() {
 
 template <typename T, int k>
 void fx_02<T, k>::applyParam(int id, float v) {
-    const float rate = this->getSampleRate();
+    if (this->applyReverbParam(id, v)) return;
     switch (id) {
-        case VLX_PARAM_REVERB_LENGTH:
-            if (linesReady)
-                for (auto& line : lines) line.setLength(T(vlxReverbLengthTaper(v)));
-            break;
-        case VLX_PARAM_REVERB_AMOUNT:
-            wetGain = T(0.01f * v);
-            dryGain = T(1) - wetGain;
-            break;
-        case VLX_PARAM_MOD_DELAY: {
-            const int n = vlxMsToSamples(std::fabs(v), VLX_PREDELAY_MAX_MS, rate);
-            for (auto& line : predelayLines) line.restart(n);
-            break;
-        }
         case VLX_PARAM_ECHO_TIME: {
             // A new time clears the echo; its lines already hold the longest time.
-            const int n = vlxMsToSamples(std::fabs(v), VLX_ECHO_MAX_MS, rate);
+            const int n = vlxMsToSamples(std::fabs(v), VLX_ECHO_MAX_MS, this->getSampleRate());
             for (auto& line : echoLines) line.restart(n);
             break;
         }
@@ -62,46 +48,34 @@ void fx_02<T, k>::applyParam(int id, float v) {
 template <typename T, int k>
 void fx_02<T, k>::OnPrepare() {
     TKL_SCOPE("OnPrepare");
-    this->rebuild(lines[0], lines[1], characterFilters[0], characterFilters[1], characterFilters[2], echoLoopFilter);
+    this->rebuildReverb();
+    this->rebuild(echoLoopFilter);
     PRESET_FX_02& p = this->preset;
     const float rate = this->getSampleRate();
     echoAmountGain = T(qwxDbToGain(float(p.echoAmount)));
     echoFeedbackGain = T(qwxLimit(0.1f * float(p.echoFeedback), -1.0f, 1.0f));
-    for (int j = 0; j < 3; ++j) {
-        characterFilters[j].samplerate = T(rate);
-        characterFilters[j].set(&p.character[j]);
-    }
+    this->prepareReverb(p, rate);
     echoLoopFilter.samplerate = T(rate);
     echoLoopFilter.set(&p.echoFilter);
     const int echoCapacity = vlxMsToSamples(VLX_ECHO_MAX_MS, VLX_ECHO_MAX_MS, rate);
-    const int predelayCapacity = vlxMsToSamples(VLX_PREDELAY_MAX_MS, VLX_PREDELAY_MAX_MS, rate);
     const int echo = vlxMsToSamples(std::fabs(float(p.echoTime)), VLX_ECHO_MAX_MS, rate);
-    const int predelay = vlxMsToSamples(std::fabs(float(p.predelay)), VLX_PREDELAY_MAX_MS, rate);
     for (int m = 0; m < 2; ++m) {
-        lines[m].setup(T(rate), T(float(p.length) * 0.001f), T(m));
         echoState[m] = 0;
         echoLines[m].allocate(echoCapacity);
         echoLines[m].restart(echo);
-        predelayLines[m].allocate(predelayCapacity);
-        predelayLines[m].restart(predelay);
     }
-    linesReady = true;
-    wetGain = T(0.01f * float(p.wet));
-    dryGain = T(1) - wetGain;
     this->resend(VLX_PARAM_REVERB_LENGTH);
 }
 
 template <typename T, int k>
 void fx_02<T, k>::OnUnprepare() {
-    for (int m = 0; m < 2; ++m) {
-        predelayLines[m].release();
-        echoLines[m].release();
-    }
+    Base::OnUnprepare();
+    for (auto& line : echoLines) line.release();
 }
 
 template <typename T, int k>
 void fx_02<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (!linesReady) return;
+    if (!this->linesReady) return;
     if (channelCount > 2) channelCount = 2;
     T r[VLX_REVERB_PIECE];
     for (int c = 0; c < channelCount; ++c) {
@@ -113,29 +87,16 @@ void fx_02<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int cha
                 const T s = echoState[c];
                 const T y = echoLines[c].process(x[i] + s);
                 echoState[c] = echoFeedbackGain * echoLoopFilter.inline_process_2nd_denorm(y, c);
-                r[i] = s * echoAmountGain + predelayLines[c].process(x[i]);
+                r[i] = s * echoAmountGain + this->predelayLines[c].process(x[i]);
             }
-            vlxShortReverb(lines[c], r, n);
+            vlxShortReverb(this->lines[c], r, n);
             for (int i = 0; i < n; ++i) {
                 T w = r[i];
-                for (auto& f : characterFilters) w = f.inline_process_2nd_denorm(w, c);
-                x[i] = x[i] * dryGain + w * wetGain;
+                for (auto& f : this->characterFilters) w = f.inline_process_2nd_denorm(w, c);
+                x[i] = x[i] * this->dryGain + w * this->wetGain;
             }
         }
     }
-}
-
-// The echo filter is not on the board.
-template <typename T, int k>
-int fx_02<T, k>::setupTweakableList(tweakModuleDialog* d) {
-    vlxCharacterTweaks(d, this->preset.character, characterFilters);
-    return 1;
-}
-
-template <typename T, int k>
-void fx_02<T, k>::setupTweakableItem(TweakModuleGenfilter* page, int index) {
-    if (index < 0 || index > 2 || !page) return;
-    page->setStruct(&this->preset.character[index], &characterFilters[index], 1, 0);
 }
 
 template <typename T, int k>

@@ -3,10 +3,7 @@
 // heard only through the reverb.
 #pragma once
 
-#include "Vorlance/VlxModule.h"
-#include "Vorlance/effect/vlxReverbSteps.h"
-#include "effects/qwxcReverbchannel.h"
-#include "filters/qwxcGenfilter.h"
+#include "Vorlance/effect/VlxCharacterReverb.h"
 
 struct PRESET_FX_02 {
     float32le length;    // 0..3000
@@ -45,9 +42,9 @@ inline constexpr VLX_MODULE_IDENTITY fx_02_identity =
 inline constexpr float VLX_ECHO_MAX_MS = 2000.0f;
 
 template <typename T, int k>
-class fx_02 : public VlxModule<fx_02<T, k>, PRESET_FX_02, T, k> {
+class fx_02 : public VlxCharacterReverb<fx_02<T, k>, PRESET_FX_02, T, k> {
 public:
-    using Base = VlxModule<fx_02<T, k>, PRESET_FX_02, T, k>;
+    using Base = VlxCharacterReverb<fx_02<T, k>, PRESET_FX_02, T, k>;
     static constexpr const VLX_MODULE_IDENTITY& identity = fx_02_identity;
 
     explicit fx_02(qwxcGenericNative<T, k>* owner);
@@ -57,22 +54,13 @@ public:
     void OnPrepare() override;
     void OnUnprepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
-    int setupTweakableList(tweakModuleDialog* d) override;
-    void setupTweakableItem(TweakModuleGenfilter* page, int index) override;
-    using Base::setupTweakableItem;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
 
-    VlxClearedDelay<T, k> predelayLines[2];
-    qwxcReverbchannel<T, k> lines[2];
-    qwxcGenfilter<T, k> characterFilters[3];
     T echoFeedbackGain = 0;
     T echoAmountGain = 0;
     T echoState[2] = {0, 0};
-    qwxcGenfilter<T, k> echoLoopFilter;
+    qwxcGenfilter<T, k> echoLoopFilter;  // not on the board
     VlxClearedDelay<T, k> echoLines[2];
-    T wetGain = 0;
-    T dryGain = 1;
-    bool linesReady = false;
 };
 
 void fx_02_register(qwxModuleCoreList& registry);

@@ -26,24 +26,11 @@ void reverb_2<T, k>::writeDefaults() {
 
 template <typename T, int k>
 void reverb_2<T, k>::applyParam(int id, float v) {
+    if (this->applyReverbParam(id, v)) return;
     switch (id) {
-        case VLX_PARAM_REVERB_LENGTH:
-            if (!linesReady) break;
-            for (auto& line : lines) line.setLength(T(vlxReverbLengthTaper(v)));
-            break;
-        case VLX_PARAM_REVERB_AMOUNT:
-            wetGain = T(0.01f * v);
-            dryGain = T(1) - wetGain;
-            break;
-        case VLX_PARAM_MOD_DELAY: {
-            // The lines hold the longest predelay: a new time clears them, nothing is allocated.
-            const int n = vlxMsToSamples(std::fabs(v), VLX_PREDELAY_MAX_MS, this->getSampleRate());
-            for (auto& line : predelayLines) line.restart(n);
-            break;
-        }
         case VLX_PARAM_MOD_DEPTH:
-            if (!linesReady) break;
-            for (auto& line : lines) line.setModulationLin10(T(v));
+            if (!this->linesReady) break;
+            for (auto& line : this->lines) line.setModulationLin10(T(v));
             break;
         case VLX_PARAM_REVERB_DAMPING: dampingFilter.setFreq(T(10000.0f - 950.0f * v)); break;
         default: break;
@@ -53,32 +40,15 @@ void reverb_2<T, k>::applyParam(int id, float v) {
 template <typename T, int k>
 void reverb_2<T, k>::OnPrepare() {
     TKL_SCOPE("OnPrepare");
-    this->rebuild(lines[0], lines[1], characterFilters[0], characterFilters[1], characterFilters[2], dampingFilter);
+    this->rebuildReverb();
+    this->rebuild(dampingFilter);
     PRESET_REVERB_2& p = this->preset;
     const float rate = this->getSampleRate();
-    for (int j = 0; j < 3; ++j) {
-        characterFilters[j].samplerate = T(rate);
-        characterFilters[j].set(&p.character[j]);
-    }
+    this->prepareReverb(p, rate);
     dampingFilter.setupLP(T(rate), T(3000), T(0.5f));
-    const int capacity = vlxMsToSamples(VLX_PREDELAY_MAX_MS, VLX_PREDELAY_MAX_MS, rate);
-    const int n = vlxMsToSamples(std::fabs(float(p.predelay)), VLX_PREDELAY_MAX_MS, rate);
-    for (int c = 0; c < 2; ++c) {
-        lines[c].setup(T(rate), T(float(p.length) * 0.001f), T(c));
-        predelayLines[c].allocate(capacity);
-        predelayLines[c].restart(n);
-    }
-    linesReady = true;
-    wetGain = T(0.01f * float(p.wet));
-    dryGain = T(1) - wetGain;
     this->resend(VLX_PARAM_REVERB_LENGTH);
     this->resend(VLX_PARAM_MOD_DEPTH);
     this->resend(VLX_PARAM_REVERB_DAMPING);
-}
-
-template <typename T, int k>
-void reverb_2<T, k>::OnUnprepare() {
-    for (auto& line : predelayLines) line.release();
 }
 
 // The line's steps run a stage at a time over pieces of the block: each comb then
@@ -87,14 +57,14 @@ void reverb_2<T, k>::OnUnprepare() {
 // this piece writes).
 template <typename T, int k>
 void reverb_2<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (!linesReady) return;
+    if (!this->linesReady) return;
     if (channelCount > 2) channelCount = 2;
     enum { PIECE = 256 };
     T v[PIECE], sum[PIECE];
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
-        qwxcReverbchannel<T, k>& line = lines[c];
-        VlxClearedDelay<T, k>& predelay = predelayLines[c];
+        qwxcReverbchannel<T, k>& line = this->lines[c];
+        VlxClearedDelay<T, k>& predelay = this->predelayLines[c];
         for (int at = 0; at < count; at += PIECE) {
             const int n = std::min(int(PIECE), count - at);
             T* x = s + at;
@@ -112,25 +82,12 @@ void reverb_2<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int 
             }
             for (int i = 0; i < n; ++i) {
                 T r = sum[i];
-                for (auto& f : characterFilters) r = f.inline_process_2nd_denorm(r, c);
+                for (auto& f : this->characterFilters) r = f.inline_process_2nd_denorm(r, c);
                 r = dampingFilter.inline_process_2nd_denorm(r, c);
-                x[i] = x[i] * dryGain + r * wetGain;
+                x[i] = x[i] * this->dryGain + r * this->wetGain;
             }
         }
     }
-}
-
-template <typename T, int k>
-int reverb_2<T, k>::setupTweakableList(tweakModuleDialog* d) {
-    vlxCharacterTweaks(d, this->preset.character, characterFilters);
-    return 1;
-}
-
-// The page retunes the live filter itself; the module is not prepared again.
-template <typename T, int k>
-void reverb_2<T, k>::setupTweakableItem(TweakModuleGenfilter* page, int index) {
-    if (index < 0 || index > 2 || !page) return;
-    page->setStruct(&this->preset.character[index], &characterFilters[index], 1, 0);
 }
 
 template <typename T, int k>

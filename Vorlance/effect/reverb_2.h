@@ -3,10 +3,7 @@
 // filters and a damping low pass, mixed with the dry signal by a wet share.
 #pragma once
 
-#include "Vorlance/VlxModule.h"
-#include "Vorlance/effect/vlxReverbSteps.h"
-#include "effects/qwxcReverbchannel.h"
-#include "filters/qwxcGenfilter.h"
+#include "Vorlance/effect/VlxCharacterReverb.h"
 
 struct PRESET_REVERB_2 {
     float32le length;    // 0..3000
@@ -37,13 +34,10 @@ inline constexpr VLX_PARAM reverb_2_params[] = {
 inline constexpr VLX_MODULE_IDENTITY reverb_2_identity = vlxQuietIdentity(
     vlxIdentity("reverb_2", VLX_CATEGORY_EFFECTS, 2, reverb_2_params), VLX_CATEGORY_EFFECTS);
 
-// The predelay's longest setting; its lines are allocated for it once.
-inline constexpr float VLX_PREDELAY_MAX_MS = 100.0f;
-
 template <typename T, int k>
-class reverb_2 : public VlxModule<reverb_2<T, k>, PRESET_REVERB_2, T, k> {
+class reverb_2 : public VlxCharacterReverb<reverb_2<T, k>, PRESET_REVERB_2, T, k> {
 public:
-    using Base = VlxModule<reverb_2<T, k>, PRESET_REVERB_2, T, k>;
+    using Base = VlxCharacterReverb<reverb_2<T, k>, PRESET_REVERB_2, T, k>;
     static constexpr const VLX_MODULE_IDENTITY& identity = reverb_2_identity;
 
     explicit reverb_2(qwxcGenericNative<T, k>* owner);
@@ -51,35 +45,11 @@ public:
     void writeDefaults();
     void applyParam(int id, float v);
     void OnPrepare() override;
-    void OnUnprepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
-    int setupTweakableList(tweakModuleDialog* d) override;
-    void setupTweakableItem(TweakModuleGenfilter* page, int index) override;
-    using Base::setupTweakableItem;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
 
-    qwxcReverbchannel<T, k> lines[2];
-    VlxClearedDelay<T, k> predelayLines[2];
-    qwxcGenfilter<T, k> characterFilters[3];
     qwxcGenfilter<T, k> dampingFilter;
-    T wetGain = 0;
-    T dryGain = 1;
-    bool linesReady = false;  // the lines have their elements (after the first preparation)
 };
-
-// The character filters' board items, shared by both reverbs: the taps pictures, an
-// arrow and the three filters, each in a column of its own.
-template <typename T, int k>
-void vlxCharacterTweaks(tweakModuleDialog* d, GENFILTER_SET* sets, qwxcGenfilter<T, k>* filters) {
-    static const char* const labels[3] = {"Character 1 control", "Character 2 control", "Character 3 control"};
-    d->currentColumn++;
-    d->addTweak(wxString("tweak_taps.png"), "Allpass taps", -1, -1);
-    d->addTweak(wxString("tweak_taps.png"), "Comb taps", -1, -1);
-    d->currentColumn++;
-    d->addTweak(wxString("tweak_arrow_right.png"), "", -1, -1);
-    d->currentColumn++;
-    for (int j = 0; j < 3; ++j) d->addTweak(&sets[j], &filters[j], 1, labels[j], 0);
-}
 
 void reverb_2_register(qwxModuleCoreList& registry);
 

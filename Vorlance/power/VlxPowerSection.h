@@ -35,6 +35,75 @@ inline float vlxLogDriveGain(float drive) {
 // still a number.
 inline float vlxOutputGain(float dB) { return qwxDbToGain(dB < 64.0f ? dB : 64.0f); }
 
+// A supply that starts empty at every preparation, with its influence switch on.
+inline void vlxSupplyDefaults(RECTIFIER_SET& s, int type, float drainAmount, float chargeSpeed, float capacitor,
+                              float influence) {
+    s.type = type;
+    s.reservedFlag = false;
+    s.drainAmount = drainAmount;
+    s.chargeSpeed = chargeSpeed;
+    s.capacitor = capacitor;
+    s.enabled = true;
+    s.influence = influence;
+}
+
+// The output transformer of transformer template 3.
+inline void vlxTransformerDefaults(TRANSFORMER_SET& t) {
+    t.type = 3;
+    t.primaryHighPass = 10.0f;
+    t.secondaryLowPass = 12000.0f;
+    t.directContribution = 0.05f;
+    t.matching = -1.0f;
+    t.fluxLeakage = 0.0003f;
+}
+
+// Both halves of a long-tailed-pair inverter, joined once both are set up, then the
+// push-pull output stage.
+template <typename Tube>
+void vlxSetupPushPullTubes(float sampleRate, Tube& positive, Tube& negative, Tube& output, TUBE_SET& positiveRecord,
+                           TUBE_SET& negativeRecord, TUBE_SET& outputRecord) {
+    using T = decltype(output.getFinalStageGain());
+    positive.setup(sampleRate, &positiveRecord);
+    negative.setup(sampleRate, &negativeRecord);
+    positive.makeLTPpair(&negative, T(16000));
+    output.setup(sampleRate, &outputRecord);
+}
+
+// The output stage's gain on both inverter halves.
+template <typename Tube>
+auto vlxGainOfBothHalves(const Tube& output, const Tube& positive, const Tube& negative) {
+    return output.getFinalStageGain() * (positive.getFinalStageGain() + negative.getFinalStageGain());
+}
+
+// The loop gain that makes an amplifier's feedback nominal: 0.9 x scale x amount
+// over the gain of both halves (0 counts as 1). The amount is taken as stored.
+template <typename Tube>
+auto vlxNominalFeedbackGain(const Tube& output, const Tube& positive, const Tube& negative, float scale, float amount) {
+    using T = decltype(output.getFinalStageGain());
+    T g = vlxGainOfBothHalves(output, positive, negative);
+    if (g == T(0)) g = 1;
+    return T(1) / g * T(0.9f) * T(scale) * T(amount);
+}
+
+// The pair of a long-tailed-pair phase inverter in one column of the tweak dialog.
+inline void vlxTweakLtpPair(tweakModuleDialog* d, TUBE_SET& positive, Vw_qwxcTube* positiveTube, TUBE_SET& negative,
+                            Vw_qwxcTube* negativeTube) {
+    d->addTweak(&positive, "LTP (Positive input)", positiveTube, 0, 0);
+    d->addTweak(&negative, "LTP (Negative input)", negativeTube, 0, 0);
+    d->currentColumn++;
+}
+
+// The output stage in a column of its own, then the supply and the transformer
+// in the next.
+inline void vlxTweakOutputStage(tweakModuleDialog* d, TUBE_SET& outputRecord, Vw_qwxcTube* output,
+                                RECTIFIER_SET& supplyRecord, Vw_qwxcPowerSupply* supply,
+                                TRANSFORMER_SET& transformerRecord) {
+    d->addTweak(&outputRecord, "Output stage", output, 0, 0);
+    d->currentColumn++;
+    d->addTweak(&supplyRecord, supply);
+    d->addTweak(&transformerRecord);
+}
+
 template <typename T, int k>
 class VlxSupplyAndTransformer {
 public:
@@ -64,10 +133,7 @@ public:
 
     // Both halves of the pair, joined once both are set up, then the output stage.
     void setupTubes(float sampleRate, TUBE_SET& positive, TUBE_SET& negative, TUBE_SET& outputRecord) {
-        ltpPositive.setup(sampleRate, &positive);
-        ltpNegative.setup(sampleRate, &negative);
-        ltpPositive.makeLTPpair(&ltpNegative, T(16000));
-        output.setup(sampleRate, &outputRecord);
+        vlxSetupPushPullTubes(sampleRate, ltpPositive, ltpNegative, output, positive, negative, outputRecord);
     }
 
     // Presence network: a pot of potOhms with 4700 ohms below it and 100 nF.
@@ -86,9 +152,7 @@ public:
         const float held = amount < -10.0f ? -10.0f : amount > 10.0f ? 10.0f : amount;
         feedbackGain = T(1) / stageGains * factor * T(held);
     }
-    T gainOfBothHalves() const {
-        return output.getFinalStageGain() * (ltpPositive.getFinalStageGain() + ltpNegative.getFinalStageGain());
-    }
+    T gainOfBothHalves() const { return vlxGainOfBothHalves(output, ltpPositive, ltpNegative); }
     T gainOfPositiveHalf() const { return output.getFinalStageGain() * ltpPositive.getFinalStageGain(); }
 
     // The loop's items for the tweak dialog: the pair in one column, the output
@@ -96,17 +160,12 @@ public:
     // transformer and feedback in one column.
     void publish(tweakModuleDialog* d, TUBE_SET& positive, TUBE_SET& negative, TUBE_SET& outputRecord,
                  RECTIFIER_SET& supplyRecord, TRANSFORMER_SET& transformerRecord, float32le& amount, bool arrow) {
-        d->addTweak(&positive, "LTP (Positive input)", &ltpPositive, 0, 0);
-        d->addTweak(&negative, "LTP (Negative input)", &ltpNegative, 0, 0);
-        d->currentColumn++;
+        vlxTweakLtpPair(d, positive, &ltpPositive, negative, &ltpNegative);
         if (arrow) {
             d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
             d->currentColumn++;
         }
-        d->addTweak(&outputRecord, "Output stage", &output, 0, 0);
-        d->currentColumn++;
-        d->addTweak(&supplyRecord, &this->supply);
-        d->addTweak(&transformerRecord);
+        vlxTweakOutputStage(d, outputRecord, &output, supplyRecord, &this->supply, transformerRecord);
         d->addTweak(&amount);
     }
 
@@ -120,6 +179,17 @@ public:
         const T L0 = this->supply.getTap(0, c);
         const T L1 = this->supply.getTap(1, c);
         return runOnTaps<withPresence, outputOnFirstTap>(a, c, transformerScale, L0, L1);
+    }
+
+    // A block through the loop, each sample driven by drive x scale and taken out at outputGain.
+    template <bool withPresence, bool outputOnFirstTap, typename Channels>
+    void runBlock(Channels* channels, int count, int channelCount, T drive, T scale, T transformerScale, T outputGain) {
+        if (channelCount > 2) channelCount = 2;
+        for (int c = 0; c < channelCount; ++c) {
+            T* s = channels[c].data();
+            for (int n = 0; n < count; ++n)
+                s[n] = run<withPresence, outputOnFirstTap>(s[n] * drive * scale, c, transformerScale) * outputGain;
+        }
     }
 
     // The same loop on supply taps the module has read already this sample.

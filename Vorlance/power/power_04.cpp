@@ -25,9 +25,7 @@ void power_04<T, k>::writeDefaults() {
     TUBE_SET& o = p.outputStageTube;
     o.sagRatio = 0.75f, o.vpp = 470.0f, o.classAB = 0.67f, o.mode = 2, o.character = 5;
 
-    RECTIFIER_SET& s = p.supply;
-    s.type = 2, s.reservedFlag = false, s.drainAmount = 0.01f, s.chargeSpeed = 0.0002f, s.capacitor = 15.0f;
-    s.enabled = true, s.influence = 0.1f;
+    vlxSupplyDefaults(p.supply, 2, 0.01f, 0.0002f, 15.0f, 0.1f);
     qwxcTransformer<T, k>::loadTemplate(5, p.transformer);
 }
 
@@ -60,12 +58,7 @@ void power_04<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void power_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (channelCount > 2) channelCount = 2;
-    for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n)
-            s[n] = loop.template run<false, false>(s[n] * driveGain * T(200), c, T(1)) * outputGain;
-    }
+    loop.template runBlock<false, false>(channels, count, channelCount, driveGain, T(200), T(1), outputGain);
 }
 
 template <typename T, int k>

@@ -62,12 +62,7 @@ void power_05<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void power_05<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (channelCount > 2) channelCount = 2;
-    for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n)
-            s[n] = loop.template run<true, true>(s[n] * masterGain * T(4), c, T(0.25f)) * outputGain;
-    }
+    loop.template runBlock<true, true>(channels, count, channelCount, masterGain, T(4), T(0.25f), outputGain);
 }
 
 template <typename T, int k>

@@ -38,15 +38,7 @@ void power_ostrelLumen<T, k>::processSamples(qwxSafeStorage<T>* channels, int co
 
 template <typename T, int k>
 int power_ostrelLumen<T, k>::setupTweakableList(tweakModuleDialog* d) {
-    PRESET_POWER_OSTRELLUMEN& p = this->preset;
-    d->addTweak(&p.tubeV3B, "Driver stage V3B", &this->stageV3B, 0, 0);
-    d->currentColumn += 2;
-    d->addTweak(&p.outputStage, "Output stage", &this->stageOutput, 0, 0);
-    d->currentColumn++;
-    d->addTweak(&p.powerSupply, &this->supply);
-    d->addTweak(&p.outputTransformer);
-    d->addTweak(&p.nfbAmount);
-    d->addTweak(&p.signalIO, &this->io);
+    this->publishPowerAmp(d);
     return 1;
 }
 
