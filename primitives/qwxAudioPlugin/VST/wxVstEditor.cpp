@@ -162,8 +162,7 @@ bool wxVstEditor::open(void* window) {
 void wxVstEditor::close() {
     TKL_SCOPE("close");
     // Closing the window deletes the engine's editor with it; the editor's
-    // destructor makes the engine forget it. (A modal dialog still open is
-    // reported here once the product editor keeps its dialog stack.)
+    // destructor makes the engine forget it.
     placeholder = nullptr;  // a child of the window, deleted with it
     closeQwxTlwHook(hook);
     closeQwxTlw(overlay);
