@@ -102,7 +102,7 @@ OSStatus qwxAuWrapperView::CreateUI(float, float) {
         holder = m_pTlw;
     }
     if (holder) {
-        // The engine's editor fills the window; without one (no skin) a plain panel.
+        // The engine's editor fills the window; a plain panel for an engine that builds none.
         if (!m_pPlugin->createGUI(holder))
             m_pPlaceholder = qwxMakeEditorPlaceholder(holder, holder->GetClientSize());
         if (g_pApp) g_pApp->SetTopWindow(holder);

@@ -129,18 +129,12 @@ void releaseFrom(Window own) {
     XSync(d, False);
 }
 
-// The host destroyed its window and ours with it. The toolkit would destroy
-// its widget under the wx window; we keep it, and the window is deleted when
-// the host closes the editor.
-gboolean onWindowDestroyedWithHost(GtkWidget*, GdkEvent*, gpointer data) {
-    static_cast<qwxMacTlwHook*>(data)->m_bHostGone = true;
-    return TRUE;
-}
-
-// Seen before the toolkit learns of it: our window went with the host's. The
-// widget is hidden and unrealized now, while the toolkit still has its frame
-// clock; once it counts the window as destroyed, a style update still waiting
-// for the next frame can no longer be cancelled cleanly.
+// The host destroyed its window and ours with it, seen before the toolkit
+// learns of it. The widget is hidden and unrealized now, while the toolkit
+// still has its frame clock: once it counts the window as destroyed, a callback
+// waiting for the next frame can no longer be cancelled cleanly, and it would
+// destroy the widget under the wx window. The wx window is deleted when the
+// host closes the editor.
 GdkFilterReturn onOwnWindowEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
     const XEvent* event = static_cast<const XEvent*>(native);
     auto* window = static_cast<qwxMacTlwHook*>(data);
@@ -189,7 +183,6 @@ bool qwxMacTlwHook::Create(unsigned long hostWindow, const wxSize& size, bool /*
     const Window own = nativeWindowOf(this);
     if (!embedInto(own, hostWindow)) return false;
     m_bEmbedded = true;
-    g_signal_connect(GetHandle(), "destroy-event", G_CALLBACK(onWindowDestroyedWithHost), this);
     m_ownWindow = own;
     if (GdkWindow* watched = gtk_widget_get_window(GetHandle())) {
         m_pWatched = g_object_ref(watched);

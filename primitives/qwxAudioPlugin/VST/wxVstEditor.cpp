@@ -149,8 +149,8 @@ bool wxVstEditor::open(void* window) {
     TKLLOG(TKL_LOG_STATUS, "GetSize of parent window %dx%d", holder->GetSize().GetWidth(), holder->GetSize().GetHeight());
     TKLLOG(TKL_LOG_STATUS, "GetPosition of parent window %dx%d", holder->GetPosition().x, holder->GetPosition().y);
 
-    // The engine's editor fills the window; without one (no skin) a plain
-    // panel keeps the window's life visible.
+    // The engine's editor fills the window; a plain panel stands in for an
+    // engine that builds none.
     if (!engine->createGUI(holder)) placeholder = qwxMakeEditorPlaceholder(holder, holder->GetClientSize());
     if (g_pApp) g_pApp->SetTopWindow(holder);
     holder->Refresh();
