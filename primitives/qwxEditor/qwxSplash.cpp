@@ -84,6 +84,12 @@ qwxSplash::~qwxSplash() {
     TKLLOG(TKL_LOG_STATUS, "Splash dtor");
 }
 
+bool qwxSplash::Destroy() {
+    if (g_pQwxSplash == this) g_pQwxSplash = nullptr;
+    if (m_pTimer) m_pTimer->Stop();
+    return wxFrame::Destroy();
+}
+
 void qwxSplash::refreshNow() {
     Raise();
     Refresh(true);

@@ -20,6 +20,10 @@ public:
     qwxSplash(wxWindow* parent, const wxString& pictureFile, int showParentAfterMs, int lifetimeMs);
     ~qwxSplash() override;
 
+    // Whoever destroys the splash (its timer, a click, a message box) ends it
+    // for the callers at once, not when the toolkit gets round to deleting it.
+    bool Destroy() override;
+
     void saySomething(const wxString& text);
     void replaceSomething(const wxString& text);
     // The longest piece a line is cut to.
