@@ -9,7 +9,7 @@
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
-#include <wx/icon.h>
+#include <wx/iconbndl.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/mimetype.h>
@@ -83,10 +83,12 @@ mainFrame::mainFrame(const wxString& title, qwxFormatWrapper* wrapper, qwxPref* 
     Bind(wxEVT_MENU, &mainFrame::OnWebsite, this, xrcId("IDS_WEBSITE"));
     Bind(wxEVT_BUTTON, &mainFrame::OnWebsite, this, xrcId("IDS_WEBSITE"));
 
+    // Every size the file holds, so the window manager picks the one it shows.
     const wxString icon = g_resourceDirectory + "/skins/live.ico";
     if (wxFileExists(icon)) {
-        wxIcon image;
-        if (image.LoadFile(icon, wxBITMAP_TYPE_ICO)) SetIcon(image);
+        const wxIconBundle icons(icon, wxBITMAP_TYPE_ICO);
+        if (!icons.IsEmpty()) SetIcons(icons);
+        else TKLLOG(TKL_LOG_WARNING, "Could not read the window icon %s", (const char*)icon.utf8_str());
     }
 
     buildMenus();
