@@ -229,8 +229,10 @@ wxString mainFrame::titleWithLoad(float loadPercent) const {
 void mainFrame::OnTimerStartAudio(wxTimerEvent& /*event*/) {
     delete m_startTimer;
     m_startTimer = nullptr;
+    m_audioAsked = false;
     prepareAudioSubSystem();
-    startAudio();
+    // When the device dialog ran, it started the stream or the user left it off.
+    if (!m_audioAsked) startAudioOrAsk();
     prepareMidiSubSystem();
     startMidi();
 }
