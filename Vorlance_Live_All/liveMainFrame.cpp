@@ -12,7 +12,6 @@
 #include <wx/iconbndl.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
-#include <wx/mimetype.h>
 #include <wx/msgdlg.h>
 #include <wx/time.h>
 #include <wx/utils.h>
@@ -22,6 +21,7 @@
 #include "Vorlance_Live_All/liveApp.h"
 #include "Vorlance_Live_All/liveSplash.h"
 #include "Vorlance/VlxNative.h"
+#include "Vorlance/editor/chainHeaderPanel.h"
 #include "qwxAudioPlugin/qwxFormatWrapper.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxLog.h"
@@ -260,18 +260,8 @@ void mainFrame::OnAbout(wxCommandEvent& /*event*/) {
 }
 
 void mainFrame::OnUserguide(wxCommandEvent& /*event*/) {
-    const wxString document = g_sharedDirectory + "/userguide.pdf";
-    std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension("pdf"));
-    if (!type || type->GetOpenCommand(document).empty()) return;
-#ifdef __linux__
-    // The path goes to the viewer as one argument, never through a command line
-    // that a folder name could change.
-    const wxScopedCharBuffer path = document.utf8_str();
-    const char* const argv[] = {"xdg-open", path.data(), nullptr};
-    wxExecute(argv, wxEXEC_ASYNC);
-#else
-    wxExecute(type->GetOpenCommand(document), wxEXEC_ASYNC);
-#endif
+    // One document for all languages; the path goes to the viewer as one argument.
+    vlxOpenHelpDocument(g_sharedDirectory + "/userguide.pdf");
 }
 
 void mainFrame::OnWebsite(wxCommandEvent& /*event*/) {

@@ -3,6 +3,7 @@
 // window reaching its commands.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include <wx/button.h>
@@ -16,6 +17,9 @@
 #include "LiveTestSupport.h"
 #include "Vorlance_Live_All/Audiodevices.h"
 #include "Vorlance_Live_All/liveMainFrame.h"
+#include "Vorlance/editor/chainHeaderPanel.h"
+#include "qwxFolders/qwxFolders.h"
+#include "tests/support/TestSupport.h"
 #include "qwxMessage/qwxMessage.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxPref/qwxPref.h"
@@ -247,6 +251,60 @@ TEST_F(FirstStart, RefusedRateReopensTheDialogWithOnePlainMessage) {
     EXPECT_EQ(f->stream, nullptr);
     EXPECT_TRUE(boxes.empty());
     delete f;
+}
+
+}  // namespace
+
+namespace {
+
+// Help > Userguide: the guide of the shared data folder through the viewer seam.
+TEST(MainWindow, UserguideSaysWhetherTheGuideOrTheViewerIsMissing) {
+    vlxtest::TempDir folder{false};
+    const wxString oldShared = g_sharedDirectory;
+    g_sharedDirectory = wxString::FromUTF8(folder.path());
+    static std::vector<std::string> opened;
+    static bool viewer = false;
+    vlxDocumentOpener old = vlxSetDocumentOpener([](const wxString& path) {
+        opened.push_back(path.utf8_string());
+        return viewer;
+    });
+    std::vector<std::string> boxes;
+    qwxMessageSetDialogRunner([&boxes](wxMessageDialog& box) {
+        boxes.push_back(box.GetMessage().utf8_string());
+        return wxID_OK;
+    });
+    vlxtest::RecordingWrapper wrapper;
+    qwxPref prefs;
+    mainFrame* frame = new mainFrame("Vorlance", &wrapper, &prefs, std::make_unique<vlxtest::FakeMidi>());
+    const std::string guide = folder.file("userguide.pdf");
+    const struct {
+        bool file, viewer;
+        int launches;
+        std::string message;
+    } cases[] = {
+        {false, true, 0, "Could not open the help file: userguide.pdf\n\nIt is not installed in " + folder.path() + "."},
+        {true, false, 1, "Could not open the help file: userguide.pdf\n\nPlease install an appropriate reader."},
+        {true, true, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.file) vlxtest::writeText(guide, "%PDF-1.4\n");
+        else std::remove(guide.c_str());
+        viewer = c.viewer;
+        opened.clear();
+        boxes.clear();
+        wxCommandEvent menu(wxEVT_MENU, wxXmlResource::GetXRCID("IDS_USERGUIDE"));
+        frame->GetEventHandler()->ProcessEvent(menu);
+        ASSERT_EQ(opened.size(), size_t(c.launches));
+        if (c.launches) {
+            EXPECT_EQ(opened[0], guide);
+        }
+        EXPECT_EQ(boxes, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+    delete frame;
+    qwxMessageSetDialogRunner(nullptr);
+    vlxSetDocumentOpener(old);
+    g_sharedDirectory = oldShared;
 }
 
 }  // namespace
