@@ -14,6 +14,7 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
+#include "JackServer.h"
 #include "LiveTestSupport.h"
 #include "Vorlance_Live_All/liveMainFrame.h"
 #include "Vorlance_Live_All/liveSplash.h"
@@ -41,6 +42,13 @@ public:
     explicit WindowEngine(qwxFormatWrapper* wrapper) : VlxNative_regular<float, 0>(wrapper) {}
     wxSize getGUISize() override { return wxSize(766, 448); }
     wxWindow* createGUI(wxWindow*) override { return nullptr; }
+};
+
+// The device dialog is not shown here.
+class QuietFrame : public mainFrame {
+public:
+    using mainFrame::mainFrame;
+    void runAudioDevicesDialog() override {}
 };
 
 // A resource folder holding the shipped splash picture and icon.
@@ -106,7 +114,7 @@ protected:
 };
 
 TEST_F(SplashTest, StartUpLinesInOrderGoneAtTheFirstMessageBox) {
-    mainFrame* frame = new mainFrame(engine->getProductString(), &wrapper, &prefs, std::make_unique<vlxtest::FakeMidi>());
+    mainFrame* frame = new QuietFrame(engine->getProductString(), &wrapper, &prefs, std::make_unique<vlxtest::FakeMidi>());
     ASSERT_NE(g_pQwxSplash, nullptr);
     EXPECT_TRUE(qwxLiveSplashIsUp());
     EXPECT_FALSE(frame->IsShown());
@@ -135,6 +143,23 @@ TEST_F(SplashTest, StartUpLinesInOrderGoneAtTheFirstMessageBox) {
     EXPECT_EQ(lines[3], " ");
     EXPECT_EQ(lines[5], " ");
     expectClearLayout("startup_splash");
+
+    // The device lines follow while the splash is up: the search, each device
+    // replaced by the next, and the count in their place.
+    ASSERT_TRUE(vlxtest::ensureJackServer());
+    frame->hostApiType = paJACK;
+    const size_t before = lines.size();
+    ASSERT_TRUE(frame->prepareAudioSubSystem());
+    ASSERT_NE(g_pQwxSplash, nullptr);
+    ASSERT_EQ(lines.size(), before + 2);
+    EXPECT_EQ(lines[before], "Finding audio devices...");
+    EXPECT_EQ(lines[before + 1], wxString::Format("%d input and output devices found", Pa_GetDeviceCount()));
+    frame->prepareMidiSubSystem();
+    ASSERT_NE(g_pQwxSplash, nullptr);
+    // "Finding midi devices..." gives its place to the count.
+    ASSERT_EQ(g_pQwxSplash->lines().size(), before + 3);
+    EXPECT_EQ(g_pQwxSplash->lines()[before + 2], wxString("0 midi input devices found"));
+    expectClearLayout("startup_splash_devices");
 
     // The first message box takes the splash away, and the main window shows.
     qwxMessage(wxOK, "%s", "Something to say");
