@@ -224,14 +224,16 @@ void qwxSplash::fitAllLines() {
 void qwxSplash::composeCanvas() {
     if (!m_pPicture || !m_canvas.IsOk()) return;
     wxMemoryDC dc(m_canvas);
-    if (m_iHeight > m_iPictureHeight) {
-        // The band below the picture continues its bottom edge's colour.
-        const wxColour edge = m_pPicture->getPixel(m_iWidth / 2, m_iPictureHeight - 3, 1);
-        dc.SetBrush(wxBrush(edge));
-        dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.DrawRectangle(0, m_iPictureHeight, m_iWidth, m_iHeight - m_iPictureHeight);
+    const wxBitmap& picture = m_pPicture->toolkitBitmap();
+    dc.DrawBitmap(picture, 0, 0, false);
+    if (m_iHeight > m_iPictureHeight && m_iPictureHeight > textTop() + 2) {
+        // The band below the picture repeats the picture's lowest rows (not its
+        // bottom row), and ends with that row, so the picture's edge frames the band.
+        const int rows = std::min(40, m_iPictureHeight - 1 - textTop());
+        const wxBitmap strip = picture.GetSubBitmap(wxRect(0, m_iPictureHeight - 1 - rows, m_iWidth, rows));
+        for (int y = m_iPictureHeight - 1; y < m_iHeight - 1; y += strip.GetHeight()) dc.DrawBitmap(strip, 0, y, false);
+        dc.DrawBitmap(picture.GetSubBitmap(wxRect(0, m_iPictureHeight - 1, m_iWidth, 1)), 0, m_iHeight - 1, false);
     }
-    dc.DrawBitmap(m_pPicture->toolkitBitmap(), 0, 0, false);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.SetBackgroundMode(wxTRANSPARENT);
     dc.SetTextForeground(m_textColour);

@@ -182,6 +182,14 @@ TEST_F(SplashTest, AboutBoxShowsEveryLineClearOfTheLogo) {
     EXPECT_EQ(g_pQwxSplash->lineRects().size(), lines.size());
     EXPECT_EQ(g_pQwxSplash->GetClientSize().x, 480);
     expectClearLayout("about_box");
+
+    // More lines than the picture holds: the window grows below it, none is lost.
+    for (int i = 0; i < 10; ++i) g_pQwxSplash->saySomething(wxString::Format("Further line %d", i));
+    g_pQwxSplash->fitAllLines();
+    EXPECT_GT(g_pQwxSplash->GetClientSize().y, 300);
+    EXPECT_EQ(g_pQwxSplash->canvas().GetHeight(), g_pQwxSplash->GetClientSize().y);
+    EXPECT_EQ(g_pQwxSplash->lineRects().size(), g_pQwxSplash->lines().size());
+    expectClearLayout("about_box_grown");
 }
 
 TEST_F(SplashTest, MissingPictureShowsTheMainWindowAtOnce) {
