@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
@@ -22,20 +21,12 @@
 #include "qwxEditor/qwxSplash.h"
 #include "qwxMessage/qwxMessage.h"
 #include "qwxPref/qwxPref.h"
+#include "tests/support/GuiTestMain.h"
 #include "tests/support/TestSupport.h"
 
 extern wxString g_resourceDirectory;
 
 namespace {
-
-void flush() {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            while (loop->Pending()) loop->Dispatch();
-        wxTheApp->ProcessIdle();
-    }
-}
 
 class WindowEngine : public VlxNative_regular<float, 0> {
 public:
@@ -71,7 +62,7 @@ protected:
     void TearDown() override {
         qwxMessageSetDialogRunner(nullptr);
         if (g_pQwxSplash) g_pQwxSplash->Destroy();
-        flush();
+        vlxtest::flushGuiEvents();
         wrapper.engines32[0] = nullptr;
         wrapper.currentEngine = nullptr;
         delete engine;
@@ -167,7 +158,7 @@ TEST_F(SplashTest, StartUpLinesInOrderGoneAtTheFirstMessageBox) {
     EXPECT_EQ(g_pQwxSplash, nullptr);
     EXPECT_FALSE(qwxLiveSplashIsUp());
     qwxLiveSplashSay("nobody hears this");
-    flush();
+    vlxtest::flushGuiEvents();
     EXPECT_TRUE(frame->IsShown());
     delete frame;
 }
@@ -199,7 +190,7 @@ TEST_F(SplashTest, MissingPictureShowsTheMainWindowAtOnce) {
     EXPECT_TRUE(frame->IsShown());
     engine->OnOpenAbout(frame);  // no picture: no about box, and no crash
     EXPECT_EQ(g_pQwxSplash, nullptr);
-    flush();
+    vlxtest::flushGuiEvents();
     delete frame;
 }
 
