@@ -5,9 +5,9 @@
 
 #include <wx/app.h>
 #include <wx/platinfo.h>
+#include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/versioninfo.h>
-#include <wx/settings.h>
 #include <wx/window.h>
 
 #include "Vorlance/editor/VlxGUI.h"

@@ -17,11 +17,11 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Vorlance/VlxNative.h"
+#include "Vorlance/editor/chainHeaderPanel.h"
 #include "Vorlance_Live_All/Mididevices.h"
 #include "Vorlance_Live_All/liveApp.h"
 #include "Vorlance_Live_All/liveSplash.h"
-#include "Vorlance/VlxNative.h"
-#include "Vorlance/editor/chainHeaderPanel.h"
 #include "qwxAudioPlugin/qwxFormatWrapper.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxLog.h"

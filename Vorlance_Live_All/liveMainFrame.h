@@ -90,7 +90,7 @@ private:
     bool m_askOnOpenFailure = false;  // the dialog shows the failure, no box
     bool m_haveFailedChoice = false;  // the dialog opens over a choice that did not open
     AudioChoice m_failedChoice{};
-    bool m_audioAsked = false;        // the device dialog ran during this start
+    bool m_audioAsked = false;  // the device dialog ran during this start
     wxString m_baseTitle;
     wxTimer m_cpuTimer;
     wxTimer* m_startTimer = nullptr;

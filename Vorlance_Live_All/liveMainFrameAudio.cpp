@@ -242,11 +242,12 @@ bool mainFrame::startAudio() {
         m_openFailure = openFailureText(inIndex, outIndex, context.sampleRate, error);
         audioFailure(m_openFailure);
         if (!m_askOnOpenFailure)
-            errorBox(wxString::Format("%s\nInput device = %s (%d)\nOutput device = %s (%d)\nDriver mode = %s\n"
-                                      "PortAudioChannels = %d->%d\nProcessChannels = %d",
-                                      error, wxString::FromUTF8(deviceName(inIndex)), inIndex,
-                                      wxString::FromUTF8(deviceName(outIndex)), outIndex, qwxApiTypeName(type),
-                                      context.streamInChannels, context.streamOutChannels, context.processChannels));
+            errorBox(
+                wxString::Format("%s\nInput device = %s (%d)\nOutput device = %s (%d)\nDriver mode = %s\n"
+                                 "PortAudioChannels = %d->%d\nProcessChannels = %d",
+                                 error, wxString::FromUTF8(deviceName(inIndex)), inIndex,
+                                 wxString::FromUTF8(deviceName(outIndex)), outIndex, qwxApiTypeName(type),
+                                 context.streamInChannels, context.streamOutChannels, context.processChannels));
         return false;
     }
 

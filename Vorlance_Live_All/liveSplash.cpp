@@ -17,9 +17,7 @@ void qwxLiveSplashOpen(wxWindow* frame, const wxString& imagePath, int showParen
     if (frame) frame->Show(true);
 }
 
-bool qwxLiveSplashIsUp() {
-    return g_pQwxSplash != nullptr;
-}
+bool qwxLiveSplashIsUp() { return g_pQwxSplash != nullptr; }
 
 void qwxLiveSplashSay(const wxString& line) {
     if (g_pQwxSplash) g_pQwxSplash->saySomething(line);

@@ -90,8 +90,8 @@ protected:
             int brightest = 0;
             for (int y = r.y; y <= std::min(r.GetBottom(), picture.GetHeight() - 1); ++y)
                 for (int x = r.x; x <= r.GetRight(); ++x)
-                    brightest = std::max(brightest, (picture.GetRed(x, y) + picture.GetGreen(x, y) +
-                                                     picture.GetBlue(x, y)) / 3);
+                    brightest = std::max(brightest,
+                                         (picture.GetRed(x, y) + picture.GetGreen(x, y) + picture.GetBlue(x, y)) / 3);
             EXPECT_LT(brightest, 110) << "a line over the logo";
         }
     }
@@ -105,7 +105,8 @@ protected:
 };
 
 TEST_F(SplashTest, StartUpLinesInOrderGoneAtTheFirstMessageBox) {
-    mainFrame* frame = new QuietFrame(engine->getProductString(), &wrapper, &prefs, std::make_unique<vlxtest::FakeMidi>());
+    mainFrame* frame =
+        new QuietFrame(engine->getProductString(), &wrapper, &prefs, std::make_unique<vlxtest::FakeMidi>());
     ASSERT_NE(g_pQwxSplash, nullptr);
     EXPECT_TRUE(qwxLiveSplashIsUp());
     EXPECT_FALSE(frame->IsShown());
@@ -119,10 +120,14 @@ TEST_F(SplashTest, StartUpLinesInOrderGoneAtTheFirstMessageBox) {
             if (lines[i].StartsWith(start)) return int(i);
         return -1;
     };
-    const std::vector<int> order = {at(engine->getProductString()), at("Build date: "), at("Copyright "),
-                                    at("32 bit DSP"),                at("Portaudio version: "),
+    const std::vector<int> order = {at(engine->getProductString()),
+                                    at("Build date: "),
+                                    at("Copyright "),
+                                    at("32 bit DSP"),
+                                    at("Portaudio version: "),
                                     at(engine->getAboutCredits().Left(20)),
-                                    at(engine->getAboutCopyrights().Left(20)), at("Systems check ")};
+                                    at(engine->getAboutCopyrights().Left(20)),
+                                    at("Systems check ")};
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_GE(order[i], 0) << i;
         if (i) {

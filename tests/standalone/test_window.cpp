@@ -8,21 +8,21 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
-#include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
 #include "JackServer.h"
 #include "LiveTestSupport.h"
+#include "Vorlance/editor/chainHeaderPanel.h"
 #include "Vorlance_Live_All/Audiodevices.h"
 #include "Vorlance_Live_All/liveMainFrame.h"
-#include "Vorlance/editor/chainHeaderPanel.h"
-#include "qwxFolders/qwxFolders.h"
-#include "tests/support/TestSupport.h"
-#include "qwxMessage/qwxMessage.h"
 #include "Vorlance_lib/VlxNative_regular.h"
+#include "qwxFolders/qwxFolders.h"
+#include "qwxMessage/qwxMessage.h"
 #include "qwxPref/qwxPref.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -282,7 +282,8 @@ TEST(MainWindow, UserguideSaysWhetherTheGuideOrTheViewerIsMissing) {
         int launches;
         std::string message;
     } cases[] = {
-        {false, true, 0, "Could not open the help file: userguide.pdf\n\nIt is not installed in " + folder.path() + "."},
+        {false, true, 0,
+         "Could not open the help file: userguide.pdf\n\nIt is not installed in " + folder.path() + "."},
         {true, false, 1, "Could not open the help file: userguide.pdf\n\nPlease install an appropriate reader."},
         {true, true, 1, ""},
     };

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
+#include <cstdio>
 
 #include "Vorlance/editor/VlxGUI.h"
 #include "Vorlance/editor/chainHeaderPanel.h"
