@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include <wx/app.h>
+#include <wx/platinfo.h>
 #include <wx/settings.h>
+#include <wx/utils.h>
+#include <wx/versioninfo.h>
 #include <wx/window.h>
 
 #include "Vorlance/editor/VlxGUI.h"
@@ -26,6 +29,18 @@ wxString vlxBuildDate(const char* compilerDate) {
         if (std::strcmp(month, months[m]) == 0) return wxString::Format("%02d.%02d.%02d", year - 2000, m + 1, day);
     }
     return wxString();
+}
+
+wxString vlxToolkitVersion() {
+    // The library actually linked, not the headers compiled against.
+    const wxVersionInfo wx = wxGetLibraryVersionInfo();
+    wxString text = wxString::Format("%s %d.%d.%d", wx.GetName(), wx.GetMajor(), wx.GetMinor(), wx.GetMicro());
+#ifdef __WXGTK__
+    const wxPlatformInfo& platform = wxPlatformInfo::Get();
+    if (platform.GetToolkitMajorVersion() > 0)
+        text += wxString::Format(" (GTK %d.%d)", platform.GetToolkitMajorVersion(), platform.GetToolkitMinorVersion());
+#endif
+    return text;
 }
 
 namespace {
@@ -82,11 +97,11 @@ bool VlxNative<T, k>::openModuleTweak(qwxModulePanel* panel) {
 
 template <typename T, int k>
 wxString VlxNative<T, k>::getAboutCopyrights() {
-    return "Audio and MIDI input and output use PortAudio and PortMidi, copyright their authors. "
-           "The FFT kit FFTReal is copyright Laurent de Soras. VST is a trademark and technology of "
-           "Steinberg Media Technologies; ASIO is a trademark of Steinberg. Some speaker impulse "
-           "response samples are courtesy of their recordists. Icons from an open icon set, "
-           "copyright its authors.";
+    return "Built on wxWidgets (wxWindows Library Licence), PortAudio (MIT licence) and PortMidi "
+           "(MIT-style licence) for audio and MIDI, FFTW (GNU GPL, version 2 or later), OpenSSL "
+           "(Apache License 2.0), zlib (zlib licence) and libmd (BSD licence), each copyright its "
+           "authors. VST is a trademark of Steinberg Media Technologies GmbH. Impulse responses, "
+           "speaker models and pictures are made by the product's own tools.";
 }
 
 template <typename T, int k>
@@ -107,7 +122,7 @@ wxArrayString VlxNative<T, k>::getAboutLines() {
     const wxString date = vlxBuildDate(__DATE__);
     lines.Add(date.empty() ? wxString("Unknown build date") : "Build date: " + date);
     lines.Add(" ");
-    lines.Add("Built with wxWidgets 2.6.3");
+    lines.Add("Built with " + vlxToolkitVersion());
     lines.Add(this->isRunningQualityMode() ? "64 bit DSP" : "32 bit DSP");
     lines.Add(" ");
     lines.Add(getAboutCopyrights());
@@ -123,8 +138,11 @@ void VlxNative<T, k>::OnOpenAbout(wxWindow* parent) {
         return;
     }
     // The window owns itself and closes after a minute or at a click.
-    qwxSplash* splash = new qwxSplash(parent, g_resourceDirectory + "/skins/splash.jpg", -1, 60000);
+    new qwxSplash(parent, g_resourceDirectory + "/skins/splash.jpg", -1, 60000);
+    if (!g_pQwxSplash) return;  // no picture: the splash has gone already
+    qwxSplash* splash = g_pQwxSplash;
     for (const wxString& line : getAboutLines()) splash->saySomething(line);
+    splash->fitAllLines();
 }
 
 template <typename T, int k>

@@ -48,3 +48,5 @@ public:
 
 // The build date as the about box writes it, "yy.mm.dd"; empty when unreadable.
 wxString vlxBuildDate(const char* compilerDate);
+// The toolkit this program runs with, as the linked library reports it ("wxWidgets 3.2.2 (GTK 3.24)").
+wxString vlxToolkitVersion();

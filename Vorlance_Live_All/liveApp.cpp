@@ -40,6 +40,13 @@ wxString qwxLivePresetPath(const wxString& folder) {
 bool qwxRestoreLivePreset(Vw_miscNativeAccess* engine, const wxString& path) {
     qwxFile file(path, wxFile::read);
     if (!file.IsOpened()) return false;
+    // The file is outside input: its length is looked at before anything is read.
+    const wxFileOffset length = file.Length();
+    if (length > kLivePresetMaxBytes) {
+        TKLLOG(TKL_LOG_WARNING, "live_preset.dat holds %lld bytes, more than a program can; refused",
+               (long long)length);
+        return true;
+    }
     int64_t size = 0;
     unsigned char* block = file.getAsBlock(size);
     // An empty or unreadable file gives no data, which empties the chain; the

@@ -58,9 +58,11 @@ mainFrame* qwxBuildMainWindow(Vw_miscNativeAccess* engine, qwxFormatWrapper* wra
 
 // "live_preset.dat" in the given folder.
 wxString qwxLivePresetPath(const wxString& folder);
+// No program chunk comes near this; a longer file is refused unread.
+constexpr long long kLivePresetMaxBytes = 16LL * 1024 * 1024;
 // Hands the file's chunk to the engine (not from its bank). An empty file empties
-// the chain without a word; a missing file changes nothing. Returns whether a
-// file was there.
+// the chain without a word; a missing file changes nothing, nor does one longer
+// than kLivePresetMaxBytes. Returns whether a file was there.
 bool qwxRestoreLivePreset(Vw_miscNativeAccess* engine, const wxString& path);
 // Writes the engine's chunk through a temporary file and a rename (0644); the
 // old file stays when anything fails.

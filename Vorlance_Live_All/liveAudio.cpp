@@ -57,6 +57,31 @@ int qwxDefaultHostApiType() {
 #endif
 }
 
+bool qwxReadDeviceDefaults(int hostApiType, qwxDeviceDefaults& defaults) {
+    const PaHostApiIndex api = qwxHostApiIndex(hostApiType);
+    if (api < 0) return false;
+    const PaHostApiInfo* host = Pa_GetHostApiInfo(api);
+    if (!host) return false;
+    // The technology's default output, else its first device that plays.
+    PaDeviceIndex device = host->defaultOutputDevice;
+    for (int i = 0; device < 0 && i < Pa_GetDeviceCount(); ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info && info->hostApi == api && info->maxOutputChannels > 0) device = i;
+    }
+    const PaDeviceInfo* info = device >= 0 ? Pa_GetDeviceInfo(device) : nullptr;
+    if (!info || !(info->defaultSampleRate >= 1000.0 && info->defaultSampleRate <= 768000.0)) return false;
+    defaults.sampleRate = int(info->defaultSampleRate + 0.5);
+    // JACK reports one period as the input latency and two as the output latency.
+    double latency = info->defaultLowOutputLatency;
+    if (info->maxInputChannels > 0 && info->defaultLowInputLatency > 0)
+        latency = latency > 0 ? std::min(latency, info->defaultLowInputLatency) : info->defaultLowInputLatency;
+    const double frames = latency > 0 ? latency * info->defaultSampleRate : 256.0;
+    defaults.bufferMultiplier =
+        std::min(int(QWX_MAX_BUFFER_MULTIPLIER), std::max(int(QWX_MIN_BUFFER_MULTIPLIER), int(frames / 64.0 + 0.5)));
+    defaults.deviceName = wxString::FromUTF8(info->name ? info->name : "");
+    return true;
+}
+
 wxString qwxAudioConfigurationMd5() {
     wxString text = Pa_GetVersionText();
     const int count = Pa_GetDeviceCount();

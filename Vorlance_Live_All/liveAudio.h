@@ -36,6 +36,16 @@ bool qwxSelectsChannels(int type);
 // Elsewhere Core Audio. PortAudio must be initialised.
 int qwxDefaultHostApiType();
 
+// What a technology's default device runs at: its own rate, and the buffer
+// multiplier nearest its lowest latency (under JACK the server's rate and period).
+// False when the technology has no device. PortAudio must be initialised.
+struct qwxDeviceDefaults {
+    int sampleRate;
+    int bufferMultiplier;
+    wxString deviceName;
+};
+bool qwxReadDeviceDefaults(int hostApiType, qwxDeviceDefaults& defaults);
+
 // PortAudio's version text followed by every device name, in index order, as MD5 in Base64.
 wxString qwxAudioConfigurationMd5();
 

@@ -9,19 +9,19 @@
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
-#include <wx/icon.h>
+#include <wx/iconbndl.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
-#include <wx/mimetype.h>
 #include <wx/msgdlg.h>
 #include <wx/time.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Vorlance/VlxNative.h"
+#include "Vorlance/editor/chainHeaderPanel.h"
 #include "Vorlance_Live_All/Mididevices.h"
 #include "Vorlance_Live_All/liveApp.h"
 #include "Vorlance_Live_All/liveSplash.h"
-#include "Vorlance/VlxNative.h"
 #include "qwxAudioPlugin/qwxFormatWrapper.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxLog.h"
@@ -83,10 +83,12 @@ mainFrame::mainFrame(const wxString& title, qwxFormatWrapper* wrapper, qwxPref* 
     Bind(wxEVT_MENU, &mainFrame::OnWebsite, this, xrcId("IDS_WEBSITE"));
     Bind(wxEVT_BUTTON, &mainFrame::OnWebsite, this, xrcId("IDS_WEBSITE"));
 
+    // Every size the file holds, so the window manager picks the one it shows.
     const wxString icon = g_resourceDirectory + "/skins/live.ico";
     if (wxFileExists(icon)) {
-        wxIcon image;
-        if (image.LoadFile(icon, wxBITMAP_TYPE_ICO)) SetIcon(image);
+        const wxIconBundle icons(icon, wxBITMAP_TYPE_ICO);
+        if (!icons.IsEmpty()) SetIcons(icons);
+        else TKLLOG(TKL_LOG_WARNING, "Could not read the window icon %s", (const char*)icon.utf8_str());
     }
 
     buildMenus();
@@ -227,8 +229,10 @@ wxString mainFrame::titleWithLoad(float loadPercent) const {
 void mainFrame::OnTimerStartAudio(wxTimerEvent& /*event*/) {
     delete m_startTimer;
     m_startTimer = nullptr;
+    m_audioAsked = false;
     prepareAudioSubSystem();
-    startAudio();
+    // When the device dialog ran, it started the stream or the user left it off.
+    if (!m_audioAsked) startAudioOrAsk();
     prepareMidiSubSystem();
     startMidi();
 }
@@ -256,18 +260,8 @@ void mainFrame::OnAbout(wxCommandEvent& /*event*/) {
 }
 
 void mainFrame::OnUserguide(wxCommandEvent& /*event*/) {
-    const wxString document = g_sharedDirectory + "/userguide.pdf";
-    std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension("pdf"));
-    if (!type || type->GetOpenCommand(document).empty()) return;
-#ifdef __linux__
-    // The path goes to the viewer as one argument, never through a command line
-    // that a folder name could change.
-    const wxScopedCharBuffer path = document.utf8_str();
-    const char* const argv[] = {"xdg-open", path.data(), nullptr};
-    wxExecute(argv, wxEXEC_ASYNC);
-#else
-    wxExecute(type->GetOpenCommand(document), wxEXEC_ASYNC);
-#endif
+    // One document for all languages; the path goes to the viewer as one argument.
+    vlxOpenHelpDocument(g_sharedDirectory + "/userguide.pdf");
 }
 
 void mainFrame::OnWebsite(wxCommandEvent& /*event*/) {

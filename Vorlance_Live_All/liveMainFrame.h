@@ -30,6 +30,11 @@ public:
     bool startAudio();
     bool stopAudio();
     bool unprepareAudioSubSystem();
+    // startAudio; a stream that does not open brings the device dialog back with
+    // a message naming the device, the rate and PortAudio's error.
+    bool startAudioOrAsk();
+    // Why the last stream did not open (empty when it did, or failed otherwise).
+    const wxString& openFailure() const { return m_openFailure; }
     void OnAudioDevices(wxCommandEvent& event);
     // Runs the device dialog on the five variables; tests replace the modal step.
     virtual void runAudioDevicesDialog();
@@ -70,6 +75,22 @@ private:
     void buildMenus();
     void sayStartupLines();
 
+    struct AudioChoice {
+        int hostApiType, deviceIn, deviceOut, sampleRate, bufferMultiplier;
+        bool operator==(const AudioChoice& o) const {
+            return hostApiType == o.hostApiType && deviceIn == o.deviceIn && deviceOut == o.deviceOut &&
+                   sampleRate == o.sampleRate && bufferMultiplier == o.bufferMultiplier;
+        }
+    };
+    AudioChoice audioChoice() const;
+    // Reports a failed start on standard error and in the log.
+    void audioFailure(const wxString& text);
+
+    wxString m_openFailure;
+    bool m_askOnOpenFailure = false;  // the dialog shows the failure, no box
+    bool m_haveFailedChoice = false;  // the dialog opens over a choice that did not open
+    AudioChoice m_failedChoice{};
+    bool m_audioAsked = false;  // the device dialog ran during this start
     wxString m_baseTitle;
     wxTimer m_cpuTimer;
     wxTimer* m_startTimer = nullptr;

@@ -31,6 +31,14 @@ const char* deviceName(int index) {
     return info && info->name ? info->name : "";
 }
 
+// One plain sentence: which device, at which rate, and what PortAudio said.
+wxString openFailureText(int inIndex, int outIndex, int rate, const char* error) {
+    const wxString in = wxString::FromUTF8(deviceName(inIndex)), out = wxString::FromUTF8(deviceName(outIndex));
+    const wxString devices = in == out ? "\"" + out + "\"" : "\"" + in + "\" and \"" + out + "\"";
+    return wxString::Format("Could not open the audio device %s at %d Hz: %s.", devices, rate,
+                            wxString::FromUTF8(error ? error : ""));
+}
+
 const char* const kNoDeviceHint =
     "No audio device was found.\nStart a JACK server (for example: jackd -d dummy -r 48000) or connect a sound "
     "card, then choose File > Audio devices.";
@@ -53,6 +61,7 @@ bool mainFrame::prepareAudioSubSystem() {
     if (e != paNoError) {
         errorBox(wxGetTranslation("Could not init audio!"));
         TKLLOG(TKL_LOG_ERROR, "Audio could not initialize! %s", Pa_GetErrorText(e));
+        std::fprintf(stderr, "Audio: could not initialise PortAudio: %s\n", Pa_GetErrorText(e));
         return false;
     }
 
@@ -105,6 +114,15 @@ bool mainFrame::prepareAudioSubSystem() {
         TKLLOG(TKL_LOG_WARNING, "MD5 does not match. New configuration, or PortAudio version. Reseting user data...");
         context.deviceIn = -1;
         context.deviceOut = -1;
+        // The dialog offers what the device itself runs at: a fixed-rate server
+        // such as JACK refuses any other rate.
+        qwxDeviceDefaults defaults;
+        if (qwxReadDeviceDefaults(hostApiType, defaults)) {
+            context.sampleRate = defaults.sampleRate;
+            context.bufferMultiplier = defaults.bufferMultiplier;
+            TKLLOG(TKL_LOG_STATUS, "Preselecting %d Hz and %d frames of %s", defaults.sampleRate,
+                   64 * defaults.bufferMultiplier, (const char*)defaults.deviceName.utf8_str());
+        }
         if (!stored.empty())
             deviceMessage =
                 "Please select a device for audio input and output.\nThe number of available devices has changed.\n ";
@@ -119,8 +137,10 @@ bool mainFrame::prepareAudioSubSystem() {
 bool mainFrame::startAudio() {
     TKL_SCOPE("startAudio");
     if (stream) return true;
+    m_openFailure.clear();
     if (context.deviceIn == -1 || context.deviceOut == -1) {
         TKLLOG(TKL_LOG_BUG, "No devices selected!");
+        audioFailure("no devices selected");
         return false;
     }
     context.processChannels = -1;
@@ -160,10 +180,12 @@ bool mainFrame::startAudio() {
 #endif
     if (inCount != outCount) {
         TKLLOG(TKL_LOG_BUG, "Number of input and output channels do not match!");
+        audioFailure("the input and output channel counts differ");
         return false;
     }
     if (inCount < 1) {
         TKLLOG(TKL_LOG_BUG, "No channels selected!");
+        audioFailure(wxString::Format("no channels selected (%s)", qwxApiTypeName(type)));
         return false;
     }
 
@@ -180,11 +202,13 @@ bool mainFrame::startAudio() {
         const char* name = qwxApiTypeName(type);
         errorBox(wxString::Format(wxGetTranslation("*msg->driver type not available"), name));
         TKLLOG(TKL_LOG_ERROR, "Technology \"%s\" not available.", name);
+        audioFailure(wxString::Format("%s is not available", name));
         return false;
     }
     if (api < 0) {
         errorBox(wxString::Format(wxGetTranslation("*msg->audio error"), Pa_GetErrorText(api)));
         TKLLOG(TKL_LOG_ERROR, "PA: \"%s\"", Pa_GetErrorText(api));
+        audioFailure(Pa_GetErrorText(api));
         return false;
     }
 
@@ -215,11 +239,15 @@ bool mainFrame::startAudio() {
         TKLLOG(TKL_LOG_ERROR, "Device was in: %d, out: %d, apiType: %d", inIndex, outIndex, type);
         TKLLOG(TKL_LOG_ERROR, "Device was in: %s, out: %s, apiType: %s", deviceName(inIndex), deviceName(outIndex),
                qwxApiTypeName(type));
-        errorBox(wxString::Format("%s\nInput device = %s (%d)\nOutput device = %s (%d)\nDriver mode = %s\n"
-                                  "PortAudioChannels = %d->%d\nProcessChannels = %d",
-                                  error, wxString::FromUTF8(deviceName(inIndex)), inIndex,
-                                  wxString::FromUTF8(deviceName(outIndex)), outIndex, qwxApiTypeName(type),
-                                  context.streamInChannels, context.streamOutChannels, context.processChannels));
+        m_openFailure = openFailureText(inIndex, outIndex, context.sampleRate, error);
+        audioFailure(m_openFailure);
+        if (!m_askOnOpenFailure)
+            errorBox(
+                wxString::Format("%s\nInput device = %s (%d)\nOutput device = %s (%d)\nDriver mode = %s\n"
+                                 "PortAudioChannels = %d->%d\nProcessChannels = %d",
+                                 error, wxString::FromUTF8(deviceName(inIndex)), inIndex,
+                                 wxString::FromUTF8(deviceName(outIndex)), outIndex, qwxApiTypeName(type),
+                                 context.streamInChannels, context.streamOutChannels, context.processChannels));
         return false;
     }
 
@@ -246,10 +274,18 @@ bool mainFrame::startAudio() {
     const PaError started = Pa_StartStream(stream);
     if (started == paNoError) {
         if (m_prefs) m_prefs->saveToFile();
+        const wxString inName = wxString::FromUTF8(deviceName(inIndex));
+        const wxString outName = wxString::FromUTF8(deviceName(outIndex));
+        const wxString devices = inName == outName ? outName : inName + " -> " + outName;
+        std::printf("Audio: %s, %d Hz, %lu frames, %d in / %d out\n", (const char*)devices.utf8_str(),
+                    context.sampleRate, frames, context.streamInChannels, context.streamOutChannels);
+        std::fflush(stdout);
         return true;
     }
     TKLLOG(TKL_LOG_ERROR, "Pa_StartStream returns %s", Pa_GetErrorText(started));
-    errorBox(wxString::FromUTF8(Pa_GetErrorText(started)));
+    m_openFailure = openFailureText(inIndex, outIndex, context.sampleRate, Pa_GetErrorText(started));
+    audioFailure(m_openFailure);
+    if (!m_askOnOpenFailure) errorBox(wxString::FromUTF8(Pa_GetErrorText(started)));
     qwxPaCloseStream(&stream);
     context.callbackStream = nullptr;
     return false;
@@ -293,21 +329,62 @@ void mainFrame::runAudioDevicesDialog() {
     dialog.ShowModal();
 }
 
+mainFrame::AudioChoice mainFrame::audioChoice() const {
+    return {hostApiType, context.deviceIn, context.deviceOut, context.sampleRate, context.bufferMultiplier};
+}
+
+void mainFrame::audioFailure(const wxString& text) {
+    std::fprintf(stderr, "Audio: %s\n", (const char*)text.utf8_str());
+    std::fflush(stderr);
+}
+
+bool mainFrame::startAudioOrAsk() {
+    m_askOnOpenFailure = true;
+    const bool ok = startAudio();
+    m_askOnOpenFailure = false;
+    if (ok || m_openFailure.empty()) return ok;
+    m_haveFailedChoice = true;
+    m_failedChoice = audioChoice();
+    wxCommandEvent none;
+    OnAudioDevices(none);
+    return stream != nullptr;
+}
+
 void mainFrame::OnAudioDevices(wxCommandEvent& /*event*/) {
     TKL_SCOPE("OnAudioDevices");
+    m_audioAsked = true;
     stopAudio();
-    TKLLOG(TKL_LOG_VERBOSE, "Before Audiodevices dialog. in: %d, out: %d, api: %d", context.deviceIn,
-           context.deviceOut, hostApiType);
-    runAudioDevicesDialog();
-    TKLLOG(TKL_LOG_VERBOSE, "After Audiodevices dialog. in: %d, out: %d, api: %d", context.deviceIn,
-           context.deviceOut, hostApiType);
-    if (m_prefs) {
-        m_prefs->setInt("audio tech", hostApiType);
-        m_prefs->setInt("audio device in", context.deviceIn);
-        m_prefs->setInt("audio device out", context.deviceOut);
-        m_prefs->setInt("audio samplerate", context.sampleRate);
-        m_prefs->setInt("audio buffer multiplier", context.bufferMultiplier);
+    bool haveFailed = m_haveFailedChoice;
+    AudioChoice failed = m_failedChoice;
+    m_haveFailedChoice = false;
+    if (haveFailed) deviceMessage = m_openFailure;
+    for (;;) {
+        if (haveFailed && m_openFailure.Contains(Pa_GetErrorText(paInvalidSampleRate))) {
+            // The device refused the rate: offer the one it runs at.
+            qwxDeviceDefaults defaults;
+            if (qwxReadDeviceDefaults(hostApiType, defaults)) context.sampleRate = defaults.sampleRate;
+        }
+        TKLLOG(TKL_LOG_VERBOSE, "Before Audiodevices dialog. in: %d, out: %d, api: %d", context.deviceIn,
+               context.deviceOut, hostApiType);
+        runAudioDevicesDialog();
+        TKLLOG(TKL_LOG_VERBOSE, "After Audiodevices dialog. in: %d, out: %d, api: %d", context.deviceIn,
+               context.deviceOut, hostApiType);
+        if (m_prefs) {
+            m_prefs->setInt("audio tech", hostApiType);
+            m_prefs->setInt("audio device in", context.deviceIn);
+            m_prefs->setInt("audio device out", context.deviceOut);
+            m_prefs->setInt("audio samplerate", context.sampleRate);
+            m_prefs->setInt("audio buffer multiplier", context.bufferMultiplier);
+        }
+        deviceMessage.clear();
+        // The same choice again would fail the same way: the program runs on without audio.
+        if (haveFailed && audioChoice() == failed) break;
+        m_askOnOpenFailure = true;
+        const bool ok = startAudio();
+        m_askOnOpenFailure = false;
+        if (ok || m_openFailure.empty()) break;
+        haveFailed = true;
+        failed = audioChoice();
+        deviceMessage = m_openFailure;
     }
-    deviceMessage.clear();
-    startAudio();
 }

@@ -2,21 +2,27 @@
 
 #include <wx/window.h>
 
+#include "qwxEditor/qwxSplash.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxMessage/qwxMessage.h"
 
-void qwxLiveSplashOpen(wxWindow* frame, const wxString& imagePath, int /*showParentAfterMs*/, int /*closeAfterMs*/) {
-    TKLLOG(TKL_LOG_STATUS, "No splash window for %s; showing the main window", (const char*)imagePath.utf8_str());
+void qwxLiveSplashOpen(wxWindow* frame, const wxString& imagePath, int showParentAfterMs, int closeAfterMs) {
+    // The window owns itself; g_pQwxSplash says whether it is still up.
+    new qwxSplash(frame, imagePath, showParentAfterMs, closeAfterMs);
+    if (g_pQwxSplash) {
+        qwxMessageBoxAllergy(g_pQwxSplash);
+        return;
+    }
+    TKLLOG(TKL_LOG_WARNING, "No splash window (%s); showing the main window", (const char*)imagePath.utf8_str());
     if (frame) frame->Show(true);
 }
 
-bool qwxLiveSplashIsUp() {
-    return false;
-}
+bool qwxLiveSplashIsUp() { return g_pQwxSplash != nullptr; }
 
 void qwxLiveSplashSay(const wxString& line) {
-    TKLLOG(TKL_LOG_VERBOSE, "Splash: %s", (const char*)line.utf8_str());
+    if (g_pQwxSplash) g_pQwxSplash->saySomething(line);
 }
 
 void qwxLiveSplashReplace(const wxString& line) {
-    TKLLOG(TKL_LOG_VERBOSE, "Splash: %s", (const char*)line.utf8_str());
+    if (g_pQwxSplash) g_pQwxSplash->replaceSomething(line);
 }

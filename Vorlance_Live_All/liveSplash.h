@@ -1,6 +1,5 @@
-// The start-up window and its lines. The editor library's splash window drops in
-// here; until it does, the lines go to the session log and the main window shows
-// as soon as it is built.
+// The start-up window and its lines: the editor library's splash window over
+// the main window, removed by the first message box.
 #pragma once
 
 #include <wx/string.h>
@@ -8,6 +7,7 @@
 class wxWindow;
 
 // Opens the splash over the main window, which it shows after showParentAfterMs.
+// Without its picture there is no splash and the main window shows at once.
 void qwxLiveSplashOpen(wxWindow* frame, const wxString& imagePath, int showParentAfterMs, int closeAfterMs);
 // Whether a splash window is up (lines are added only then).
 bool qwxLiveSplashIsUp();

@@ -220,6 +220,24 @@ wxString chainHeaderPanel::helpPath(const wxString& folder, const wxString& name
     return translated.FileExists() ? translated.GetFullPath() : plain;
 }
 
+vlxHelpResult vlxOpenHelpDocument(const wxString& path) {
+    const wxFileName file(path);
+    const wxString fullName = file.GetFullName();
+    const wxScopedCharBuffer name = fullName.utf8_str();
+    if (!file.FileExists()) {
+        TKLLOG(TKL_LOG_WARNING, "No help document %s", (const char*)path.utf8_str());
+        ::qwxMessage(wxOK, "Could not open the help file: %s\n\nIt is not installed in %s.", name.data(),
+                     (const char*)file.GetPath().utf8_str());
+        return vlxHelpResult::NoDocument;
+    }
+    if (!g_opener(path)) {
+        TKLLOG(TKL_LOG_WARNING, "No viewer for %s", (const char*)path.utf8_str());
+        ::qwxMessage(wxOK, "Could not open the help file: %s\n\nPlease install an appropriate reader.", name.data());
+        return vlxHelpResult::NoViewer;
+    }
+    return vlxHelpResult::Opened;
+}
+
 void chainHeaderPanel::OnButtonHelpFile(wxCommandEvent&) {
     const wxString name = m_pEngine->getHelpFile();
     wxString language;
@@ -228,10 +246,7 @@ void chainHeaderPanel::OnButtonHelpFile(wxCommandEvent&) {
         if (info) language = info->CanonicalName;
     }
     TKLLOG(TKL_LOG_VERBOSE, "Canonical language code is %s", (const char*)language.utf8_str());
-    const wxString path = helpPath(g_resourceDirectory, name, language);
-    if (!g_opener(path))
-        ::qwxMessage(wxOK, "Could not open the help file: %s\n\nPlease install an appropriate reader.",
-                     (const char*)name.utf8_str());
+    vlxOpenHelpDocument(helpPath(g_resourceDirectory, name, language));
 }
 
 void chainHeaderPanel::OnButtonAbout(wxCommandEvent&) { m_pEngine->OnOpenAbout(this); }

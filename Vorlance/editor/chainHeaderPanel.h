@@ -80,3 +80,8 @@ private:
 // system has no viewer. Tests replace it.
 using vlxDocumentOpener = bool (*)(const wxString& path);
 vlxDocumentOpener vlxSetDocumentOpener(vlxDocumentOpener opener);
+
+// Opens a help document with the desktop's viewer. When it cannot, a message
+// says which of the two is missing: the document or a viewer.
+enum class vlxHelpResult { Opened, NoDocument, NoViewer };
+vlxHelpResult vlxOpenHelpDocument(const wxString& path);

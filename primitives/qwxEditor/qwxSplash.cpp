@@ -37,6 +37,7 @@ qwxSplash::qwxSplash(wxWindow* parent, const wxString& pictureFile, int showPare
     }
     m_iWidth = m_pPicture->width;
     m_iHeight = m_pPicture->height;
+    m_iPictureHeight = m_iHeight;
     int r = 0, g = 0, b = 0;
     for (int i = 0; i < 8; ++i) {
         const int x = std::clamp(m_iWidth / 2 + 10 * i + 50, 0, m_iWidth - 1);
@@ -84,6 +85,12 @@ qwxSplash::~qwxSplash() {
     TKLLOG(TKL_LOG_STATUS, "Splash dtor");
 }
 
+bool qwxSplash::Destroy() {
+    if (g_pQwxSplash == this) g_pQwxSplash = nullptr;
+    if (m_pTimer) m_pTimer->Stop();
+    return wxFrame::Destroy();
+}
+
 void qwxSplash::refreshNow() {
     Raise();
     Refresh(true);
@@ -92,23 +99,44 @@ void qwxSplash::refreshNow() {
 
 int qwxSplash::wrapLength() const { return int((m_iWidth * 0.85f - 10) / m_fAverageCharWidth); }
 
+wxString qwxSplash::fitPiece(const wxString& piece, int sizeIndex, bool bold) {
+    wxBitmap one(1, 1);
+    wxMemoryDC dc(one);
+    dc.SetFont(*m_pFonts->getFont(std::clamp(sizeIndex, 0, 127), bold));
+    const int room = m_iWidth - 20;
+    wxString fitted = piece;
+    while (fitted.length() > 1 && dc.GetTextExtent(fitted).x > room) {
+        const int space = fitted.Find(' ', true);
+        fitted = space > 0 ? fitted.Left(size_t(space)) : fitted.Left(fitted.length() - 1);
+    }
+    return fitted;
+}
+
 void qwxSplash::saySomething(const wxString& text) {
     if (m_lines.size() >= 32) m_lines.RemoveAt(0);
     if (m_iWidth < 1) {
         m_lines.Add(text);
     } else {
+        // Every piece keeps the text's font, so a wrapped paragraph stays one size.
+        int sizeIndex = 12;
+        bool bold = false;
+        const wxString shown = parseMarkup(text, &sizeIndex, &bold);
+        const wxString markup = shown == text ? wxString() : text.Left(text.length() - shown.length());
+        const bool leadingMarkup = !markup.empty() && text.EndsWith(shown);
         const size_t n = size_t(std::max(1, wrapLength()));
-        wxString rest = text;
-        if (rest.empty()) m_lines.Add(rest);
+        wxString rest = leadingMarkup ? shown : text;
+        if (rest.empty()) m_lines.Add(text);
         while (!rest.empty()) {
+            wxString piece;
             if (rest.length() < n + 10) {
-                m_lines.Add(rest);
-                break;
+                piece = rest;
+            } else {
+                piece = rest.Left(n);
+                const int space = piece.Find(' ', true);
+                if (space > 0) piece = piece.Left(size_t(space));
             }
-            wxString piece = rest.Left(n);
-            const int space = piece.Find(' ', true);
-            if (space > 0) piece = piece.Left(size_t(space));
-            m_lines.Add(piece);
+            piece = fitPiece(piece, sizeIndex, bold);
+            m_lines.Add(leadingMarkup ? markup + piece : piece);
             rest = rest.Mid(piece.length());
         }
     }
@@ -152,13 +180,11 @@ wxString qwxSplash::parseMarkup(const wxString& line, int* sizeIndex, bool* bold
     return text;
 }
 
-void qwxSplash::composeCanvas() {
-    if (!m_pPicture || !m_canvas.IsOk()) return;
-    wxMemoryDC dc(m_canvas);
-    dc.DrawBitmap(m_pPicture->toolkitBitmap(), 0, 0, false);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.SetBackgroundMode(wxTRANSPARENT);
-    dc.SetTextForeground(m_textColour);
+std::vector<wxRect> qwxSplash::lineRects() {
+    std::vector<wxRect> rects;
+    if (!m_pFonts) return rects;
+    wxBitmap one(1, 1);
+    wxMemoryDC dc(one);
     int y = m_iHeight - 5;
     for (size_t i = m_lines.size(); i-- > 0;) {
         int size;
@@ -168,8 +194,56 @@ void qwxSplash::composeCanvas() {
         wxCoord w = 0, h = 0;
         dc.GetTextExtent(text, &w, &h);
         y -= h;
-        if (y <= 0) break;
-        dc.DrawText(text, m_iWidth - w - 10, y);
+        if (y <= 0 || y < textTop()) break;
+        rects.push_back(wxRect(m_iWidth - w - 10, y, w, h));
+    }
+    return rects;
+}
+
+void qwxSplash::fitAllLines() {
+    if (!m_pFonts || m_iWidth < 1) return;
+    wxBitmap one(1, 1);
+    wxMemoryDC dc(one);
+    int needed = 5;
+    for (const wxString& line : m_lines) {
+        int size;
+        bool bold;
+        const wxString text = parseMarkup(line, &size, &bold);
+        dc.SetFont(*m_pFonts->getFont(std::clamp(size, 0, 127), bold));
+        needed += dc.GetTextExtent(text).y;
+    }
+    const int height = std::max(m_iPictureHeight, textTop() + needed + 1);
+    if (height == m_iHeight) return;
+    m_iHeight = height;
+    m_canvas = wxBitmap(m_iWidth, m_iHeight, 24);
+    SetClientSize(m_iWidth, m_iHeight);
+    Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    refreshNow();
+}
+
+void qwxSplash::composeCanvas() {
+    if (!m_pPicture || !m_canvas.IsOk()) return;
+    wxMemoryDC dc(m_canvas);
+    const wxBitmap& picture = m_pPicture->toolkitBitmap();
+    dc.DrawBitmap(picture, 0, 0, false);
+    if (m_iHeight > m_iPictureHeight && m_iPictureHeight > textTop() + 2) {
+        // The band below the picture repeats the picture's lowest rows (not its
+        // bottom row), and ends with that row, so the picture's edge frames the band.
+        const int rows = std::min(40, m_iPictureHeight - 1 - textTop());
+        const wxBitmap strip = picture.GetSubBitmap(wxRect(0, m_iPictureHeight - 1 - rows, m_iWidth, rows));
+        for (int y = m_iPictureHeight - 1; y < m_iHeight - 1; y += strip.GetHeight()) dc.DrawBitmap(strip, 0, y, false);
+        dc.DrawBitmap(picture.GetSubBitmap(wxRect(0, m_iPictureHeight - 1, m_iWidth, 1)), 0, m_iHeight - 1, false);
+    }
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    dc.SetTextForeground(m_textColour);
+    const std::vector<wxRect> rects = lineRects();
+    for (size_t k = 0; k < rects.size(); ++k) {
+        int size;
+        bool bold;
+        const wxString text = parseMarkup(m_lines[m_lines.size() - 1 - k], &size, &bold);
+        dc.SetFont(*m_pFonts->getFont(std::clamp(size, 0, 127), bold));
+        dc.DrawText(text, rects[k].x, rects[k].y);
     }
 }
 

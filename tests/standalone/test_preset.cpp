@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -149,6 +151,24 @@ TEST_F(LivePreset, DamagedFilesAreRefusedAndTheStartGoesOn) {
         ASSERT_TRUE(qwxKeepLivePreset(engine(), path));
     }
     qwxMessageSetDialogRunner(nullptr);
+}
+
+TEST_F(LivePreset, HugeFileIsRefusedUnread) {
+    vlxtest::LogRecorder log;
+    insertSplitters();
+    {
+        std::FILE* f = std::fopen(file().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    // Sparse: two gigabytes that take no disk and would take seconds to read.
+    std::filesystem::resize_file(file(), 2ull * 1024 * 1024 * 1024);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(qwxRestoreLivePreset(engine(), path));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_EQ(names(), kTrio);
+    EXPECT_EQ(log.count(TKL_LOG_WARNING, "refused"), 1);
 }
 
 TEST_F(LivePreset, FailedWriteKeepsTheOldFile) {

@@ -169,8 +169,9 @@ private:
 
 class Program {
 public:
-    // jackServer: another server name for the program alone; errors: a file for its stderr.
-    bool start(const std::string& jackServer = "", const std::string& errors = "") {
+    // jackServer: another server name for the program alone; errors and output:
+    // files for its stderr and stdout.
+    bool start(const std::string& jackServer = "", const std::string& errors = "", const std::string& output = "") {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (jackServer.empty() || std::string(*e).rfind("JACK_DEFAULT_SERVER=", 0) != 0) env.push_back(*e);
@@ -182,6 +183,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         if (!errors.empty())
             posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!output.empty())
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const char* argv[] = {VLX_LIVE_PROGRAM, nullptr};
         const bool ok =
             posix_spawn(&pid, VLX_LIVE_PROGRAM, &actions, nullptr, const_cast<char**>(argv), envp.data()) == 0;
@@ -340,7 +343,7 @@ TEST_F(LiveProgram, PlaysTheChainKeepsTheProgramAndHoldsHostilePreferences) {
     ASSERT_NE(watcher.client, nullptr);
     {
         Program program;
-        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.start("", "", dir.file("stdout.txt")));
         ASSERT_TRUE(player.waitForProgramPort("out_3", std::chrono::seconds(30)))
             << "the program opened no four-channel stream\n" << player.allPorts() << "\n" << logHints();
         player.addPorts();
@@ -358,6 +361,8 @@ TEST_F(LiveProgram, PlaysTheChainKeepsTheProgramAndHoldsHostilePreferences) {
         }
         EXPECT_EQ(program.stop(), 0);
     }
+    // It says what it opened, in one line.
+    EXPECT_EQ(vlxtest::readText(dir.file("stdout.txt")), "Audio: system, 48000 Hz, 256 frames, 4 in / 4 out\n");
 
     // Channels 1 and 2 are opened for the selection's sake only: true silence.
     for (int c = 0; c < 2; ++c)

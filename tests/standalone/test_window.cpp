@@ -3,15 +3,26 @@
 // window reaching its commands.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include "JackServer.h"
 #include "LiveTestSupport.h"
+#include "Vorlance/editor/chainHeaderPanel.h"
+#include "Vorlance_Live_All/Audiodevices.h"
 #include "Vorlance_Live_All/liveMainFrame.h"
 #include "Vorlance_lib/VlxNative_regular.h"
+#include "qwxFolders/qwxFolders.h"
+#include "qwxMessage/qwxMessage.h"
 #include "qwxPref/qwxPref.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -133,6 +144,168 @@ TEST(AudioStart, DeviceDialogOpensOnlyWhenTheConfigurationChanged) {
     run(shown);
     EXPECT_EQ(shown, std::vector<std::string>{changed});
     EXPECT_EQ(prefs.getString("audio configuration md5", wxString()), stored);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the real device dialog without showing it: notes what it preselects and
+// the message it opens with, then lets each step pick as a user would.
+class DialogFrame : public mainFrame {
+public:
+    using mainFrame::mainFrame;
+    void runAudioDevicesDialog() override {
+        Audiodevices dialog(this, 10000, "Audio devices", wxDefaultPosition, wxSize(300, 16),
+                            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        dialog.setup(&hostApiType, &context.deviceIn, &context.deviceOut, &context.sampleRate,
+                     &context.bufferMultiplier, deviceMessage);
+        Seen seen;
+        // The label wraps the message; the words are what counts.
+        wxString message = dialog.message->GetLabel();
+        message.Replace("\n", " ");
+        seen.message = message.utf8_string();
+        const int rate = dialog.sampleRates->GetSelection();
+        seen.rate = rate == wxNOT_FOUND ? "" : dialog.sampleRates->GetString(unsigned(rate)).utf8_string();
+        seen.technology = hostApiType;
+        seen.frames = 64 * context.bufferMultiplier;
+        seen.boxesBefore = boxes ? int(boxes->size()) : 0;
+        shown.push_back(seen);
+        if (shown.size() <= picks.size()) picks[shown.size() - 1](*this);
+    }
+    struct Seen {
+        std::string message, rate;
+        int technology = 0, frames = 0, boxesBefore = 0;
+    };
+    std::vector<Seen> shown;
+    std::vector<std::function<void(DialogFrame&)>> picks;
+    std::vector<std::string>* boxes = nullptr;
+};
+
+class FirstStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vlxtest::ensureJackServer());
+        qwxMessageSetDialogRunner([this](wxMessageDialog& box) {
+            boxes.push_back(box.GetMessage().utf8_string());
+            return wxID_OK;
+        });
+    }
+    void TearDown() override { qwxMessageSetDialogRunner(nullptr); }
+
+    DialogFrame* frame() {
+        auto* f = new DialogFrame("Vorlance", &wrapper, &prefs, std::make_unique<vlxtest::FakeMidi>());
+        f->boxes = &boxes;
+        return f;
+    }
+
+    vlxtest::RecordingWrapper wrapper;
+    qwxPref prefs;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(FirstStart, DialogOffersTheServersRateAndPeriodAndTheStreamOpens) {
+    DialogFrame* f = frame();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(f->prepareAudioSubSystem());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(f->shown.size(), 1u);
+    EXPECT_EQ(f->shown[0].technology, int(paJACK));
+    EXPECT_EQ(f->shown[0].rate, "48.000");
+    EXPECT_EQ(f->shown[0].frames, 256);
+    EXPECT_EQ(f->shown[0].message, "");
+    // Done as offered: the stream runs and says so in one line.
+    ASSERT_NE(f->stream, nullptr);
+    EXPECT_EQ(printed, "Audio: system, 48000 Hz, 256 frames, 2 in / 2 out\n");
+    EXPECT_EQ(prefs.getInt("audio samplerate", 0), 48000);
+    EXPECT_TRUE(boxes.empty());
+    delete f;
+}
+
+TEST_F(FirstStart, RefusedRateReopensTheDialogWithOnePlainMessage) {
+    DialogFrame* f = frame();
+    // The user picks 44100, which the server refuses; then takes what is offered.
+    f->picks.push_back([](DialogFrame& d) { d.context.sampleRate = 44100; });
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(f->prepareAudioSubSystem());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(f->shown.size(), 2u);
+    const std::string expected = "Could not open the audio device \"system\" at 44100 Hz: Invalid sample rate.";
+    EXPECT_EQ(f->shown[1].message, expected);
+    EXPECT_EQ(f->shown[1].rate, "48.000");  // the device's own rate is offered again
+    EXPECT_NE(errors.find("Audio: " + expected), std::string::npos) << errors;
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_NE(f->stream, nullptr);
+    delete f;
+
+    // The next start finds the stored choice refused: one dialog with the message,
+    // and keeping the refused rate leaves the program without audio, quietly.
+    prefs.setInt("audio samplerate", 32000);
+    f = frame();
+    f->picks.push_back([](DialogFrame& d) { d.context.sampleRate = 32000; });
+    wxTimer timer;
+    wxTimerEvent tick(timer);
+    f->OnTimerStartAudio(tick);
+    ASSERT_EQ(f->shown.size(), 1u);
+    EXPECT_EQ(f->shown[0].message, "Could not open the audio device \"system\" at 32000 Hz: Invalid sample rate.");
+    EXPECT_EQ(f->stream, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    delete f;
+}
+
+}  // namespace
+
+namespace {
+
+// Help > Userguide: the guide of the shared data folder through the viewer seam.
+TEST(MainWindow, UserguideSaysWhetherTheGuideOrTheViewerIsMissing) {
+    vlxtest::TempDir folder{false};
+    const wxString oldShared = g_sharedDirectory;
+    g_sharedDirectory = wxString::FromUTF8(folder.path());
+    static std::vector<std::string> opened;
+    static bool viewer = false;
+    vlxDocumentOpener old = vlxSetDocumentOpener([](const wxString& path) {
+        opened.push_back(path.utf8_string());
+        return viewer;
+    });
+    std::vector<std::string> boxes;
+    qwxMessageSetDialogRunner([&boxes](wxMessageDialog& box) {
+        boxes.push_back(box.GetMessage().utf8_string());
+        return wxID_OK;
+    });
+    vlxtest::RecordingWrapper wrapper;
+    qwxPref prefs;
+    mainFrame* frame = new mainFrame("Vorlance", &wrapper, &prefs, std::make_unique<vlxtest::FakeMidi>());
+    const std::string guide = folder.file("userguide.pdf");
+    const struct {
+        bool file, viewer;
+        int launches;
+        std::string message;
+    } cases[] = {
+        {false, true, 0,
+         "Could not open the help file: userguide.pdf\n\nIt is not installed in " + folder.path() + "."},
+        {true, false, 1, "Could not open the help file: userguide.pdf\n\nPlease install an appropriate reader."},
+        {true, true, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.file) vlxtest::writeText(guide, "%PDF-1.4\n");
+        else std::remove(guide.c_str());
+        viewer = c.viewer;
+        opened.clear();
+        boxes.clear();
+        wxCommandEvent menu(wxEVT_MENU, wxXmlResource::GetXRCID("IDS_USERGUIDE"));
+        frame->GetEventHandler()->ProcessEvent(menu);
+        ASSERT_EQ(opened.size(), size_t(c.launches));
+        if (c.launches) {
+            EXPECT_EQ(opened[0], guide);
+        }
+        EXPECT_EQ(boxes, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+    delete frame;
+    qwxMessageSetDialogRunner(nullptr);
+    vlxSetDocumentOpener(old);
+    g_sharedDirectory = oldShared;
 }
 
 }  // namespace

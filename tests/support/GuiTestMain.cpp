@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -23,6 +24,15 @@ public:
 }  // namespace
 
 namespace vlxtest {
+
+void flushGuiEvents() {
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            while (loop->Pending()) loop->Dispatch();
+        wxTheApp->ProcessIdle();
+    }
+}
 
 int runGuiTests(int argc, char** argv, void (*setup)()) {
     // The arguments as given, for a fresh start if the display refuses us.

@@ -6,4 +6,8 @@ namespace vlxtest {
 
 int runGuiTests(int argc, char** argv, void (*setup)() = nullptr);
 
+// Delivers what the toolkit has waiting: posted events, the active loop's
+// events, idle work (pending deletions among it).
+void flushGuiEvents();
+
 }  // namespace vlxtest

@@ -14,6 +14,7 @@
 
 #include "qegWriter.h"
 #include "skinArt.h"
+#include "skinIcon.h"
 #include "skinPanels.h"
 #include "skinWriter.h"
 
@@ -302,16 +303,17 @@ std::string fileIcon(const std::string& kind) {
                                                 : ""));
 }
 
+// The logo keeps to the top 40 %: the splash window writes its lines below it.
 std::string splash() {
     std::string s = svgOpen(480, 300) + brushed(480, 300, "#121316");
-    s += "<radialGradient id='halo' cx='0.5' cy='0.45' r='0.5'><stop offset='0' stop-color='#ff9a30' "
-         "stop-opacity='0.35'/><stop offset='1' stop-color='#ff9a30' stop-opacity='0'/></radialGradient>"
+    s += "<radialGradient id='halo' cx='0.5' cy='0.2' r='0.45'><stop offset='0' stop-color='#ff9a30' "
+         "stop-opacity='0.3'/><stop offset='1' stop-color='#ff9a30' stop-opacity='0'/></radialGradient>"
          "<rect width='480' height='300' fill='url(#halo)'/>";
-    s += "<path d='M40 215 C 90 175, 130 175, 160 215 S 230 255, 260 215 S 330 175, 360 215 S 420 245, 440 215' "
-         "fill='none' stroke='#ffb030' stroke-width='3' stroke-opacity='0.55' filter='url(#glow)'/>";
-    s += label(240, 132, 48, "#f4f0e6", "VORLANCE", "middle", "bold", 8);
-    s += label(240, 160, 12, "#ffb030", "GUITAR AMPLIFIER AND EFFECTS MODELLING", "middle", "bold", 2.5);
-    s += label(24, 282, 10, "#9a9ca2", "OSTREL ELECTRONICS", "start", "bold", 2);
+    s += "<path d='M40 104 C 90 90, 130 90, 160 104 S 230 118, 260 104 S 330 90, 360 104 S 420 114, 440 104' "
+         "fill='none' stroke='#ffb030' stroke-width='2' stroke-opacity='0.45' filter='url(#glow)'/>";
+    s += label(240, 62, 44, "#f4f0e6", "VORLANCE", "middle", "bold", 8);
+    s += label(240, 86, 11, "#ffb030", "GUITAR AMPLIFIER AND EFFECTS MODELLING", "middle", "bold", 2.5);
+    s += label(24, 24, 9, "#9a9ca2", "OSTREL ELECTRONICS", "start", "bold", 2);
     return s + "<rect x='0.5' y='0.5' width='479' height='299' fill='none' stroke='#444'/>" + svgClose();
 }
 
@@ -435,6 +437,7 @@ void fixed(Out& o) {
     for (const char* k : {"exclamation", "question", "error"})
         o.png(std::string("mb_") + k + ".png", messageIcon(k), 48, 48);
     o.jpg("splash.jpg", splash(), 480, 300);
+    o.note("live.ico", writeLiveIcon(o.path("live.ico")));
     o.jpg("no_logo.jpg",
           wrap(128, 64, brushed(128, 64, "#202124") + label(64, 30, 12, "#8a8d94", "NO LOGO", "middle", "bold", 2) +
                             label(64, 52, 6.5, "#6a6d74", "OSTREL ELECTRONICS", "middle", "bold", 1)),

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
+#include <cstdio>
 
 #include "Vorlance/editor/VlxGUI.h"
 #include "Vorlance/editor/chainHeaderPanel.h"
@@ -279,24 +281,46 @@ TEST(ProductHelp, TranslatedGuideWhenItExists) {
         EXPECT_EQ(chainHeaderPanel::helpPath(root, "userguide.pdf", c.language), root + "/" + c.file) << c.language;
 }
 
-TEST_F(ProductEditor, HelpWithoutViewerSaysSo) {
+TEST_F(ProductEditor, HelpSaysWhetherTheGuideOrTheViewerIsMissing) {
     openEditor();
     chainHeaderPanel* h = header();
     ASSERT_TRUE(h);
-    std::vector<std::string> opened;
-    static std::vector<std::string>* seen = nullptr;
-    seen = &opened;
+    static std::vector<std::string> opened;
+    static bool viewer = false;
     vlxDocumentOpener old = vlxSetDocumentOpener([](const wxString& path) {
-        seen->push_back(path.utf8_string());
-        return false;
+        opened.push_back(path.utf8_string());
+        return viewer;
     });
-    wxCommandEvent click(wxEVT_BUTTON, XRCID("IDS_HELP_FILE"));
-    h->GetEventHandler()->ProcessEvent(click);
+    const struct {
+        bool file, viewer;
+        int launches;
+        std::string message;
+    } cases[] = {
+        {false, true, 0, "Could not open the help file: userguide.pdf\n\nIt is not installed in " + dir.path() + "."},
+        {true, false, 1, "Could not open the help file: userguide.pdf\n\nPlease install an appropriate reader."},
+        {true, true, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.file) vlxtest::writeText(dir.file("userguide.pdf"), "%PDF-1.4\n");
+        else std::remove(dir.file("userguide.pdf").c_str());
+        viewer = c.viewer;
+        opened.clear();
+        editorMessages().clear();
+        wxCommandEvent click(wxEVT_BUTTON, XRCID("IDS_HELP_FILE"));
+        h->GetEventHandler()->ProcessEvent(click);
+        ASSERT_EQ(opened.size(), size_t(c.launches));
+        if (c.launches) {
+            EXPECT_EQ(opened[0], dir.file("userguide.pdf"));
+        }
+        if (c.message.empty()) {
+            EXPECT_TRUE(editorMessages().empty());
+        } else {
+            ASSERT_EQ(editorMessages().size(), 1u);
+            EXPECT_EQ(editorMessages()[0], c.message);
+        }
+    }
     vlxSetDocumentOpener(old);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_NE(opened[0].find("userguide"), std::string::npos);
-    ASSERT_EQ(editorMessages().size(), 1u);
-    EXPECT_EQ(editorMessages()[0], "Could not open the help file: userguide.pdf\n\nPlease install an appropriate reader.");
 }
 
 // Answers every file choice with the next prepared path.

@@ -372,7 +372,15 @@ TEST_F(EngineFixture, ProductIdentityAndFormatTags) {
 
     EXPECT_EQ(realTime.getAboutLines()[4], wxString("32 bit DSP"));
     EXPECT_EQ(mixDown.getAboutLines()[4], wxString("64 bit DSP"));
-    EXPECT_EQ(mixDown.getAboutLines()[3], wxString("Built with wxWidgets 2.6.3"));
+    // The toolkit named is the one linked (its major and minor version match the headers).
+    EXPECT_TRUE(mixDown.getAboutLines()[3].StartsWith(
+        wxString::Format("Built with wxWidgets %d.%d.", wxMAJOR_VERSION, wxMINOR_VERSION)))
+        << mixDown.getAboutLines()[3];
+    // The acknowledgement names what is linked, and nothing that is not.
+    const wxString thanks = realTime.getAboutCopyrights();
+    for (const char* linked : {"wxWidgets", "PortAudio", "PortMidi", "FFTW", "OpenSSL", "zlib"})
+        EXPECT_TRUE(thanks.Contains(linked)) << linked;
+    for (const char* absent : {"FFTReal", "ASIO"}) EXPECT_FALSE(thanks.Contains(absent)) << absent;
     EXPECT_EQ(vlxBuildDate("Dec 18 2025"), wxString("25.12.18"));
     EXPECT_EQ(vlxBuildDate("Feb  3 2031"), wxString("31.02.03"));
     EXPECT_EQ(vlxBuildDate("Foo 18 2025"), wxString());
