@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Vorlance_lib/CreateDestroy.h"
 #include "qwxAudioPlugin/VST/qwxDllApp.h"
+#include "qwxAudioPlugin/VST/qwxPluginFactory.h"
 #include "qwxAudioPlugin/VST/wxVstEditor.h"
 #include "qwxMessage/qwxLog.h"
 
