@@ -36,17 +36,20 @@ void* openCompanion() {
         return nullptr;
     }
     char path[PATH_MAX];
+    char firstError[PATH_MAX + 256] = "";
     // Beside the name the host opened, then beside the file a link points at.
-    if (besideOf(self.dli_fname, path, sizeof path))
+    if (besideOf(self.dli_fname, path, sizeof path)) {
         if (void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) return handle;
-    const char* firstError = dlerror();
-    fprintf(stderr, "Vorlance: %s\n", firstError ? firstError : path);
+        const char* error = dlerror();
+        snprintf(firstError, sizeof firstError, "%s", error ? error : path);
+    }
     char real[PATH_MAX];
-    if (realpath(self.dli_fname, real) && besideOf(real, path, sizeof path) && strcmp(real, self.dli_fname)) {
+    if (realpath(self.dli_fname, real) && strcmp(real, self.dli_fname) && besideOf(real, path, sizeof path)) {
         if (void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) return handle;
         const char* error = dlerror();
         fprintf(stderr, "Vorlance: %s\n", error ? error : path);
     }
+    if (firstError[0]) fprintf(stderr, "Vorlance: %s\n", firstError);
     fprintf(stderr, "Vorlance: install " QWX_VST_COMPANION_FILE " beside Vorlance.so\n");
     return nullptr;
 }
