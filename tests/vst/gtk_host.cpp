@@ -1,10 +1,13 @@
-// A GTK 2 host of our own, as Debian's Ardour is one: GTK 2 is running, with
-// every GLib warning and critical made fatal, when the plug-in is loaded,
-// instantiated, run and asked for its editor. The plug-in must answer with no
-// editor, process as anywhere else, and leave the host's toolkit alone.
-// Usage: gtk2_host <Vorlance.so> <empty chain chunk>
+// A GTK host of our own, built once against GTK 2 (as Debian's Ardour is) and
+// once against GTK 3. The host's GTK is running when the plug-in is loaded,
+// instantiated, run and asked for its editor; the plug-in processes alike in
+// both. Under GTK 2, with every GLib warning and critical made fatal, it must
+// answer with no editor and leave the host's toolkit alone; under GTK 3, the
+// toolkit of the plug-in's own, it embeds its editor in the host's window.
+// Usage: gtk_host <Vorlance.so> <empty chain chunk>
 #include <dlfcn.h>
 #include <gdk/gdkx.h>
+#include <X11/Xlib.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -74,7 +77,10 @@ int main(int argc, char** argv) {
     // A hang is a failure too.
     alarm(60);
     gtk_init(&argc, &argv);
-    g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL));
+    const bool foreign = GTK_MAJOR_VERSION != 3;
+    // The toolkit, started inside a running GTK 3, warns once that the locale
+    // was set before it: only a foreign GTK's host is held to no warning at all.
+    if (foreign) g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 320, 200);
     gtk_widget_show_all(window);
@@ -91,7 +97,7 @@ int main(int argc, char** argv) {
     AEffect* effect = entry(hostCallback);
     check(effect != nullptr && effect->magic == kEffectMagic, "effect made");
     if (!effect) return 1;
-    check(!(effect->flags & effFlagsHasEditor), "no editor announced");
+    check(!(effect->flags & effFlagsHasEditor) == foreign, foreign ? "no editor announced" : "editor announced");
     check(effect->numParams == 33, "33 parameters for the host's own controls");
 
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0);
@@ -127,16 +133,39 @@ int main(int argc, char** argv) {
     const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 1, 0, &state, 0);
     check(size > 0 && state, "state saved");
 
-    // The editor asked for anyway, into a real GTK 2 window: refused.
+    // The editor asked for, into a real window of the host's toolkit.
     ERect* rect = nullptr;
     effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0);
     const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(window));
-    check(effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(xid), 0) == 0, "editor refused");
-    effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+    const VstIntPtr opened = effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(xid), 0);
+    check(opened == (foreign ? 0 : 1), foreign ? "editor refused" : "editor opened");
+    for (int i = 0; i < 20; ++i) {
+        effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+        runMainLoop(20);
+    }
+    if (!foreign) {
+        // The editor is the host window's child, of the size it asked for.
+        Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        bool found = false;
+        if (rect && XQueryTree(display, xid, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(display, children[i], &a) && a.width == rect->right - rect->left &&
+                    a.height == rect->bottom - rect->top && a.map_state == IsViewable)
+                    found = true;
+            }
+            XFree(children);
+        }
+        check(found, "the editor shows inside the host window");
+    }
     effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
     runMainLoop(200);
-    // GTK 3 never started in this process: it would have registered its own types.
-    check(g_type_from_name("GdkX11Display") == 0 && g_type_from_name("GtkCssProvider") == 0, "GTK 3 never started");
+    // GTK 3 never started in a GTK 2 process: it would have registered its own types.
+    if (foreign)
+        check(g_type_from_name("GdkX11Display") == 0 && g_type_from_name("GtkCssProvider") == 0,
+              "GTK 3 never started");
 
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0);
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
