@@ -116,7 +116,7 @@ bool wxVstEditor::open(void* window) {
     TKL_SCOPE("open");
     if (isOpen()) close();
     if (!window || !startToolkit() || !qwxToolkitHasDisplay()) {
-        TKLLOG(TKL_LOG_WARNING, "No host window or no display: the editor stays closed");
+        TKLLOG(TKL_LOG_WARNING, "No host window, no display or the host runs another GTK: the editor stays closed");
         return false;
     }
     systemWindow = window;
