@@ -374,4 +374,24 @@ TEST(BundleFilesTest, CompanionFoundBesideTheBundleOrWhereItsLinkPoints) {
     ASSERT_EQ(system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
 }
 
+// A render server without a display: the editor refuses, the sound is as anywhere.
+TEST(NoDisplayTest, EditorRefusedAndSoundUnaffected) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [] {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        Effect effect;
+        if (!effect.get()) std::_Exit(2);
+        effect.start(kRate);
+        effect.setChunk(readFile(fixture("preset/chunk/empty.chunk")));
+        ERect* rect = nullptr;
+        effect.dispatch(effEditGetRect, 0, 0, &rect);
+        if (effect.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x400001))) != 0) std::_Exit(3);
+        double right = 0;
+        const double left = toneThrough(effect, &right);
+        std::_Exit(std::fabs(left - kToneDb) < 0.2 && std::fabs(right - kToneDb) < 0.2 ? 0 : 4);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
