@@ -1,10 +1,8 @@
-// The one factory every deliverable gets its engine from, and its counterpart.
+// The one factory every deliverable gets its engine from, and its counterpart,
+// declared where the plug-in shells that call it can see it. This product's
+// definitions set the message-box title and the folders, read "qualitymode" and
+// build the real-time or the mix-down engine; destroying deletes the engines in
+// slot 0 of both kinds.
 #pragma once
 
-class qwxFormatWrapper;
-
-// Sets the message-box title and the folders, reads "qualitymode" and builds the
-// real-time or the mix-down engine into slot 0 of the wrapper, then selects it.
-void createOurNativePlug(qwxFormatWrapper* wrapper);
-// Deletes the engines in slot 0 of both kinds and leaves no current engine.
-void destroyOurNativePlug(qwxFormatWrapper* wrapper);
+#include "qwxAudioPlugin/VST/qwxPluginFactory.h"

@@ -18,6 +18,8 @@ PACKAGES=(
   liblilv-dev guitarix-lv2 x42-plugins calf-plugins
   # real third-party Linux VST 2 plug-ins the hosting tests load
   lsp-plugins-vst dpf-plugins-vst zam-plugins
+  # the GTK 2 test host that loads our VST plug-in as Debian's Ardour would
+  libgtk2.0-dev
 )
 
 missing=()

@@ -26,10 +26,11 @@ mkdir -p "$VORLANCE_SHARED_DIR/banks"
   printf "$(le32 2)$(le32 0)"; name512 "Test bank"; head -c 512 /dev/zero
   printf "$(le32 0)"; name512 "Splitter trio"; printf "$(le32 "$(stat -c %s "$trio")")"; cat "$trio"
 } >"$VORLANCE_SHARED_DIR/banks/0.bank"
-cp "$plugin" "$work/vst/Vorlance.so"
+# Installed as a user does: the bundle and its companion, side by side.
+cp "$plugin" "$plugin.core" "$work/vst/"
 # The host trusts a scan cache only when it is newer than the bundle, to the
 # second: the copy gets a time in the past.
-touch -d "@$(($(date +%s) - 60))" "$work/vst/Vorlance.so"
+touch -d "@$(($(date +%s) - 60))" "$work/vst/Vorlance.so" "$work/vst/Vorlance.so.core"
 export LXVST_PATH=$work/vst VST_PATH=$work/vst
 
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$work/vst/Vorlance.so"

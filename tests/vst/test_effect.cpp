@@ -1,6 +1,9 @@
 // The plug-in as a host sees it: the effect record, names, parameters, state,
 // audio and MIDI, all through the built bundle's entry points.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -322,6 +325,73 @@ TEST_F(EffectTest, SizeBeforeTheEditorOpens) {
     EXPECT_GE(rect->right, 750);
     EXPECT_EQ(rect->bottom % 64, 0);
     EXPECT_GT(rect->bottom, 0);
+}
+
+// What a host that loads or scans the bundle gets: no toolkit library at all.
+// The companion beside it is the one that needs the toolkit.
+TEST(BundleFilesTest, TheBundleNeedsNoToolkit) {
+    const std::string bundle = VLX_VST_PLUGIN;
+    const std::string companion = bundle.substr(0, bundle.rfind('/') + 1) + "Vorlance.so.core";
+    const auto ldd = [](const std::string& path) {
+        std::string out;
+        if (FILE* pipe = popen(("ldd '" + path + "' 2>&1").c_str(), "r")) {
+            char line[512];
+            while (fgets(line, sizeof line, pipe)) out += line;
+            pclose(pipe);
+        }
+        return out;
+    };
+    const std::string bundleNeeds = ldd(bundle), companionNeeds = ldd(companion);
+    for (const char* toolkit : {"libgtk", "libgdk", "libwx_", "libX11", "libglib"})
+        EXPECT_EQ(bundleNeeds.find(toolkit), std::string::npos) << toolkit << " in\n" << bundleNeeds;
+    EXPECT_NE(companionNeeds.find("libgtk-3.so"), std::string::npos) << companionNeeds;
+    // Hosts scanning the folder for *.so files pass the companion by, and it
+    // has no entry they would take for a plug-in.
+    void* handle = dlopen(companion.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    EXPECT_EQ(dlsym(handle, "VSTPluginMain"), nullptr);
+    EXPECT_EQ(dlsym(handle, "main"), nullptr);
+}
+
+// Each case in a fresh process: the bundle from a folder of links (as hosts'
+// plug-in folders often are) finds its companion; a bundle copied alone
+// answers no effect instead of crashing the host.
+TEST(BundleFilesTest, CompanionFoundBesideTheBundleOrWhereItsLinkPoints) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char folder[] = "/tmp/vlx-vst-files-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string linked = std::string(folder) + "/linked.so", alone = std::string(folder) + "/alone/Vorlance.so";
+    ASSERT_EQ(symlink(VLX_VST_PLUGIN, linked.c_str()), 0);
+    ASSERT_EQ(system(("mkdir '" + std::string(folder) + "/alone' && cp '" VLX_VST_PLUGIN "' '" + alone + "'").c_str()), 0);
+    const auto effectFrom = [](const std::string& path) {
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        VstPluginMainProc entry = handle ? reinterpret_cast<VstPluginMainProc>(dlsym(handle, "VSTPluginMain")) : nullptr;
+        AEffect* effect = entry ? entry(&hostCallback) : nullptr;
+        std::_Exit(!handle ? 2 : effect && effect->magic == kEffectMagic ? 0 : 3);
+    };
+    EXPECT_EXIT(effectFrom(linked), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(effectFrom(alone), ::testing::ExitedWithCode(3), "install Vorlance.so.core beside Vorlance.so");
+    ASSERT_EQ(system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+}
+
+// A render server without a display: the editor refuses, the sound is as anywhere.
+TEST(NoDisplayTest, EditorRefusedAndSoundUnaffected) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [] {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        Effect effect;
+        if (!effect.get()) std::_Exit(2);
+        effect.start(kRate);
+        effect.setChunk(readFile(fixture("preset/chunk/empty.chunk")));
+        ERect* rect = nullptr;
+        effect.dispatch(effEditGetRect, 0, 0, &rect);
+        if (effect.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x400001))) != 0) std::_Exit(3);
+        double right = 0;
+        const double left = toneThrough(effect, &right);
+        std::_Exit(std::fabs(left - kToneDb) < 0.2 && std::fabs(right - kToneDb) < 0.2 ? 0 : 4);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "VstTestHost.h"
 #include "qwxAudioPlugin/VST/qwxDllApp.h"
 #include "qwxAudioPlugin/VST/qwxVSTWrapper.h"
+#include "qwxAudioPlugin/VST/wxVstEditor.h"
 
 using namespace vsttest;
 
@@ -76,17 +77,37 @@ TEST_F(HooksTest, AWrappedInstanceTellsTheHostNothing) {
     EXPECT_EQ(wrapper->currentEngine->findFirstFromStock(id), -1);
 }
 
-TEST_F(HooksTest, OneToolkitForAllInstances) {
-    MyDllApp* app = g_pApp;
-    ASSERT_NE(app, nullptr);
+// Making and running instances starts no toolkit; the editor's first size
+// query does, once for the process, and every editor counts as one user.
+TEST_F(HooksTest, TheToolkitStartsWithTheEditorOnceForAllInstances) {
     const int users = qwxToolkitUsers();
     {
         qwxVSTWrapper second(&hostCallback);
-        EXPECT_EQ(g_pApp, app);
-        EXPECT_EQ(qwxToolkitUsers(), users + 1);
-        EXPECT_NE(second.currentEngine, wrapper->currentEngine);
+        float in[64] = {0}, out[2][64];
+        float* ins[2] = {in, in};
+        float* outs[2] = {out[0], out[1]};
+        second.processReplacing(ins, outs, 64);
+        void* chunk = nullptr;
+        EXPECT_GT(second.getChunk(&chunk, false), 0);
+        EXPECT_EQ(qwxToolkitUsers(), users);
+        if (users == 0) {
+            EXPECT_EQ(wxAppConsole::GetInstance(), nullptr);
+        }
+
+        ERect* rect = nullptr;
+        ASSERT_TRUE(wrapper->getVstEditor()->getRect(&rect));
+        ASSERT_TRUE(second.getVstEditor()->getRect(&rect));
+        ASSERT_TRUE(second.getVstEditor()->getRect(&rect));
+        EXPECT_EQ(qwxToolkitUsers(), users + 2);
+        // Without a display the toolkit runs without an application object.
+        wxAppConsole* app = wxAppConsole::GetInstance();
+        EXPECT_EQ(app != nullptr, qwxToolkitHasDisplay());
+        EXPECT_EQ(rect->bottom, second.currentEngine->getGUISize().GetHeight());
+        qwxVSTWrapper third(&hostCallback);
+        third.getVstEditor()->getRect(&rect);
+        EXPECT_EQ(wxAppConsole::GetInstance(), app);
     }
-    EXPECT_EQ(qwxToolkitUsers(), users);
+    EXPECT_EQ(qwxToolkitUsers(), users + 1);
     EXPECT_EQ(getBundlePackageName(), std::string("Vorlance.vst"));
 }
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "Vorlance_lib/CreateDestroy.h"
 #include "qwxAudioPlugin/AU/qwxAuComponentEntry.h"
 #include "qwxAudioPlugin/AU/qwxAuWrapperView.h"
 #include "qwxAudioPlugin/VST/qwxDllApp.h"
+#include "qwxAudioPlugin/VST/qwxPluginFactory.h"
 #include "qwxMessage/qwxLog.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "qwxAudioPlugin/VST/qwxDllApp.h"
 
+#include <dlfcn.h>
 #include <gdk/gdk.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -44,6 +45,10 @@ wxEventLoopBase* s_loop = nullptr;
 
 bool qwxAcquireToolkit() {
     if (!s_started) {
+        if (const int foreign = qwxForeignGtkVersion()) {
+            TKLLOG(TKL_LOG_WARNING, "The host runs GTK %d: the toolkit stays stopped", foreign);
+            return false;
+        }
         // Asked of the console base: wxTheApp casts to the GUI class, which a
         // console host's application object is not.
         if (wxAppConsole* host = wxAppConsole::GetInstance()) {
@@ -71,6 +76,22 @@ bool qwxAcquireToolkit() {
     }
     ++s_users;
     return true;
+}
+
+int qwxForeignGtkVersion() {
+    // Asked of the loader only: nothing is loaded or started by asking.
+    struct Foreign {
+        const char* soname;
+        int version;
+    };
+    static const Foreign foreign[] = {{"libgtk-x11-2.0.so.0", 2}, {"libgtk-4.so.1", 4}};
+    for (const Foreign& f : foreign) {
+        if (void* handle = dlopen(f.soname, RTLD_LAZY | RTLD_NOLOAD)) {
+            dlclose(handle);
+            return f.version;
+        }
+    }
+    return 0;
 }
 
 void qwxReleaseToolkit() {

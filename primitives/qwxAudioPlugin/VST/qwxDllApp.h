@@ -24,6 +24,10 @@ void qwxReleaseToolkit();
 int qwxToolkitUsers();
 // True when windows can be made (a display was found at start).
 bool qwxToolkitHasDisplay();
+// The GTK major version of the host process when it is not ours (2 in a GTK 2
+// host, 4 in a GTK 4 host), else 0. Both in one process clash in the shared
+// type system, so with a foreign one our toolkit must never start.
+int qwxForeignGtkVersion();
 // Dispatches up to maxEvents pending toolkit events and the toolkit's own
 // queued events; nested calls (from inside a dispatched event) do nothing.
 void qwxPumpToolkit(int maxEvents);

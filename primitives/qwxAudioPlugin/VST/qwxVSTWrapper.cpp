@@ -1,10 +1,11 @@
 #include "qwxAudioPlugin/VST/qwxVSTWrapper.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
-#include "Vorlance_lib/CreateDestroy.h"
 #include "qwxAudioPlugin/VST/qwxDllApp.h"
+#include "qwxAudioPlugin/VST/qwxPluginFactory.h"
 #include "qwxAudioPlugin/VST/wxVstEditor.h"
 #include "qwxMessage/qwxLog.h"
 
@@ -45,10 +46,21 @@ bool validateVSThost(audioMasterCallback host) {
 }
 
 qwxVSTWrapper::qwxVSTWrapper(audioMasterCallback hostCallback) : AudioEffectX(hostCallback, kPrograms, 0) {
-    toolkitAcquired = qwxAcquireToolkit();
     createOurNativePlug(this);
     editor = new wxVstEditor(this, currentEngine);
     setEditor(editor);
+    // The host shows its own controls then; its toolkit and ours cannot share a process.
+    if (const int foreign = qwxForeignGtkVersion()) {
+        cEffect.flags &= ~effFlagsHasEditor;
+        static bool told = false;
+        if (!told) {
+            told = true;
+            TKLLOG(TKL_LOG_WARNING, "The host runs GTK %d: the editor is off and the host shows its own controls",
+                   foreign);
+            std::fprintf(stderr, "Vorlance: the host runs GTK %d; the editor is off and the host shows its own controls\n",
+                         foreign);
+        }
+    }
     TKLLOG(TKL_LOG_STATUS, "GUI offset x: %d", guiOffsetX);
     TKLLOG(TKL_LOG_STATUS, "GUI offset y: %d", guiOffsetY);
     setUniqueID(getVSTId());
@@ -71,7 +83,6 @@ qwxVSTWrapper::~qwxVSTWrapper() {
     destroyOurNativePlug(this);
     delete[] chunkBuffer;
     chunkBuffer = nullptr;
-    if (toolkitAcquired) qwxReleaseToolkit();
 }
 
 void qwxVSTWrapper::open() {

@@ -85,7 +85,6 @@ private:
     // Set by the adapter's notice that it wraps us; only this instance stops
     // taking and giving host automation.
     bool hostAutomationOff = false;
-    bool toolkitAcquired = false;
 };
 
 // Unique id of the effect, the bytes '0' '7' 's' '1'.

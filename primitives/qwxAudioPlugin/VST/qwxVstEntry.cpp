@@ -1,18 +1,12 @@
-// The bundle's entry: the one exported function and its alias "main", which
-// some Linux hosts look for.
+// The effect's entry inside the companion library, called by the loader that
+// hosts see (qwxVstLoader.cpp). Hosts never find it themselves: it is not
+// exported under a VST entry name.
 #include "platform/VstPluginInterface.h"
 #include "qwxAudioPlugin/VST/qwxVSTWrapper.h"
+#include "qwxAudioPlugin/VST/qwxVstCompanion.h"
 
-#define QWX_VST_EXPORT extern "C" __attribute__((visibility("default")))
-
-QWX_VST_EXPORT AEffect* VSTPluginMain(audioMasterCallback host) {
+extern "C" __attribute__((visibility("default"))) AEffect* QWX_VST_COMPANION_ENTRY(audioMasterCallback host) {
     if (!validateVSThost(host)) return nullptr;
     qwxVSTWrapper* effect = new qwxVSTWrapper(host);
     return effect->getAeffect();
-}
-
-// A C function may not be called main in C++; the symbol gets the name.
-QWX_VST_EXPORT AEffect* qwxVstMainAlias(audioMasterCallback host) __asm__("main");
-AEffect* qwxVstMainAlias(audioMasterCallback host) {
-    return VSTPluginMain(host);
 }

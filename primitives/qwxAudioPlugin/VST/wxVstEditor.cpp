@@ -32,13 +32,23 @@ wxVstEditor::wxVstEditor(qwxVSTWrapper* owner, Vw_miscNativeAccess* nativeEngine
     wrapper->setEditor(this);
 }
 
-wxVstEditor::~wxVstEditor() {}
+wxVstEditor::~wxVstEditor() {
+    if (toolkitAcquired) qwxReleaseToolkit();
+}
 
 AudioEffectX* wxVstEditor::getEffect() {
     return wrapper;
 }
 
+bool wxVstEditor::startToolkit() {
+    if (!toolkitAcquired && !qwxForeignGtkVersion()) toolkitAcquired = qwxAcquireToolkit();
+    return toolkitAcquired;
+}
+
+// The size depends on the screen and the toolkit's scroll bar, so the host's
+// size query, which comes just before it opens the editor, starts the toolkit.
 bool wxVstEditor::getRect(ERect** out) {
+    startToolkit();
     const wxSize size = engine->getGUISize();
     rect.top = 0;
     rect.left = 0;
@@ -100,12 +110,13 @@ qwxVstWindowChoice wxVstEditor::chooseWindow(const char* hostProduct, int hostVs
     return choice;
 }
 
-// The host passes an X11 window id; without a display no window can be made.
+// The host passes an X11 window id; without a display no window can be made,
+// and inside a host of another GTK version the toolkit may not start at all.
 bool wxVstEditor::open(void* window) {
     TKL_SCOPE("open");
     if (isOpen()) close();
-    if (!window || !qwxToolkitHasDisplay()) {
-        TKLLOG(TKL_LOG_WARNING, "No host window or no display: the editor stays closed");
+    if (!window || !startToolkit() || !qwxToolkitHasDisplay()) {
+        TKLLOG(TKL_LOG_WARNING, "No host window, no display or the host runs another GTK: the editor stays closed");
         return false;
     }
     systemWindow = window;

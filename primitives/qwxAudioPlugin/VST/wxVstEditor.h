@@ -42,6 +42,9 @@ public:
                                            Vw_miscNativeAccess* engine, const char* overrides);
 
 private:
+    // Starts the toolkit for this editor unless the host runs another GTK.
+    bool startToolkit();
+
     Vw_miscNativeAccess* engine;
     AudioEffectX* effectX;
     qwxVSTWrapper* wrapper;
@@ -49,4 +52,6 @@ private:
     qwxMacTLW* overlay = nullptr;
     qwxMacTlwHook* hook = nullptr;
     wxWindow* placeholder = nullptr;
+    // The toolkit starts with the first size query or opening, never before.
+    bool toolkitAcquired = false;
 };
