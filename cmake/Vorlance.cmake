@@ -58,11 +58,12 @@ function(vlx_component name)
   target_link_libraries(vlx_${name} PUBLIC ${ARG_LIBS} ${wxWidgets_LIBRARIES} Threads::Threads)
 endfunction()
 
-# vlx_test(AREA SOURCES... LIBS libs... [DISPLAY])
-# One test executable per area; DISPLAY tests run under xvfb-run (test.sh starts it).
+# vlx_test(AREA SOURCES... LIBS libs... [DISPLAY] [JACK])
+# One test executable per area; DISPLAY tests run under xvfb-run (test.sh starts it),
+# JACK tests one at a time against the JACK server.
 # Without a main() of its own the program gets the shared one (tests/support/TestMain.h).
 function(vlx_test area)
-  cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY;JACK" "" "SOURCES;LIBS" ${ARGN})
   vlx_sources_present(ok ${ARG_SOURCES})
   if(NOT ok)
     return()
@@ -74,7 +75,15 @@ function(vlx_test area)
     VLX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(props "")
   if(ARG_DISPLAY)
-    set(props PROPERTIES LABELS display)
+    list(APPEND props LABELS display)
+  endif()
+  # PortAudio lists every JACK client with ports as a device: tests that read the
+  # device list run one at a time, so no other test's client changes it.
+  if(ARG_JACK)
+    list(APPEND props RESOURCE_LOCK jack)
+  endif()
+  if(props)
+    list(PREPEND props PROPERTIES)
   endif()
   gtest_discover_tests(test_${area} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
