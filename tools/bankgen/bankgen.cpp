@@ -34,7 +34,7 @@ const double kTargetRmsDb = -18.0;
 const char* kBankName = "Amp tour";
 
 // Program names, in words a guitarist would use; an amp not listed here is named
-// from its chooser description.
+// by its identifier until it gets a row.
 const struct {
     const char* id;
     const char* name;
