@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and starts the standalone program.
+# Sets up what is missing, builds the standalone program and its data (first
+# bank, user guide), and starts it. Tests and benchmarks are left to ./test.sh.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./scripts/setup-deps.sh
+./scripts/setup-deps.sh --run
 
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
-./scripts/install-data.sh
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVLX_BUILD_TESTS=OFF -DVLX_BUILD_BENCH=OFF
+cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}" --target Vorlance_Live firstbank userguide
+BUILD_DIR="$BUILD_DIR" ./scripts/install-data.sh
 
 if [ -x "$BUILD_DIR/Vorlance_Live_All/Vorlance_Live" ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -4,19 +4,19 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./scripts/setup-deps.sh
+./scripts/setup-deps.sh --all
 
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_TESTS=ON -DVLX_BUILD_BENCH=ON
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 
 # Tests never touch the user's data folder.
 scratch=$(mktemp -d /tmp/vlx-test-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 export VORLANCE_SHARED_DIR="$scratch/shared"
-./scripts/install-data.sh "$VORLANCE_SHARED_DIR"
+BUILD_DIR="$BUILD_DIR" ./scripts/install-data.sh "$VORLANCE_SHARED_DIR"
 export XDG_DATA_HOME="$scratch/xdg"
 
 # A JACK dummy server of our own name (a clocked sound device without a card):

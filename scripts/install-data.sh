@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the project's data files into a shared data folder (created when missing).
 # Usage: scripts/install-data.sh [folder]; default: the folder the program uses.
+# The first bank and the user guide are made by the build: they are taken from
+# $BUILD_DIR (default: build) when it holds them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +14,7 @@ else
   dest="${XDG_DATA_HOME:-$HOME/.local/share}/Ostrel Electronics/Vorlance"
 fi
 
+build=${BUILD_DIR:-build}
 mkdir -p "$dest"
 install -m 0644 data/keys/utility_keys.txt "$dest/utility_keys.txt"
 
@@ -29,3 +32,23 @@ done
 # Speaker-model files of our own making (tools/spkgen).
 mkdir -p "$dest/speakers"
 install -m 0644 data/speakers/*.eq8 "$dest/speakers/"
+
+# Folders the program writes into but never creates: banks and saved module
+# parameter files.
+mkdir -p "$dest/banks" "$dest/moduleparams"
+
+# The first bank (made by tools/bankgen); a bank 0 of the user's own stays.
+if [ -f "$build/data/banks/0.bank" ]; then
+  if [ ! -e "$dest/banks/0.bank" ]; then
+    install -m 0644 "$build/data/banks/0.bank" "$dest/banks/0.bank"
+  fi
+else
+  echo "install-data: $build/data/banks/0.bank is not built yet (ninja -C $build firstbank)" >&2
+fi
+
+# The user guide (made by tools/guidegen from docs/userguide.txt).
+if [ -f "$build/docs/userguide.pdf" ]; then
+  install -m 0644 "$build/docs/userguide.pdf" "$dest/userguide.pdf"
+else
+  echo "install-data: $build/docs/userguide.pdf is not built yet (ninja -C $build userguide)" >&2
+fi

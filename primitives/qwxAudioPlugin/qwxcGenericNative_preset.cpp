@@ -110,6 +110,67 @@ void copyBounded(char* out, size_t size, const wxString& text) {
 
 qwxFileSelectorHooks* g_fileSelectorHooks = nullptr;
 
+// What a bank or program write that created nothing tells the user: what was not
+// done, then why, as far as the folder and the bank file show it. For a damaged
+// or write-protected bank the store has shown its own box already; then only the
+// log hears of it. bank: -1 none selected; newProgram: the write wanted a free id.
+void reportUnwritten(qwxPresetManager* store, const char* what, int bank, bool newProgram) {
+    wxString why;
+    bool shown = false;
+    const wxString folder = store ? store->folder() + "/banks" : wxString();
+    if (!store) {
+        why = "There is no bank store.";
+    } else if (!wxDirExists(folder)) {
+        why = wxString::Format("The folder\n%s\ndoes not exist, so no bank can be stored.\nThe set-up "
+                               "(scripts/install-data.sh) creates it.",
+                               folder);
+    } else if (bank == -1) {
+        why = "No bank is selected. Create one with the NEW button of the bank row first.";
+    } else if (bank < store->getFirstWritableBank()) {
+        why = "The bank is write-protected.";
+        shown = true;
+    } else if (bank > QWX_BANK_MAX_ID) {
+        why = wxString::Format("There is no free bank number: all %d are taken.", QWX_BANK_MAX_ID + 1);
+    } else if (!wxFileExists(store->BANK_FILE_NAME(bank))) {
+        why = wxString::Format("Bank %d does not exist.", bank);
+    } else {
+        BANK_FILE_HEADER header;
+        qwxProgramList programs;
+        bool whole = false;
+        const wxString path = store->BANK_FILE_NAME(bank);
+        if (!store->loadBankIntoRAM(path, &header, &programs, &whole)) {
+            why = wxString::Format("The bank file\n%s\ncannot be read.", path);
+        } else if (!whole) {
+            why = "The bank is damaged.";
+            shown = true;
+        } else if (newProgram && int(programs.size()) >= QWX_BANK_MAX_PROGRAMS) {
+            why = wxString::Format("The bank is full: it holds %d programs.", QWX_BANK_MAX_PROGRAMS);
+        } else {
+            why = wxString::Format("The file\n%s\ncould not be written (no permission, or the disk is full).", path);
+        }
+    }
+    TKLLOG(TKL_LOG_ERROR, "%s %s", what, narrow(why).c_str());
+    if (!shown) qwxMessage(wxOK | wxICON_HAND, "%s\n\n%s", what, narrow(why).c_str());
+}
+
+// The same for a new bank: either the folder is missing, every bank number is
+// taken, or the folder cannot be written.
+void reportNoNewBank(qwxPresetManager* store) {
+    const char* what = "No new bank was created.";
+    if (!store || !wxDirExists(store->folder() + "/banks")) {
+        reportUnwritten(store, what, -1, false);
+        return;
+    }
+    for (int id = std::max(0, store->getFirstWritableBank()); id <= QWX_BANK_MAX_ID; ++id)
+        if (!wxFileExists(store->BANK_FILE_NAME(id))) {
+            const wxString why = wxString::Format("The folder\n%s/banks\ncannot be written.", store->folder());
+            TKLLOG(TKL_LOG_ERROR, "%s %s", what, narrow(why).c_str());
+            qwxMessage(wxOK | wxICON_HAND, "%s\n\n%s", what, narrow(why).c_str());
+            return;
+        }
+    reportUnwritten(store, what, QWX_BANK_MAX_ID + 1, false);
+}
+
 }  // namespace
 
 void qwxSetFileSelectorHooks(qwxFileSelectorHooks* hooks) {
@@ -710,29 +771,46 @@ bool qwxcGenericNative<T, k>::loadProgram(int program) {
 template <typename T, int k>
 int qwxcGenericNative<T, k>::savePresetToBank(const wxString& bankName, int bank, const wxString& name,
                                               int program) {
+    const char* what = "The program was not saved.";
+    // With no bank the store would answer with its write-protection box.
+    if (!presetManager || bank < 0) {
+        reportUnwritten(presetManager, what, -1, program < 0);
+        return -1;
+    }
     char* chunk = nullptr;
     int size = 0;
-    if (!presetManager || !getPreset(&chunk, &size)) return -1;
+    if (!getPreset(&chunk, &size)) {
+        TKLLOG(TKL_LOG_ERROR, "%s The chain could not be stored as a program.", what);
+        qwxMessage(wxOK | wxICON_HAND, "%s\n\nThe chain could not be stored as a program.", what);
+        return -1;
+    }
     const int result = presetManager->savePresetToBank(bankName, bank, name, program, chunk, size);
     delete[] chunk;
     if (result >= 0) m_programBank.iCurrentProgram = result;
+    else reportUnwritten(presetManager, what, bank, program < 0);
     return result;
 }
 
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::clearProgram(bool keep) {
-    wxCriticalSectionLocker lock(engineLock);
-    if (!keep) {
-        if (m_programBank.iCurrentProgram == -1 || m_programBank.iCurrentBank == -1) {
-            OnSetPreset(nullptr, 0, true);
-            return false;
+    int unwritten = -1;
+    {
+        wxCriticalSectionLocker lock(engineLock);
+        if (!keep) {
+            if (m_programBank.iCurrentProgram == -1 || m_programBank.iCurrentBank == -1) {
+                OnSetPreset(nullptr, 0, true);
+                return false;
+            }
+            if (presetManager &&
+                presetManager->savePresetToBank(wxString(), m_programBank.iCurrentBank, wxString(),
+                                                m_programBank.iCurrentProgram, nullptr, 0) < 0)
+                unwritten = m_programBank.iCurrentBank;
+            m_programBank.iCurrentProgram = -1;
         }
-        if (presetManager)
-            presetManager->savePresetToBank(wxString(), m_programBank.iCurrentBank, wxString(),
-                                            m_programBank.iCurrentProgram, nullptr, 0);
-        m_programBank.iCurrentProgram = -1;
+        OnSetPreset(nullptr, 0, true);
     }
-    OnSetPreset(nullptr, 0, true);
+    // Told with the lock left, so that no box holds up the audio.
+    if (unwritten >= 0) reportUnwritten(presetManager, "The program was not deleted.", unwritten, false);
     return true;
 }
 
@@ -748,9 +826,13 @@ int qwxcGenericNative<T, k>::getCurrentlySelectedPreset() {
 
 template <typename T, int k>
 int qwxcGenericNative<T, k>::newBank() {
-    wxCriticalSectionLocker lock(engineLock);
-    const int bank = presetManager ? presetManager->newBank() : -1;
-    selectBank(bank);
+    int bank = -1;
+    {
+        wxCriticalSectionLocker lock(engineLock);
+        bank = presetManager ? presetManager->newBank() : -1;
+        selectBank(bank);
+    }
+    if (bank < 0) reportNoNewBank(presetManager);
     return bank;
 }
 
@@ -784,7 +866,21 @@ bool qwxcGenericNative<T, k>::exportBank() {
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::importBank() {
     const wxString path = chooseFile(m_pGUI, false, "bank", "Importing bank");
-    if (!path.empty()) selectBank(presetManager ? presetManager->importBank(path) : -1);
+    if (path.empty()) return true;
+    const int bank = presetManager ? presetManager->importBank(path) : -1;
+    selectBank(bank);
+    if (bank < 0) {
+        // A file that is no bank, or no room for it in the folder.
+        BANK_FILE_HEADER header;
+        if (presetManager && wxDirExists(presetManager->folder() + "/banks") &&
+            !presetManager->loadBankIntoRAM(path, &header, nullptr)) {
+            TKLLOG(TKL_LOG_ERROR, "The bank was not imported: %s is no bank file", narrow(path).c_str());
+            qwxMessage(wxOK | wxICON_HAND, "The bank was not imported.\n\n%s\nis no bank file, or of another version.",
+                       narrow(path).c_str());
+        } else {
+            reportNoNewBank(presetManager);
+        }
+    }
     return true;
 }
 
@@ -809,7 +905,11 @@ bool qwxcGenericNative<T, k>::exportProgram(const wxString& suffix) {
 
 template <typename T, int k>
 int qwxcGenericNative<T, k>::importProgram(const wxString& suffix) {
-    if (!presetManager || !presetManager->maySaveToThisBank(m_programBank.iCurrentBank)) return -1;
+    if (!presetManager || m_programBank.iCurrentBank < 0) {
+        reportUnwritten(presetManager, "The program was not imported.", -1, true);
+        return -1;
+    }
+    if (!presetManager->maySaveToThisBank(m_programBank.iCurrentBank)) return -1;
     int target = m_programBank.iCurrentProgram;
     if (target >= 0 &&
         qwxMessage(wxYES_NO,
@@ -827,8 +927,10 @@ int qwxcGenericNative<T, k>::importProgram(const wxString& suffix) {
         case QWX_PROGRAM_FILE_CORRUPT: qwxMessage(wxOK | wxICON_HAND, "File is corrupt."); return -1;
         default: return -1;
     }
-    return presetManager->savePresetToBank(wxString(), m_programBank.iCurrentBank, name, target, chunk.data(),
-                                           chunk.capacity());
+    const int stored = presetManager->savePresetToBank(wxString(), m_programBank.iCurrentBank, name, target,
+                                                       chunk.data(), chunk.capacity());
+    if (stored < 0) reportUnwritten(presetManager, "The program was not imported.", m_programBank.iCurrentBank, target < 0);
+    return stored;
 }
 
 template <typename T, int k>

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +21,8 @@ inline int runPluginTests(int argc, char** argv, std::string pattern) {
     if (!dir) return 2;
     const std::string install = std::string("'") + VLX_SOURCE_DIR + "/scripts/install-data.sh' '" + dir + "' >/dev/null";
     if (std::system(install.c_str()) != 0) return 2;
+    // The shells are tested from an empty chain; the first bank has tests of its own.
+    std::remove((std::string(dir) + "/banks/0.bank").c_str());
     setenv("VORLANCE_SHARED_DIR", dir, 1);
     // A toolkit assertion inside the plug-in fails the test; the toolkit loads with the plug-in.
     setenv("G_DEBUG", "fatal-criticals", 1);
