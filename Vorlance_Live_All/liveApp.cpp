@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 
@@ -92,9 +94,21 @@ mainFrame* qwxBuildMainWindow(Vw_miscNativeAccess* engine, qwxFormatWrapper* wra
 namespace {
 
 // Ctrl-C in the terminal or a polite kill closes the window the ordinary way,
-// so the program and the preferences are kept.
+// so the program and the preferences are kept. A modal dialog (the device
+// dialogs live on the stack of their caller) is ended first, and the window
+// closes once its loop has returned: deleting it from inside that loop would
+// destroy the dialog under its caller.
 void closeOnSignal(int /*signal*/) {
-    if (g_pApp && g_pApp->frame) g_pApp->frame->Close(true);
+    if (!g_pApp || !g_pApp->frame) return;
+    if (wxEventLoopBase::GetActive() == g_pApp->GetMainLoop()) {
+        g_pApp->frame->Close(true);
+        return;
+    }
+    for (wxWindow* w : wxTopLevelWindows) {
+        wxDialog* dialog = wxDynamicCast(w, wxDialog);
+        if (dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+    }
+    g_pApp->CallAfter([] { closeOnSignal(0); });
 }
 
 }  // namespace

@@ -443,3 +443,17 @@ TEST_F(LiveProgram, WithoutAnyDeviceSaysHowToStartOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A polite kill while the first start's device dialog is open: the dialog ends,
+// then the window closes; the program exits normally.
+TEST_F(LiveProgram, PoliteKillWhileTheDeviceDialogIsOpenExitsCleanly) {
+    // No preferences: the start timer (2.5 s) opens the dialog and waits in it.
+    Program program;
+    ASSERT_TRUE(program.start());
+    std::this_thread::sleep_for(6s);
+    EXPECT_EQ(program.stop(), 0);
+}
+
+}  // namespace
