@@ -5,7 +5,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <memory>
 #include <new>
 
 #include "Vorlance/effect/EqPanels.h"
@@ -194,7 +193,7 @@ void fx_noisegate<T, k>::retuneBand4(const PRESET_FX_NOISEGATE& p, T sr) {
 // The prepared design serves when the record and rate are those it was made for.
 template <typename T, int k>
 bool fx_noisegate<T, k>::takePrepared(int stage, T sr) {
-    const bool ready = prepared.valid && prepared.design && prepared.stage == stage && prepared.sr == sr;
+    const bool ready = prepared.valid && prepared.stage == stage && prepared.sr == sr;
     prepared.valid = false;
     if (!ready) return false;
     const PRESET_FX_NOISEGATE& a = prepared.record;
@@ -202,10 +201,9 @@ bool fx_noisegate<T, k>::takePrepared(int stage, T sr) {
     if (std::memcmp(&a.bandSetting, &b.bandSetting, sizeof a.bandSetting) != 0 ||
         std::memcmp(&a.bandDb, &b.bandDb, sizeof a.bandDb) != 0)
         return false;
-    const Table& made = prepared.design->table;
     for (int n = 0; n < 4; ++n) {
         if (stage != n && stage != -1) continue;
-        for (int i = 0; i < kSteps; ++i) std::memcpy(coefficientTable[i][n], made[i][n], sizeof(T) * 5);
+        for (int i = 0; i < kSteps; ++i) std::memcpy(coefficientTable[i][n], spareTable[i][n], sizeof(T) * 5);
     }
     return true;
 }
@@ -232,28 +230,30 @@ int fx_noisegate<T, k>::paramToCore(int id, float value) {
         case 78: field = &p.bandDb[3]; break;
         default: return Base::paramToCore(id, value);
     }
+    // Nobody waits for the design slot, so that a writer holding the engine lock
+    // never waits for one that waits for that lock: while another writer designs,
+    // this one designs under the lock.
+    std::unique_lock<std::mutex> one(designing, std::try_to_lock);
+    if (!one.owns_lock()) return Base::paramToCore(id, value);
     PRESET_FX_NOISEGATE next;
     T sr;
     {
         VlxEngineLock section(this->engine);
         next = p;
         sr = T(this->getSampleRate());
+        prepared.valid = false;
     }
     *reinterpret_cast<float32le*>(reinterpret_cast<char*>(&next) + (reinterpret_cast<char*>(field) -
                                                                       reinterpret_cast<char*>(&p))) = value;
-    // Without room for a table of its own the write designs under the lock.
-    std::unique_ptr<Design> made(new (std::nothrow) Design);
-    if (made) design(made->table, next, sr, stage);
-    // Handed over and taken inside one section, so no other writer sees it.
+    design(spareTable, next, sr, stage);
+    // Published and taken inside one section, so no other writer sees it.
     VlxEngineLock section(this->engine);
     prepared.record = next;
     prepared.sr = sr;
     prepared.stage = stage;
-    prepared.design = made.get();
-    prepared.valid = made != nullptr;
+    prepared.valid = true;
     const int answer = Base::paramToCore(id, value);
     prepared.valid = false;
-    prepared.design = nullptr;
     return answer;
 }
 

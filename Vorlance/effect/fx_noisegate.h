@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "Vorlance/VlxModule.h"
 #include "filters/qwxcGenfilter.h"
@@ -101,21 +102,17 @@ private:
     // Designs the columns of the stages `stage` names from a record at a rate.
     void design(Table& table, const PRESET_FX_NOISEGATE& p, T sr, int stage) const;
     void retuneBand4(const PRESET_FX_NOISEGATE& p, T sr);
-    // A design made outside the engine lock for the record it would find. Each
-    // writer designs into its own table and hands it over inside one section of
-    // the lock, so writers never wait for each other while they wait for the lock.
-    struct Design {
-        Table table;
-    };
+    // A design made outside the engine lock for the record it would find.
     struct Prepared {
         bool valid = false;
         int stage = 0;
         T sr = 0;
         PRESET_FX_NOISEGATE record;
-        const Design* design = nullptr;
     };
     bool takePrepared(int stage, T sr);
+    Table spareTable = {};
     Prepared prepared;
+    std::mutex designing;  // only ever tried, never waited for; never taken by the audio thread
     void writeBandConstants();
     void setThreshold(int stage, float value);
     void learn();

@@ -208,7 +208,6 @@ public:
     void setExternalSampleRate(float rate) override;
     void setChannels(int channels) override;
     void setMaximumBlockSize(int samples) override;
-    int getMaximumBlockSize() const { return maximumBlockSize.load(); }
     // Host samples a block may have before it is processed in parts.
     int getPreparedBlockSize() const { return preparedBlock.load(); }
     AUTO_PARAMETER_INFO* getAutomatableParameterInfo(int hostIndex) override;

@@ -606,15 +606,8 @@ void qwxcGenericNative<T, k>::walkChain(int n, int count) {
     mainStream.length = n;
     mainStream.buffers = channelBuffers;
     mainStream.channels = count;
-    for (INTERNAL_STREAM_INFO<T, k>* path : {&pathAStream, &pathBStream}) {
-        if (n <= path->length) continue;
-        path->length = 0;
-        for (qwxSafeStorage<T>& buffer : path->channel) {
-            buffer.release();
-            if (!buffer.enlarge(n)) return;  // no room for the paths: the chain is left out
-        }
-        path->length = n;
-    }
+    // The paths are sized with the channel buffers, and blocks are cut to fit both.
+    if (n > pathAStream.length || n > pathBStream.length) return;
     pathAStream.buffers = pathAStream.channel;
     pathBStream.buffers = pathBStream.channel;
 
