@@ -230,7 +230,11 @@ int fx_noisegate<T, k>::paramToCore(int id, float value) {
         case 78: field = &p.bandDb[3]; break;
         default: return Base::paramToCore(id, value);
     }
-    std::lock_guard<std::mutex> one(designing);
+    // Nobody waits for the design slot, so that a writer holding the engine lock
+    // never waits for one that waits for that lock: while another writer designs,
+    // this one designs under the lock.
+    std::unique_lock<std::mutex> one(designing, std::try_to_lock);
+    if (!one.owns_lock()) return Base::paramToCore(id, value);
     PRESET_FX_NOISEGATE next;
     T sr;
     {

@@ -112,7 +112,7 @@ private:
     bool takePrepared(int stage, T sr);
     Table spareTable = {};
     Prepared prepared;
-    std::mutex designing;  // one writer designs at a time; never taken by the audio thread
+    std::mutex designing;  // only ever tried, never waited for; never taken by the audio thread
     void writeBandConstants();
     void setThreshold(int stage, float value);
     void learn();

@@ -42,6 +42,15 @@ int reverb_3<T, k>::OnParamFromCore(int id, float& f, int& i, bool& b) {
     return 1;
 }
 
+// The file is read under the engine lock: the blocks are skipped from before the
+// lock is taken, so none waits for it.
+template <typename T, int k>
+int reverb_3<T, k>::paramToCore(int id, const wxString& text) {
+    if (id != VLX_PARAM_IMPULSE_FILE) return Base::paramToCore(id, text);
+    qwxSilentEdit silent(this->engine);
+    return Base::paramToCore(id, text);
+}
+
 // A name longer than the field holds is cut at a character boundary.
 template <typename T, int k>
 int reverb_3<T, k>::OnParamToCore(int id, const wxString& text) {

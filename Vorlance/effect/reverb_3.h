@@ -38,6 +38,7 @@ public:
     using Base = VlxModule<reverb_3<T, k>, PRESET_REVERB_3, T, k>;
     using Base::OnParamFromCore;
     using Base::OnParamToCore;
+    using Base::paramToCore;
     static constexpr const VLX_MODULE_IDENTITY& identity = reverb_3_identity;
 
     explicit reverb_3(qwxcGenericNative<T, k>* engine);
@@ -47,6 +48,7 @@ public:
     void applyParam(int, float) {}
     int OnParamToCore(int id, float f, int i, bool b) override;
     int OnParamFromCore(int id, float& f, int& i, bool& b) override;
+    int paramToCore(int id, const wxString& text) override;
     int OnParamToCore(int id, const wxString& text) override;
     int OnParamFromCore(int id, wxString& text) override;
     void OnPrepare() override;

@@ -3,6 +3,7 @@
 #include <wx/filefn.h>
 
 #include "Vorlance/speaker/ImpulsePanels.h"
+#include "qwxConvolver/qwxcImpulseFile.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxmmFileHandling/qwxFile.h"
 
@@ -70,6 +71,22 @@ void convolver<T, k>::applyParam(int id, float v) {
     }
 }
 
+// The ids that load the file hold the engine lock for as long as the file takes:
+// the blocks are skipped from before the lock is taken, so none waits for it.
+template <typename T, int k>
+int convolver<T, k>::paramToCore(int id, bool value) {
+    if (id != VLX_PARAM_FORCE_DOWNSAMPLING && id != VLX_PARAM_HIGH_RESOLUTION) return Base::paramToCore(id, value);
+    qwxSilentEdit silent(this->engine);
+    return Base::paramToCore(id, value);
+}
+
+template <typename T, int k>
+int convolver<T, k>::paramToCore(int id, const wxString& text) {
+    if (id != VLX_PARAM_IMPULSE_FILE) return Base::paramToCore(id, text);
+    qwxSilentEdit silent(this->engine);
+    return Base::paramToCore(id, text);
+}
+
 template <typename T, int k>
 int convolver<T, k>::OnParamToCore(int id, const wxString& text) {
     if (id != VLX_PARAM_IMPULSE_FILE) return 0;
@@ -118,6 +135,11 @@ void convolver<T, k>::loadFile() {
     float rate = this->getSampleRate();
     if (halfRate) rate *= 0.5f;
     loadedPath = path;
+    if (qwxImpulseIsSpecialFile(path)) {
+        // No taps, as for a file that cannot be read; opening a pipe could block.
+        qwxReportImpulseFault(path, QWX_IMPULSE_NOT_FILE, 0);
+        return;
+    }
     // The object reports a file it cannot read itself, posted to the GUI thread.
     impulse = new (std::nothrow) qwxcConvolver<T, k>(path, 0, rate, p.highResolution ? -48.0f : -32.0f, true);
 }

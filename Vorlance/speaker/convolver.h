@@ -60,6 +60,7 @@ public:
     using Base = VlxModule<convolver<T, k>, PRESET_CONVOLVER, T, k>;
     using Base::OnParamFromCore;
     using Base::OnParamToCore;
+    using Base::paramToCore;
     static constexpr const VLX_MODULE_IDENTITY& identity = convolver_identity;
 
     explicit convolver(qwxcGenericNative<T, k>* engine);
@@ -67,6 +68,8 @@ public:
 
     void writeDefaults();
     void applyParam(int id, float value);
+    int paramToCore(int id, bool value) override;
+    int paramToCore(int id, const wxString& text) override;
     int OnParamToCore(int id, const wxString& text) override;
     int OnParamFromCore(int id, wxString& text) override;
     void OnPrepare() override;

@@ -155,6 +155,9 @@ public:
     virtual qwxPresetManager* getPresetManager() = 0;
     virtual void scheduleFadeWholeChunk(bool fadeIn) = 0;
     virtual void forcefullyRemoveModuleFromStock(const char* moduleId) = 0;
+    // The longest block the host will pass, in host samples: the next preparation
+    // sizes the block buffers for it; a longer block is processed in parts.
+    virtual void setMaximumBlockSize(int samples) = 0;
 
 protected:
     ~Vw_miscNativeAccess() {}

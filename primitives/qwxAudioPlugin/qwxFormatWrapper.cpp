@@ -461,6 +461,10 @@ void qwxFormatWrapper::setChannels(int channels) {
     visitSlots(engines32, engines64, [&](Vw_miscNativeAccess* engine) { engine->setChannels(channels); });
 }
 
+void qwxFormatWrapper::setMaximumBlockSize(int samples) {
+    visitSlots(engines32, engines64, [&](Vw_miscNativeAccess* engine) { engine->setMaximumBlockSize(samples); });
+}
+
 AUTO_PARAMETER_INFO* qwxFormatWrapper::getAutomatableParameterInfo(int /*hostIndex*/) {
     return nullptr;
 }

@@ -134,6 +134,7 @@ public:
     float getInternalSampleRate() override;
     void setExternalSampleRate(float rate) override;
     void setChannels(int channels) override;
+    void setMaximumBlockSize(int samples) override;
     AUTO_PARAMETER_INFO* getAutomatableParameterInfo(int hostIndex) override;
     bool automationToHost(int id, float value) override;
     bool automationToHost(int id, bool value) override;

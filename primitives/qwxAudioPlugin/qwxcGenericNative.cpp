@@ -121,6 +121,8 @@ qwxcGenericNative<T, k>::qwxcGenericNative(qwxFormatWrapper* wrapper) {
     upsampleHistory[0] = upsampleHistory[1] = 0;
 
     fillDenormalNoise(1024);
+    // So that no block allocates, not even before the first preparation.
+    sizeBlockBuffers();
     midiMapDialog = nullptr;
 
     clearParamMap(autoParamMap, moduleList, -1);

@@ -82,6 +82,9 @@ private:
     Vw_miscNativeAccess* m_engine;
 };
 
+// The longest host block the buffers are sized for until the host names its own.
+enum { QWX_DEFAULT_MAXIMUM_BLOCK = 8192 };
+
 // Marks an audio thread not seen yet.
 enum : unsigned long { QWX_NO_AUDIO_THREAD = 0xCDCDCDCDul };
 
@@ -204,6 +207,9 @@ public:
     float getInternalSampleRate() override;
     void setExternalSampleRate(float rate) override;
     void setChannels(int channels) override;
+    void setMaximumBlockSize(int samples) override;
+    // Host samples a block may have before it is processed in parts.
+    int getPreparedBlockSize() const { return preparedBlock.load(); }
     AUTO_PARAMETER_INFO* getAutomatableParameterInfo(int hostIndex) override;
     bool automationToHost(int id, float value) override;
     bool automationToHost(int id, bool value) override;
@@ -298,8 +304,12 @@ public:
     void pollAudioThread();
     bool isChainHeaderRefreshPending() const { return chainHeaderRefreshPending.load(); }
 
+    // Sizes the channel buffers, the parallel paths and the noise table for the
+    // maximum block, on a control thread while no block runs.
+    void sizeBlockBuffers();
+
     // Steps of one block, on the audio thread.
-    bool growChannelBuffers(int samples);
+    void noteBlock(int samples);
     template <typename Io>
     void runBlock(int samples, int count, const Io& io);
     void fadeWholeBlock(int samples, int count, bool fadeIn, bool fadeOut);
@@ -362,6 +372,8 @@ protected:
     std::atomic<float> externalSampleRate{44100.0f};
     std::atomic<int> channelCount{-1};
     int lastChunkSize = 0;
+    std::atomic<int> maximumBlockSize{QWX_DEFAULT_MAXIMUM_BLOCK};
+    std::atomic<int> preparedBlock{0};
     std::atomic<unsigned long> audioThreadId{QWX_NO_AUDIO_THREAD};
     T upsampleHistory[2] = {0, 0};
     std::minstd_rand noiseGenerator;  // private, so the host's rand() is never reseeded

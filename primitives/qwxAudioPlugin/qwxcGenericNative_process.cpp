@@ -259,13 +259,28 @@ void qwxcGenericNative<T, k>::processReplacing32bit(float** inputs, float** outp
     const int n = std::max(0, samples);
     int count = 0;
     if (inputs) count = inputs[1] ? 2 : (inputs[0] ? 1 : 0);
-    if (!growChannelBuffers(n)) {
+    const int limit = preparedBlock.load();
+    if (n > 0 && limit <= 0) {
         for (int c = 0; c < count && outputs; ++c)
             if (outputs[c]) std::memset(outputs[c], 0, sizeof(float) * size_t(n));
         return;
     }
     channelCount = count;
-    runBlock(n, count, SplitIo<T>{inputs, outputs});
+    noteBlock(n);
+    if (n <= limit) {
+        runBlock(n, count, SplitIo<T>{inputs, outputs});
+        return;
+    }
+    // Longer than the buffers hold: in parts, the fades and ramps running on.
+    for (int done = 0; done < n; done += limit) {
+        float* in[2] = {nullptr, nullptr};
+        float* out[2] = {nullptr, nullptr};
+        for (int c = 0; c < 2; ++c) {
+            if (inputs && inputs[c]) in[c] = inputs[c] + done;
+            if (outputs && outputs[c]) out[c] = outputs[c] + done;
+        }
+        runBlock(std::min(limit, n - done), count, SplitIo<T>{inputs ? in : nullptr, outputs ? out : nullptr});
+    }
 }
 
 template <typename T, int k>
@@ -275,12 +290,21 @@ void qwxcGenericNative<T, k>::processReplacing32bit(float* interleaved, int samp
     const int stride = std::max(0, channels);
     // The engine has two work channels; further host channels go out silent.
     const int count = interleaved ? std::min(stride, 2) : 0;
-    if (!growChannelBuffers(n)) {
+    const int limit = preparedBlock.load();
+    if (n > 0 && limit <= 0) {
         if (interleaved) std::memset(interleaved, 0, sizeof(float) * size_t(n) * size_t(stride));
         return;
     }
     channelCount = count;
-    runBlock(n, count, InterleavedIo<T>{interleaved, size_t(stride)});
+    noteBlock(n);
+    if (n <= limit) {
+        runBlock(n, count, InterleavedIo<T>{interleaved, size_t(stride)});
+    } else {
+        for (int done = 0; done < n; done += limit) {
+            float* part = interleaved ? interleaved + size_t(done) * size_t(stride) : nullptr;
+            runBlock(std::min(limit, n - done), count, InterleavedIo<T>{part, size_t(stride)});
+        }
+    }
     if (!interleaved) return;
     for (int i = 0; i < n; ++i) {
         float* frame = interleaved + size_t(i) * size_t(stride);
@@ -289,10 +313,29 @@ void qwxcGenericNative<T, k>::processReplacing32bit(float* interleaved, int samp
 }
 
 template <typename T, int k>
-bool qwxcGenericNative<T, k>::growChannelBuffers(int samples) {
-    if (samples > kLongestBlock) return false;
-    const int internal = k == 1 ? 4 * samples : samples;
-    return channelBuffers[0].enlarge(internal) && channelBuffers[1].enlarge(internal);
+void qwxcGenericNative<T, k>::sizeBlockBuffers() {
+    const int host = maximumBlockSize.load();
+    const int internal = k == 1 ? 4 * host : host;
+    bool room = channelBuffers[0].enlarge(internal) && channelBuffers[1].enlarge(internal);
+    for (INTERNAL_STREAM_INFO<T, k>* path : {&pathAStream, &pathBStream}) {
+        if (path->length >= internal) continue;
+        const bool grown = path->channel[0].enlarge(internal) && path->channel[1].enlarge(internal);
+        path->length = std::min(path->channel[0].capacity(), path->channel[1].capacity());
+        room = room && grown;
+    }
+    if (denormalNoise.capacity() < internal) fillDenormalNoise(internal);
+    room = room && denormalNoise.capacity() >= internal;
+    if (room) {
+        preparedBlock = host;
+        return;
+    }
+    // Short of memory: parts as long as every buffer holds.
+    int fits = std::min({channelBuffers[0].capacity(), channelBuffers[1].capacity(), pathAStream.length,
+                         pathBStream.length, denormalNoise.capacity()});
+    if (k == 1) fits /= 4;
+    preparedBlock = std::max(preparedBlock.load(), fits);
+    TKLLOG(TKL_LOG_WARNING, "No room for blocks of %d samples; blocks are processed %d at a time", host,
+           preparedBlock.load());
 }
 
 template <typename T, int k>
@@ -326,20 +369,26 @@ void qwxcGenericNative<T, k>::pollAudioThread() {
     if (chainHeaderRefreshPending.exchange(false)) postChainHeaderRefresh();
 }
 
+// The host's block as the log reports it: its thread once per stream, its
+// length (internal samples) when it changes.
 template <typename T, int k>
-template <typename Io>
-void qwxcGenericNative<T, k>::runBlock(int samples, int count, const Io& io) {
-    const int n = k == 1 ? 4 * samples : samples;
-
+void qwxcGenericNative<T, k>::noteBlock(int samples) {
     if (audioThreadId == QWX_NO_AUDIO_THREAD) {
         const unsigned long id = currentThreadId();
         audioThreadId = id;
         audioLog(AUDIO_LOG_THREAD, double(int(id)));
     }
+    const int n = k == 1 ? 4 * samples : samples;
     if (n != lastChunkSize) {
         lastChunkSize = n;
         audioLog(AUDIO_LOG_CHUNK, double(n));
     }
+}
+
+template <typename T, int k>
+template <typename Io>
+void qwxcGenericNative<T, k>::runBlock(int samples, int count, const Io& io) {
+    const int n = k == 1 ? 4 * samples : samples;
 
     // A silent period that began and ended during the last block still restarts
     // the fades, even though that block's own levels were stored after it.
@@ -376,8 +425,8 @@ void qwxcGenericNative<T, k>::runBlock(int samples, int count, const Io& io) {
         return;
     }
 
-    // A tiny fixed noise keeps recursive filters out of denormal numbers.
-    if (denormalNoise.capacity() < n) fillDenormalNoise(n);
+    // A tiny fixed noise keeps recursive filters out of denormal numbers; the
+    // table is sized with the buffers, never here.
     const T* noise = denormalNoise.data();
     const int noisy = std::min(n, denormalNoise.capacity());
 
@@ -557,15 +606,8 @@ void qwxcGenericNative<T, k>::walkChain(int n, int count) {
     mainStream.length = n;
     mainStream.buffers = channelBuffers;
     mainStream.channels = count;
-    for (INTERNAL_STREAM_INFO<T, k>* path : {&pathAStream, &pathBStream}) {
-        if (n <= path->length) continue;
-        path->length = 0;
-        for (qwxSafeStorage<T>& buffer : path->channel) {
-            buffer.release();
-            if (!buffer.enlarge(n)) return;  // no room for the paths: the chain is left out
-        }
-        path->length = n;
-    }
+    // The paths are sized with the channel buffers, and blocks are cut to fit both.
+    if (n > pathAStream.length || n > pathBStream.length) return;
     pathAStream.buffers = pathAStream.channel;
     pathBStream.buffers = pathBStream.channel;
 
@@ -728,6 +770,9 @@ bool qwxcGenericNative<T, k>::prepareProcessing() {
     // channel count stays.
     if (channelCount < 1) channelCount = 2;
     if (!(getExternalSampleRate() > 0)) setExternalSampleRate(44100.0f);
+    // Grows only when the host named a longer maximum; the shells prepare while
+    // the stream is stopped.
+    sizeBlockBuffers();
     return OnPrepareProcessing();
 }
 
@@ -773,6 +818,13 @@ void qwxcGenericNative<T, k>::setExternalSampleRate(float rate) {
 }
 
 template <typename T, int k>
+void qwxcGenericNative<T, k>::setMaximumBlockSize(int samples) {
+    TKL_SCOPE("setMaximumBlockSize");
+    if (samples < 1) return;
+    maximumBlockSize = std::min(samples, kLongestBlock);
+}
+
+template <typename T, int k>
 void qwxcGenericNative<T, k>::setChannels(int channels) {
     TKL_SCOPE("setChannels");
     channelCount = channels;
@@ -788,7 +840,8 @@ void qwxcGenericNative<T, k>::OnStartStream() {
 #define VLX_PROCESS_MEMBERS(T, K)                                                                             \
     template void qwxcGenericNative<T, K>::processReplacing32bit(float**, float**, int);                     \
     template void qwxcGenericNative<T, K>::processReplacing32bit(float*, int, int);                          \
-    template bool qwxcGenericNative<T, K>::growChannelBuffers(int);                                          \
+    template void qwxcGenericNative<T, K>::sizeBlockBuffers();                                               \
+    template void qwxcGenericNative<T, K>::noteBlock(int);                                                   \
     template void qwxcGenericNative<T, K>::audioLog(int, double);                                            \
     template void qwxcGenericNative<T, K>::pollAudioThread();                                                \
     template void qwxcGenericNative<T, K>::fadeWholeBlock(int, int, bool, bool);                             \
@@ -804,6 +857,7 @@ void qwxcGenericNative<T, k>::OnStartStream() {
     template bool qwxcGenericNative<T, K>::OnUnprepareProcessing();                                          \
     template void qwxcGenericNative<T, K>::setExternalSampleRate(float);                                     \
     template void qwxcGenericNative<T, K>::setChannels(int);                                                 \
+    template void qwxcGenericNative<T, K>::setMaximumBlockSize(int);                                         \
     template void qwxcGenericNative<T, K>::OnStartStream();
 
 VLX_PROCESS_MEMBERS(float, 0)

@@ -143,9 +143,9 @@ bool qwxcFFTConvolver<T, k, L, N>::load(const wxString& path, float rate) {
     // Boxes asked for while loading (ours and the wave reader's) are posted: the
     // owner holds the engine lock here.
     qwxPostMessagesHere post;
-    qwxImpulseFault fault = QWX_IMPULSE_LOADED;
+    qwxImpulseFault fault = qwxImpulseIsSpecialFile(path) ? QWX_IMPULSE_NOT_FILE : QWX_IMPULSE_LOADED;
     int detail = 0;
-    {
+    if (fault == QWX_IMPULSE_LOADED) {
         qwxmmFileHandling file(path, QWX_CONTAINER_RIFF, false);
         if (!file.IsOpened()) {
             fault = qwxImpulseOpenFault(path);

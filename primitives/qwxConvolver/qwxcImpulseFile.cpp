@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
@@ -19,6 +21,12 @@ qwxImpulseFault qwxImpulseOpenFault(const wxString& path) {
     qwxFile probe(path, qwxOpenRead);
     if (!probe.IsOpened()) return QWX_IMPULSE_REPORTED;
     return wxDirExists(path) ? QWX_IMPULSE_FOLDER : QWX_IMPULSE_NOT_WAVE;
+}
+
+bool qwxImpulseIsSpecialFile(const wxString& path) {
+    struct stat info;
+    if (path.empty() || ::stat(path.fn_str(), &info) != 0) return false;
+    return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 qwxImpulseFault qwxReadImpulseSamples(qwxmmFileHandling& file, float rate, int maxFrames,
@@ -77,6 +85,7 @@ void qwxReportImpulseFault(const wxString& path, qwxImpulseFault fault, int valu
         case QWX_IMPULSE_RUN_RATE:
             std::snprintf(cause, sizeof cause, "The processing rate of %d Hz cannot be used.", value);
             break;
+        case QWX_IMPULSE_NOT_FILE: std::snprintf(cause, sizeof cause, "It is not a regular file."); break;
         case QWX_IMPULSE_NOT_ENCODED:
             std::snprintf(cause, sizeof cause, "Only encoded impulse files are accepted here.");
             break;

@@ -24,12 +24,17 @@ enum qwxImpulseFault {
     QWX_IMPULSE_RATE,
     QWX_IMPULSE_RUN_RATE,
     QWX_IMPULSE_NOT_ENCODED,
-    QWX_IMPULSE_NO_SAMPLES
+    QWX_IMPULSE_NO_SAMPLES,
+    QWX_IMPULSE_NOT_FILE       // a pipe, device or socket, refused unopened
 };
 
 // After the reader failed to open path: REPORTED when the file itself could not be
 // opened (the reader showed why), NOT_WAVE when it opened but was refused.
 qwxImpulseFault qwxImpulseOpenFault(const wxString& path);
+
+// True when something other than a regular file or a folder is at path: opening
+// a pipe or a device can block, so the loaders refuse it without opening it.
+bool qwxImpulseIsSpecialFile(const wxString& path);
 
 inline bool qwxImpulseRateOk(int rate) { return rate >= QWX_IMPULSE_MIN_RATE && rate <= QWX_IMPULSE_MAX_RATE; }
 inline bool qwxImpulseRunRateOk(float rate) { return rate >= 100.0f && rate <= float(QWX_IMPULSE_MAX_RATE) * 2.0f; }

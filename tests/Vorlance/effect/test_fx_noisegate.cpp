@@ -3,12 +3,15 @@
 // constants, the audition and Learn.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <map>
+#include <thread>
 
 #include "Vorlance/effect/fx_noisegate.h"
 #include "tests/Vorlance/ModuleSound.h"
@@ -336,6 +339,38 @@ void designedOutsideTheLock() {
 TEST(NoiseGate, TablesDesignedOutsideTheLockMatch) {
     designedOutsideTheLock<float, 0>();
     designedOutsideTheLock<double, 1>();
+}
+
+// A thread holding the engine lock turns a design control while another thread
+// turns the same control and waits for that lock: both writes finish, the later
+// one's table in place.
+TEST(NoiseGate, AWriterHoldingTheEngineLockBesideAnotherFinishes) {
+    Gate<float, 0> a("fx_noisegate", 44100), b("fx_noisegate", 44100);
+    a.m().prepare();
+    b.m().prepare();
+    wxCriticalSection* lock = a.owner.engine.getCriticalSectionGUI();
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread holder([&] {
+        lock->Enter();
+        std::thread other([&] { a.m().paramToCore(VLX_GATE_RANGE, 3.0f); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // until it waits for the lock
+        a.m().paramToCore(VLX_GATE_RANGE, 5.0f);
+        lock->Leave();
+        other.join();
+        done.set_value();
+    });
+    if (finished.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the two writers wait for each other";
+        std::fflush(nullptr);
+        std::_Exit(1);  // the threads cannot be joined
+    }
+    holder.join();
+    float range = 0;
+    a.m().paramFromCore(VLX_GATE_RANGE, range);
+    EXPECT_FLOAT_EQ(range, 3.0f) << "the waiting writer came last";
+    b.m().OnParamToCore(VLX_GATE_RANGE, 3.0f, 0, false);
+    EXPECT_EQ(std::memcmp(a.m().coefficientTable, b.m().coefficientTable, sizeof a.m().coefficientTable), 0);
 }
 
 // Golden arrays on the guitar-like signal, whose decays let the stages close.

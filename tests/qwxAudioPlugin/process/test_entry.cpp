@@ -14,36 +14,8 @@
 #endif
 
 #include "ProcessSupport.h"
+#include "tests/support/AllocGuard.h"
 #include "tests/support/Precisions.h"
-
-// Counts allocations of this process while switched on.
-static std::atomic<bool> g_countAllocations{false};
-static std::atomic<long> g_allocations{0};
-
-void* operator new(size_t size) {
-    if (g_countAllocations) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-    if (g_countAllocations) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    if (g_countAllocations) ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    if (g_countAllocations) ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-// The replaced forms pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -225,7 +197,7 @@ TEST(EntryRealTime, WholeBlockFadeIsAppliedBeforeAndAfterTheChainAndSurvivesASki
     }
 }
 
-TYPED_TEST(Entry, NoiseStaysWithinItsBoundAndRegrowsFresh) {
+TYPED_TEST(Entry, NoiseStaysWithinItsBoundOverTheLongestBlock) {
     using T = typename TestFixture::Sample;
     const double low = -5.12e-18 * (1 + 1e-6), high = 5.11e-18 * (1 + 1e-6);
     TypeParam engine;
@@ -239,17 +211,24 @@ TYPED_TEST(Entry, NoiseStaysWithinItsBoundAndRegrowsFresh) {
         }
         EXPECT_GT(nonzero, count * 9 / 10);
     };
-    ASSERT_EQ(engine.denormalNoise.capacity(), 1024);
-    within(1024);
+    // Sized with the block buffers, for the longest block, from construction on.
+    const int longest = QWX_DEFAULT_MAXIMUM_BLOCK * TestFixture::Factor;
+    ASSERT_EQ(engine.denormalNoise.capacity(), longest);
+    within(longest);
 
-    // Silent input through an empty chain leaves only the noise.
+    // Silent input through an empty chain leaves only the noise, also in a block
+    // longer than the table, which is processed in parts.
     engine.settle();
-    const int host = 4096;
+    const int host = QWX_DEFAULT_MAXIMUM_BLOCK * 2 + 300;
     std::vector<float> left(size_t(host), 0.0f), right = left;
     engine.run(left, right, host);
-    EXPECT_EQ(engine.denormalNoise.capacity(), host * TestFixture::Factor);
-    within(host * TestFixture::Factor);
-    for (float v : left) ASSERT_LE(std::fabs(double(v)), TestFixture::Factor == 1 ? 5.12e-18 : 1e-16);
+    EXPECT_EQ(engine.denormalNoise.capacity(), longest);
+    int nonzero = 0;
+    for (float v : left) {
+        ASSERT_LE(std::fabs(double(v)), TestFixture::Factor == 1 ? 5.12e-18 : 1e-16);
+        nonzero += v != 0.0f;
+    }
+    EXPECT_GT(nonzero, host * 9 / 10) << "every part has its noise";
 }
 
 TYPED_TEST(Entry, MissingAndExtraHostChannels) {
@@ -349,14 +328,59 @@ TYPED_TEST(Entry, NoAllocationOnceTheLongestBlockHasPassed) {
     engine.processReplacing32bit(io, io, 256);
     float frames[256 * 2] = {};
 
-    g_allocations = 0;
-    g_countAllocations = true;
+    vlxtest::AllocGuard guard;
     for (int n : {128, 256, 1, 64, 256}) {
         engine.processReplacing32bit(io, io, n);
         engine.processReplacing32bit(frames, n / 2, 2);
     }
-    g_countAllocations = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(guard.allocations(), 0);
+}
+
+// The buffers are sized at preparation for the host's longest block; a block
+// longer than any before, and longer than that, allocates nothing and comes out
+// as the same signal in parts of the longest block would.
+TYPED_TEST(Entry, ALongerBlockThanAnyBeforeAllocatesNothing) {
+    using T = typename TestFixture::Sample;
+    constexpr int K = TypeParam::K;
+    const int longest = 1000, n = 3 * longest + 77;
+    TypeParam engine, parts;
+    for (TypeParam* e : {&engine, &parts}) {
+        proc::append(*e, new utl_splitter_a<T, K>(e));
+        proc::append(*e, new Recorder<T, K>(e, 1, 2.0));
+        proc::append(*e, new utl_splitter_merge<T, K>(e));
+        proc::append(*e, new Recorder<T, K>(e, 2, 0.5));
+        e->setMaximumBlockSize(longest);
+        e->prepareProcessing();
+        e->enableLimiter(true);
+        e->settle();
+    }
+    EXPECT_EQ(engine.getPreparedBlockSize(), longest);
+    EXPECT_GE(engine.channelBuffers[0].capacity(), longest * TestFixture::Factor);
+
+    const std::vector<float> first = proc::sine(256, 700, 44100, 0.4);
+    std::vector<float> a = first, b = first, c = first, d = first;
+    float* io[2] = {a.data(), b.data()};
+    engine.processReplacing32bit(io, io, 256);
+    float* twin[2] = {c.data(), d.data()};
+    parts.processReplacing32bit(twin, twin, 256);
+
+    std::vector<float> left = proc::sine(n, 1000, 44100, 0.9), right = proc::sine(n, 300, 44100, 0.5);
+    std::vector<float> wantLeft = left, wantRight = right;
+    std::vector<float> frames(size_t(n) * 3, 0.25f);
+    {
+        vlxtest::AllocGuard guard;
+        float* block[2] = {left.data(), right.data()};
+        engine.processReplacing32bit(block, block, n);
+        engine.processReplacing32bit(frames.data(), n, 3);
+        EXPECT_EQ(guard.allocations(), 0);
+    }
+    parts.run(wantLeft, wantRight, longest);
+    // The engines' noise tables differ (each is seeded from its engine), by 1e-17 at most.
+    for (int i = 0; i < n; ++i) {
+        ASSERT_NEAR(left[size_t(i)], wantLeft[size_t(i)], 1e-6f) << i;
+        ASSERT_NEAR(right[size_t(i)], wantRight[size_t(i)], 1e-6f) << i;
+    }
+    for (int i = 0; i < n; ++i) ASSERT_EQ(frames[size_t(i) * 3 + 2], 0.0f) << "the third host channel is silent";
 }
 
 TYPED_TEST(Entry, ThreadIsLoggedOncePerStream) {
