@@ -105,6 +105,13 @@ void qwxVSTWrapper::setSampleRate(float rate) {
     currentEngine->setExternalSampleRate(rate);
 }
 
+// The engines size their block buffers for the host's longest block at their
+// next preparation; a longer block is still split.
+void qwxVSTWrapper::setBlockSize(VstInt32 size) {
+    AudioEffectX::setBlockSize(size);
+    qwxFormatWrapper::setMaximumBlockSize(int(size));
+}
+
 void qwxVSTWrapper::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
     currentEngine->processReplacing32bit(inputs, outputs, frames);
 }

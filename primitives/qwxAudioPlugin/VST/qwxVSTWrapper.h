@@ -35,6 +35,7 @@ public:
     void suspend() override;
     void resume() override;
     void setSampleRate(float rate) override;
+    void setBlockSize(VstInt32 size) override;
     void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
     void setParameter(VstInt32 index, float value) override;
     float getParameter(VstInt32 index) override;
