@@ -164,7 +164,7 @@ void BM_TimeDomain(benchmark::State& state) {
         for (int i = 0; i < samples; ++i) buf[size_t(i)] = float((i * 7919) % 201 - 100) * 0.001f;
         auto t0 = Clock::now();
         for (int pos = 0; pos + block <= samples; pos += block)
-            for (int i = 0; i < block; ++i) buf[size_t(pos + i)] = ours.process(buf[size_t(pos + i)], 0);
+            ours.processBlock(buf.data() + pos, block, 0);
         auto t1 = Clock::now();
         for (int pos = 0; pos + block <= samples; pos += block) zita.block(buf.data() + pos, block);
         auto t2 = Clock::now();
@@ -182,9 +182,7 @@ void BM_TimeDomain(benchmark::State& state) {
         std::vector<float> again(h);
         fresh.set(again.data(), taps, 1, 44100.0f, 44100.0f, taps, -200.0f);
         Zita zitaFresh(h, block);
-        state.counters["latency"] = latencyOf(block, [&](float* d, int n) {
-            for (int i = 0; i < n; ++i) d[i] = fresh.process(d[i], 0);
-        });
+        state.counters["latency"] = latencyOf(block, [&](float* d, int n) { fresh.processBlock(d, n, 0); });
         state.counters["zita_latency"] = latencyOf(block, [&](float* d, int n) { zitaFresh.block(d, n); });
     }
 }
