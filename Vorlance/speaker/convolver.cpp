@@ -211,8 +211,7 @@ void convolver<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
         const int m = halfRate ? this->sampleDown2(s, count, c) : count;
-        if (impulse && impulse->length > 0)
-            for (int i = 0; i < m; ++i) s[i] = impulse->process(s[i], c);
+        if (impulse && impulse->length > 0) impulse->processBlock(s, m, c);
         if (halfRate) returnToFullRate(s, m, count, c);
         for (int i = 0; i < count; ++i) {
             T x = dist.process(qwxFlush(s[i]), c);

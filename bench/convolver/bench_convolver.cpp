@@ -164,7 +164,7 @@ void BM_TimeDomain(benchmark::State& state) {
         for (int i = 0; i < samples; ++i) buf[size_t(i)] = float((i * 7919) % 201 - 100) * 0.001f;
         auto t0 = Clock::now();
         for (int pos = 0; pos + block <= samples; pos += block)
-            for (int i = 0; i < block; ++i) buf[size_t(pos + i)] = ours.process(buf[size_t(pos + i)], 0);
+            ours.processBlock(buf.data() + pos, block, 0);
         auto t1 = Clock::now();
         for (int pos = 0; pos + block <= samples; pos += block) zita.block(buf.data() + pos, block);
         auto t2 = Clock::now();
@@ -182,11 +182,45 @@ void BM_TimeDomain(benchmark::State& state) {
         std::vector<float> again(h);
         fresh.set(again.data(), taps, 1, 44100.0f, 44100.0f, taps, -200.0f);
         Zita zitaFresh(h, block);
-        state.counters["latency"] = latencyOf(block, [&](float* d, int n) {
-            for (int i = 0; i < n; ++i) d[i] = fresh.process(d[i], 0);
-        });
+        state.counters["latency"] = latencyOf(block, [&](float* d, int n) { fresh.processBlock(d, n, 0); });
         state.counters["zita_latency"] = latencyOf(block, [&](float* d, int n) { zitaFresh.block(d, n); });
     }
+}
+
+// The time-domain taps of both precisions against the plain loop with the same
+// sum order over the same window, in the same iterations: "ratio_to_plain_loop"
+// (below 1 is faster), and ns per tap and output sample.
+template <typename T, int k>
+void BM_Taps(benchmark::State& state) {
+    const int taps = int(state.range(0)), block = int(state.range(1));
+    const std::vector<float> hf = impulse(taps);
+    std::vector<T> h(hf.begin(), hf.end());
+    qwxcConvolver<T, k> ours("", taps, 44100.0f, -200.0f, true);
+    ours.set(h.data(), taps, 1, 44100.0f, 44100.0f, taps, -200.0f);
+    std::vector<T> window(static_cast<size_t>(taps - 1 + block), T(0));
+    std::vector<T> plain(static_cast<size_t>(block)), buf(static_cast<size_t>(block));
+    for (size_t i = 0; i < window.size(); ++i) window[i] = T(float((int(i) * 7919) % 201 - 100) * 0.001f);
+    const T* reversed = ours.impulse[0];
+    double oursTime = 0, plainTime = 0;
+    for (auto _ : state) {
+        std::copy(window.end() - block, window.end(), buf.begin());
+        auto t0 = Clock::now();
+        ours.processBlock(buf.data(), block, 0);
+        auto t1 = Clock::now();
+        for (int i = 0; i < block; ++i) {
+            T acc = T(0);
+            for (int j = 0; j < taps; ++j) acc += window[size_t(i + j)] * reversed[j];
+            plain[size_t(i)] = acc;
+        }
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(buf.data());
+        benchmark::DoNotOptimize(plain.data());
+        oursTime += seconds(t0, t1);
+        plainTime += seconds(t1, t2);
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    state.counters["ns_per_tap"] = oursTime * 1e9 / (double(state.iterations()) * block * taps);
+    state.counters["ratio_to_plain_loop"] = oursTime / plainTime;
 }
 
 void cases(benchmark::internal::Benchmark* b) {
@@ -198,6 +232,8 @@ void cases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Partitioned)->Apply(cases)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TimeDomain)->Apply(cases)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Taps, float, 0)->Args({139, 256})->Args({4800, 256})->UseManualTime();
+BENCHMARK_TEMPLATE(BM_Taps, double, 1)->Args({139, 256})->Args({4800, 256})->UseManualTime();
 
 int main(int argc, char** argv) {
     wxInitializer init;

@@ -151,14 +151,18 @@ void qwxcConvolver<T, k>::set(T* samples, int frames, int channels, float fileRa
     if (n > 0) {
         for (int c = 0; c < 2; ++c) {
             impulse[c] = new (std::nothrow) T[size_t(n)];
-            history[c] = new (std::nothrow) T[size_t(n)];
+            history[c] = new (std::nothrow) T[size_t(n - 1 + CHUNK + QWX_DIRECT_CONVOLVE_SLACK)];
         }
         if (impulse[0] && impulse[1] && history[0] && history[1]) {
             for (int j = 0; j < n; ++j) {
                 impulse[0][j] = qwxFlush(ra[n - 1 - j]);
                 impulse[1][j] = qwxFlush(rb[n - 1 - j]);
             }
-            for (int c = 0; c < 2; ++c) std::memset(static_cast<void*>(history[c]), 0, sizeof(T) * size_t(n));
+            for (int c = 0; c < 2; ++c) {
+                std::memset(static_cast<void*>(history[c]), 0,
+                            sizeof(T) * size_t(n - 1 + CHUNK + QWX_DIRECT_CONVOLVE_SLACK));
+                writePos[c] = n - 1;
+            }
             length = n;
         } else {
             releaseArrays();

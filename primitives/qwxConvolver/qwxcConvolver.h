@@ -1,14 +1,16 @@
 // Impulse response of a direct (time-domain) convolution: per channel the taps in
-// reverse time order and a ring buffer of past input, plus one output section.
-// The cabinet module runs it per sample and per channel through process().
+// reverse time order and a window of past input, plus one output section. The
+// cabinet module runs it a block at a time per channel through processBlock().
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <wx/string.h>
 
 #include "filters/qwxcGenfilter.h"
 #include "filters/qwxFlush.h"
+#include "qwxConvolver/qwxcDirectConvolve.h"
 
 template <typename T, int k>
 class qwxcConvolver {
@@ -30,35 +32,57 @@ public:
         const int n = length;
         if (n <= 0) return T(0);
         T* __restrict h = history[channel];
-        const T* __restrict taps = impulse[channel];
         int w = writePos[channel];
         h[w] = qwxFlush(x);
-        // Newest sample against the last tap: two straight runs over contiguous memory.
-        T y = dot(h, taps + (n - 1 - w), w + 1) + dot(h + w + 1, taps, n - 1 - w);
-        if (++w >= n) w = 0;
+        T y;
+        qwxDirectConvolve(h + w - (n - 1), impulse[channel], n, &y, 1);
+        advance(h, w, 1);
         writePos[channel] = w;
         return outputFilter.inline_process_2nd_denorm(y, channel);
     }
 
-    T* impulse[2];
-    T* history[2];
+    // count samples of channel 0 or 1 in place; the same output as process() on each.
+    void processBlock(T* s, int count, int channel) {
+        const int n = length;
+        if (n <= 0) {
+            for (int i = 0; i < count; ++i) s[i] = T(0);
+            return;
+        }
+        T* __restrict h = history[channel];
+        int w = writePos[channel];
+        while (count > 0) {
+            const int room = n - 1 + CHUNK - w;
+            const int len = count < room ? count : room;
+            for (int i = 0; i < len; ++i) h[w + i] = qwxFlush(s[i]);
+            qwxDirectConvolve(h + w - (n - 1), impulse[channel], n, s, len);
+            for (int i = 0; i < len; ++i) s[i] = outputFilter.inline_process_2nd_denorm(s[i], channel);
+            advance(h, w, len);
+            s += len;
+            count -= len;
+        }
+        writePos[channel] = w;
+    }
+
+    // Per channel: the last length - 1 inputs, then room for CHUNK new ones, so that
+    // every output reads one straight run of input against the reversed taps.
+    enum { CHUNK = 512 };
+
+    T* impulse[2];  // taps in reverse time order
+    T* history[2];  // length - 1 + CHUNK + QWX_DIRECT_CONVOLVE_SLACK samples
     int32_t length;
-    int32_t writePos[2];
+    int32_t writePos[2];  // where the next input goes, from length - 1
     qwxcGenfilter<T, k> outputFilter;
 
 private:
     void releaseArrays();
 
-    // Eight independent sums, so the loop vectorises without reassociating a
-    // single sum (no fast-math).
-    static inline T dot(const T* __restrict a, const T* __restrict b, int n) {
-        T acc[8] = {T(0), T(0), T(0), T(0), T(0), T(0), T(0), T(0)};
-        int i = 0;
-        for (; i + 8 <= n; i += 8)
-            for (int l = 0; l < 8; ++l) acc[l] += a[i + l] * b[i + l];
-        T rest = T(0);
-        for (; i < n; ++i) rest += a[i] * b[i];
-        return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7])) + rest;
+    // Past the chunk: the last length - 1 inputs move to the front.
+    inline void advance(T* h, int& w, int by) {
+        w += by;
+        const int n = length;
+        if (w < n - 1 + CHUNK) return;
+        if (n > 1) std::memmove(h, h + CHUNK, sizeof(T) * size_t(n - 1));
+        w = n - 1;
     }
 };
 

@@ -178,3 +178,29 @@ TEST(TimeDomainFiles, LoadsFromFileAndHonoursTheEncodingRule) {
     qwxcConvolver<float, 0> capped(wxString::FromUTF8(dir.file("48k.wav")), 100, 22050.0f, -48.0f, true);
     EXPECT_EQ(capped.length, 100);
 }
+
+// Blocks of any length, across the window's wrap, give per-sample output bit for bit.
+TYPED_TEST(TimeDomain, BlocksOfAnySplitMatchPerSample) {
+    using C = typename TD<TypeParam>::C;
+    for (int length : {1, 7, 139, 2000}) {
+        std::vector<double> h = noise(length, 3);
+        h[0] = 0.9;
+        std::vector<TypeParam> s(h.begin(), h.end()), s2(s);
+        auto one = emptyConvolver<C>(), blocks = emptyConvolver<C>();
+        one->set(s.data(), length, 1, 44100.0f, 44100.0f, 0, -200.0f);
+        blocks->set(s2.data(), length, 1, 44100.0f, 44100.0f, 0, -200.0f);
+        ASSERT_EQ(one->length, length);
+        const std::vector<double> x = noise(5000, 9);
+        std::vector<TypeParam> y(x.begin(), x.end());
+        const int splits[] = {1, 13, 64, 256, 700, 3};
+        for (size_t at = 0, n = 0; at < y.size(); ++n) {
+            const int len = std::min(splits[n % 6], int(y.size() - at));
+            blocks->processBlock(y.data() + at, len, 0);
+            at += size_t(len);
+        }
+        for (size_t i = 0; i < x.size(); ++i) {
+            const TypeParam want = one->process(TypeParam(x[i]), 0);
+            ASSERT_EQ(y[i], want) << "length " << length << ", sample " << i;
+        }
+    }
+}
