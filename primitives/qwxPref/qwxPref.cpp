@@ -17,6 +17,7 @@
 #include "qwxCrackers.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxStorage/qwxReplaceFile.h"
+#include "qwxStorage/qwxRegularFile.h"
 
 namespace {
 
@@ -110,8 +111,7 @@ void setTexts(qwxPrefEntryInternal* e, const wxString& label, const wxString& de
 // The only places that touch the file system. The toolkit's own error reports
 // are muted: the store logs its own message.
 bool openForReading(wxFile& file, const wxString& path) {
-    wxLogNull quiet;
-    return file.Open(path, wxFile::read);
+    return qwxOpenRegular(file, path);
 }
 
 bool readExact(wxFile& file, unsigned char* out, size_t n) {
