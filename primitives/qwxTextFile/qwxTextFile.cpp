@@ -597,7 +597,7 @@ bool qwxTextFile::writeIniEntry(const wxString& section, const wxString& key,
             }
         }
         if (at == GetLineCount()) {
-            if (remove) return Write(wxTextFileType_None);
+            if (remove) return m_holdSaves || Write(wxTextFileType_None);
             TKLLOG(TKL_LOG_VERBOSE, "Inserting Section %s", narrow(header).c_str());
             insertNewLine(header, GetLineCount());
             at = GetLineCount() - 1;
@@ -618,5 +618,13 @@ bool qwxTextFile::writeIniEntry(const wxString& section, const wxString& key,
         const wxString& line = GetLine(i);
         if (looksLikeHeader(line)) inside = line.IsSameAs(header, false);
     }
-    return Write(wxTextFileType_None);
+    return m_holdSaves || Write(wxTextFileType_None);
+}
+
+void qwxTextFile::startReplacing(const wxString& path, int encoding) {
+    if (m_file.IsOpened()) m_file.Close();
+    Clear();
+    m_strBufferName = path;
+    m_encoding = encoding;
+    m_unread.clear();
 }

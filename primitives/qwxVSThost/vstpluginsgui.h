@@ -33,9 +33,10 @@ public:
     virtual ~VSTpluginsguiBase() = default;
 
     void loadPaths();
-    void savePaths();
+    // Both saves replace their file whole; false (the old file kept, the user told) on failure.
+    bool savePaths();
     void scanForPlugins();
-    void savePluginListToDisk();
+    bool savePluginListToDisk();
     void loadPluginListFromDisk();
     // The "Delete!" button: the file, the list and the checksum go.
     void deletePluginList();
