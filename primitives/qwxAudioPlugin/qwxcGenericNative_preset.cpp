@@ -247,18 +247,15 @@ void qwxcGenericNative<T, k>::saveSnapshotOfModules() {
     qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     const wxString path = wxString::Format("%s/performance.ini", g_resourceDirectory);
-    if (wxFileExists(path)) wxRemoveFile(path);
+    // Collected in memory and saved once at the end; the old file stays until then.
     qwxTextFile file;
-    file.m_encoding = QWX_TEXT_ANSI;
-    if (!file.Create(path) || !file.Open(path)) TKLLOG(TKL_LOG_ERROR, "Could not create %s", narrow(path).c_str());
+    file.startReplacing(path, QWX_TEXT_ANSI);
+    file.holdSaves(true);
     wxString a, b, c;
     getCPUdescription(a, b, c);
-    const bool open = file.IsOpened();
-    if (open) {
-        file.writeIniEntry("Processor", "ProcessorNameString", a, false);
-        file.writeIniEntry("Processor", "Identifier", b, false);
-        file.writeIniEntry("Processor", "Extra2", c, false);
-    }
+    file.writeIniEntry("Processor", "ProcessorNameString", a, false);
+    file.writeIniEntry("Processor", "Identifier", b, false);
+    file.writeIniEntry("Processor", "Extra2", c, false);
     double sum = 0;
     const int count = int(moduleRegistry.size());
     for (int i = 0; i < count; ++i) {
@@ -269,15 +266,15 @@ void qwxcGenericNative<T, k>::saveSnapshotOfModules() {
         module->resetPreset();
         static_cast<Vw_miscCoreAccess*>(module)->prepare();
         postModuleRefresh();
-        sum += module->benchmark(open ? &file : nullptr);
+        sum += module->benchmark(&file);
         static_cast<Vw_miscCoreAccess*>(module)->unprepare();
     }
     const double mean = count > 0 ? sum / count : 0.0;
     const float load = float(mean) * 44100.0f / 1000000.0f * 100.0f;
-    if (open) file.writeIniEntry("Processor", "Mean CPU load", wxString::Format("%.04f %%", load), false);
+    file.writeIniEntry("Processor", "Mean CPU load", wxString::Format("%.04f %%", load), false);
     deleteCurrentModules(autoParamMap, moduleList);
     postModuleRefresh();
-    if (open) file.Close();
+    if (!file.Write(wxTextFileType_None)) TKLLOG(TKL_LOG_ERROR, "Could not write %s", narrow(path).c_str());
 }
 
 template <typename T, int k>
@@ -306,7 +303,7 @@ double qwxcModuleCore<T, k>::benchmark(qwxTextFile* file) {
         TKLLOG(TKL_LOG_TEXTDUMP, "Module %s consumes %.4f uS per sample (%d channels). Tested on %d samples.",
                name ? name : "", cost[channels - 1], channels, tested);
     }
-    if (file && file->IsOpened()) {
+    if (file) {
         file->writeIniEntry("Processor", wxString::Format("%s mono", name ? name : ""),
                             wxString::Format("%.04f", cost[0]), false);
         file->writeIniEntry("Processor", wxString::Format("%s stereo", name ? name : ""),
