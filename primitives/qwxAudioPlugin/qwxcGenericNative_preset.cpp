@@ -488,6 +488,9 @@ bool qwxcGenericNative<T, k>::setNullPreset() {
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*/) {
     TKL_SCOPE("OnSetPreset");
+    // Hosts load programs on threads of their own and with no display; the engine
+    // lock is held below: every box of the load is logged and posted.
+    qwxPostMessagesHere post;
     doSkipProcessing(true, false);
     wxCriticalSectionLocker lock(engineLock);
 
