@@ -146,15 +146,39 @@ wxString withExtension(const wxString& path, const wxString& suffix) {
 template <typename T, int k>
 void qwxcGenericNative<T, k>::loadUtilityKeys() {
     TKL_SCOPE("loadUtilityKeys");
-    qwxTextFile* options = openOptionsFile(false);
-    const wxString configured = getPref(options, "utility key file", wxString());
-    closeOptionsFile(options);
-    const wxString path = configured.empty() ? wxString::Format("%s/%s", g_sharedDirectory, "utility_keys.txt") : configured;
+    const wxString path = utilityKeyFilePath();
     utilityKeysPublic.clear();
     utilityKeysPrivate.clear();
     if (qwxLoadUtilityKeyFile(path, utilityKeysPublic, utilityKeysPrivate))
         TKLLOG(TKL_LOG_STATUS, "Read %d utility keys from %s", int(utilityKeysPublic.size() + utilityKeysPrivate.size()),
                narrow(path).c_str());
+}
+
+template <typename T, int k>
+wxString qwxcGenericNative<T, k>::utilityKeyFilePath() {
+    qwxTextFile* options = openOptionsFile(false);
+    const wxString configured = getPref(options, "utility key file", wxString());
+    closeOptionsFile(options);
+    return configured.empty() ? wxString::Format("%s/%s", g_sharedDirectory, "utility_keys.txt") : configured;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::reportMissingKeys() {
+    const std::string path = narrow(utilityKeyFilePath());
+    if (!missingKeysLogged) {
+        missingKeysLogged = true;
+        TKLLOG(TKL_LOG_ERROR,
+               "No utility key file %s: this installation lacks its data folder. Programs can be neither read nor "
+               "written; the last program the host handed over is kept for it",
+               path.c_str());
+    }
+    if (m_pGUI && !missingKeysShown) {
+        missingKeysShown = true;
+        qwxMessage(wxOK | wxICON_HAND,
+                   "The data folder of this program is missing: there is no\n%s\n\nPrograms can be neither loaded "
+                   "nor saved until the program is installed with its data folder.",
+                   path.c_str());
+    }
 }
 
 template <typename T, int k>
@@ -380,7 +404,13 @@ bool qwxcGenericNative<T, k>::OnGetPreset(char** data, int* size, bool skip) {
     const R_RSA_PRIVATE_KEY* key = getUtilityRsaKeyPrivate(kSigningKey);
     if (!key) {
         TKLLOG(TKL_LOG_ERROR, "No utility key %d to write programs with", kSigningKey);
-        return false;
+        reportMissingKeys();
+        if (handedChunk.empty()) return false;
+        *data = new (std::nothrow) char[handedChunk.size()];
+        if (!*data) return false;
+        std::memcpy(*data, handedChunk.data(), handedChunk.size());
+        *size = int(handedChunk.size());
+        return true;
     }
     qwxRSA rsa;
     rsa.loadPrivateKey(key);
@@ -469,6 +499,7 @@ bool qwxcGenericNative<T, k>::OnGetPreset(char** data, int* size, bool skip) {
 
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::setPreset(char* data, int size, bool fromBank) {
+    if (data && size > 0 && !fromBank && !getUtilityRsaKeyPrivate(kSigningKey)) handedChunk.assign(data, data + size);
     doSkipProcessing(true, false);
     const bool result = OnSetPreset(data, size, fromBank);
     if (result && !fromBank) {
@@ -524,6 +555,10 @@ bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*
     }
     const int keyNumber = header.keyNumber;
     const R_RSA_PUBLIC_KEY* key = getUtilityRsaKeyPublic(keyNumber);
+    if (!key && utilityKeysPublic.empty()) {
+        reportMissingKeys();
+        return refuse();
+    }
     if (!key) {
         qwxMessage(wxOK | wxICON_HAND,
                    "This program is outdated!\nTo load this preset you need to update the program.\nPlease go to "
@@ -918,6 +953,8 @@ int qwxcGenericNative<T, k>::getCurrentProgram() {
 
 #define VLX_PRESET_INSTANCES(T, K)                                                                        \
     template void qwxcGenericNative<T, K>::loadUtilityKeys();                                             \
+    template wxString qwxcGenericNative<T, K>::utilityKeyFilePath();                                      \
+    template void qwxcGenericNative<T, K>::reportMissingKeys();                                           \
     template const R_RSA_PUBLIC_KEY* qwxcGenericNative<T, K>::getUtilityRsaKeyPublic(int);                \
     template const R_RSA_PRIVATE_KEY* qwxcGenericNative<T, K>::getUtilityRsaKeyPrivate(int);              \
     template void qwxcGenericNative<T, K>::postCtor(int, int);                                            \
