@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include <wx/filename.h>
@@ -330,6 +332,15 @@ struct ManagerDialog {
     VSTpluginsgui dialog;
 };
 
+// Whether the plug-in of this id is told missing for the first time in this
+// process: every preparation of every module asks again, the user hears it once.
+bool firstTimeMissing(int32_t id) {
+    static std::mutex lock;
+    static std::set<int32_t> told;
+    std::lock_guard<std::mutex> hold(lock);
+    return told.insert(id).second;
+}
+
 }  // namespace
 
 bool qwxVSThost::loadPlugin(int32_t id, const wxString& name, wxWindow* parent) {
@@ -343,7 +354,16 @@ bool qwxVSThost::loadPlugin(int32_t id, const wxString& name, wxWindow* parent) 
     VSTpluginsguiBase list;
     list.loadPluginListFromDisk();
     const std::string shown(name.utf8_str());
-    if (list.plugins.empty()) {
+    int told = 0;  // 1: this call tells the user, -1: this start has told already
+    auto tell = [&]() {
+        if (!told) {
+            told = firstTimeMissing(id) ? 1 : -1;
+            if (told < 0)
+                TKLLOG(TKL_LOG_WARNING, "The VST plug-in %s is still missing (the user was told)", shown.c_str());
+        }
+        return told > 0;
+    };
+    if (list.plugins.empty() && tell()) {
         qwxMessage(wxOK | wxICON_INFORMATION,
                    "The VST plug-in %s could not be found on this system.\nPlease use the scan function to find the "
                    "plug-in.",
@@ -357,7 +377,7 @@ bool qwxVSThost::loadPlugin(int32_t id, const wxString& name, wxWindow* parent) 
         list.plugins = manager.dialog.plugins;
     }
     const wxString path = list.getPluginPathFromID(id);
-    if (path.empty())
+    if (path.empty() && tell())
         qwxMessage(wxOK | wxICON_INFORMATION,
                    "Could not find VST plug-in %s\nEither it is not installed, or the correct search path is not "
                    "specified.",

@@ -228,7 +228,10 @@ void VSTpluginsguiBase::scanForPlugins() {
     qwxVSTBusyScope busy;
     TKL_SCOPE("scanForPlugins");
     wxArrayString found;
-    for (const wxString& root : searchPaths) findDirs(root, found, ".so");
+    for (const wxString& root : searchPaths) {
+        showProgress(wxString::Format("Counting... %d files found so far", int(found.GetCount())));
+        findDirs(root, found, ".so");
+    }
     const int32_t checksum = qwxVSTPathChecksum(found);
     if (checksum == storedChecksum) {
         setChangeLabel(wxString());
@@ -253,6 +256,8 @@ void VSTpluginsguiBase::scanForPlugins() {
 
     for (const wxString& p : freshPaths)
         TKLLOG(TKL_LOG_STATUS, "Quering plug-in with file name %s.", static_cast<const char*>(p.utf8_str()));
+    showProgress(
+        wxString::Format("Counting... asking %d new of %d files", int(freshPaths.size()), int(found.GetCount())));
     const std::vector<qwxVSThost::QueryResult> answers = qwxVSThost::queryFiles(freshPaths);
     for (size_t k = 0; k < fresh.size(); ++k) {
         const qwxVSThost::QueryResult& a = answers[k];
