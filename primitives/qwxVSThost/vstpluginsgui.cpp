@@ -167,7 +167,8 @@ bool VSTpluginsguiBase::savePluginListToDisk() {
     file.AddLine(wxString::Format("CRC = %d", static_cast<int>(storedChecksum)), wxTextFileType_Unix);
     file.AddLine(wxString::Format("Version = %d", static_cast<int>(QWX_VST_LIST_VERSION)), wxTextFileType_Unix);
     if (file.Write(wxTextFileType_Unix)) return true;
-    qwxMessage(wxOK | wxICON_HAND, "The plug-in list could not be saved to\n%s", static_cast<const char*>(name.utf8_str()));
+    qwxMessage(wxOK | wxICON_HAND, "The plug-in list could not be saved to\n%s",
+               static_cast<const char*>(name.utf8_str()));
     return false;
 }
 
