@@ -208,6 +208,16 @@ TEST(Chunk, WithoutTheKeyFileTheHostsProgramIsKept) {
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << "logged once";
     EXPECT_EQ(text.find("This program is outdated"), std::string::npos);
     EXPECT_EQ(text.find("The data folder of this program is missing"), std::string::npos) << "no editor open";
+    // With the editor open the user is told once where the file was looked for.
+    rig.engine.fakeEditor(true);
+    EXPECT_EQ(rig.engine.chunk(), handed);
+    EXPECT_EQ(rig.engine.chunk(), handed);
+    rig.engine.fakeEditor(false);
+    const std::string told = log.text();
+    const size_t box = told.find("The data folder of this program is missing: there is no");
+    ASSERT_NE(box, std::string::npos);
+    EXPECT_NE(told.find(rig.folder.dir.file("utility_keys.txt"), box), std::string::npos);
+    EXPECT_EQ(told.find("The data folder of this program is missing", box + 1), std::string::npos) << "told once";
 }
 
 TEST(Chunk, RefusedChunksLeaveTheChainAsItWas) {
