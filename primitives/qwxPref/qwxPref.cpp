@@ -1,5 +1,6 @@
 #include "qwxPref/qwxPref.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -16,6 +17,7 @@
 
 #include "qwxCrackers.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxMessage/qwxMessage.h"
 #include "qwxStorage/qwxReplaceFile.h"
 #include "qwxStorage/qwxRegularFile.h"
 
@@ -458,6 +460,10 @@ bool qwxPref::saveToFile() {
     const size_t sizes[] = {bytes.size()};
     if (!qwxReplaceFile(m_file, parts, sizes, 1)) {
         TKLLOG(TKL_LOG_ERROR, "Could not write preferences file %s", path.c_str());
+        // The old file is kept whole; the user hears of it once per start.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            qwxMessage(wxOK | wxICON_HAND, "The preferences could not be saved to\n%s", path.c_str());
         return false;
     }
     TKLLOG(TKL_LOG_VERBOSE, "Saved %d preferences to %s", written, path.c_str());
