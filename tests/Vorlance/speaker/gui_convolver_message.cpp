@@ -81,6 +81,8 @@ TEST(SpeakerModelMessage, IsShownOnceAfterThePreparation) {
 // A program the engine cannot read (it names a key this build lacks), loaded on
 // the GUI thread as a host does: the box comes after the load and its lock.
 TEST(ProgramMessage, IsPostedNotShownInsideTheLoad) {
+    cabtest::ScratchFolder folder;
+    ASSERT_TRUE(folder.copy("keys/utility_keys.txt", "utility_keys.txt"));
     Owner<float, 0> owner(48000);
     std::vector<char> chunk(76, 0);
     std::memcpy(chunk.data(), owner.engine.getEditionFileformatTag(), 4);

@@ -44,9 +44,9 @@ bool doneWithinASecond(const std::string& fifo, const std::function<void()>& wor
 }
 
 TEST(SpecialFiles, AProgramNamingAFifoLoadsAtOnce) {
-    cabtest::ScratchFolder data;  // the engines sign and check programs with its key
-    ASSERT_TRUE(data.copy("keys/utility_keys.txt", "utility_keys.txt"));
-    const std::string fifo = data.file("impulse.wav");
+    cabtest::ScratchFolder folder;  // the engines sign and check programs with its key
+    ASSERT_TRUE(folder.copy("keys/utility_keys.txt", "utility_keys.txt"));
+    const std::string fifo = folder.file("impulse.wav");
     ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
     const wxString name = wxString::FromUTF8(fifo.c_str());
 
