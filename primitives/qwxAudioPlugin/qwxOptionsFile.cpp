@@ -1,9 +1,12 @@
 #include "qwxAudioPlugin/qwxOptionsFile.h"
 
+#include <atomic>
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "qwxMessage/qwxLog.h"
+#include "qwxMessage/qwxMessage.h"
 #include "qwxTextFile/qwxTextFile.h"
 
 // The resource folder, set up once by the factory.
@@ -94,7 +97,11 @@ void setPref(qwxTextFile* file, const wxString& key, const wxString& value) {
         TKLLOG(TKL_LOG_ERROR, "Options file is not open; %s not saved", (const char*)key.utf8_str());
         return;
     }
-    file->writeIniEntry(kSection, key, value, false);
+    if (file->writeIniEntry(kSection, key, value, false)) return;
+    // The old file is kept whole; the user hears of it once, not at every key.
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        qwxMessage(wxOK | wxICON_HAND, "The options could not be saved to\n%s", (const char*)path.utf8_str());
 }
 
 void setPref(qwxTextFile* file, const wxString& key, unsigned value) {

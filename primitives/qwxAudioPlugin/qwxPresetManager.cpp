@@ -1,4 +1,5 @@
 #include "qwxAudioPlugin/qwxPresetManager.h"
+#include "qwxStorage/qwxRegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,8 +63,7 @@ long long bytesLeft(wxFile& file) {
 }
 
 bool openRead(wxFile& file, const wxString& path) {
-    wxLogNull quiet;  // a failed open is answered by our own records
-    return file.Open(path, wxFile::read);
+    return qwxOpenRegular(file, path);  // a failed open is answered by our own records
 }
 
 // The header of a bank file; false when it is short or of another version.

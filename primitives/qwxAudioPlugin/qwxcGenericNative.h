@@ -293,6 +293,10 @@ public:
     // Reads the utility key pairs from the key file (option "utility key file", or
     // "utility_keys.txt" in the shared data folder).
     void loadUtilityKeys();
+    wxString utilityKeyFilePath();
+    // Without the key file (a plug-in copied, not installed) no program is signed
+    // or checked: logged once, and told once while the editor is open.
+    void reportMissingKeys();
     // The key of a pair number, or null when the engine holds no such pair.
     const R_RSA_PUBLIC_KEY* getUtilityRsaKeyPublic(int number);
     const R_RSA_PRIVATE_KEY* getUtilityRsaKeyPrivate(int number);
@@ -343,6 +347,11 @@ protected:
     qwxSafeStorage<T> denormalNoise;
     std::map<int, std::string> utilityKeysPublic;
     std::map<int, std::string> utilityKeysPrivate;
+    // The last program the host handed over while no program could be written:
+    // answered back unchanged, so the host never saves an empty state.
+    std::vector<char> handedChunk;
+    bool missingKeysLogged = false;
+    bool missingKeysShown = false;
     AUTO_PARAMETER_INFO paramTypeInfo[512];
     std::vector<int> automatableParameters;
     wxCriticalSection engineLock;  // re-entrant (recursive mutex on GTK)

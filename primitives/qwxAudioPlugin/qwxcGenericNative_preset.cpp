@@ -207,15 +207,39 @@ wxString withExtension(const wxString& path, const wxString& suffix) {
 template <typename T, int k>
 void qwxcGenericNative<T, k>::loadUtilityKeys() {
     TKL_SCOPE("loadUtilityKeys");
-    qwxTextFile* options = openOptionsFile(false);
-    const wxString configured = getPref(options, "utility key file", wxString());
-    closeOptionsFile(options);
-    const wxString path = configured.empty() ? wxString::Format("%s/%s", g_sharedDirectory, "utility_keys.txt") : configured;
+    const wxString path = utilityKeyFilePath();
     utilityKeysPublic.clear();
     utilityKeysPrivate.clear();
     if (qwxLoadUtilityKeyFile(path, utilityKeysPublic, utilityKeysPrivate))
         TKLLOG(TKL_LOG_STATUS, "Read %d utility keys from %s", int(utilityKeysPublic.size() + utilityKeysPrivate.size()),
                narrow(path).c_str());
+}
+
+template <typename T, int k>
+wxString qwxcGenericNative<T, k>::utilityKeyFilePath() {
+    qwxTextFile* options = openOptionsFile(false);
+    const wxString configured = getPref(options, "utility key file", wxString());
+    closeOptionsFile(options);
+    return configured.empty() ? wxString::Format("%s/%s", g_sharedDirectory, "utility_keys.txt") : configured;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::reportMissingKeys() {
+    const std::string path = narrow(utilityKeyFilePath());
+    if (!missingKeysLogged) {
+        missingKeysLogged = true;
+        TKLLOG(TKL_LOG_ERROR,
+               "No utility key file %s: this installation lacks its data folder. Programs can be neither read nor "
+               "written; the last program the host handed over is kept for it",
+               path.c_str());
+    }
+    if (m_pGUI && !missingKeysShown) {
+        missingKeysShown = true;
+        qwxMessage(wxOK | wxICON_HAND,
+                   "The data folder of this program is missing: there is no\n%s\n\nPrograms can be neither loaded "
+                   "nor saved until the program is installed with its data folder.",
+                   path.c_str());
+    }
 }
 
 template <typename T, int k>
@@ -308,18 +332,15 @@ void qwxcGenericNative<T, k>::saveSnapshotOfModules() {
     qwxSilentEdit silent(this);
     wxCriticalSectionLocker lock(engineLock);
     const wxString path = wxString::Format("%s/performance.ini", g_resourceDirectory);
-    if (wxFileExists(path)) wxRemoveFile(path);
+    // Collected in memory and saved once at the end; the old file stays until then.
     qwxTextFile file;
-    file.m_encoding = QWX_TEXT_ANSI;
-    if (!file.Create(path) || !file.Open(path)) TKLLOG(TKL_LOG_ERROR, "Could not create %s", narrow(path).c_str());
+    file.startReplacing(path, QWX_TEXT_ANSI);
+    file.holdSaves(true);
     wxString a, b, c;
     getCPUdescription(a, b, c);
-    const bool open = file.IsOpened();
-    if (open) {
-        file.writeIniEntry("Processor", "ProcessorNameString", a, false);
-        file.writeIniEntry("Processor", "Identifier", b, false);
-        file.writeIniEntry("Processor", "Extra2", c, false);
-    }
+    file.writeIniEntry("Processor", "ProcessorNameString", a, false);
+    file.writeIniEntry("Processor", "Identifier", b, false);
+    file.writeIniEntry("Processor", "Extra2", c, false);
     double sum = 0;
     const int count = int(moduleRegistry.size());
     for (int i = 0; i < count; ++i) {
@@ -330,15 +351,15 @@ void qwxcGenericNative<T, k>::saveSnapshotOfModules() {
         module->resetPreset();
         static_cast<Vw_miscCoreAccess*>(module)->prepare();
         postModuleRefresh();
-        sum += module->benchmark(open ? &file : nullptr);
+        sum += module->benchmark(&file);
         static_cast<Vw_miscCoreAccess*>(module)->unprepare();
     }
     const double mean = count > 0 ? sum / count : 0.0;
     const float load = float(mean) * 44100.0f / 1000000.0f * 100.0f;
-    if (open) file.writeIniEntry("Processor", "Mean CPU load", wxString::Format("%.04f %%", load), false);
+    file.writeIniEntry("Processor", "Mean CPU load", wxString::Format("%.04f %%", load), false);
     deleteCurrentModules(autoParamMap, moduleList);
     postModuleRefresh();
-    if (open) file.Close();
+    if (!file.Write(wxTextFileType_None)) TKLLOG(TKL_LOG_ERROR, "Could not write %s", narrow(path).c_str());
 }
 
 template <typename T, int k>
@@ -367,7 +388,7 @@ double qwxcModuleCore<T, k>::benchmark(qwxTextFile* file) {
         TKLLOG(TKL_LOG_TEXTDUMP, "Module %s consumes %.4f uS per sample (%d channels). Tested on %d samples.",
                name ? name : "", cost[channels - 1], channels, tested);
     }
-    if (file && file->IsOpened()) {
+    if (file) {
         file->writeIniEntry("Processor", wxString::Format("%s mono", name ? name : ""),
                             wxString::Format("%.04f", cost[0]), false);
         file->writeIniEntry("Processor", wxString::Format("%s stereo", name ? name : ""),
@@ -444,7 +465,13 @@ bool qwxcGenericNative<T, k>::OnGetPreset(char** data, int* size, bool skip) {
     const R_RSA_PRIVATE_KEY* key = getUtilityRsaKeyPrivate(kSigningKey);
     if (!key) {
         TKLLOG(TKL_LOG_ERROR, "No utility key %d to write programs with", kSigningKey);
-        return false;
+        reportMissingKeys();
+        if (handedChunk.empty()) return false;
+        *data = new (std::nothrow) char[handedChunk.size()];
+        if (!*data) return false;
+        std::memcpy(*data, handedChunk.data(), handedChunk.size());
+        *size = int(handedChunk.size());
+        return true;
     }
     qwxRSA rsa;
     rsa.loadPrivateKey(key);
@@ -533,6 +560,7 @@ bool qwxcGenericNative<T, k>::OnGetPreset(char** data, int* size, bool skip) {
 
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::setPreset(char* data, int size, bool fromBank) {
+    if (data && size > 0 && !fromBank && !getUtilityRsaKeyPrivate(kSigningKey)) handedChunk.assign(data, data + size);
     doSkipProcessing(true, false);
     const bool result = OnSetPreset(data, size, fromBank);
     if (result && !fromBank) {
@@ -552,6 +580,9 @@ bool qwxcGenericNative<T, k>::setNullPreset() {
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*/) {
     TKL_SCOPE("OnSetPreset");
+    // Hosts load programs on threads of their own and with no display; the engine
+    // lock is held below: every box of the load is logged and posted.
+    qwxPostMessagesHere post;
     doSkipProcessing(true, false);
     wxCriticalSectionLocker lock(engineLock);
 
@@ -585,6 +616,10 @@ bool qwxcGenericNative<T, k>::OnSetPreset(char* data, int size, bool /*fromBank*
     }
     const int keyNumber = header.keyNumber;
     const R_RSA_PUBLIC_KEY* key = getUtilityRsaKeyPublic(keyNumber);
+    if (!key && utilityKeysPublic.empty()) {
+        reportMissingKeys();
+        return refuse();
+    }
     if (!key) {
         qwxMessage(wxOK | wxICON_HAND,
                    "This program is outdated!\nTo load this preset you need to update the program.\nPlease go to "
@@ -1020,6 +1055,8 @@ int qwxcGenericNative<T, k>::getCurrentProgram() {
 
 #define VLX_PRESET_INSTANCES(T, K)                                                                        \
     template void qwxcGenericNative<T, K>::loadUtilityKeys();                                             \
+    template wxString qwxcGenericNative<T, K>::utilityKeyFilePath();                                      \
+    template void qwxcGenericNative<T, K>::reportMissingKeys();                                           \
     template const R_RSA_PUBLIC_KEY* qwxcGenericNative<T, K>::getUtilityRsaKeyPublic(int);                \
     template const R_RSA_PRIVATE_KEY* qwxcGenericNative<T, K>::getUtilityRsaKeyPrivate(int);              \
     template void qwxcGenericNative<T, K>::postCtor(int, int);                                            \

@@ -329,6 +329,19 @@ void qwxFileSelector::OnCloseWindow(wxCloseEvent&) {
 }
 
 bool qwxFileSelector::validateResult() {
+    if (!m_bLoadMode && !m_asSuffixes.empty()) {
+        // The name gets the extension it is saved under before the overwrite
+        // question, so the question is about the file that will be written.
+        wxFileName named(m_sResult);
+        bool allowed = false;
+        for (const wxString& suffix : m_asSuffixes)
+            allowed = allowed || named.GetExt() == (suffix.StartsWith(".") ? suffix.Mid(1) : suffix);
+        if (!allowed) {
+            const wxString& first = m_asSuffixes[0];
+            named.SetExt(first.StartsWith(".") ? first.Mid(1) : first);
+            m_sResult = named.GetFullPath();
+        }
+    }
     const bool exists = wxFileExists(m_sResult);
     if (!isPlainName(wxFileName(m_sResult).GetFullName()) || !isInsideRoot(m_sResult, false)) {
         TKLLOG(TKL_LOG_WARNING, "File outside the allowed root refused");

@@ -94,19 +94,6 @@ void qwxReportImpulseFault(const wxString& path, qwxImpulseFault fault, int valu
     qwxMessage(wxOK, "Could not load file %s\n%s", path.utf8_string().c_str(), cause);
 }
 
-namespace {
-thread_local int t_postDepth = 0;
-}
-
-qwxPostMessagesHere::qwxPostMessagesHere() {
-    if (t_postDepth++ == 0) qwxMessageSetAudioPath(true);
-}
-// The convolvers load only from preparation and parameter handling, never on the
-// audio path, so the flag was clear before the outermost guard.
-qwxPostMessagesHere::~qwxPostMessagesHere() {
-    if (--t_postDepth == 0) qwxMessageSetAudioPath(false);
-}
-
 wxString qwxImpulseNameFromField(const char* field, int size) {
     if (!field || size <= 0) return wxString();
     const void* end = std::memchr(field, 0, size_t(size));

@@ -7,6 +7,8 @@
 
 #include <wx/string.h>
 
+#include "qwxMessage/qwxMessage.h"  // qwxPostMessagesHere, taken around every load
+
 class qwxmmFileHandling;
 
 // Sample rates an impulse file may declare; anything else is damage, not a rate.
@@ -47,16 +49,6 @@ int qwxImpulseInputFor(int limit, float fileRate, float rate);
 // once per failure; REPORTED shows nothing more. Always posted, never modal here:
 // the convolvers load while their owner holds the engine lock.
 void qwxReportImpulseFault(const wxString& path, qwxImpulseFault fault, int value);
-
-// While alive, message boxes asked for on this thread are logged and posted to
-// the GUI thread instead of being shown (the wave reader's own boxes included).
-class qwxPostMessagesHere {
-public:
-    qwxPostMessagesHere();
-    ~qwxPostMessagesHere();
-    qwxPostMessagesHere(const qwxPostMessagesHere&) = delete;
-    qwxPostMessagesHere& operator=(const qwxPostMessagesHere&) = delete;
-};
 
 // The samples of an opened impulse file, read after its layout and rates passed
 // the checks above: interleaved, `frames` per channel, freed by the caller with delete[].

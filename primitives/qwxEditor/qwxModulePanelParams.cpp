@@ -20,6 +20,7 @@
 #include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxMessage/qwxMessage.h"
+#include "qwxStorage/qwxReplaceFile.h"
 #include "qwxmmFileHandling/qwxFile.h"
 
 namespace {
@@ -161,8 +162,10 @@ bool qwxModulePanel::saveModulePresetFile(const wxString& chosen, wxString* mess
         if (message) *message = wxString::Format("Could not save file:\n%s", path);
         return false;
     }
-    qwxFile file(path, wxFile::write);
-    if (!file.IsOpened() || file.Write(data.get(), size_t(size)) != size_t(size) || !file.Close()) {
+    // Written beside and renamed over: a failed save leaves the old file as it was.
+    const void* parts[] = {data.get()};
+    const size_t sizes[] = {size_t(size)};
+    if (!qwxReplaceFile(path, parts, sizes, 1)) {
         if (message) *message = wxString::Format("Could not save file:\n%s", path);
         return false;
     }
@@ -197,10 +200,10 @@ wxString escapePhp(wxString text) {
 }
 
 bool writeText(const wxString& path, const wxString& text) {
-    wxFile file;
-    if (!file.Create(path, true, 0666)) return false;
     const wxScopedCharBuffer bytes = text.utf8_str();
-    return file.Write(bytes.data(), bytes.length()) == bytes.length();
+    const void* parts[] = {bytes.data()};
+    const size_t sizes[] = {bytes.length()};
+    return qwxReplaceFile(path, parts, sizes, 1);
 }
 }  // namespace
 

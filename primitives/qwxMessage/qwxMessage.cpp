@@ -169,3 +169,17 @@ int qwxRunMessageDialog(wxMessageDialog& dialog) {
     const qwxMessageDialogRunner& run = runner();
     return run ? run(dialog) : dialog.ShowModal();
 }
+
+namespace {
+thread_local int t_postDepth = 0;
+}
+
+qwxPostMessagesHere::qwxPostMessagesHere() {
+    if (t_postDepth++ == 0) qwxMessageSetAudioPath(true);
+}
+
+// The outermost guard restores the thread's default: these guards are never
+// taken on the audio path itself.
+qwxPostMessagesHere::~qwxPostMessagesHere() {
+    if (--t_postDepth == 0) qwxMessageSetAudioPath(false);
+}

@@ -23,6 +23,17 @@ bool qwxCanShowWindowsHere();
 // Marks the calling thread as running audio under the engine lock: no box may open there.
 void qwxMessageSetAudioPath(bool onAudioPath);
 
+// While alive, message boxes asked for on this thread are logged and posted to
+// the GUI thread instead of being shown: for code that runs with the engine lock
+// held or on a host's thread (program loading, impulse and model files). Nests.
+class qwxPostMessagesHere {
+public:
+    qwxPostMessagesHere();
+    ~qwxPostMessagesHere();
+    qwxPostMessagesHere(const qwxPostMessagesHere&) = delete;
+    qwxPostMessagesHere& operator=(const qwxPostMessagesHere&) = delete;
+};
+
 // The answer a box with these style flags gives when it cannot be shown now.
 int qwxMessageDefaultAnswer(int flags);
 

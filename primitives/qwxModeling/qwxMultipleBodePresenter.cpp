@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <memory>
+#include <string>
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -18,6 +18,7 @@
 #include "qwxControl/qwxSlider.h"
 #include "qwxModeling/bodeSpectrum.h"
 #include "qwxStorage/qwxMath.h"
+#include "qwxmmFileHandling/qwxFile.h"
 
 // ---------------------------------------------------------------- remembered settings
 
@@ -443,9 +444,11 @@ void qwxMultipleBodePresenter::add(float* values, int count, float rate, const w
 }
 
 void qwxMultipleBodePresenter::add(const wxString& path) {
-    std::ifstream in(static_cast<const char*>(path.fn_str()), std::ios::binary);
-    if (!in) return;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    qwxFile in(path, qwxOpenRead);
+    int64_t size = 0;
+    std::unique_ptr<unsigned char[]> block(in.getAsBlock(size));
+    if (!block) return;
+    const std::string text(reinterpret_cast<const char*>(block.get()), size_t(size));
     for (auto& curve : bodeImportText(wxFileName(path).GetName(), text)) {
         if (overlayChoice) overlayChoice->Append(curve->name);
         overlays.push_back(std::move(curve));

@@ -23,13 +23,6 @@ bool firstRewriteFailure(const wxString& path) {
     return seen.insert(path).second;
 }
 
-// The loader runs inside a preparation, under the engine lock: its box is posted
-// to the GUI thread, which shows it once the lock is released.
-struct PostedMessages {
-    PostedMessages() { qwxMessageSetAudioPath(true); }
-    ~PostedMessages() { qwxMessageSetAudioPath(false); }
-};
-
 }  // namespace
 
 wxString speakerModelPath(const wxString& folder, int model) {
@@ -100,7 +93,9 @@ bool speaker_model<T, k>::loadSpeakerModelFromDisk(float rate, int model, bool r
     highCut.setupLP(T(rate), T(10000), T(1));
     if (!result) {
         if (report) {
-            PostedMessages posted;
+            // The loader runs inside a preparation, under the engine lock: the box is
+            // posted to the GUI thread, which shows it once the lock is released.
+            qwxPostMessagesHere posted;
             qwxMessage(0x204, "The speaker model you selected could not be loaded.\nA file is either out of date or corrupt.");
         }
         for (bool& b : bandOn) b = false;

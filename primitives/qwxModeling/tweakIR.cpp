@@ -105,7 +105,8 @@ bool TweakModuleIR::saveTo(const wxString& chosen) {
             qwxMessage(0x804, "Please provide a filename.");
             return false;
         }
-        saved = file.saveWaveData(ir, frames, channels, int(module->getSampleRate()));
+        // Only a whole file replaces the one there; a failed one is dropped.
+        saved = file.saveWaveData(ir, frames, channels, int(module->getSampleRate())) && file.Close();
     }
     delete[] ir;
     if (!saved) qwxMessage(0x804, "Could not save file.");

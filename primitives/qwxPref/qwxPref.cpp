@@ -1,5 +1,6 @@
 #include "qwxPref/qwxPref.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -16,7 +17,9 @@
 
 #include "qwxCrackers.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxMessage/qwxMessage.h"
 #include "qwxStorage/qwxReplaceFile.h"
+#include "qwxStorage/qwxRegularFile.h"
 
 namespace {
 
@@ -110,8 +113,7 @@ void setTexts(qwxPrefEntryInternal* e, const wxString& label, const wxString& de
 // The only places that touch the file system. The toolkit's own error reports
 // are muted: the store logs its own message.
 bool openForReading(wxFile& file, const wxString& path) {
-    wxLogNull quiet;
-    return file.Open(path, wxFile::read);
+    return qwxOpenRegular(file, path);
 }
 
 bool readExact(wxFile& file, unsigned char* out, size_t n) {
@@ -458,6 +460,10 @@ bool qwxPref::saveToFile() {
     const size_t sizes[] = {bytes.size()};
     if (!qwxReplaceFile(m_file, parts, sizes, 1)) {
         TKLLOG(TKL_LOG_ERROR, "Could not write preferences file %s", path.c_str());
+        // The old file is kept whole; the user hears of it once per start.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            qwxMessage(wxOK | wxICON_HAND, "The preferences could not be saved to\n%s", path.c_str());
         return false;
     }
     TKLLOG(TKL_LOG_VERBOSE, "Saved %d preferences to %s", written, path.c_str());

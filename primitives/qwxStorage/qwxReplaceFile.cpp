@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,42 +38,77 @@ bool writeAll(int fd, const char* p, size_t left, int& error) {
 
 }  // namespace
 
-bool qwxReplaceFile(const wxString& path, const void* const* parts, const size_t* sizes, int count) {
-    std::string target = narrow(path);
+qwxFileBeside::qwxFileBeside(const wxString& path) {
+    m_target = narrow(path);
     // A link is followed, so the file it names is replaced and the link stays.
-    if (char* real = ::realpath(target.c_str(), nullptr)) {
-        target = real;
+    if (char* real = ::realpath(m_target.c_str(), nullptr)) {
+        m_target = real;
         std::free(real);
     }
     struct stat old;
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists = ::stat(m_target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
-        TKLLOG(TKL_LOG_ERROR, "%s is no plain file; it is not replaced", target.c_str());
-        return false;
+        TKLLOG(TKL_LOG_ERROR, "%s is no plain file; it is not replaced", m_target.c_str());
+        return;
     }
-    wxFileName name(wxString::FromUTF8(target.c_str()));
+    wxFileName name(wxString::FromUTF8(m_target.c_str()));
     wxString folder = name.GetPath();
     if (folder.empty()) folder = ".";
     const std::string pattern = narrow(folder + "/." + name.GetFullName() + ".XXXXXX");
     std::vector<char> temp(pattern.begin(), pattern.end());
     temp.push_back(0);
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        TKLLOG(TKL_LOG_ERROR, "Cannot create a file beside %s (%s)", target.c_str(), std::strerror(errno));
+    m_fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        TKLLOG(TKL_LOG_ERROR, "Cannot create a file beside %s (%s)", m_target.c_str(), std::strerror(errno));
+        return;
+    }
+    m_temp = temp.data();
+    if (fchmod(m_fd, exists ? (old.st_mode & 07777) : 0644) != 0) fail(errno);
+}
+
+qwxFileBeside::~qwxFileBeside() { discard(); }
+
+bool qwxFileBeside::write(const void* data, size_t size) {
+    if (m_fd < 0 || m_error) return false;
+    int error = 0;
+    if (writeAll(m_fd, static_cast<const char*>(data), size, error)) return true;
+    fail(error);
+    return false;
+}
+
+void qwxFileBeside::fail(int error) {
+    if (!m_error) m_error = error ? error : EIO;
+}
+
+void qwxFileBeside::discard() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    m_temp.clear();
+}
+
+bool qwxFileBeside::commit() {
+    if (m_fd < 0) {
+        discard();
         return false;
     }
-    const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
-    int error = 0;
-    bool ok = fchmod(fd, mode) == 0 || (error = errno, false);
-    for (int i = 0; ok && i < count; ++i)
-        if (sizes[i] > 0) ok = writeAll(fd, static_cast<const char*>(parts[i]), sizes[i], error);
-    if (ok && fsync(fd) != 0) ok = (error = errno, false);
-    if (::close(fd) != 0 && ok) ok = (error = errno, false);
-    if (ok && std::rename(temp.data(), target.c_str()) != 0) ok = (error = errno, false);
-    if (!ok) {
-        TKLLOG(TKL_LOG_ERROR, "Writing %s failed (%s); the old file is kept", target.c_str(),
-               std::strerror(error ? error : EIO));
-        ::unlink(temp.data());
+    if (!m_error && fsync(m_fd) != 0) fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) fail(errno);
+    if (!m_error && std::rename(m_temp.c_str(), m_target.c_str()) != 0) fail(errno);
+    if (!m_error) {
+        m_temp.clear();
+        return true;
     }
-    return ok;
+    TKLLOG(TKL_LOG_ERROR, "Writing %s failed (%s); the old file is kept", m_target.c_str(), std::strerror(m_error));
+    discard();
+    return false;
+}
+
+bool qwxReplaceFile(const wxString& path, const void* const* parts, const size_t* sizes, int count) {
+    qwxFileBeside file(path);
+    for (int i = 0; i < count; ++i)
+        if (sizes[i] > 0 && !file.write(parts[i], sizes[i])) break;
+    return file.commit();
 }

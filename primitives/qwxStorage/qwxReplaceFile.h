@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include <wx/string.h>
 
@@ -11,3 +12,30 @@
 // permission bits; a new one is made 0644. False (and the old file untouched,
 // no temporary file left) on any failure.
 bool qwxReplaceFile(const wxString& path, const void* const* parts, const size_t* sizes, int count);
+
+// The same for writers that need a file to seek in: the temporary file beside
+// the target, open for reading and writing; commit() renames it over the target.
+// Destroyed without a commit (or after fail()), it is removed and the target
+// stays as it was.
+class qwxFileBeside {
+public:
+    explicit qwxFileBeside(const wxString& target);
+    ~qwxFileBeside();
+    qwxFileBeside(const qwxFileBeside&) = delete;
+    qwxFileBeside& operator=(const qwxFileBeside&) = delete;
+
+    // The temporary file's descriptor, -1 when it could not be made.
+    int fd() const { return m_fd; }
+    bool write(const void* data, size_t size);
+    // Marks the new content as unusable: commit() then keeps the old file.
+    void fail(int error);
+    // Syncs, closes and renames; false (logged, old file kept, temporary file gone) on any failure.
+    bool commit();
+
+private:
+    void discard();
+    std::string m_target;
+    std::string m_temp;
+    int m_fd = -1;
+    int m_error = 0;
+};

@@ -13,6 +13,7 @@
 
 #include "qwxMessage/qwxLog.h"
 #include "qwxStorage/qwxReplaceFile.h"
+#include "qwxStorage/qwxRegularFile.h"
 
 namespace {
 
@@ -302,9 +303,10 @@ bool qwxTextFile::OnExists() const {
 
 bool qwxTextFile::OnOpen(const wxString& name, wxTextBufferOpenMode mode) {
     if (m_file.IsOpened()) m_file.Close();
-    if (mode == ReadAccess) return m_file.Open(name, wxFile::read);
+    if (mode == ReadAccess) return qwxOpenRegular(m_file, name);
     // Never group- or world-writable.
-    const bool created = m_file.Create(name, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
+    const bool created =
+        qwxOpenRegular(m_file, name, wxFile::write_excl, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH);
     if (created) m_unread.clear();  // a new, empty file holds nothing to lose
     return created;
 }
@@ -595,7 +597,7 @@ bool qwxTextFile::writeIniEntry(const wxString& section, const wxString& key,
             }
         }
         if (at == GetLineCount()) {
-            if (remove) return Write(wxTextFileType_None);
+            if (remove) return m_holdSaves || Write(wxTextFileType_None);
             TKLLOG(TKL_LOG_VERBOSE, "Inserting Section %s", narrow(header).c_str());
             insertNewLine(header, GetLineCount());
             at = GetLineCount() - 1;
@@ -616,5 +618,13 @@ bool qwxTextFile::writeIniEntry(const wxString& section, const wxString& key,
         const wxString& line = GetLine(i);
         if (looksLikeHeader(line)) inside = line.IsSameAs(header, false);
     }
-    return Write(wxTextFileType_None);
+    return m_holdSaves || Write(wxTextFileType_None);
+}
+
+void qwxTextFile::startReplacing(const wxString& path, int encoding) {
+    if (m_file.IsOpened()) m_file.Close();
+    Clear();
+    m_strBufferName = path;
+    m_encoding = encoding;
+    m_unread.clear();
 }

@@ -39,9 +39,16 @@ public:
 
     bool readIniEntry(const wxString& section, const wxString& key, wxString& value,
                       bool stripQuotes) const;
-    // Sets (or removes) the entry inside the section and saves the file.
+    // Sets (or removes) the entry inside the section and saves the file, unless
+    // saves are held.
     bool writeIniEntry(const wxString& section, const wxString& key, const wxString& value,
                        bool remove);
+    // While held, writeIniEntry edits only the lines; one Write then saves them all.
+    void holdSaves(bool hold) { m_holdSaves = hold; }
+
+    // Starts new content for path without touching the file there: no lines, the
+    // given encoding. Write then replaces the file whole (or leaves it as it was).
+    void startReplacing(const wxString& path, int encoding = QWX_TEXT_ANSI);
 
 protected:
     bool OnExists() const override;
@@ -59,4 +66,5 @@ private:
     wxFile m_file;
     // A file whose last read failed or was refused; a save never writes over it.
     wxString m_unread;
+    bool m_holdSaves = false;
 };

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -36,6 +39,41 @@ wxString askText(AEffect* e, VstInt32 opcode) {
     return qwxVSTCleanText(buf);
 }
 
+// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above U+10FFFF.
+// The toolkit's own decoder takes some of these and then fails converting them.
+bool wellFormedUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t more;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (s.size() - i - 1 < more) return false;
+        for (size_t k = 1; k <= more; ++k) {
+            const unsigned char c = static_cast<unsigned char>(s[i + k]);
+            if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
 const char* const kHostCanDo[] = {"sendVstEvents", "sendVstMidiEvents", "supplyIdle", "sizeWindow",
                                   "sendVstMidiEventFlagIsRealtime"};
 
@@ -61,7 +99,7 @@ wxString qwxVSTCleanText(const char* text) {
         while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;
         kept.resize(cut);
     }
-    wxString out = wxString::FromUTF8(kept.data(), kept.size());
+    wxString out = wellFormedUtf8(kept) ? wxString::FromUTF8(kept.data(), kept.size()) : wxString();
     if (out.empty() && !kept.empty()) {
         // Not UTF-8: keep the ASCII and mark the rest.
         for (char& c : kept)
@@ -104,6 +142,7 @@ bool qwxVSTParseScanOutput(const char* data, size_t size, uint32_t& id, wxString
         const unsigned char b = static_cast<unsigned char>(c);
         if (b < 0x20 || b == 0x7f) return false;
     }
+    if (!wellFormedUtf8(raw)) return false;
     id = static_cast<uint32_t>(value);
     name = qwxVSTCleanText(raw.c_str());
     return true;
@@ -293,6 +332,15 @@ struct ManagerDialog {
     VSTpluginsgui dialog;
 };
 
+// Whether the plug-in of this id is told missing for the first time in this
+// process: every preparation of every module asks again, the user hears it once.
+bool firstTimeMissing(int32_t id) {
+    static std::mutex lock;
+    static std::set<int32_t> told;
+    std::lock_guard<std::mutex> hold(lock);
+    return told.insert(id).second;
+}
+
 }  // namespace
 
 bool qwxVSThost::loadPlugin(int32_t id, const wxString& name, wxWindow* parent) {
@@ -306,7 +354,16 @@ bool qwxVSThost::loadPlugin(int32_t id, const wxString& name, wxWindow* parent) 
     VSTpluginsguiBase list;
     list.loadPluginListFromDisk();
     const std::string shown(name.utf8_str());
-    if (list.plugins.empty()) {
+    int told = 0;  // 1: this call tells the user, -1: this start has told already
+    auto tell = [&]() {
+        if (!told) {
+            told = firstTimeMissing(id) ? 1 : -1;
+            if (told < 0)
+                TKLLOG(TKL_LOG_WARNING, "The VST plug-in %s is still missing (the user was told)", shown.c_str());
+        }
+        return told > 0;
+    };
+    if (list.plugins.empty() && tell()) {
         qwxMessage(wxOK | wxICON_INFORMATION,
                    "The VST plug-in %s could not be found on this system.\nPlease use the scan function to find the "
                    "plug-in.",
@@ -320,7 +377,7 @@ bool qwxVSThost::loadPlugin(int32_t id, const wxString& name, wxWindow* parent) 
         list.plugins = manager.dialog.plugins;
     }
     const wxString path = list.getPluginPathFromID(id);
-    if (path.empty())
+    if (path.empty() && tell())
         qwxMessage(wxOK | wxICON_INFORMATION,
                    "Could not find VST plug-in %s\nEither it is not installed, or the correct search path is not "
                    "specified.",

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
+#include <wx/evtloop.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -44,8 +45,8 @@ wxBEGIN_EVENT_TABLE(VSTpluginsgui, wxDialog)
     EVT_BUTTON(ID_BUTTON_DELETELIST, VSTpluginsgui::OnDeleteClick)
     EVT_LISTBOX(ID_LISTBOX_PLUGINS, VSTpluginsgui::OnSPluginsboxSelected)
     EVT_LISTBOX_DCLICK(ID_LISTBOX_PLUGINS, VSTpluginsgui::OnSPluginsboxDoubleClicked)
+    EVT_BUTTON(wxID_CANCEL, VSTpluginsgui::OnCloseClick)
     EVT_CLOSE(VSTpluginsgui::OnCloseWindow)
-    EVT_ACTIVATE(VSTpluginsgui::OnActivate)
     EVT_TIMER(kStartTimerId, VSTpluginsgui::OnTimer)
 wxEND_EVENT_TABLE()
 
@@ -71,7 +72,9 @@ void VSTpluginsgui::init() {
 
 bool VSTpluginsgui::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                            const wxSize& size, long style) {
-    return qwxCreateDialog(this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
+    if (!qwxCreateDialog(this, parent, id, caption, pos, size, style, [this] { CreateControls(); })) return false;
+    startUp();
+    return true;
 }
 
 VSTpluginsgui::~VSTpluginsgui() { startTimer.Stop(); }
@@ -122,7 +125,31 @@ void VSTpluginsgui::CreateControls() {
     labelChange = new wxStaticText(this, wxID_STATIC, wxString(' ', 54));
     labels->Add(labelChange, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    firstActivation = true;
+    // Close ends the dialog like its close box; Escape presses it.
+    top->Add(new wxButton(this, wxID_CANCEL, _("Close")), 0, wxALIGN_RIGHT | wxALL, 5);
+    SetEscapeId(wxID_CANCEL);
+}
+
+// The folders and the stored list show at once, whether or not the window is
+// ever activated (a dialog opened while a program loads may never be); only the
+// refresh waits until the window is up.
+void VSTpluginsgui::startUp() {
+    loadPaths();
+    if (searchPaths.IsEmpty()) searchPaths.Add(QWX_VST_DEFAULT_FOLDER);
+    fillPaths();
+    loadPluginListFromDisk();
+    fillPluginsListBox();
+    if (alwaysRefresh && *alwaysRefresh) {
+        buttonRefresh->Enable(false);
+        startTimer.StartOnce(kStartDelayMs);
+    }
+}
+
+void VSTpluginsgui::showProgress(const wxString& text) {
+    if (!labelCount) return;
+    labelCount->SetLabel(text);
+    // Painted now: the scan holds the GUI thread. Input waits in the queue.
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
 }
 
 void VSTpluginsgui::setChangeLabel(const wxString& text) {
@@ -152,29 +179,12 @@ void VSTpluginsgui::fillPluginsListBox() {
 
 wxString VSTpluginsgui::getOnePath(const wxString& start) { return g_chooser(this, start); }
 
-void VSTpluginsgui::OnActivate(wxActivateEvent& event) {
-    if (firstActivation) {
-        firstActivation = false;
-        startTimer.StartOnce(kStartDelayMs);
-        return;
-    }
-    event.Skip();
-}
-
+// The start-up refresh, queued so that it runs after this handler returns.
 void VSTpluginsgui::OnTimer(wxTimerEvent&) {
     startTimer.Stop();
-    loadPaths();
-    if (searchPaths.IsEmpty()) searchPaths.Add(QWX_VST_DEFAULT_FOLDER);
-    fillPaths();
-    loadPluginListFromDisk();
-    if (alwaysRefresh && *alwaysRefresh) {
-        buttonRefresh->Enable(false);
-        wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON_QUICKRESCAN);
-        click.SetEventObject(buttonRefresh);
-        wxPostEvent(this, click);
-    } else {
-        fillPluginsListBox();
-    }
+    wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON_QUICKRESCAN);
+    click.SetEventObject(buttonRefresh);
+    wxPostEvent(this, click);
 }
 
 void VSTpluginsgui::OnSAlwaysQuickscanClick(wxCommandEvent&) {
@@ -258,6 +268,14 @@ void VSTpluginsgui::choose() {
 void VSTpluginsgui::OnCloseWindow(wxCloseEvent& event) {
     savePaths();
     event.Skip();
+}
+
+void VSTpluginsgui::OnCloseClick(wxCommandEvent&) {
+    savePaths();
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        Hide();
 }
 
 wxBitmap VSTpluginsgui::GetBitmapResource(const wxString&) { return wxNullBitmap; }

@@ -121,16 +121,22 @@ void VSTpluginsguiBase::loadPaths() {
     }
 }
 
-void VSTpluginsguiBase::savePaths() {
+bool VSTpluginsguiBase::savePaths() {
     const wxString name = pathsFileName();
+    const std::string shown(name.utf8_str());
     qwxTextFile file;
-    if (!wxFileExists(name) || !file.Open(name)) {
-        TKLLOG(TKL_LOG_WARNING, "Could not open %s. Will try to create", static_cast<const char*>(name.utf8_str()));
-        if (!file.Create(name)) {
-            TKLLOG(TKL_LOG_ERROR, "Could not create %s", static_cast<const char*>(name.utf8_str()));
-            return;
+    if (wxFileExists(name)) {
+        // Other sections of the file are kept.
+        if (!file.Open(name)) {
+            TKLLOG(TKL_LOG_ERROR, "Could not open %s; the search paths are not stored", shown.c_str());
+            return false;
         }
+    } else {
+        TKLLOG(TKL_LOG_WARNING, "Could not open %s. Will try to create", shown.c_str());
+        file.startReplacing(name);
     }
+    // Every key in the lines first, then one save: the file holds the old paths or the new ones.
+    file.holdSaves(true);
     for (int i = 0; i < QWX_VST_MAX_PATHS; ++i) {
         const wxString key = narrowKey("%d", i);
         if (static_cast<size_t>(i) < searchPaths.GetCount())
@@ -138,15 +144,18 @@ void VSTpluginsguiBase::savePaths() {
         else
             file.writeIniEntry("Paths", key, wxString(), true);
     }
+    if (file.Write(wxTextFileType_None)) return true;
+    qwxMessage(wxOK | wxICON_HAND, "The plug-in search paths could not be saved to\n%s", shown.c_str());
+    return false;
 }
 
 // ---- the list file ---------------------------------------------------------------
 
-void VSTpluginsguiBase::savePluginListToDisk() {
+bool VSTpluginsguiBase::savePluginListToDisk() {
     const wxString name = pluginsFileName();
-    if (wxFileExists(name)) wxRemoveFile(name);
+    // The old file stays until the new one is written whole.
     qwxTextFile file;
-    if (!file.Create(name)) return;
+    file.startReplacing(name);
     int n = 0;
     for (const VST_METAINFO& p : plugins) {
         file.AddLine(wxString::Format("%d_id = %u", n, static_cast<unsigned>(p.id)), wxTextFileType_Unix);
@@ -157,7 +166,10 @@ void VSTpluginsguiBase::savePluginListToDisk() {
     }
     file.AddLine(wxString::Format("CRC = %d", static_cast<int>(storedChecksum)), wxTextFileType_Unix);
     file.AddLine(wxString::Format("Version = %d", static_cast<int>(QWX_VST_LIST_VERSION)), wxTextFileType_Unix);
-    file.Write(wxTextFileType_Unix);
+    if (file.Write(wxTextFileType_Unix)) return true;
+    qwxMessage(wxOK | wxICON_HAND, "The plug-in list could not be saved to\n%s",
+               static_cast<const char*>(name.utf8_str()));
+    return false;
 }
 
 void VSTpluginsguiBase::loadPluginListFromDisk() {
@@ -217,7 +229,10 @@ void VSTpluginsguiBase::scanForPlugins() {
     qwxVSTBusyScope busy;
     TKL_SCOPE("scanForPlugins");
     wxArrayString found;
-    for (const wxString& root : searchPaths) findDirs(root, found, ".so");
+    for (const wxString& root : searchPaths) {
+        showProgress(wxString::Format("Counting... %d files found so far", int(found.GetCount())));
+        findDirs(root, found, ".so");
+    }
     const int32_t checksum = qwxVSTPathChecksum(found);
     if (checksum == storedChecksum) {
         setChangeLabel(wxString());
@@ -242,6 +257,8 @@ void VSTpluginsguiBase::scanForPlugins() {
 
     for (const wxString& p : freshPaths)
         TKLLOG(TKL_LOG_STATUS, "Quering plug-in with file name %s.", static_cast<const char*>(p.utf8_str()));
+    showProgress(
+        wxString::Format("Counting... asking %d new of %d files", int(freshPaths.size()), int(found.GetCount())));
     const std::vector<qwxVSThost::QueryResult> answers = qwxVSThost::queryFiles(freshPaths);
     for (size_t k = 0; k < fresh.size(); ++k) {
         const qwxVSThost::QueryResult& a = answers[k];

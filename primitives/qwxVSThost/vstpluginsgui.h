@@ -33,9 +33,10 @@ public:
     virtual ~VSTpluginsguiBase() = default;
 
     void loadPaths();
-    void savePaths();
+    // Both saves replace their file whole; false (the old file kept, the user told) on failure.
+    bool savePaths();
     void scanForPlugins();
-    void savePluginListToDisk();
+    bool savePluginListToDisk();
     void loadPluginListFromDisk();
     // The "Delete!" button: the file, the list and the checksum go.
     void deletePluginList();
@@ -54,8 +55,9 @@ public:
     VST_METAINFO chosenPlugin;
 
 protected:
-    // The dialog shows whether the last scan found changes.
+    // The dialog shows whether the last scan found changes, and how far it is.
     virtual void setChangeLabel(const wxString& /*text*/) {}
+    virtual void showProgress(const wxString& /*text*/) {}
     // The outdated-list message is shown only by a dialog that has a parent window.
     virtual bool hasParentWindow() const { return false; }
 };
@@ -71,7 +73,6 @@ class wxListBox;
 class wxStaticText;
 class wxTextCtrl;
 class wxCommandEvent;
-class wxActivateEvent;
 class wxCloseEvent;
 class wxTimerEvent;
 
@@ -129,15 +130,14 @@ public:
     void OnSPluginsboxSelected(wxCommandEvent& event);
     void OnSPluginsboxDoubleClicked(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
-    void OnActivate(wxActivateEvent& event);
+    void OnCloseClick(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
 
     // Replaces the directory chooser (tests); an empty function restores it.
     static void setPathChooser(wxString (*choose)(wxWindow* parent, const wxString& start));
 
     bool* alwaysRefresh = nullptr;
-    bool firstActivation = false;
-    wxTimer startTimer;
+    wxTimer startTimer;  // the start-up refresh, when the opener's setting asks for one
     wxCheckBox* checkAlways = nullptr;
     wxButton* buttonRefresh = nullptr;
     wxListBox* listPaths = nullptr;
@@ -148,10 +148,12 @@ public:
 
 protected:
     void setChangeLabel(const wxString& text) override;
+    void showProgress(const wxString& text) override;
     bool hasParentWindow() const override { return GetParent() != nullptr; }
 
 private:
     void init();
+    void startUp();
     void choose();
     void forgetChoice();
 };

@@ -9,6 +9,7 @@
 #include "qwxMessage/qwxLog.h"
 #include "qwxMessage/qwxMessage.h"
 #include "qwxStorage/qwxRecordFields.h"
+#include "qwxStorage/qwxRegularFile.h"
 
 namespace {
 
@@ -56,17 +57,17 @@ qwxFile::~qwxFile() {
 void qwxFile::openNamed(const wxString& path, wxFile::OpenMode mode) {
     const wxString name = cleanUpPathSeparators(path);
     if (name.empty()) return;
-    Open(name, mode, kNewFileAccess);
+    qwxOpenRegular(*this, name, mode, kNewFileAccess);
 }
 
 void qwxFile::openOwn(const wxString& path, int ownMode) {
     const wxString name = cleanUpPathSeparators(path);
     if (name.empty()) return;
-    if (!Open(name, getWxMode(ownMode), kNewFileAccess)) return;
+    if (!qwxOpenRegular(*this, name, getWxMode(ownMode), kNewFileAccess)) return;
     if (ownMode == qwxOpenWriteRead) {
         // Emptied (or created) above; now reopened so it can be read back too.
         Close();
-        Open(name, wxFile::read_write, kNewFileAccess);
+        qwxOpenRegular(*this, name, wxFile::read_write, kNewFileAccess);
     }
 }
 
@@ -163,7 +164,8 @@ void reportProblemWithFile(const char* path) {
         qwxMessage(wxOK | wxICON_HAND, "Tried to open file %s\nbut it is really a directory.", shown);
         return;
     }
-    if (name.empty() || !wxFileName::Exists(name)) {
+    // Anything but a plain file (a FIFO, a device) is never opened: it counts as missing.
+    if (name.empty() || !qwxIsRegularFile(name)) {
         qwxMessage(wxOK | wxICON_HAND, "The file %s\ndoes not seem to exist.", shown);
         return;
     }

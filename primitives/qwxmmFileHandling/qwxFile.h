@@ -26,6 +26,8 @@ public:
     qwxFile(const char* path, qwxOpenMode mode);
     qwxFile(const wxString& path, wxFile::OpenMode mode);
     qwxFile(const wxString& path, qwxOpenMode mode);
+    // Takes over an open descriptor.
+    explicit qwxFile(int fd) : wxFile(fd) {}
     virtual ~qwxFile();
 
     qwxFile(const qwxFile&) = delete;

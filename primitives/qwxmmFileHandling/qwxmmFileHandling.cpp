@@ -139,9 +139,13 @@ const unsigned char* qwxmmFileHandling::chunkId(int index) const {
     return reinterpret_cast<const unsigned char*>(kRiffIds[index]);
 }
 
-void qwxmmFileHandling::releaseFile() {
+bool qwxmmFileHandling::releaseFile() {
     delete m_file;
     m_file = nullptr;
+    if (!m_beside) return true;
+    const bool saved = m_beside->commit();
+    m_beside.reset();
+    return saved;
 }
 
 void qwxmmFileHandling::clearChunk() {
@@ -341,9 +345,14 @@ bool qwxmmFileHandling::Create(const wxString& name) {
     m_frames = 0;
     TKLLOG(TKL_LOG_VERBOSE, "Creating file %s", utf8(name).c_str());
 
-    m_file = new (std::nothrow) qwxFile(name, qwxOpenWriteRead);
+    // The new file grows beside the target and replaces it only when closed whole.
+    m_beside.reset(new (std::nothrow) qwxFileBeside(name));
+    const int fd = m_beside && m_beside->fd() >= 0 ? ::dup(m_beside->fd()) : -1;
+    if (fd >= 0) m_file = new (std::nothrow) qwxFile(fd);
     if (!m_file || !m_file->IsOpened()) {
         TKLLOG(TKL_LOG_ERROR, "Could not create %s", utf8(name).c_str());
+        if (fd >= 0 && !m_file) ::close(fd);
+        if (m_beside) m_beside->fail(EIO);
         releaseFile();
         return false;
     }
@@ -354,6 +363,7 @@ bool qwxmmFileHandling::Create(const wxString& name) {
         m_failed = false;
         return true;
     }
+    if (m_beside) m_beside->fail(EIO);
     releaseFile();
     return false;
 }
@@ -367,18 +377,26 @@ bool qwxmmFileHandling::rewriteTopHeader() {
     unsigned char header[24];
     buildHeader(header, chunkId(QWX_CHUNK_RIFF), size);
     if (!seekTo(0)) return false;
-    return m_file->Write(header, size_t(getSizeofMMSUBCHUNKHEADER())) == size_t(getSizeofMMSUBCHUNKHEADER());
+    return put(header, size_t(getSizeofMMSUBCHUNKHEADER())) == size_t(getSizeofMMSUBCHUNKHEADER());
 }
 
-void qwxmmFileHandling::Close() {
-    if (m_create && m_file && m_file->IsOpened()) rewriteTopHeader();
-    releaseFile();
+bool qwxmmFileHandling::Close() {
+    if (m_create && m_file && m_file->IsOpened() && !rewriteTopHeader() && m_beside) m_beside->fail(EIO);
+    return releaseFile();
 }
 
 bool qwxmmFileHandling::DeleteFile() {
     TKLLOG(TKL_LOG_WARNING, "Deleting file %s", utf8(m_name).c_str());
+    // A file being written never reaches its name: it is dropped, not renamed first.
+    if (m_beside) m_beside->fail(ECANCELED);
     Close();
     return wxRemoveFile(m_name);
+}
+
+size_t qwxmmFileHandling::put(const void* data, size_t size) {
+    const size_t done = m_file->Write(data, size);
+    if (done != size && m_beside) m_beside->fail(m_file->GetLastError() ? m_file->GetLastError() : ENOSPC);
+    return done;
 }
 
 // ---------------------------------------------------------------- walking
@@ -393,7 +411,7 @@ void qwxmmFileHandling::alignStep(int& moved) {
     const int n = align - r;
     if (m_create) {
         static const unsigned char zeros[8] = {0};
-        const size_t w = m_file->Write(zeros, size_t(n));
+        const size_t w = put(zeros, size_t(n));
         if (w < size_t(n)) {
             TKLLOG(TKL_LOG_ERROR, "Could not pad with zeroes, rewinding...");
             seekBack(int64_t(w));
@@ -590,7 +608,7 @@ bool qwxmmFileHandling::WriteChunkHeader(const void* id, int64_t size) {
     alignStep(moved);
     const int64_t at = position();
     const int hsize = getSizeofMMSUBCHUNKHEADER();
-    const size_t w = m_file->Write(header, size_t(hsize));
+    const size_t w = put(header, size_t(hsize));
     if (w != size_t(hsize)) {
         seekBack(int64_t(w));
         return false;
@@ -620,12 +638,12 @@ bool qwxmmFileHandling::writePayload(const void* data, int64_t size, int type) {
         while (written < size) {
             const size_t n = size_t(size - written < int64_t(sizeof copy) ? size - written : int64_t(sizeof copy));
             for (size_t i = 0; i < n; ++i) copy[i] = (unsigned char)(p[written + int64_t(i)] ^ key);
-            const size_t w = m_file->Write(copy, n);
+            const size_t w = put(copy, n);
             written += int64_t(w);
             if (w != n) break;
         }
     } else {
-        written = int64_t(m_file->Write(p, size_t(size)));
+        written = int64_t(put(p, size_t(size)));
     }
     if (written < size) {
         seekBack(written);
@@ -648,7 +666,7 @@ bool qwxmmFileHandling::WriteChunkFinish() {
     unsigned char header[24] = {0};
     buildHeader(header, m_chunkHeader, size);
     const size_t hsize = size_t(getSizeofMMSUBCHUNKHEADER());
-    const bool ok = seekTo(m_chunkHeaderPos) && m_file->Write(header, hsize) == hsize;
+    const bool ok = seekTo(m_chunkHeaderPos) && put(header, hsize) == hsize;
     seekTo(resume);
     if (!ok) return false;
     std::memcpy(m_chunkHeader, header, hsize);
@@ -859,6 +877,13 @@ float* qwxmmFileHandling::getWaveData(int limit, int& frames, int chunkIndex) {
 
 bool qwxmmFileHandling::saveWaveData(const float* samples, int frames, int channels, int sampleRate) {
     if (!m_file || !m_file->IsOpened()) return false;
+    const bool saved = writeWave(samples, frames, channels, sampleRate);
+    // A wave that was not saved whole never replaces the file of its name.
+    if (!saved && m_beside) m_beside->fail(EIO);
+    return saved;
+}
+
+bool qwxmmFileHandling::writeWave(const float* samples, int frames, int channels, int sampleRate) {
     if (!samples || frames < 0 || channels <= 0) return false;
     const int64_t bytes = int64_t(frames) * channels * 4;
     if (bytes > int64_t(UINT32_MAX)) return false;
@@ -874,7 +899,7 @@ bool qwxmmFileHandling::saveWaveData(const float* samples, int frames, int chann
 
     if (!WriteChunkHeader(QWX_CHUNK_DATA, bytes)) return false;
     // Written as they are: the data of a saved wave is never scrambled.
-    const size_t written = bytes ? m_file->Write(samples, size_t(bytes)) : 0;
+    const size_t written = bytes ? put(samples, size_t(bytes)) : 0;
     WriteChunkFinish();
     return int64_t(written) == bytes;
 }

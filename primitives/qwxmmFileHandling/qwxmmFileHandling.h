@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <wx/string.h>
+
+#include "qwxStorage/qwxReplaceFile.h"
 
 class qwxFile;
 
@@ -47,7 +50,9 @@ public:
     bool IsOpened() const;
     bool Open(const wxString& name, bool readEncoding);
     bool Create(const wxString& name);
-    void Close();
+    // A file being written replaces the one of its name only here, and only when every
+    // write went through: false (the old file kept) otherwise.
+    bool Close();
     bool DeleteFile();
 
     int getWaveChannels();
@@ -101,7 +106,9 @@ private:
     bool sameId(const unsigned char* a, const unsigned char* b) const;
     bool headerIsClear() const;
     void clearChunk();
-    void releaseFile();
+    bool releaseFile();
+    size_t put(const void* data, size_t size);
+    bool writeWave(const float* samples, int frames, int channels, int sampleRate);
     bool rewriteTopHeader();
     void buildHeader(unsigned char* header, const unsigned char* id, int64_t size) const;
     int64_t headerSize(const unsigned char* header) const;
@@ -116,6 +123,7 @@ private:
     int64_t m_fileLength = 0;
     wxString m_name;
     qwxFile* m_file = nullptr;
+    std::unique_ptr<qwxFileBeside> m_beside;  // while a new file is written
     int m_containerType;
     bool m_create = false;
     int m_encoding = 0;

@@ -179,6 +179,20 @@ TEST_F(FileSelectorTest, LoadAndSaveOutcomes) {
     ok(save, "link.wav");  // a link out is refused before any question
     EXPECT_FALSE(save->m_bEnded);
     EXPECT_EQ(asked, 2);
+    // The name is asked about with the extension it is saved under.
+    struct Named {
+        const char* typed;
+        const char* result;
+        int questions;
+    } named[] = {{"Clean", "/Clean.wav", 1}, {"Clean.aiff", "/Clean.wav", 1}, {"dirty.WAV", "/dirty.wav", 0},
+                 {"Clean.ewav", "/Clean.ewav", 1}, {"notes.txt", "/notes.wav", 0}};
+    for (const Named& n : named) {
+        const int before = asked;
+        ok(save, n.typed);
+        EXPECT_TRUE(save->m_bEnded) << n.typed;
+        EXPECT_EQ(save->GetResult(), w(tree + n.result)) << n.typed;
+        EXPECT_EQ(asked - before, n.questions) << n.typed;
+    }
     // Closing the window is a cancel, also after a refused OK.
     wxCloseEvent close(wxEVT_CLOSE_WINDOW);
     save->OnCloseWindow(close);

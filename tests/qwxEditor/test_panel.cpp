@@ -97,6 +97,28 @@ TEST_F(Panel, ModuleParameterFileRoundTripsAndHostileSizesAreRefused) {
     }
 }
 
+TEST_F(Panel, SavingOnAFullDiskKeepsTheOldFile) {
+    vlxtest::SmallTmpfs tiny("16k");
+    if (!tiny.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    open({"tst_amp"});
+    Selector files;
+    wxCommandEvent e(wxEVT_COMMAND_BUTTON_CLICKED, wxXmlResource::GetXRCID("IDS_SAVE_PRESET"));
+    files.next = tiny.file("kept.tst_amp");
+    panel(0)->paramToCore(1, 7.0f, true);
+    panel(0)->GetEventHandler()->ProcessEvent(e);
+    const std::vector<unsigned char> old = vlxtest::readBytes(files.next);
+    ASSERT_EQ(old.size(), size_t(kRecordSize + 8));
+    vlxtest::run("cat /dev/zero > '" + tiny.file("filler") + "' 2>/dev/null");
+
+    panel(0)->paramToCore(1, 3.0f, true);
+    files.next = tiny.file("kept.tst_amp");
+    vlxtest::clearLog();
+    panel(0)->GetEventHandler()->ProcessEvent(e);
+    EXPECT_TRUE(vlxtest::messaged("Could not save file:\n" + tiny.file("kept.tst_amp")));
+    EXPECT_EQ(vlxtest::readBytes(tiny.file("kept.tst_amp")), old);
+    EXPECT_EQ(vlxtest::run("test $(ls -A '" + tiny.path() + "' | wc -l) -eq 2"), 0);
+}
+
 TEST_F(Panel, SavingReportsAFileThatCannotBeWritten) {
     open({"tst_amp"});
     Selector files;

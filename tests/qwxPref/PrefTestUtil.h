@@ -42,6 +42,13 @@ public:
         delete m_log;
     }
     // Records of that type whose message is exactly the text.
+    // Records of this type whose row holds the text anywhere (message boxes are logged quoted).
+    int countPart(unsigned long type, const std::string& part) const {
+        int n = 0;
+        for (const auto& r : m_log->records)
+            if (r.type == type && r.row.find(part) != std::string::npos) ++n;
+        return n;
+    }
     int count(unsigned long type, const std::string& message) const {
         int n = 0;
         const std::string cell = ">" + message + "</a>";

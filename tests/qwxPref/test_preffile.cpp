@@ -298,6 +298,7 @@ TEST(PrefFile, FailedSaveKeepsTheOldFile) {
         for (int i = 0; i < 20; ++i) p.setString(wxString::Format("text %d", i), wxString('x', 400));
         EXPECT_FALSE(p.saveToFile());
         EXPECT_EQ(log.count(TKL_LOG_ERROR, "Could not write preferences file " + full), 1);
+        EXPECT_EQ(log.countPart(TKL_LOG_STATUS, "The preferences could not be saved to"), 1) << "the user is told";
         p.associateWithFile(wxString());
     }
     EXPECT_EQ(vlxtest::readBytes(full), old);

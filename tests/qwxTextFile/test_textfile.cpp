@@ -367,12 +367,16 @@ TEST_F(TextFile, OpenFailuresLeaveAnEmptyObject) {
         EXPECT_EQ(n, 7);
     }
     {
-        // A folder opens but cannot be read.
-        wxLogNull quiet;
-        qwxTextFile f;
-        EXPECT_FALSE(f.Open(dir.path()));
-        EXPECT_FALSE(f.IsOpened());
-        EXPECT_EQ(f.GetLineCount(), 0u);
+        // A folder, a FIFO without a writer (its open would block) and a device are no files.
+        const std::string fifo = dir.file("pipe.ini");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        for (const std::string& p : {dir.path(), fifo, std::string("/dev/zero")}) {
+            wxLogNull quiet;
+            qwxTextFile f;
+            EXPECT_FALSE(f.Open(wxString::FromUTF8(p.c_str()))) << p;
+            EXPECT_FALSE(f.IsOpened());
+            EXPECT_EQ(f.GetLineCount(), 0u);
+        }
     }
     {
         // Opening again replaces the lines rather than adding to them.

@@ -219,3 +219,37 @@ TEST(VstListWalk, FindsPluginFilesOnceThroughLinksAndFolders) {
     EXPECT_EQ(1, vlxtest::loggedCount("its path cannot be kept"));
     EXPECT_EQ(4, findDirs(wxString::FromUTF8((r + "/nothere").c_str()), found, ".so"));
 }
+
+// On a full disk both saves fail, say so, and leave the old files byte for byte,
+// with nothing left beside them.
+TEST(VstListFull, SavesKeepTheOldFilesAndSaySo) {
+    vlxtest::SmallTmpfs tiny("64k");
+    if (!tiny.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    g_sharedDirectory = wxString::FromUTF8(tiny.path().c_str());
+    VSTpluginsguiBase list;
+    list.searchPaths.Add("/old");
+    for (int i = 0; i < 3; ++i) {
+        VST_METAINFO p;
+        p.name = wxString::Format("Old %d", i);
+        p.path = wxString::Format("/old/%d.so", i);
+        p.id = 100 + i;
+        p.enabled = true;
+        list.plugins.push_back(p);
+    }
+    ASSERT_TRUE(list.savePaths());
+    ASSERT_TRUE(list.savePluginListToDisk());
+    const std::string paths = vlxtest::readText(tiny.file("vst_paths.ini"));
+    const std::string plugins = vlxtest::readText(tiny.file("vst_plugins.ini"));
+    vlxtest::run("cat /dev/zero > '" + tiny.file("filler") + "' 2>/dev/null");
+
+    for (int i = 0; i < 16; ++i) list.searchPaths.Add(wxString::Format("/new/%s/%d", std::string(200, 'p'), i));
+    list.plugins.resize(400, list.plugins[0]);
+    vlxtest::clearLog();
+    EXPECT_FALSE(list.savePaths());
+    EXPECT_FALSE(list.savePluginListToDisk());
+    EXPECT_TRUE(vlxtest::messaged("The plug-in search paths could not be saved to\n" + tiny.file("vst_paths.ini")));
+    EXPECT_TRUE(vlxtest::messaged("The plug-in list could not be saved to\n" + tiny.file("vst_plugins.ini")));
+    EXPECT_EQ(vlxtest::readText(tiny.file("vst_paths.ini")), paths);
+    EXPECT_EQ(vlxtest::readText(tiny.file("vst_plugins.ini")), plugins);
+    EXPECT_EQ(vlxtest::run("test $(ls -A '" + tiny.path() + "' | wc -l) -eq 3"), 0);
+}

@@ -234,6 +234,12 @@ TEST(VstScanOutput, OnlyTheExactAnswerIsTaken) {
         {"", false, 0, ""},
         {"id=12\nname=" + std::string(256, 'n') + "\n", false, 0, ""},
         {std::string("id=12\nname=a\0b\n", 14), false, 0, ""},
+        {"id=1\nname=\xC3\xA9t\xC3\xA9\n", true, 1, "\xC3\xA9t\xC3\xA9"},
+        {"id=1\nname=\xF0\x9F\x8E\xB8\n", true, 1, "\xF0\x9F\x8E\xB8"},
+        {"id=1\nname=\xF4\x90\x80\x80\n", false, 0, ""},  // above U+10FFFF
+        {"id=1\nname=\xED\xA0\x80\n", false, 0, ""},      // a surrogate
+        {"id=1\nname=\xC0\xAF\n", false, 0, ""},           // overlong
+        {"id=1\nname=\xE2\x82\n", false, 0, ""},           // cut short
     };
     for (const Case& c : cases) {
         uint32_t id = 7;

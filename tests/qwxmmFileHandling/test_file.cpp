@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,29 @@ TEST(qwxFile, OpenModes) {
         EXPECT_EQ(append.Write("ef", 2), 2u);
     }
     EXPECT_EQ(vlxtest::readText(path), "abcdef");
+}
+
+// Names that lead to no plain file are refused in every mode, at once: a FIFO
+// without a writer (which would block the open) and a device.
+TEST(qwxFile, OnlyPlainFilesOpen) {
+    vlxtest::TempDir dir;
+    const std::string fifo = dir.file("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")})
+        for (int mode : {qwxOpenRead, qwxOpenReadWrite, qwxOpenAppend, qwxOpenWrite}) {
+            qwxFile file(path.c_str(), qwxOpenMode(mode));
+            EXPECT_FALSE(file.IsOpened()) << path << " mode " << mode;
+        }
+    wavetest::clearLog();
+    reportProblemWithFile(fifo.c_str());
+    EXPECT_TRUE(wavetest::messaged("The file " + fifo + "\ndoes not seem to exist."));
+    // A plain file behind a link still opens, and reads block as usual.
+    ASSERT_TRUE(vlxtest::writeBytes(dir.file("a.bin"), pattern(10)));
+    ASSERT_EQ(symlink(dir.file("a.bin").c_str(), dir.file("link.bin").c_str()), 0);
+    qwxFile file(dir.file("link.bin").c_str(), qwxOpenRead);
+    int64_t size = 0;
+    std::unique_ptr<unsigned char[]> block(file.getAsBlock(size));
+    EXPECT_EQ(size, 10);
 }
 
 TEST(qwxFile, NewFilesAreNotWritableByOthers) {

@@ -512,6 +512,31 @@ TEST(WaveWrite, RewriteChunkAndDelete) {
     EXPECT_EQ(ourAtol(" 3"), 0);
 }
 
+// A wave written over an older one replaces it only when complete: nothing is
+// at the name while it is written, and a full disk leaves the old file whole.
+TEST(WaveWrite, OnlyACompleteFileReplacesTheOldOne) {
+    vlxtest::SmallTmpfs tiny("64k");
+    if (!tiny.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const std::string path = tiny.file("ir.wav");
+    {
+        qwxmmFileHandling wave(path, QWX_CONTAINER_RIFF, true);
+        ASSERT_TRUE(wave.saveWaveData(kStereo3.data(), 3, 2, 44100));
+        EXPECT_FALSE(wxFileExists(path));
+        EXPECT_TRUE(wave.Close());
+    }
+    const std::vector<unsigned char> old = vlxtest::readBytes(path);
+    ASSERT_EQ(readAll(path, QWX_CONTAINER_RIFF), kStereo3);
+    vlxtest::run("cat /dev/zero > '" + tiny.file("filler") + "' 2>/dev/null");
+
+    const std::vector<float> big(2 * 20000, 0.25f);
+    {
+        qwxmmFileHandling wave(path, QWX_CONTAINER_RIFF, true);
+        EXPECT_FALSE(wave.IsOpened() && wave.saveWaveData(big.data(), 20000, 2, 44100) && wave.Close());
+    }
+    EXPECT_EQ(vlxtest::readBytes(path), old);
+    EXPECT_EQ(vlxtest::run("test $(ls -A '" + tiny.path() + "' | wc -l) -eq 2"), 0);
+}
+
 TEST(WaveRead, MissingFileIsReported) {
     vlxtest::TempDir dir;
     const std::string path = dir.file("none.wav");

@@ -257,11 +257,7 @@ TEST_F(VstHostGui, RealPlugInEditor) {
 TEST_F(VstHostGui, ManagerDialogFlows) {
     bool refresh = false;
     VSTpluginsgui d(frame, &refresh);
-    EXPECT_EQ(d.labelCount->GetLabel(), "Counting..." + wxString(' ', 37));
-    EXPECT_TRUE(d.firstActivation);
-    wxTimer timer;
-    wxTimerEvent tick(timer);
-    d.OnTimer(tick);
+    // Built: the folders and the stored list show at once, without an activation.
     ASSERT_EQ(d.listPaths->GetCount(), 1u);
     EXPECT_EQ(d.listPaths->GetString(0), "/usr/lib/vst");
     EXPECT_EQ(d.listPlugins->GetCount(), 0u);
@@ -331,6 +327,53 @@ TEST_F(VstHostGui, ManagerDialogFlows) {
     d.checkAlways->SetValue(true);
     d.OnSAlwaysQuickscanClick(click);
     EXPECT_TRUE(refresh);
+
+    // Close, and Escape through it, save the paths and end the dialog.
+    auto* close = dynamic_cast<wxButton*>(d.FindWindow(wxID_CANCEL));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->GetLabel(), "Close");
+    wxRemoveFile(VSTpluginsguiBase::pathsFileName());
+    d.Show();
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    d.GetEventHandler()->ProcessEvent(escape);
+    EXPECT_FALSE(d.IsShown());
+    EXPECT_TRUE(wxFileExists(VSTpluginsguiBase::pathsFileName()));
+}
+
+// Opened while a program loads, with the setting on: the folders show before
+// the window is up, the refresh runs once it is, and what it finds is kept.
+TEST_F(VstHostGui, ManagerOpenedOnItsOwnRefreshesAndKeepsWhatItFinds) {
+    vlxtest::TempDir plugs(false);
+    ASSERT_EQ(symlink(VLX_VSTPLUG_DIR "/gain.so", plugs.file("gain.so").c_str()), 0);
+    {
+        VSTpluginsguiBase paths;
+        paths.searchPaths.Add(wxString::FromUTF8(plugs.path().c_str()));
+        ASSERT_TRUE(paths.savePaths());
+    }
+    bool refresh = true;
+    VSTpluginsgui d(frame, &refresh);
+    ASSERT_EQ(d.listPaths->GetCount(), 1u);
+    EXPECT_EQ(d.listPaths->GetString(0), wxString::FromUTF8(plugs.path().c_str()));
+    EXPECT_FALSE(d.buttonRefresh->IsEnabled()) << "the start-up refresh is pending";
+    int waited = 0;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (d.listPlugins->GetCount() == 0 && ++waited < 200) return;
+        poll.Stop();
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        d.GetEventHandler()->ProcessEvent(click);
+    });
+    poll.Start(50);
+    EXPECT_EQ(d.ShowModal(), wxID_CANCEL);
+    ASSERT_EQ(d.listPlugins->GetCount(), 1u);
+    EXPECT_EQ(d.listPlugins->GetString(0), "Test Gain");
+    EXPECT_TRUE(d.buttonRefresh->IsEnabled());
+    EXPECT_EQ(d.labelCount->GetLabel(), "Number of items in list: 1");
+    VSTpluginsguiBase again;
+    again.loadPluginListFromDisk();
+    ASSERT_EQ(again.plugins.size(), 1u);
+    EXPECT_EQ(again.plugins[0].name, "Test Gain");
 }
 
 // Choosing a plug-in in the manager ends it and loads the plug-in; the record
@@ -387,6 +430,20 @@ TEST_F(VstHostGui, LoadByIdWithAnEmptyListOpensTheManager) {
     EXPECT_TRUE(hasMessage("The VST plug-in Lost Plug could not be found on this system."));
     EXPECT_TRUE(opened);
     EXPECT_TRUE(hasMessage("Could not find VST plug-in Lost Plug"));
+    // Once per start: the next preparation asking for it says nothing and opens nothing.
+    shownMessages().clear();
+    opened = false;
+    wxTheApp->CallAfter([&opened] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<VSTpluginsgui*>(w)) {
+                opened = true;
+                d->EndModal(wxID_CANCEL);
+            }
+    });
+    EXPECT_FALSE(module()->m_VSThost.loadPlugin(0x5151, "Lost Plug", host()));
+    EXPECT_TRUE(shownMessages().empty());
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_FALSE(opened);
     shownMessages().clear();
     EXPECT_FALSE(module()->m_VSThost.loadPlugin(0, "Zero", host()));
     EXPECT_TRUE(shownMessages().empty());

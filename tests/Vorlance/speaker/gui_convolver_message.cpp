@@ -2,6 +2,9 @@
 // in a box the GUI thread shows after the call (and its engine lock) has returned.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
@@ -73,6 +76,26 @@ TEST(SpeakerModelMessage, IsShownOnceAfterThePreparation) {
     EXPECT_EQ(boxes.shownInCall, 0) << "nothing is shown under the engine lock";
     EXPECT_NE(boxes.text.find("The speaker model you selected could not be loaded."), std::string::npos) << boxes.text;
     g_resourceDirectory = old;
+}
+
+// A program the engine cannot read (it names a key this build lacks), loaded on
+// the GUI thread as a host does: the box comes after the load and its lock.
+TEST(ProgramMessage, IsPostedNotShownInsideTheLoad) {
+    cabtest::ScratchFolder folder;
+    ASSERT_TRUE(folder.copy("keys/utility_keys.txt", "utility_keys.txt"));
+    Owner<float, 0> owner(48000);
+    std::vector<char> chunk(76, 0);
+    std::memcpy(chunk.data(), owner.engine.getEditionFileformatTag(), 4);
+    chunk[4] = 11;   // version
+    chunk[8] = 99;   // key number
+    Boxes boxes;
+    boxes.inCall = true;
+    EXPECT_FALSE(owner.engine.setPreset(chunk.data(), int(chunk.size()), false));
+    boxes.inCall = false;
+    EXPECT_EQ(boxes.shown, 0) << "nothing is shown inside the load";
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(boxes.shown, 1);
+    EXPECT_NE(boxes.text.find("This program is outdated!"), std::string::npos) << boxes.text;
 }
 
 }  // namespace

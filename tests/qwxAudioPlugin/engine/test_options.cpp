@@ -4,6 +4,7 @@
 
 #include "qwxAudioPlugin/qwxOptionsFile.h"
 #include "qwxTextFile/qwxTextFile.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 extern wxString g_resourceDirectory;
@@ -128,6 +129,29 @@ TEST_F(OptionsTest, TwoInstancesWritingKeepEachOthersKeys) {
     EXPECT_EQ(readUnsigned("unit_height", 0), 7u);
     EXPECT_TRUE(readBool("debugbuttons", false));
     EXPECT_FALSE(readBool("log", true));
+}
+
+// A full disk: every key written after it fills keeps the old file whole, and
+// the user is told once, not at every key.
+TEST(OptionsFull, SavesKeepTheOldFileAndSaySoOnce) {
+    vlxtest::SmallTmpfs tiny("16k");
+    if (!tiny.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const wxString old = g_resourceDirectory;
+    g_resourceDirectory = wxString::FromUTF8(tiny.path().c_str());
+    qwxTextFile* file = openOptionsFile(true);
+    setPref(file, "kept", wxString("yes"));
+    const std::vector<unsigned char> before = vlxtest::readBytes(tiny.file("options.ini"));
+    ASSERT_FALSE(before.empty());
+    vlxtest::run("cat /dev/zero > '" + tiny.file("filler") + "' 2>/dev/null");
+    vlxtest::installLogCapture();
+    vlxtest::clearLog();
+    for (int i = 0; i < 3; ++i) setPref(file, wxString::Format("key %d", i), wxString('v', 3000));
+    closeOptionsFile(file);
+    EXPECT_EQ(vlxtest::readBytes(tiny.file("options.ini")), before);
+    EXPECT_EQ(vlxtest::messageCount(), 1);
+    EXPECT_TRUE(vlxtest::messaged("The options could not be saved to\n" + tiny.file("options.ini")));
+    EXPECT_EQ(vlxtest::run("test $(ls -A '" + tiny.path() + "' | wc -l) -eq 2"), 0);
+    g_resourceDirectory = old;
 }
 
 }  // namespace

@@ -190,6 +190,36 @@ TEST(Chunk, WriterWithoutTheSigningKeyWritesNothing) {
     EXPECT_EQ(size, 0);
 }
 
+// Without the key file (no data folder) the host's last program is answered back
+// byte for byte instead of an empty state, and the missing file is named in the log.
+TEST(Chunk, WithoutTheKeyFileTheHostsProgramIsKept) {
+    Rig<float, 0> rig;
+    buildChain(rig.engine);
+    std::vector<unsigned char> handed = rig.engine.chunk();
+    ASSERT_FALSE(handed.empty());
+    rig.engine.forgetKeys();
+    CapturedLog log;
+    EXPECT_FALSE(rig.engine.setPreset(reinterpret_cast<char*>(handed.data()), int(handed.size()), false));
+    EXPECT_EQ(rig.engine.chunk(), handed);
+    EXPECT_EQ(rig.engine.chunk(), handed);
+    const std::string text = log.text();
+    const std::string line = "No utility key file " + rig.folder.dir.file("utility_keys.txt");
+    ASSERT_NE(text.find(line), std::string::npos);
+    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << "logged once";
+    EXPECT_EQ(text.find("This program is outdated"), std::string::npos);
+    EXPECT_EQ(text.find("The data folder of this program is missing"), std::string::npos) << "no editor open";
+    // With the editor open the user is told once where the file was looked for.
+    rig.engine.fakeEditor(true);
+    EXPECT_EQ(rig.engine.chunk(), handed);
+    EXPECT_EQ(rig.engine.chunk(), handed);
+    rig.engine.fakeEditor(false);
+    const std::string told = log.text();
+    const size_t box = told.find("The data folder of this program is missing: there is no");
+    ASSERT_NE(box, std::string::npos);
+    EXPECT_NE(told.find(rig.folder.dir.file("utility_keys.txt"), box), std::string::npos);
+    EXPECT_EQ(told.find("The data folder of this program is missing", box + 1), std::string::npos) << "told once";
+}
+
 TEST(Chunk, RefusedChunksLeaveTheChainAsItWas) {
     Rig<float, 0> rig;
     buildChain(rig.engine);
