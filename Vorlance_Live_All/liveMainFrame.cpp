@@ -27,6 +27,7 @@
 #include "qwxMessage/qwxLog.h"
 #include "qwxMessage/qwxMessage.h"
 #include "qwxPref/qwxPref.h"
+#include "qwxStorage/qwxReplaceFile.h"
 
 // Kept where the compiler cannot drop the systems check's work.
 int g_ix = 0;
@@ -279,13 +280,14 @@ void mainFrame::OnSaveSnapshots(wxCommandEvent& /*event*/) {
         const char* name;
         wxString text;
     } files[] = {{"credits.txt", m_target->getAboutCredits()}, {"copyrights.txt", m_target->getAboutCopyrights()}};
+    // Replaced whole, so a failed write keeps the old text.
     for (const auto& f : files) {
         const wxString path = folder + "/" + f.name;
-        if (wxFileExists(path)) wxRemoveFile(path);
-        wxFile out(path, wxFile::write);
-        if (!out.IsOpened()) continue;
         const wxScopedCharBuffer bytes = f.text.utf8_str();
-        out.Write(bytes.data(), bytes.length());
+        const void* parts[] = {bytes.data()};
+        const size_t sizes[] = {bytes.length()};
+        if (!qwxReplaceFile(path, parts, sizes, 1))
+            TKLLOG(TKL_LOG_ERROR, "Could not write %s", (const char*)path.utf8_str());
     }
 }
 
