@@ -46,7 +46,8 @@ enum VlxParamFlags {
 };
 
 // One parameter a module owns: its id, the kind and byte offset of its record
-// field, and for integers and enums the range a stored value keeps.
+// field, and for integers and enums the range a stored value keeps. A float
+// keeps its catalogue range, or the range given here (a panel's own id has none).
 struct VLX_PARAM {
     int id;
     int kind;
@@ -60,6 +61,11 @@ constexpr VLX_PARAM vlxFloatParam(int id, size_t offset) { return {id, VLX_KIND_
 constexpr VLX_PARAM vlxBoolParam(int id, size_t offset) { return {id, VLX_KIND_BOOL, int(offset), 0, 1, 0}; }
 constexpr VLX_PARAM vlxIntParam(int id, size_t offset, int minimum, int maximum) {
     return {id, VLX_KIND_INT, int(offset), minimum, maximum, 0};
+}
+constexpr VLX_PARAM vlxWithRange(VLX_PARAM p, int minimum, int maximum) {
+    p.minimum = minimum;
+    p.maximum = maximum;
+    return p;
 }
 constexpr VLX_PARAM vlxWithFlags(VLX_PARAM p, int flags) {
     p.flags |= flags;
@@ -141,6 +147,8 @@ public:
         if (size > int(sizeof(Record))) size = int(sizeof(Record));
         std::memcpy(static_cast<void*>(&preset), data, size_t(size));
         clampIntegerFields();
+        clampFloatFields();
+        derived().clampRecord();
         return 1;
     }
 
@@ -191,6 +199,10 @@ public:
         return nullptr;
     }
 
+    // Ranges of record fields that the module's arithmetic needs beyond what the
+    // catalogue gives its parameters; a module with such fields declares its own.
+    void clampRecord() {}
+
     static Core* allocator_f0(Engine* engine) { return new (std::nothrow) Derived(engine); }
     static Core* allocator_d1(Engine* engine) { return new (std::nothrow) Derived(engine); }
 
@@ -240,6 +252,35 @@ private:
                 TKLLOG(TKL_LOG_WARNING, "Module %s: stored value %d of parameter %d is out of range", m.moduleId, v,
                        p.id);
                 intField(p) = c;
+            }
+        }
+    }
+
+    // Floats from a preset block keep to their parameter's catalogue range: a huge
+    // level or frequency would otherwise reach the arithmetic as infinity.
+    void clampFloatFields() {
+        const VLX_MODULE_IDENTITY& m = Derived::identity;
+        AUTO_PARAMETER_INFO* catalogue = this->engine ? this->engine->getParamTypeInfo() : nullptr;
+        if (!catalogue) return;
+        for (int n = 0; n < m.paramCount; ++n) {
+            const VLX_PARAM& p = m.params[n];
+            if (p.kind != VLX_KIND_FLOAT || (p.flags & VLX_PARAM_METER)) continue;
+            float low = float(p.minimum), high = float(p.maximum);
+            if (!(low < high)) {
+                if ((p.flags & VLX_PARAM_PANEL_ONLY) || p.id < 0 || p.id >= VLX_PARAM_ID_COUNT) continue;
+                const AUTO_PARAMETER_INFO& info = catalogue[p.id];
+                if (info.type != AUTO_PARAMETER_TYPE_FLOAT || !(info.minimum < info.maximum)) continue;
+                low = info.minimum;
+                high = info.maximum;
+            }
+            const float raw = floatField(p).raw();
+            const float v = floatField(p);
+            const float c = v < low ? low : v > high ? high : v;
+            if (c != raw) {
+                if (!m.quietSanitiser)
+                    TKLLOG(TKL_LOG_WARNING, "Module %s: stored value %g of parameter %d is out of range", m.moduleId,
+                           double(raw), p.id);
+                floatField(p) = c;
             }
         }
     }
