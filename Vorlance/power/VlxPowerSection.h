@@ -75,14 +75,18 @@ auto vlxGainOfBothHalves(const Tube& output, const Tube& positive, const Tube& n
     return output.getFinalStageGain() * (positive.getFinalStageGain() + negative.getFinalStageGain());
 }
 
+// A stored feedback amount, as the loop takes it: the tweak page sets a few times
+// the design value either way; a huge one would make the loop's gain infinite.
+inline float vlxFeedbackAmount(float amount) { return amount < -10.0f ? -10.0f : amount > 10.0f ? 10.0f : amount; }
+
 // The loop gain that makes an amplifier's feedback nominal: 0.9 x scale x amount
-// over the gain of both halves (0 counts as 1). The amount is taken as stored.
+// over the gain of both halves (0 counts as 1).
 template <typename Tube>
 auto vlxNominalFeedbackGain(const Tube& output, const Tube& positive, const Tube& negative, float scale, float amount) {
     using T = decltype(output.getFinalStageGain());
     T g = vlxGainOfBothHalves(output, positive, negative);
     if (g == T(0)) g = 1;
-    return T(1) / g * T(0.9f) * T(scale) * T(amount);
+    return T(1) / g * T(0.9f) * T(scale) * T(vlxFeedbackAmount(amount));
 }
 
 // The pair of a long-tailed-pair phase inverter in one column of the tweak dialog.
