@@ -42,7 +42,10 @@ enum VlxParamFlags {
     // One of a group of channel selectors: true selects its channel and clears the
     // others, false leaves no channel selected. Writing back a false that was read
     // therefore deselects the channel that was on.
-    VLX_PARAM_SELECTOR = 8
+    VLX_PARAM_SELECTOR = 8,
+    // Read and written as usual, but the read answers 0: the engine offers for
+    // mapping only what a read answers true for, and this is no control to map.
+    VLX_PARAM_UNMAPPED = 16
 };
 
 // One parameter a module owns: its id, the kind and byte offset of its record
@@ -183,7 +186,7 @@ public:
             case VLX_KIND_BOOL: b = boolField(*p); break;
             default: i = intField(*p); break;
         }
-        return 1;
+        return (p->flags & VLX_PARAM_UNMAPPED) ? 0 : 1;
     }
 
     const VLX_MODULE_IDENTITY& getIdentity() override { return Derived::identity; }

@@ -246,7 +246,9 @@ void ownIds(const Case& c) {
         const bool readsBool = m->paramFromCore(id, b) != 0;
         const VLX_PARAM* meterRow = shape ? shape->findParam(id) : nullptr;
         const bool meter = meterRow && (meterRow->flags & VLX_PARAM_METER);
-        const bool owned = readsFloat || readsInt || readsBool || meter;
+        // A read that answers 0 keeps a panel's setting out of the mapping offer.
+        const bool unmapped = meterRow && (meterRow->flags & VLX_PARAM_UNMAPPED);
+        const bool owned = readsFloat || readsInt || readsBool || meter || unmapped;
         if (meter) {
             EXPECT_EQ(m->paramToCore(id, 1.0f), 0) << "meter " << id;
             EXPECT_EQ(m->paramToCore(id, true), 0) << "meter " << id;
