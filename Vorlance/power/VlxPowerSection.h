@@ -84,6 +84,7 @@ inline float vlxFeedbackAmount(float amount) { return amount < -10.0f ? -10.0f :
 template <typename Tube>
 auto vlxNominalFeedbackGain(const Tube& output, const Tube& positive, const Tube& negative, float scale, float amount) {
     using T = decltype(output.getFinalStageGain());
+    if (output.disabled) return T(0);  // an unbuilt output stage: the loop stays open
     T g = vlxGainOfBothHalves(output, positive, negative);
     if (g == T(0)) g = 1;
     return T(1) / g * T(0.9f) * T(scale) * T(vlxFeedbackAmount(amount));
@@ -149,12 +150,13 @@ public:
 
     // The loop gain that makes the feedback nominal: factor x amount / stageGains
     // (a product of the stages' final gains; 0 counts as 1). The amount is held to
-    // the feedback page's -10..10. Clears the loop.
+    // the feedback page's -10..10. Clears the loop. An output stage that its record
+    // could not build passes its input through unclipped: nothing would hold the
+    // loop around it, so the loop stays open.
     void setFeedbackGain(T stageGains, T factor, float amount) {
         feedback[0] = feedback[1] = 0;
         if (stageGains == T(0)) stageGains = 1;
-        const float held = amount < -10.0f ? -10.0f : amount > 10.0f ? 10.0f : amount;
-        feedbackGain = T(1) / stageGains * factor * T(held);
+        feedbackGain = output.disabled ? T(0) : T(1) / stageGains * factor * T(vlxFeedbackAmount(amount));
     }
     T gainOfBothHalves() const { return vlxGainOfBothHalves(output, ltpPositive, ltpNegative); }
     T gainOfPositiveHalf() const { return output.getFinalStageGain() * ltpPositive.getFinalStageGain(); }

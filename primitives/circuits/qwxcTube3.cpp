@@ -521,12 +521,6 @@ void qwxcTube3<T, k>::setup(float rate, TUBE_SET* record) {
     if (!record) return;
     if (!(record->biasShiftFreq > 0.02f)) record->biasShiftFreq = 25;
     std::memcpy(static_cast<void*>(&set), record, sizeof set);
-    // Levels in dB become gains of the stage and of the loops around it: a stored
-    // extreme would make them infinite.
-    for (float32le* db : {&set.attenuationDb, &set.headroomDb, &set.feedbackDb}) {
-        const float v = *db;
-        *db = v < -120.0f ? -120.0f : v > 60.0f ? 60.0f : v;
-    }
     if (!(rate > 0) || !std::isfinite(rate)) {
         TKLLOG(TKL_LOG_ERROR, "Tube stage: sample rate %g unusable, 44100 Hz taken", double(rate));
         rate = 44100;

@@ -174,7 +174,7 @@ TEST_F(UtilityPanels, SixStringStrobesAndTargets) {
     shot("six_string_tuner_panel");
 }
 
-// The analyser's curve against the Part's dB law: a constant, a bin-centred sine
+// The analyser's curve against its dB law: a constant, a bin-centred sine
 // and silence; the mean of two curves; the offset's y range.
 TEST_F(UtilityPanels, AnalyserCurves) {
     open({"utl_fanalyzer"}, 8);
