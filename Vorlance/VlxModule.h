@@ -16,6 +16,7 @@
 // vlxRegisterModule<class>(registry). Vorlance/amp/amp_01.* shows the whole shape.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -259,23 +260,27 @@ private:
         }
     }
 
-    // Floats from a preset block keep to their parameter's catalogue range: a huge
-    // level or frequency would otherwise reach the arithmetic as infinity.
+    // Floats from a preset block keep to their parameter's range: a huge level or
+    // frequency would otherwise reach the arithmetic as infinity. A field that
+    // several ids share (in knob units and in dB, say) keeps to the union of theirs.
     void clampFloatFields() {
         const VLX_MODULE_IDENTITY& m = Derived::identity;
-        AUTO_PARAMETER_INFO* catalogue = this->engine ? this->engine->getParamTypeInfo() : nullptr;
-        if (!catalogue) return;
         for (int n = 0; n < m.paramCount; ++n) {
             const VLX_PARAM& p = m.params[n];
-            if (p.kind != VLX_KIND_FLOAT || (p.flags & VLX_PARAM_METER)) continue;
-            float low = float(p.minimum), high = float(p.maximum);
-            if (!(low < high)) {
-                if ((p.flags & VLX_PARAM_PANEL_ONLY) || p.id < 0 || p.id >= VLX_PARAM_ID_COUNT) continue;
-                const AUTO_PARAMETER_INFO& info = catalogue[p.id];
-                if (info.type != AUTO_PARAMETER_TYPE_FLOAT || !(info.minimum < info.maximum)) continue;
-                low = info.minimum;
-                high = info.maximum;
+            if (!clampedHere(p)) continue;
+            bool seen = false, ranged = true;
+            for (int e = 0; e < n && !seen; ++e) seen = clampedHere(m.params[e]) && at(m.params[e]) == at(p);
+            if (seen) continue;
+            float low = 0, high = 0;
+            for (int e = n; e < m.paramCount && ranged; ++e) {
+                const VLX_PARAM& q = m.params[e];
+                if (!clampedHere(q) || at(q) != at(p)) continue;
+                float l, h;
+                ranged = floatRange(q, l, h);
+                low = e == n ? l : std::min(low, l);
+                high = e == n ? h : std::max(high, h);
             }
+            if (!ranged) continue;
             const float raw = floatField(p).raw();
             const float v = floatField(p);
             const float c = v < low ? low : v > high ? high : v;
@@ -286,6 +291,22 @@ private:
                 floatField(p) = c;
             }
         }
+    }
+
+    static bool clampedHere(const VLX_PARAM& p) { return p.kind == VLX_KIND_FLOAT && !(p.flags & VLX_PARAM_METER); }
+
+    // The row's own range, else the catalogue's; false when there is neither.
+    bool floatRange(const VLX_PARAM& p, float& low, float& high) {
+        low = float(p.minimum);
+        high = float(p.maximum);
+        if (low < high) return true;
+        AUTO_PARAMETER_INFO* catalogue = this->engine ? this->engine->getParamTypeInfo() : nullptr;
+        if (!catalogue || (p.flags & VLX_PARAM_PANEL_ONLY) || p.id < 0 || p.id >= VLX_PARAM_ID_COUNT) return false;
+        const AUTO_PARAMETER_INFO& info = catalogue[p.id];
+        if (info.type != AUTO_PARAMETER_TYPE_FLOAT || !(info.minimum < info.maximum)) return false;
+        low = info.minimum;
+        high = info.maximum;
+        return true;
     }
 };
 
