@@ -71,6 +71,10 @@ constexpr VLX_PARAM vlxWithRange(VLX_PARAM p, int minimum, int maximum) {
     p.maximum = maximum;
     return p;
 }
+// A panel's own float: the catalogue has no entry for it, so its row keeps the knob's range.
+constexpr VLX_PARAM vlxPanelFloatParam(int id, size_t offset, int minimum, int maximum) {
+    return {id, VLX_KIND_FLOAT, int(offset), minimum, maximum, VLX_PARAM_PANEL_ONLY};
+}
 constexpr VLX_PARAM vlxWithFlags(VLX_PARAM p, int flags) {
     p.flags |= flags;
     return p;
@@ -152,7 +156,6 @@ public:
         std::memcpy(static_cast<void*>(&preset), data, size_t(size));
         clampIntegerFields();
         clampFloatFields();
-        derived().clampRecord();
         return 1;
     }
 
@@ -202,10 +205,6 @@ public:
             if (m.params[n].id == id) return &m.params[n];
         return nullptr;
     }
-
-    // Ranges of record fields that the module's arithmetic needs beyond what the
-    // catalogue gives its parameters; a module with such fields declares its own.
-    void clampRecord() {}
 
     static Core* allocator_f0(Engine* engine) { return new (std::nothrow) Derived(engine); }
     static Core* allocator_d1(Engine* engine) { return new (std::nothrow) Derived(engine); }

@@ -57,9 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const float rate = rates[pick & 3];
     const uint8_t* record = data + idLength + 2;
     const size_t recordSize = size - idLength - 2;
-    if (pick & 4)
-        run<double, 1>(id, rate, record, recordSize);
-    else
-        run<float, 0>(id, rate, record, recordSize);
+    if (pick & 4) run<double, 1>(id, rate, record, recordSize);
+    else run<float, 0>(id, rate, record, recordSize);
     return 0;
 }

@@ -379,7 +379,8 @@ std::vector<std::vector<char>> hostileRecords(size_t size) {
     for (uint32_t u : words) records.push_back(fill([u] { return u; }));
     std::mt19937 random(2006);
     for (int round = 0; round < 6; ++round)
-        records.push_back(fill([&] { return random() % 4 == 0 ? uint32_t(random()) : words[random() % words.size()]; }));
+        records.push_back(
+            fill([&] { return random() % 4 == 0 ? uint32_t(random()) : words[random() % words.size()]; }));
     for (int round = 0; round < 2; ++round) {
         std::vector<char> r(size);
         for (char& b : r) b = char(random());
