@@ -16,6 +16,7 @@
 // vlxRegisterModule<class>(registry). Vorlance/amp/amp_01.* shows the whole shape.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -42,11 +43,15 @@ enum VlxParamFlags {
     // One of a group of channel selectors: true selects its channel and clears the
     // others, false leaves no channel selected. Writing back a false that was read
     // therefore deselects the channel that was on.
-    VLX_PARAM_SELECTOR = 8
+    VLX_PARAM_SELECTOR = 8,
+    // Read and written as usual, but the read answers 0: the engine offers for
+    // mapping only what a read answers true for, and this is no control to map.
+    VLX_PARAM_UNMAPPED = 16
 };
 
 // One parameter a module owns: its id, the kind and byte offset of its record
-// field, and for integers and enums the range a stored value keeps.
+// field, and for integers and enums the range a stored value keeps. A float
+// keeps its catalogue range, or the range given here (a panel's own id has none).
 struct VLX_PARAM {
     int id;
     int kind;
@@ -60,6 +65,15 @@ constexpr VLX_PARAM vlxFloatParam(int id, size_t offset) { return {id, VLX_KIND_
 constexpr VLX_PARAM vlxBoolParam(int id, size_t offset) { return {id, VLX_KIND_BOOL, int(offset), 0, 1, 0}; }
 constexpr VLX_PARAM vlxIntParam(int id, size_t offset, int minimum, int maximum) {
     return {id, VLX_KIND_INT, int(offset), minimum, maximum, 0};
+}
+constexpr VLX_PARAM vlxWithRange(VLX_PARAM p, int minimum, int maximum) {
+    p.minimum = minimum;
+    p.maximum = maximum;
+    return p;
+}
+// A panel's own float: the catalogue has no entry for it, so its row keeps the knob's range.
+constexpr VLX_PARAM vlxPanelFloatParam(int id, size_t offset, int minimum, int maximum) {
+    return {id, VLX_KIND_FLOAT, int(offset), minimum, maximum, VLX_PARAM_PANEL_ONLY};
 }
 constexpr VLX_PARAM vlxWithFlags(VLX_PARAM p, int flags) {
     p.flags |= flags;
@@ -141,6 +155,7 @@ public:
         if (size > int(sizeof(Record))) size = int(sizeof(Record));
         std::memcpy(static_cast<void*>(&preset), data, size_t(size));
         clampIntegerFields();
+        clampFloatFields();
         return 1;
     }
 
@@ -175,7 +190,7 @@ public:
             case VLX_KIND_BOOL: b = boolField(*p); break;
             default: i = intField(*p); break;
         }
-        return 1;
+        return (p->flags & VLX_PARAM_UNMAPPED) ? 0 : 1;
     }
 
     const VLX_MODULE_IDENTITY& getIdentity() override { return Derived::identity; }
@@ -242,6 +257,55 @@ private:
                 intField(p) = c;
             }
         }
+    }
+
+    // Floats from a preset block keep to their parameter's range: a huge level or
+    // frequency would otherwise reach the arithmetic as infinity. A field that
+    // several ids share (in knob units and in dB, say) keeps to the union of theirs.
+    void clampFloatFields() {
+        const VLX_MODULE_IDENTITY& m = Derived::identity;
+        for (int n = 0; n < m.paramCount; ++n) {
+            const VLX_PARAM& p = m.params[n];
+            if (!clampedHere(p)) continue;
+            bool seen = false, ranged = true;
+            for (int e = 0; e < n && !seen; ++e) seen = clampedHere(m.params[e]) && at(m.params[e]) == at(p);
+            if (seen) continue;
+            float low = 0, high = 0;
+            for (int e = n; e < m.paramCount && ranged; ++e) {
+                const VLX_PARAM& q = m.params[e];
+                if (!clampedHere(q) || at(q) != at(p)) continue;
+                float l, h;
+                ranged = floatRange(q, l, h);
+                low = e == n ? l : std::min(low, l);
+                high = e == n ? h : std::max(high, h);
+            }
+            if (!ranged) continue;
+            const float raw = floatField(p).raw();
+            const float v = floatField(p);
+            const float c = v < low ? low : v > high ? high : v;
+            if (c != raw) {
+                if (!m.quietSanitiser)
+                    TKLLOG(TKL_LOG_WARNING, "Module %s: stored value %g of parameter %d is out of range", m.moduleId,
+                           double(raw), p.id);
+                floatField(p) = c;
+            }
+        }
+    }
+
+    static bool clampedHere(const VLX_PARAM& p) { return p.kind == VLX_KIND_FLOAT && !(p.flags & VLX_PARAM_METER); }
+
+    // The row's own range, else the catalogue's; false when there is neither.
+    bool floatRange(const VLX_PARAM& p, float& low, float& high) {
+        low = float(p.minimum);
+        high = float(p.maximum);
+        if (low < high) return true;
+        AUTO_PARAMETER_INFO* catalogue = this->engine ? this->engine->getParamTypeInfo() : nullptr;
+        if (!catalogue || (p.flags & VLX_PARAM_PANEL_ONLY) || p.id < 0 || p.id >= VLX_PARAM_ID_COUNT) return false;
+        const AUTO_PARAMETER_INFO& info = catalogue[p.id];
+        if (info.type != AUTO_PARAMETER_TYPE_FLOAT || !(info.minimum < info.maximum)) return false;
+        low = info.minimum;
+        high = info.maximum;
+        return true;
     }
 };
 

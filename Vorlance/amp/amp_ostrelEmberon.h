@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Vorlance/amp/EmberonPreamp.h"
+#include "Vorlance/power/VlxPowerSection.h"
 #include "circuits/qwxcPresence.h"
 
 inline constexpr VLX_PARAM amp_ostrelEmberon_params[] = {
@@ -72,9 +73,11 @@ void emberonPresenceNetwork(qwxcPresence<T, k>& n, T rate) {
 // The feedback normalisation of the Emberon power stage: 8 / (gOut gV3A gV3B
 // exp(6.5 / 8.656) (1 + trim)) times the amount, formed in single precision.
 inline float emberonFeedbackGain(float stageGains, float trim, float amount) {
+    // The stored trim is a level, 1 as written; any record keeps it at 0..10.
+    trim = trim > 0.0f ? (trim < 10.0f ? trim : 10.0f) : 0.0f;
     float A = stageGains * std::exp(6.5f / 8.656f) * (1.0f + trim);
-    if (A == 0.0f) A = 1.0f;
-    return 8.0f * (1.0f / A) * amount;
+    if (A == 0.0f || !std::isfinite(A)) A = 1.0f;
+    return 8.0f * (1.0f / A) * vlxFeedbackAmount(amount);
 }
 
 void amp_ostrelEmberon_register(qwxModuleCoreList& registry);

@@ -33,14 +33,16 @@ static_assert(offsetof(SIMPLECOMPRESSOR_SET, knee) == 4 && offsetof(SIMPLECOMPRE
               "SIMPLECOMPRESSOR_SET field offsets");
 
 // The parameter rows of a curve module whose output level answers `outputId`.
-// Id 110 is the knee over 100, which the module converts itself.
-#define VLX_CURVE_DYNAMICS_PARAMS(outputId)                                                                  \
-    {                                                                                                         \
-        vlxFloatParam(VLX_PARAM_THRESHOLD, offsetof(PRESET_SIMPLE_DYNAMICS, compressor.thresholdDb)),         \
-            vlxFloatParam(VLX_PARAM_COMPRESSION, offsetof(PRESET_SIMPLE_DYNAMICS, compressor.knee)),          \
-            vlxFloatParam(VLX_PARAM_ATTACK_SPEED, offsetof(PRESET_SIMPLE_DYNAMICS, compressor.speedMs)),      \
-            vlxFloatParam(outputId, offsetof(PRESET_SIMPLE_DYNAMICS, outputLevelDb)),                         \
-            vlxWithFlags(vlxFloatParam(VLX_PARAM_GAIN_REDUCTION, 0), VLX_PARAM_PANEL_ONLY | VLX_PARAM_METER), \
+// Id 110 is the knee over 100, which the module converts itself; the stored knee
+// keeps to 1..100000 (the limiter's 5000 is a compression of 50).
+#define VLX_CURVE_DYNAMICS_PARAMS(outputId)                                                                          \
+    {                                                                                                                \
+        vlxFloatParam(VLX_PARAM_THRESHOLD, offsetof(PRESET_SIMPLE_DYNAMICS, compressor.thresholdDb)),                \
+            vlxWithRange(vlxFloatParam(VLX_PARAM_COMPRESSION, offsetof(PRESET_SIMPLE_DYNAMICS, compressor.knee)), 1, \
+                         100000),                                                                                    \
+            vlxFloatParam(VLX_PARAM_ATTACK_SPEED, offsetof(PRESET_SIMPLE_DYNAMICS, compressor.speedMs)),             \
+            vlxFloatParam(outputId, offsetof(PRESET_SIMPLE_DYNAMICS, outputLevelDb)),                                \
+            vlxWithFlags(vlxFloatParam(VLX_PARAM_GAIN_REDUCTION, 0), VLX_PARAM_PANEL_ONLY | VLX_PARAM_METER),        \
     }
 
 // The two modules on the curve cell. Derived gives identity, writeDefaults,

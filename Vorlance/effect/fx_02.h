@@ -30,7 +30,7 @@ inline constexpr VLX_PARAM fx_02_params[] = {
     vlxFloatParam(VLX_PARAM_REVERB_LENGTH, offsetof(PRESET_FX_02, length)),
     vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_FX_02, wet)),
     vlxFloatParam(VLX_PARAM_MOD_DELAY, offsetof(PRESET_FX_02, predelay)),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_ECHO_TIME, offsetof(PRESET_FX_02, echoTime)), VLX_PARAM_PANEL_ONLY),
+    vlxPanelFloatParam(VLX_PARAM_ECHO_TIME, offsetof(PRESET_FX_02, echoTime), 0, 2000),
     vlxFloatParam(VLX_PARAM_MOD_FEEDBACK, offsetof(PRESET_FX_02, echoFeedback)),
     vlxFloatParam(VLX_PARAM_ECHO_AMOUNT, offsetof(PRESET_FX_02, echoAmount)),
 };

@@ -26,8 +26,8 @@ static_assert(offsetof(PRESET_FX_OCTAPUS, freq) == 8 && offsetof(PRESET_FX_OCTAP
               "PRESET_FX_OCTAPUS field offsets");
 
 inline constexpr VLX_PARAM fx_octapus_params[] = {
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_OCTAVE_LEVEL, offsetof(PRESET_FX_OCTAPUS, db1)), VLX_PARAM_PANEL_ONLY),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_DRY_LEVEL, offsetof(PRESET_FX_OCTAPUS, dbOriginal)), VLX_PARAM_PANEL_ONLY),
+    vlxPanelFloatParam(VLX_PARAM_OCTAVE_LEVEL, offsetof(PRESET_FX_OCTAPUS, db1), -32, 12),
+    vlxPanelFloatParam(VLX_PARAM_DRY_LEVEL, offsetof(PRESET_FX_OCTAPUS, dbOriginal), -32, 12),
     vlxFloatParam(VLX_PARAM_WAH_FROM_FREQ, offsetof(PRESET_FX_OCTAPUS, freq)),
     vlxFloatParam(VLX_PARAM_WAH_FROM_Q, offsetof(PRESET_FX_OCTAPUS, q)),
 };

@@ -27,12 +27,11 @@ static_assert(offsetof(PRESET_STEREO_DELAY, delayRightMs) == 12 && offsetof(PRES
               "PRESET_STEREO_DELAY field offsets");
 
 inline constexpr VLX_PARAM stereo_delay_params[] = {
-    vlxFloatParam(VLX_PARAM_MOD_DELAY, offsetof(PRESET_STEREO_DELAY, delayLeftMs)),
-    vlxFloatParam(VLX_PARAM_DELAY_2, offsetof(PRESET_STEREO_DELAY, delayRightMs)),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_LEVEL_LEFT, offsetof(PRESET_STEREO_DELAY, levelLeftDb)),
-                 VLX_PARAM_PANEL_ONLY),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_LEVEL_RIGHT, offsetof(PRESET_STEREO_DELAY, levelRightDb)),
-                 VLX_PARAM_PANEL_ONLY),
+    // The panel's delay knobs reach past the catalogue's 100 ms, to the lines' length.
+    vlxWithRange(vlxFloatParam(VLX_PARAM_MOD_DELAY, offsetof(PRESET_STEREO_DELAY, delayLeftMs)), 0, 150),
+    vlxWithRange(vlxFloatParam(VLX_PARAM_DELAY_2, offsetof(PRESET_STEREO_DELAY, delayRightMs)), 0, 150),
+    vlxPanelFloatParam(VLX_PARAM_LEVEL_LEFT, offsetof(PRESET_STEREO_DELAY, levelLeftDb), -24, 12),
+    vlxPanelFloatParam(VLX_PARAM_LEVEL_RIGHT, offsetof(PRESET_STEREO_DELAY, levelRightDb), -24, 12),
     vlxBoolParam(VLX_PARAM_FEATURE_1, offsetof(PRESET_STEREO_DELAY, ambiance)),
 };
 

@@ -30,7 +30,7 @@ static_assert(offsetof(PRESET_PED_GUVNOR, gain) == 36 && offsetof(PRESET_PED_GUV
 
 inline constexpr VLX_PARAM ped_guvnor_params[] = {
     vlxFloatParam(VLX_PARAM_PEDAL_GAIN, offsetof(PRESET_PED_GUVNOR, gain)),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_STOMP_GAIN, offsetof(PRESET_PED_GUVNOR, gain)), VLX_PARAM_PANEL_ONLY),
+    vlxPanelFloatParam(VLX_PARAM_STOMP_GAIN, offsetof(PRESET_PED_GUVNOR, gain), 0, 10),
     vlxFloatParam(VLX_PARAM_PEDAL_BASS, offsetof(PRESET_PED_GUVNOR, tonestackSet.bass)),
     vlxFloatParam(VLX_PARAM_BASS, offsetof(PRESET_PED_GUVNOR, tonestackSet.bass)),
     vlxFloatParam(VLX_PARAM_PEDAL_MID, offsetof(PRESET_PED_GUVNOR, tonestackSet.mid)),

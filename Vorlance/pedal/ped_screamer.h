@@ -26,11 +26,11 @@ static_assert(offsetof(PRESET_PED_SCREAMER, germanium) == 12 && offsetof(PRESET_
 
 inline constexpr VLX_PARAM ped_screamer_params[] = {
     vlxFloatParam(VLX_PARAM_PEDAL_GAIN, offsetof(PRESET_PED_SCREAMER, drive)),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_STOMP_DRIVE, offsetof(PRESET_PED_SCREAMER, drive)), VLX_PARAM_PANEL_ONLY),
+    vlxPanelFloatParam(VLX_PARAM_STOMP_DRIVE, offsetof(PRESET_PED_SCREAMER, drive), 0, 10),
     vlxFloatParam(VLX_PARAM_PEDAL_TONE, offsetof(PRESET_PED_SCREAMER, tone)),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_STOMP_TONE, offsetof(PRESET_PED_SCREAMER, tone)), VLX_PARAM_PANEL_ONLY),
+    vlxPanelFloatParam(VLX_PARAM_STOMP_TONE, offsetof(PRESET_PED_SCREAMER, tone), 0, 10),
     vlxFloatParam(VLX_PARAM_PEDAL_VOLUME, offsetof(PRESET_PED_SCREAMER, volume)),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_STOMP_VOLUME, offsetof(PRESET_PED_SCREAMER, volume)), VLX_PARAM_PANEL_ONLY),
+    vlxPanelFloatParam(VLX_PARAM_STOMP_VOLUME, offsetof(PRESET_PED_SCREAMER, volume), -32, 32),
     vlxWithFlags(vlxBoolParam(VLX_PARAM_GERMANIUM, offsetof(PRESET_PED_SCREAMER, germanium)), VLX_PARAM_PANEL_ONLY),
     vlxFloatParam(VLX_PARAM_PEDAL_MIX, offsetof(PRESET_PED_SCREAMER, mix)),
     vlxFloatParam(VLX_PARAM_MOD_MIX, offsetof(PRESET_PED_SCREAMER, mix)),

@@ -55,8 +55,8 @@ static_assert(offsetof(PRESET_PED_TKL01, gain) == 36 && offsetof(PRESET_PED_TKL0
 inline constexpr VLX_PARAM ped_tkl01_params[] = {
     vlxFloatParam(VLX_PARAM_PEDAL_GAIN, offsetof(PRESET_PED_TKL01, gain)),
     vlxFloatParam(VLX_PARAM_PEDAL_VOLUME, offsetof(PRESET_PED_TKL01, level)),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_MUFFLER, offsetof(PRESET_PED_TKL01, muffler)), VLX_PARAM_PANEL_ONLY),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_COOL, offsetof(PRESET_PED_TKL01, cool)), VLX_PARAM_PANEL_ONLY),
+    vlxPanelFloatParam(VLX_PARAM_MUFFLER, offsetof(PRESET_PED_TKL01, muffler), 0, 10),
+    vlxPanelFloatParam(VLX_PARAM_COOL, offsetof(PRESET_PED_TKL01, cool), 0, 10),
     vlxFloatParam(VLX_PARAM_PEDAL_BASS, offsetof(PRESET_PED_TKL01, tonestackSet.bass)),
     vlxFloatParam(VLX_PARAM_PEDAL_MID, offsetof(PRESET_PED_TKL01, tonestackSet.mid)),
     vlxFloatParam(VLX_PARAM_PEDAL_TREBLE, offsetof(PRESET_PED_TKL01, tonestackSet.treble)),

@@ -30,7 +30,7 @@ inline constexpr VLX_PARAM ped_tkl03_params[] = {
     vlxFloatParam(VLX_PARAM_GAIN_1, offsetof(PRESET_PED_TKL03, gain)),
     vlxFloatParam(VLX_PARAM_PEDAL_GAIN_2, offsetof(PRESET_PED_TKL03, turbo)),
     vlxFloatParam(VLX_PARAM_GAIN_2, offsetof(PRESET_PED_TKL03, turbo)),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_COOL, offsetof(PRESET_PED_TKL03, sag)), VLX_PARAM_PANEL_ONLY),
+    vlxPanelFloatParam(VLX_PARAM_COOL, offsetof(PRESET_PED_TKL03, sag), 0, 10),
     vlxFloatParam(VLX_PARAM_PEDAL_TONE, offsetof(PRESET_PED_TKL03, tone)),
     vlxFloatParam(VLX_PARAM_TREBLE, offsetof(PRESET_PED_TKL03, tone)),
     vlxFloatParam(VLX_PARAM_PEDAL_VOLUME, offsetof(PRESET_PED_TKL03, level)),

@@ -19,8 +19,8 @@ static_assert(offsetof(PRESET_TREBLEBOOSTER, noiseControl) == 8 && offsetof(PRES
               "PRESET_TREBLEBOOSTER field offsets");
 
 inline constexpr VLX_PARAM treblebooster_params[] = {
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_STOMP_GAIN, offsetof(PRESET_TREBLEBOOSTER, gain)), VLX_PARAM_PANEL_ONLY),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_COOL, offsetof(PRESET_TREBLEBOOSTER, cool)), VLX_PARAM_PANEL_ONLY),
+    vlxPanelFloatParam(VLX_PARAM_STOMP_GAIN, offsetof(PRESET_TREBLEBOOSTER, gain), 0, 10),
+    vlxPanelFloatParam(VLX_PARAM_COOL, offsetof(PRESET_TREBLEBOOSTER, cool), 0, 10),
     vlxFloatParam(VLX_PARAM_NOISE_CONTROL, offsetof(PRESET_TREBLEBOOSTER, noiseControl)),
 };
 

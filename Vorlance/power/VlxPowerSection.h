@@ -75,14 +75,19 @@ auto vlxGainOfBothHalves(const Tube& output, const Tube& positive, const Tube& n
     return output.getFinalStageGain() * (positive.getFinalStageGain() + negative.getFinalStageGain());
 }
 
+// A stored feedback amount, as the loop takes it: the tweak page sets a few times
+// the design value either way; a huge one would make the loop's gain infinite.
+inline float vlxFeedbackAmount(float amount) { return amount < -10.0f ? -10.0f : amount > 10.0f ? 10.0f : amount; }
+
 // The loop gain that makes an amplifier's feedback nominal: 0.9 x scale x amount
-// over the gain of both halves (0 counts as 1). The amount is taken as stored.
+// over the gain of both halves (0 counts as 1).
 template <typename Tube>
 auto vlxNominalFeedbackGain(const Tube& output, const Tube& positive, const Tube& negative, float scale, float amount) {
     using T = decltype(output.getFinalStageGain());
+    if (output.disabled) return T(0);  // an unbuilt output stage: the loop stays open
     T g = vlxGainOfBothHalves(output, positive, negative);
     if (g == T(0)) g = 1;
-    return T(1) / g * T(0.9f) * T(scale) * T(amount);
+    return T(1) / g * T(0.9f) * T(scale) * T(vlxFeedbackAmount(amount));
 }
 
 // The pair of a long-tailed-pair phase inverter in one column of the tweak dialog.
@@ -145,12 +150,13 @@ public:
 
     // The loop gain that makes the feedback nominal: factor x amount / stageGains
     // (a product of the stages' final gains; 0 counts as 1). The amount is held to
-    // the feedback page's -10..10. Clears the loop.
+    // the feedback page's -10..10. Clears the loop. An output stage that its record
+    // could not build passes its input through unclipped: nothing would hold the
+    // loop around it, so the loop stays open.
     void setFeedbackGain(T stageGains, T factor, float amount) {
         feedback[0] = feedback[1] = 0;
         if (stageGains == T(0)) stageGains = 1;
-        const float held = amount < -10.0f ? -10.0f : amount > 10.0f ? 10.0f : amount;
-        feedbackGain = T(1) / stageGains * factor * T(held);
+        feedbackGain = output.disabled ? T(0) : T(1) / stageGains * factor * T(vlxFeedbackAmount(amount));
     }
     T gainOfBothHalves() const { return vlxGainOfBothHalves(output, ltpPositive, ltpNegative); }
     T gainOfPositiveHalf() const { return output.getFinalStageGain() * ltpPositive.getFinalStageGain(); }

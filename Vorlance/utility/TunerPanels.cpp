@@ -69,7 +69,9 @@ bool utl_tuner_gui::OnCreatePanelAndControls() {
 
 void utl_tuner_gui::OnReflectPresetOnGUI() {
     float a = 440;
-    if (knobA && paramFromCore(VLX_PARAM_TUNER_REFERENCE, a)) knobA->setValue(a);
+    // The read answers 0 (the reference is not offered for mapping) but gives the value.
+    paramFromCore(VLX_PARAM_TUNER_REFERENCE, a);
+    if (knobA) knobA->setValue(a);
     bool silence = false;
     paramFromCore(VLX_PARAM_TUNER_SILENCE, silence);
     if (buttonSilence) buttonSilence->press(silence, false);
@@ -202,7 +204,9 @@ bool utl_multi_tuner_gui::OnCreatePanelAndControls() {
 
 void utl_multi_tuner_gui::OnReflectPresetOnGUI() {
     float a = 440;
-    if (knobA && paramFromCore(VLX_PARAM_TUNER_REFERENCE, a)) knobA->setValue(a);
+    // The read answers 0 (the reference is not offered for mapping) but gives the value.
+    paramFromCore(VLX_PARAM_TUNER_REFERENCE, a);
+    if (knobA) knobA->setValue(a);
     bool silence = false;
     paramFromCore(VLX_PARAM_TUNER_SILENCE, silence);
     if (buttonSilence) buttonSilence->press(silence, false);

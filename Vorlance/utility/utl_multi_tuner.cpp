@@ -145,7 +145,7 @@ int utl_multi_tuner<T, k>::OnParamToCore(int id, float f, int i, bool b) {
 template <typename T, int k>
 int utl_multi_tuner<T, k>::OnParamFromCore(int id, float& f, int& i, bool& b) {
     switch (id) {
-        case VLX_PARAM_TUNER_REFERENCE: f = float(vlxTunerReference(double(this->preset.referenceA))); return 1;
+        case VLX_PARAM_TUNER_REFERENCE: f = float(vlxTunerReference(double(this->preset.referenceA))); return 0;
         case VLX_PARAM_TUNER_NOISE: b = false; return 1;
         default: break;
     }

@@ -184,7 +184,7 @@ int utl_tuner<T, k>::OnParamFromCore(int id, float& f, int& i, bool& b) {
     switch (id) {
         case VLX_PARAM_TUNER_NOTE: i = noteIndex; return 0;
         case VLX_PARAM_TUNER_CENTS: f = float(cents); return 0;
-        case VLX_PARAM_TUNER_REFERENCE: f = float(vlxTunerReference(double(this->preset.referenceA))); return 1;
+        case VLX_PARAM_TUNER_REFERENCE: f = float(vlxTunerReference(double(this->preset.referenceA))); return 0;
         case VLX_PARAM_TUNER_STRENGTH: f = qwxfield::sanitizeSilently(float(strength)); return 0;
         case VLX_PARAM_TUNER_NOISE: b = false; return 1;
         case VLX_PARAM_TUNER_SELECT: return 0;

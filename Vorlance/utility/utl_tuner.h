@@ -36,7 +36,7 @@ static_assert(offsetof(PRESET_UTL_TUNER, silence) == 8 && offsetof(PRESET_UTL_TU
 inline constexpr VLX_PARAM utl_tuner_params[] = {
     vlxBoolParam(VLX_PARAM_TUNER_SILENCE, offsetof(PRESET_UTL_TUNER, silence)),
     vlxBoolParam(VLX_PARAM_TUNER_NOISE, 0),  // answered by the module itself
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_TUNER_REFERENCE, 0), VLX_PARAM_PANEL_ONLY),
+    vlxWithFlags(vlxFloatParam(VLX_PARAM_TUNER_REFERENCE, 0), VLX_PARAM_PANEL_ONLY | VLX_PARAM_UNMAPPED),
     vlxWithFlags(vlxFloatParam(VLX_PARAM_TUNER_CENTS, 0), VLX_PARAM_PANEL_ONLY | VLX_PARAM_METER),
     vlxWithFlags(vlxIntParam(VLX_PARAM_TUNER_NOTE, 0, 0, 95), VLX_PARAM_PANEL_ONLY | VLX_PARAM_METER),
     vlxWithFlags(vlxFloatParam(VLX_PARAM_TUNER_STRENGTH, 0), VLX_PARAM_PANEL_ONLY | VLX_PARAM_METER),
@@ -135,14 +135,14 @@ static_assert(offsetof(PRESET_UTL_MULTI_TUNER, stringNote) == 12 && offsetof(PRE
 #define VLX_STRING_ROWS(n)                                                                                          \
     vlxWithFlags(vlxIntParam(VLX_PARAM_STRING_NOTE_1 + 2 * (n), offsetof(PRESET_UTL_MULTI_TUNER, stringNote) + 4 * (n), \
                              0, VLX_MULTI_EMPTY_NOTE),                                                               \
-                 VLX_PARAM_PANEL_ONLY | VLX_PARAM_ANSWERS_ZERO),                                                     \
+                 VLX_PARAM_PANEL_ONLY | VLX_PARAM_ANSWERS_ZERO | VLX_PARAM_UNMAPPED),                                \
         vlxWithFlags(vlxFloatParam(VLX_PARAM_STRING_CENTS_1 + 2 * (n), 0), VLX_PARAM_PANEL_ONLY | VLX_PARAM_METER),  \
         vlxWithFlags(vlxFloatParam(VLX_PARAM_STRING_LEVEL_1 + (n), 0), VLX_PARAM_PANEL_ONLY | VLX_PARAM_METER)
 
 inline constexpr VLX_PARAM utl_multi_tuner_params[] = {
     vlxBoolParam(VLX_PARAM_TUNER_SILENCE, offsetof(PRESET_UTL_MULTI_TUNER, silence)),
     vlxWithFlags(vlxBoolParam(VLX_PARAM_TUNER_NOISE, 0), VLX_PARAM_ANSWERS_ZERO),
-    vlxWithFlags(vlxFloatParam(VLX_PARAM_TUNER_REFERENCE, 0), VLX_PARAM_PANEL_ONLY),
+    vlxWithFlags(vlxFloatParam(VLX_PARAM_TUNER_REFERENCE, 0), VLX_PARAM_PANEL_ONLY | VLX_PARAM_UNMAPPED),
     VLX_STRING_ROWS(0), VLX_STRING_ROWS(1), VLX_STRING_ROWS(2), VLX_STRING_ROWS(3), VLX_STRING_ROWS(4), VLX_STRING_ROWS(5),
 };
 #undef VLX_STRING_ROWS

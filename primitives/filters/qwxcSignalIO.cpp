@@ -38,7 +38,10 @@ int qwxcSignalIO<T, k>::loadTemplate(SIGNALIO_SET* record) {
 
 template <typename T, int k>
 void qwxcSignalIO<T, k>::refresh(SIGNALIO_SET* record) {
-    level = T(float(record->level));
+    // A stored level is outside input: ten times the nominal volt is already far
+    // past what any stage takes, and keeps the products finite.
+    const float l = record->level;
+    level = T(l < -10.0f ? -10.0f : l > 10.0f ? 10.0f : l);
     for (int i = 0; i < 3; ++i) {
         inputFilter[i].samplerate = T(samplerate);
         inputFilter[i].set(&record->input[i]);

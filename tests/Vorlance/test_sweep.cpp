@@ -2,6 +2,7 @@
 // module joins by registering.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <set>
@@ -245,7 +246,9 @@ void ownIds(const Case& c) {
         const bool readsBool = m->paramFromCore(id, b) != 0;
         const VLX_PARAM* meterRow = shape ? shape->findParam(id) : nullptr;
         const bool meter = meterRow && (meterRow->flags & VLX_PARAM_METER);
-        const bool owned = readsFloat || readsInt || readsBool || meter;
+        // A read that answers 0 keeps a panel's setting out of the mapping offer.
+        const bool unmapped = meterRow && (meterRow->flags & VLX_PARAM_UNMAPPED);
+        const bool owned = readsFloat || readsInt || readsBool || meter || unmapped;
         if (meter) {
             EXPECT_EQ(m->paramToCore(id, 1.0f), 0) << "meter " << id;
             EXPECT_EQ(m->paramToCore(id, true), 0) << "meter " << id;
@@ -347,6 +350,71 @@ void hostileBlocks(const Case& c) {
 TEST_P(RegistrySweep, HostilePresetBlocksLeaveItWorking) {
     hostileBlocks<float, 0>(GetParam());
     hostileBlocks<double, 1>(GetParam());
+}
+
+// ---- Any record from a chunk or a parameter file gives finite output.
+
+// Records made of words that break arithmetic: each fill puts one word in every
+// slot; the mixes pick a word per slot, the last rounds are plain random bytes.
+std::vector<std::vector<char>> hostileRecords(size_t size) {
+    const float huge = 3e38f, big = 1e9f, tiny = 1e-30f;
+    const float fills[] = {NAN, INFINITY, -INFINITY, huge, -huge, big, -big, 0.0f, -1.0f, tiny, -tiny};
+    std::vector<uint32_t> words;
+    for (float f : fills) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        words.push_back(u);
+    }
+    // Integers too: a stored true, a huge count, a negative index.
+    for (uint32_t u : {2006u, 0x7fffffffu, 0xffffffffu, 0x80000000u}) words.push_back(u);
+    std::vector<std::vector<char>> records;
+    auto fill = [&](auto word) {
+        std::vector<char> r(size);
+        for (size_t at = 0; at + 4 <= size; at += 4) {
+            const uint32_t u = word();
+            std::memcpy(&r[at], &u, 4);
+        }
+        return r;
+    };
+    for (uint32_t u : words) records.push_back(fill([u] { return u; }));
+    std::mt19937 random(2006);
+    for (int round = 0; round < 6; ++round)
+        records.push_back(
+            fill([&] { return random() % 4 == 0 ? uint32_t(random()) : words[random() % words.size()]; }));
+    for (int round = 0; round < 2; ++round) {
+        std::vector<char> r(size);
+        for (char& b : r) b = char(random());
+        records.push_back(r);
+    }
+    return records;
+}
+
+template <typename T, int k>
+void hostileRecordsStayFinite(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    ASSERT_TRUE(m);
+    const int size = m->getPresetSize(QWX_MODULE_BLOCK_V10);
+    const int head = size - m->OnGetPresetSize();
+    std::unique_ptr<char[]> block(m->getPreset(QWX_MODULE_BLOCK_V10));
+    ASSERT_TRUE(block);
+    // Long enough to come out of the longest of the short delays.
+    const std::vector<double> in = guitar(owner.rate(), 0.3);
+    int n = 0;
+    for (const std::vector<char>& record : hostileRecords(size_t(size - head))) {
+        std::memcpy(block.get() + head, record.data(), record.size());
+        ASSERT_EQ(m->setPreset(block.get(), size, QWX_MODULE_BLOCK_V10), 1);
+        m->unprepare();
+        m->prepare();
+        const std::vector<double> out = render(*m, in, 256, m->getCurrentProcessingChannels());
+        EXPECT_TRUE(allFinite(out)) << "hostile record " << n << (k ? " (mix-down)" : " (real time)");
+        ++n;
+    }
+}
+
+TEST_P(RegistrySweep, HostileRecordsGiveFiniteOutput) {
+    hostileRecordsStayFinite<float, 0>(GetParam());
+    hostileRecordsStayFinite<double, 1>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, RegistrySweep, testing::ValuesIn(cases()), caseName);

@@ -1,4 +1,4 @@
-// What the preamp tests share: the record image against the Part's table, test
+// What the preamp tests share: the record image against its table of fields, test
 // signals, prepared modules with knob settings, and tone measurements.
 #pragma once
 

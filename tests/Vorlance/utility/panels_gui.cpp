@@ -141,6 +141,21 @@ TEST_F(UtilityPanels, TunerNeedleAndStrobe) {
     shot("tuner_panel");
 }
 
+// Both tuners' reference knobs show the stored pitch after a reflection, though
+// the read of the reference answers 0.
+TEST_F(UtilityPanels, TunerKnobsShowTheStoredReference) {
+    open({"utl_tuner", "utl_multi_tuner"}, 8);
+    auto* single = dynamic_cast<utl_tuner_gui*>(panel(0));
+    auto* multi = dynamic_cast<utl_multi_tuner_gui*>(panel(1));
+    ASSERT_TRUE(single && multi && single->knobA && multi->knobA);
+    for (qwxModulePanel* p : {static_cast<qwxModulePanel*>(single), static_cast<qwxModulePanel*>(multi)}) {
+        ASSERT_EQ(p->m_pModule->paramToCore(VLX_PARAM_TUNER_REFERENCE, 445.0f), 1);
+        p->OnReflectPresetOnGUI();
+    }
+    EXPECT_EQ(single->knobA->getValue(), 445.0f);
+    EXPECT_EQ(multi->knobA->getValue(), 445.0f);
+}
+
 // The six strobes: stripes move by the cents, glow with the level, and the text
 // shows only for a clear peak; Up steps a string's note.
 TEST_F(UtilityPanels, SixStringStrobesAndTargets) {
@@ -174,7 +189,7 @@ TEST_F(UtilityPanels, SixStringStrobesAndTargets) {
     shot("six_string_tuner_panel");
 }
 
-// The analyser's curve against the Part's dB law: a constant, a bin-centred sine
+// The analyser's curve against its dB law: a constant, a bin-centred sine
 // and silence; the mean of two curves; the offset's y range.
 TEST_F(UtilityPanels, AnalyserCurves) {
     open({"utl_fanalyzer"}, 8);

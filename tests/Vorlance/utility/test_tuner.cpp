@@ -239,3 +239,34 @@ TEST(SixStringTuner, SilenceTargetsAndHostileNotes) {
     EXPECT_TRUE(t.m->OnAcceptsPresetWithSize(72));
     EXPECT_FALSE(t.m->OnAcceptsPresetWithSize(73));
 }
+
+// The engine offers for MIDI and host mapping what a module's reads answer true
+// for: of the tuners only Silence and Noise. The reference pitch and the string
+// targets are set on the panel; their reads give the value and answer 0.
+template <typename T, int k>
+void onlySilenceAndNoiseAnswerTrue(const std::string& id) {
+    vlxmod::Owner<T, k> owner(48000);
+    auto m = vlxmod::create(owner, id);
+    ASSERT_TRUE(m);
+    bool b = true;
+    EXPECT_EQ(m->paramFromCore(VLX_PARAM_TUNER_SILENCE, b), 1) << id;
+    EXPECT_EQ(m->paramFromCore(VLX_PARAM_TUNER_NOISE, b), 1) << id;
+    float reference = 0;
+    EXPECT_EQ(m->paramFromCore(VLX_PARAM_TUNER_REFERENCE, reference), 0) << id;
+    EXPECT_EQ(reference, 440.0f) << id;
+    if (id == "utl_multi_tuner") {
+        const int open[6] = {19, 24, 29, 34, 38, 43};
+        for (int s = 0; s < 6; ++s) {
+            int note = -1;
+            EXPECT_EQ(m->paramFromCore(VLX_PARAM_STRING_NOTE_1 + 2 * s, note), 0) << "string " << s + 1;
+            EXPECT_EQ(note, open[s]) << "string " << s + 1;
+        }
+    }
+}
+
+TEST(Tuners, OnlySilenceAndNoiseAreOfferedForMapping) {
+    for (const char* id : {"utl_tuner", "utl_multi_tuner"}) {
+        onlySilenceAndNoiseAnswerTrue<float, 0>(id);
+        onlySilenceAndNoiseAnswerTrue<double, 1>(id);
+    }
+}
