@@ -369,7 +369,9 @@ bool qwxGraph::doComposeTemplate() {
         for (float v : gridValues(lo, hi, 0.0f, hp / 20 + 1, float(hp), 20.0f)) {
             const float p = yValue2Pixel(v, s);
             const float y = float(m_iYMargin[s]) + p;
-            t->drawLine(xm, y, float(W) - xm, y, grid, 1.0f);
+            // The right scale's values fall between the left one's lines: it
+            // gets ticks only, unless it is alone.
+            if (s == 0 || m_sUnitY[0].empty()) t->drawLine(xm, y, float(W) - xm, y, grid, 1.0f);
             if (s == 0)
                 t->drawLine(xm - 3.0f, y, xm, y, label, 1.0f);
             else
