@@ -20,7 +20,12 @@
 using namespace tweaktest;
 
 TEST(TweakModuleBoards, ProductModulesShowEveryPictureOnTheBoard) {
-    for (const char* id : {"amp_01", "amp_03"}) {
+    // Boards of one column each up to more columns than the board is wide.
+    // (The spring-reverb amplifiers need the shared data folder's reverbs.)
+    for (const char* name : {"amp_01", "amp_03", "pre_01", "amp_ostrelDrovan", "pre_ostrelDrovan",
+                             "amp_ostrelDrovanplus", "amp_ostrelZov", "amp_ostrelKarvex"}) {
+        const std::string id = name;
+        SCOPED_TRACE(id);
         vlxmod::Owner<float, 0> owner(44100);
         auto module = vlxmod::create(owner, id);
         ASSERT_TRUE(module) << id;
@@ -30,9 +35,17 @@ TEST(TweakModuleBoards, ProductModulesShowEveryPictureOnTheBoard) {
         const wxRect area(5, 5, board.boardBitmap->width, board.boardBitmap->height);
         for (const TWEAK_PARAM& item : board.tweakList) {
             EXPECT_NE(item.picture, nullptr) << id << " " << item.file;
-            EXPECT_TRUE(area.Contains(board.tweakRect(item))) << id << " " << item.file;
+            const wxRect r = board.tweakRect(item);
+            EXPECT_TRUE(area.Contains(r)) << id << " " << item.file << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
         }
         const wxSize size = board.window()->GetClientSize();
+        // The whole board shows in the dialog, its margin included.
+        EXPECT_GE(size.x, area.GetRight() + 1) << id;
+        EXPECT_GE(size.y, area.GetBottom() + 1) << id;
+        if (board.tweakList.empty()) {
+            module->unprepare();
+            continue;
+        }
         wxBitmap shot(size.x, size.y, 24);
         {
             wxMemoryDC dc(shot);
