@@ -17,6 +17,7 @@
 namespace {
 
 const float kClear = 1.5f;  // a strength above this is a clear pitch
+const float kSilentLevel = 1000.0f;
 const wxColour kLocked(255, 66, 66), kDrifting(150, 70, 70);
 
 const wxEventTypeTag<wxScrollEvent> kScrollEvents[] = {
@@ -120,9 +121,12 @@ void utl_tuner_gui::drawNeedle(int note, float cents, float strength, float delt
     const int w = shown->width, h = shown->height;
     if (graphBackground) shown->normal(graphBackground.get(), 0, 0, 0.75f);
     needleCents = 0.25f * cents + 0.75f * needleCents;
-    const float intensity = std::max(0.5f - 0.03f * delta, 0.0f);
+    // Silence reads a strength of 0 while the note and cents keep their last
+    // values: without a clear pitch no needle is drawn and the old ones fade.
+    const float intensity = strength > kClear ? std::max(0.5f - 0.03f * delta, 0.0f) : 0.0f;
     const wxRealPoint a = pointAt(needleCents, w, h, 16), b = pointAt(needleCents, w, h, 90);
-    shown->drawLine(float(a.x), float(a.y), float(b.x), float(b.y), wxColour(0, 0, 0), intensity);
+    if (intensity > 0.0f)
+        shown->drawLine(float(a.x), float(a.y), float(b.x), float(b.y), wxColour(0, 0, 0), intensity);
     if (strength > kClear && lastStrength > kClear && delta < 90) {
         const wxString name = noteName(note);
         qwxMemoryDC dc(shown);
@@ -253,7 +257,9 @@ void utl_multi_tuner_gui::OnTimer(wxTimerEvent&) {
         float p = cents + strobePhase[n];
         if (p < -60) p += 30;
         strobePhase[n] = p > 0 ? p - 30 : p;
-        const float v = std::min(level * 0.03f, 1.0f);
+        // A level of exactly 1000 is the module's mark of a window with no signal
+        // at all (a zero denominator), not a strong peak: dark stripes, no text.
+        const float v = level == kSilentLevel ? 0.0f : std::min(level * 0.03f, 1.0f);
         const wxColour colour(std::min(255, int(255 * v)), std::min(255, int(66 * v)), std::min(255, int(66 * v)));
         for (int i = 0; i < 10; ++i) {
             const int x = int(30.0f * float(i) + strobePhase[n]);

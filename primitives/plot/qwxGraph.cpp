@@ -295,6 +295,55 @@ wxString qwxGraph::labelText(float v) {
     return wxString::Format("%.1fG", double(v) * 0.000000001);
 }
 
+namespace {
+
+// The smallest of 1, 2, 5 times a power of ten that is at least x (x > 0).
+double roundStepAtLeast(double x) {
+    const double decade = std::pow(10.0, std::floor(std::log10(x)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * decade >= x * (1.0 - 1e-9)) return m * decade;
+    return 10.0 * decade;
+}
+
+}  // namespace
+
+std::vector<float> qwxGraph::gridValues(float lo, float hi, float warp, int most, float pixels, float spacing) {
+    std::vector<float> out;
+    if (!finite(lo) || !finite(hi) || !(hi > lo) || most < 1 || !(pixels > 0.0f)) return out;
+    const double range = double(hi) - double(lo);
+    const double tolerance = range * 1e-6;
+    if (warp > 0.0f) {
+        // A warped axis is read by decades: 0 and the powers of ten first, then
+        // the fives and the twos between them, each only where it stands far
+        // enough from those already placed.
+        const double top = std::max(std::fabs(double(lo)), std::fabs(double(hi)));
+        std::vector<double> placed;
+        auto offer = [&](double v) {
+            if (v < double(lo) - tolerance || v > double(hi) + tolerance) return;
+            const double u = double(getInverseLinearity(float((v - lo) / range), warp)) * pixels;
+            for (double p : placed)
+                if (std::fabs(u - p) < double(spacing)) return;
+            placed.push_back(u);
+            out.push_back(float(v));
+        };
+        if (lo <= 0.0f && hi >= 0.0f) offer(0.0);
+        if (top > 0.0) {
+            const double first = std::pow(10.0, std::floor(std::log10(std::max(top * 1e-6, range / pixels))));
+            for (double m : {1.0, 5.0, 2.0})
+                for (double decade = first; decade <= top * 1.0000001; decade *= 10.0)
+                    offer(std::round(m * decade / first) * first);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    const double step = roundStepAtLeast(range / double(most));
+    for (double k = std::ceil((double(lo) - tolerance) / step); k * step <= double(hi) + tolerance; k += 1.0) {
+        const double v = k * step;
+        out.push_back(std::fabs(v) < tolerance ? 0.0f : float(v));
+    }
+    return out;
+}
+
 bool qwxGraph::doComposeTemplate() {
     loadBitmaps();
     qwxBitmap* t = m_pTemplate;
@@ -314,33 +363,36 @@ bool qwxGraph::doComposeTemplate() {
         t->DrawText(m_sUnitY[s], s == 0 ? m_iXMargin[0] - tw - 2 : W - tw - 2, 2, 1.0f);
         const int hp = plotHeight(s);
         if (hp <= 0) continue;
-        const int n = hp / 20 + 1;
-        const float step = float(hp) / float(n);
+        float lo, hi;
+        effectiveYRange(s, lo, hi);
         const float xm = float(m_iXMargin[s]);
-        for (int k = 0; k <= n; ++k) {
-            const float y = float(m_iYMargin[s]) + float(k) * step;
-            t->drawLine(xm, y, float(W) - xm, y, grid, 1.0f);
+        for (float v : gridValues(lo, hi, 0.0f, hp / 20 + 1, float(hp), 20.0f)) {
+            const float p = yValue2Pixel(v, s);
+            const float y = float(m_iYMargin[s]) + p;
+            // The right scale's values fall between the left one's lines: it
+            // gets ticks only, unless it is alone.
+            if (s == 0 || m_sUnitY[0].empty()) t->drawLine(xm, y, float(W) - xm, y, grid, 1.0f);
             if (s == 0)
                 t->drawLine(xm - 3.0f, y, xm, y, label, 1.0f);
             else
                 t->drawLine(float(W) - xm, y, float(W) - xm + 3.0f, y, label, 1.0f);
-            const wxString text = labelText(yPixel2Value(float(k) * step, s));
+            const wxString text = labelText(v);
             t->GetTextExtent(text, &tw, &th);
             const int lx = s == 0 ? m_iXMargin[s] - tw - 2 : W - m_iXMargin[s] + 4;
-            t->DrawText(text, lx, int(float(m_iYMargin[s] - th) + float(k) * step), 1.0f);
+            t->DrawText(text, lx, int(float(m_iYMargin[s] - th) + p), 1.0f);
         }
     }
     const int wp = plotWidth(0);
     const float bottom = float(H - m_iYMargin[0]);
     if (wp > 0) {
-        const int n = wp / 40 + 1;
-        const float step = float(wp) / float(n);
+        float lo, hi, warp;
+        effectiveXRange(0, lo, hi, warp);
         t->textColour = axis;
-        for (int k = 0; k <= n; ++k) {
-            const float x = float(m_iXMargin[0]) + float(k) * step;
+        for (float v : gridValues(lo, hi, warp, wp / 40 + 1, float(wp), 40.0f)) {
+            const float x = float(m_iXMargin[0]) + xValue2Pixel(v, 0);
             t->drawLine(x, float(m_iYMargin[0]), x, bottom + 5.0f, grid, 1.0f);
             t->drawLine(x, bottom, x, bottom + 5.0f, axis, 1.0f);
-            const wxString text = labelText(xPixel2Value(float(k) * step, 0));
+            const wxString text = labelText(v);
             t->GetTextExtent(text, &tw, &th);
             t->DrawText(text, int(3.0f - float(tw / 2) + x), H - m_iYMargin[0] + 5, 1.0f);
         }

@@ -9,6 +9,8 @@
 // automatic y range of a scale comes from that scale's own data sets.
 #pragma once
 
+#include <vector>
+
 #include <wx/string.h>
 
 #include "qwxControl/qwxControl.h"
@@ -82,6 +84,11 @@ public:
     // Readout (the cursor tip).
     bool findBoundariesDB(int bin, float& low, float& high, float drop, int set);
     static wxString getStringFromNumber(float value, const wxString& unit, wxString format);
+    // Where an axis from lo to hi gets grid lines: round steps of 1, 2 or 5 times
+    // a power of ten, at most `most` of them, on a linear axis; 0, 1, 2, 5, 10,
+    // 20, 50 ... on a warped one (warp > 0), each at least `spacing` of the
+    // axis's `pixels` from the one before.
+    static std::vector<float> gridValues(float lo, float hi, float warp, int most, float pixels, float spacing);
     // The grid label of a value ("0.0", "250.0m", "1.5k", ...).
     static wxString labelText(float v);
     // The cursor readout at a control position; empty outside the plot or

@@ -1,6 +1,7 @@
 #include "qwxControl/qwxPopupMenu.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -26,6 +27,15 @@ int itemHeight(const wxMenuItem* item) {
     if (item->IsSeparator()) return kSeparatorHeight;
     if (item->IsRadio()) return 0;  // radio items take no room
     return kItemHeight;
+}
+// The system's text colour where it stands out from its fill; black or white
+// where the theme gives one too close to it (then disabled items would look
+// like the others).
+double luminance(const wxColour& c) { return (0.299 * c.Red() + 0.587 * c.Green() + 0.114 * c.Blue()) / 255.0; }
+
+wxColour legibleOn(const wxColour& text, const wxColour& fill) {
+    if (std::abs(luminance(text) - luminance(fill)) >= 0.6) return text;
+    return luminance(fill) > 0.5 ? *wxBLACK : *wxWHITE;
 }
 }  // namespace
 
@@ -118,8 +128,8 @@ void qwxPopupMenu::buildBitmaps() {
     qwxBitmap* both[2] = {m_pNormalBitmap, m_pHighlightBitmap};
     const wxColour fills[2] = {wxSystemSettings::GetColour(wxSYS_COLOUR_MENU),
                                wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)};
-    const wxColour texts[2] = {wxSystemSettings::GetColour(wxSYS_COLOUR_MENUTEXT),
-                               wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)};
+    const wxColour texts[2] = {legibleOn(wxSystemSettings::GetColour(wxSYS_COLOUR_MENUTEXT), fills[0]),
+                               legibleOn(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT), fills[1])};
     for (int k = 0; k < 2; ++k) {
         both[k]->set(fills[k], true);
         both[k]->fontSize = kFontHeight;
@@ -136,8 +146,9 @@ void qwxPopupMenu::buildBitmaps() {
             qwxBitmap* b = both[k];
             if (!b->usable()) continue;
             const wxColour keep = b->textColour;
-            // Disabled items are greyed and cannot be chosen.
-            if (!item->IsEnabled()) b->textColour = qwxBitmap::getBlendedColor(keep, fills[k], 0.45f);
+            // Disabled items are faint and cannot be chosen. The glyphs' strokes are
+            // thin, so half the contrast would pass for the enabled items' grey.
+            if (!item->IsEnabled()) b->textColour = qwxBitmap::getBlendedColor(keep, fills[k], 0.25f);
             if (!item->IsSeparator()) b->DrawText(label, 6 + indent, y + 6, 1.0f);
             if (item->GetSubMenu()) b->DrawText(">", widest - arrow, y + ih / 2 - kFontHeight / 2, 1.0f);
             if (item->IsCheckable() && !item->IsRadio() && item->IsChecked()) {

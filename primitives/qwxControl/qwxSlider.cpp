@@ -162,7 +162,7 @@ void qwxSlider::OnApplyHSLOnBitmaps() {
 wxSize qwxSlider::DoGetBestSize() const {
     const wxSize s = GetSize();
     if (m_bVertical) return wxSize(m_iHandleWidth, s.y);
-    return wxSize(s.x, m_iHandleHeight + (m_sLabel.empty() ? 0 : 12));
+    return wxSize(s.x, m_iHandleHeight + (m_sLabel.empty() ? 0 : m_iLabelSize));
 }
 
 void qwxSlider::computeTrack() {
@@ -171,7 +171,7 @@ void qwxSlider::computeTrack() {
         m_rectTrack = label ? wxRect(0, 12, m_iHandleWidth, m_iHeight - 24)
                             : wxRect(0, 0, m_iHandleWidth, m_iHeight);
     else
-        m_rectTrack = wxRect(0, label ? 12 : 0, m_iWidth, m_iHandleHeight);
+        m_rectTrack = wxRect(0, label ? m_iLabelSize : 0, m_iWidth, m_iHandleHeight);
 }
 
 bool qwxSlider::OnDoComposeBitmap() {
@@ -216,11 +216,11 @@ bool qwxSlider::OnDoComposeBitmap() {
             fit(text, &tw);
             m_pBitmap->DrawText(text, hw / 2 - tw / 2, Y - 12, m_fOpacity);
         } else {
-            m_pBitmap->fontSize = 12;
-            m_pBitmap->DrawText(m_sLabel, 3, Y - 12, m_fOpacity);
+            m_pBitmap->fontSize = m_iLabelSize;
+            m_pBitmap->DrawText(m_sLabel, 3, Y - m_iLabelSize, m_fOpacity);
             int tw = 0, th = 0;
             m_pBitmap->GetTextExtent(text, &tw, &th);
-            m_pBitmap->DrawText(text, X + W - tw - 4, Y - 12, m_fOpacity);
+            m_pBitmap->DrawText(text, X + W - tw - 4, Y - m_iLabelSize, m_fOpacity);
         }
     }
     m_bRecompose = false;

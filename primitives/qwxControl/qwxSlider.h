@@ -39,6 +39,9 @@ public:
     int m_iHandleWidth = 0, m_iHandleHeight = 0;
     wxRect m_rectTrack;
     wxString m_sLabel;
+    // The font size of a horizontal slider's label and value text, which is also
+    // the height of the band above the track that they take.
+    int m_iLabelSize = 12;
     int m_iGrabOffset = 0;
     int m_iDownX = 0, m_iDownY = 0;
 

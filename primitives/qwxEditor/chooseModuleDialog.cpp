@@ -1,5 +1,6 @@
 #include "qwxEditor/chooseModuleDialog.h"
 
+#include <algorithm>
 #include <set>
 
 #include <wx/filefn.h>
@@ -182,7 +183,10 @@ wxWindow* chooseModuleDialog::createOneModulePanel(wxWindow* parent, int index) 
         qwxPseudoAndWin2NativeRCTM(description);
     }
     wxStaticText* nameLabel = new wxStaticText(tile, -1, name);
-    nameLabel->Wrap(250);
+    // The name wraps in what the tile leaves it beside the logo and the button, so
+    // a long one takes two lines instead of being cut at the tile's edge.
+    const int room = tile->GetSize().x - logo->GetBestSize().x - select->GetBestSize().x - 3 * 10;
+    nameLabel->Wrap(std::max(80, std::min(250, room)));
     title->Add(nameLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     wxStaticText* descLabel = new wxStaticText(tile, -1, "Description: " + description);
     descLabel->Wrap(250);

@@ -414,7 +414,8 @@ void qwxGenericGUI::composeRack(qwxBitmap& target) {
         for (wxWindow* child : p->GetChildren()) {
             qwxControl* c = dynamic_cast<qwxControl*>(child);
             if (!c || !c->IsShown()) continue;
-            if (!c->getFace() && !c->composeFace()) continue;
+            // A control asked to redraw shows what it was asked to, painted yet or not.
+            if ((!c->getFace() || c->m_bRecompose) && !c->composeFace()) continue;
             boost::shared_ptr<qwxBitmap> pic = c->getFace();
             if (!pic) continue;
             const wxPoint cp = c->GetPosition();

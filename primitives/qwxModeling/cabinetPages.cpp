@@ -258,6 +258,8 @@ bool TweakModuleMiking::Create(wxWindow* parent, wxWindowID id, const wxString& 
 
 // The distance slider counts five units per metre.
 static constexpr float kDistanceUnitsPerMetre = 100.0f / 20.0f;
+// The angle is stored in radians and shown in degrees.
+static constexpr float kDegreesPerRadian = float(180.0 / 3.14159265358979323846);
 
 void TweakModuleMiking::CreateControls() {
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
@@ -293,7 +295,8 @@ void TweakModuleMiking::CreateControls() {
     grid->Add(coneSlider, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     label("Angle");
-    angleSlider = makeSlider(ID_MK_ANGLE, size, 1, -1, 1, "Radians:", MIKING_MAX_ANGLE, 0, "%.02f radians");
+    angleSlider = makeSlider(ID_MK_ANGLE, size, 1, -1, 1, "Degrees:", MIKING_MAX_ANGLE * kDegreesPerRadian, 0,
+                             wxString::FromUTF8("%.0f\xc2\xb0"));
     angleSlider->setToolTip(_("When run in stereo, this parameter represents the angle between two virtual mikes."),
                             false);
     grid->Add(angleSlider, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -319,7 +322,7 @@ void TweakModuleMiking::setStruct(MIKING_SET* set) {
     const float angle = sanitizeFloat(set->angle.raw());
     if (distanceSlider) distanceSlider->setValue(float(double(distance) * 100.0 / 20.0));
     if (coneSlider) coneSlider->setValue(cone * 100.0f);
-    if (angleSlider) angleSlider->setValue(angle);
+    if (angleSlider) angleSlider->setValue(float(double(angle) * double(kDegreesPerRadian)));
 }
 
 bool TweakModuleMiking::assimilateStruct() {
@@ -334,7 +337,7 @@ bool TweakModuleMiking::assimilateStruct() {
     }
     if (distanceSlider) mic->distance = float(double(distanceSlider->getValue()) * 20.0 / 100.0);
     if (coneSlider) mic->coneOffset = coneSlider->getValue() / 100.0f;
-    if (angleSlider) mic->angle = angleSlider->getValue();
+    if (angleSlider) mic->angle = float(double(angleSlider->getValue()) / double(kDegreesPerRadian));
     return true;
 }
 

@@ -322,7 +322,11 @@ void qwxMultipleBodePresenter::CreateControls() {
                        {typeChoice1, freqSlider1, integrateCheck1, coarseDbSlider1, fineDbSlider1});
         wxPanel* page = h.page;
         wxFlexGridSizer* g = h.grid;
-        totalGainText = new wxStaticText(page, ID_BODE_STATIC, _("Total gain"), wxDefaultPosition, wxSize(100, -1));
+        totalGainText = new wxStaticText(page, ID_BODE_STATIC, _("Total gain"), wxDefaultPosition, wxDefaultSize,
+                                         wxST_NO_AUTORESIZE);
+        // Wide enough for the longest figure the label will show.
+        const wxSize widest = totalGainText->GetTextExtent(wxString::Format(_("Total gain: %.3fdB"), -888.888));
+        totalGainText->SetMinSize(wxSize(std::max(100, widest.x + 4), widest.y + 2));
         g->Add(totalGainText, 0, cell, 5);
         wxBoxSizer* gains = new wxBoxSizer(wxHORIZONTAL);
         coarseGainSlider = bodeSlider(page, ID_BODE_COARSE_GAIN, 150, -1, 0, "Coarse gain", 6, -40, "%.02f");

@@ -66,19 +66,45 @@ float tweakLevelOfMagnitude(float x) {
 
 // ---------------------------------------------------------------- the run
 
+int tweakSettleBlocks(float rate) {
+    const float seconds = 8.0f;
+    const float r = rate > 0.0f && rate < 1e7f ? rate : 44100.0f;
+    return std::max(1, int(r * seconds) / tweakSilentBlock);
+}
+
 bool tweakPushThrough(Vw_miscCoreAccess* module, float** channels, int channelCount, int count, int block) {
     if (!module || !channels || channelCount < 1 || channelCount > 2 || count < 0) return false;
     qwxSafeStorage<float> silent[2];
     for (int c = 0; c < channelCount; ++c)
         if (!allocate(silent[c], tweakSilentBlock)) return false;
     float* quiet[2] = {silent[0].data(), silent[1].data()};
+    float mean[2] = {0.0f, 0.0f};
     auto pushSilence = [&] {
         for (int c = 0; c < channelCount; ++c) std::memset(quiet[c], 0, sizeof(float) * tweakSilentBlock);
         module->processSamples32bit(quiet, tweakSilentBlock, channelCount);
+        // A steady offset is settled too: what counts is the distance from the
+        // previous block's mean, so a slow drift does not pass for settled.
+        float peak = 0.0f;
+        for (int c = 0; c < channelCount; ++c) {
+            double sum = 0.0;
+            for (int i = 0; i < tweakSilentBlock; ++i) {
+                sum += double(quiet[c][i]);
+                peak = std::max(peak, std::fabs(quiet[c][i] - mean[c]));
+            }
+            mean[c] = float(sum / tweakSilentBlock);
+        }
+        return peak;
     };
 
     tweakLockGuard lock(module);
-    pushSilence();
+    // A freshly prepared amplifier takes seconds to reach its operating point; that
+    // settling, many times louder than the test signal's answer at low frequencies,
+    // would read as a hump in the response. Silence runs until the output is quiet.
+    const int settleBlocks = tweakSettleBlocks(module->getSampleRate());
+    for (int b = 0; b < settleBlocks; ++b) {
+        const float peak = pushSilence();
+        if (!(peak > tweakQuietPeak)) break;
+    }
     if (count > 0) {
         const int step = block > 0 ? block : count;
         for (int at = 0; at < count; at += step) {

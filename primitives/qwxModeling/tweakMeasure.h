@@ -59,9 +59,15 @@ bool tweakRealSpectrum(const float* samples, int n, float* re, float* im);
 // pages); the lowest float for x <= 0.
 float tweakLevelOfMagnitude(float x);
 
-// Runs test buffers through the module under the engine lock: a silent block, the
-// buffers in blocks of `block` samples (0: in one call), the mono mix into the
-// first channel when there are two, another silent block. The caller holds a
+// How far a settled module's output to silence may stray from its mean (-140 dB),
+// and the silent blocks the settling may take: eight seconds at the module's rate.
+const float tweakQuietPeak = 1e-7f;
+int tweakSettleBlocks(float rate);
+
+// Runs test buffers through the module under the engine lock: silent blocks until
+// one comes out settled (tweakQuietPeak, at most tweakSettleBlocks), the buffers
+// in blocks of `block` samples (0: in one call), the mono mix into the first
+// channel when there are two, another silent block. The caller holds a
 // tweakSkipGuard. False, the module untouched, when the silent block cannot be
 // allocated.
 bool tweakPushThrough(Vw_miscCoreAccess* module, float** channels, int channelCount, int count, int block);

@@ -319,10 +319,34 @@ void tweakModuleDialog::setXandY(int boardWidth, int boardHeight) {
         }
     int total = 0;
     for (int w : width) total += w;
+    // Columns wider together than the board close up, their centres spread so that
+    // the first and the last picture stay whole on it; otherwise they stand side by
+    // side in the middle.
+    const int margin = 6;
+    const bool crowded = total > boardWidth - 2 * margin;
+    int first = -1, last = -1;
+    for (int c = 0; c <= lastColumn; ++c)
+        if (count[size_t(c)] > 0) {
+            if (first < 0) first = c;
+            last = c;
+        }
+    std::vector<float> natural(size_t(lastColumn) + 1, 0.0f);
+    for (int c = 0, at = 0; c <= lastColumn; ++c) {
+        natural[size_t(c)] = float(at) + float(width[size_t(c)]) * 0.5f;
+        at += width[size_t(c)];
+    }
+    float from = 0, to = 0, scale = 1;
+    if (crowded && first >= 0 && last > first) {
+        from = float(margin) + float(width[size_t(first)]) * 0.5f;
+        to = float(boardWidth - margin) - float(width[size_t(last)]) * 0.5f;
+        scale = (to - from) / (natural[size_t(last)] - natural[size_t(first)]);
+    }
     int d = boardWidth / 2 - total / 2;
     for (int c = 0; c <= lastColumn; ++c) {
         const int n = count[size_t(c)];
         if (n == 0) continue;
+        if (crowded && last > first)
+            d = int(from + (natural[size_t(c)] - natural[size_t(first)]) * scale + 0.5f) - width[size_t(c)] / 2;
         const int cx = d + width[size_t(c)] / 2;
         int h = 0;
         for (TWEAK_PARAM& i : tweakList) {

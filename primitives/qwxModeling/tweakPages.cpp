@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/intl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
@@ -29,6 +30,10 @@ bool tweakPage::createPage(wxWindow* parent, wxWindowID id, const wxString& capt
     return qwxCreateDialog(this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
+namespace {
+const int kSliderLabelSize = 15;
+}  // namespace
+
 qwxSlider* tweakPage::makeSlider(wxWindowID id, const wxSize& size, int skinType, float fLog, float initial,
                                  const wxString& label, float max, float min, const wxString& format) {
     qwxSlider* s = new qwxSlider(this, id, wxDefaultPosition, size, wxNO_BORDER);
@@ -41,9 +46,12 @@ qwxSlider* tweakPage::makeSlider(wxWindowID id, const wxSize& size, int skinType
     s->setMax(max);
     s->setMin(min);
     s->setValuePrintf(format);
+    // Captions as legible as the page's own texts: their size and colour.
+    s->m_iLabelSize = kSliderLabelSize;
+    s->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     // The caption sits above the track: a slider as low as its handle would hide
     // the handle under it, so it grows to show both.
-    const int fit = s->m_iHandleHeight + 12;
+    const int fit = s->m_iHandleHeight + s->m_iLabelSize;
     if (fit > size.y) {
         s->SetMinSize(wxSize(size.x, fit));
         s->SetSize(wxSize(size.x, fit));

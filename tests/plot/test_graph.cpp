@@ -60,6 +60,41 @@ TEST_F(GraphTest, LabelTexts) {
     EXPECT_EQ(qwxGraph::getStringFromNumber(0.02f, "", "%.2f"), "20.00m");
 }
 
+// Grid lines fall on round values: 1-2-5 steps on a linear axis, 1-2-5 of each
+// decade on a warped one, never crowded.
+TEST_F(GraphTest, GridValuesAreRound) {
+    const struct {
+        float lo, hi, warp;
+        int most;
+        std::vector<float> expected;
+    } cases[] = {
+        {-63.0f, 2.0f, 0.0f, 9, {-60, -50, -40, -30, -20, -10, 0}},
+        {0.0f, 1.0f, 0.0f, 4, {0, 0.5f, 1}},
+        {-0.9f, 0.85f, 0.0f, 9, {-0.8f, -0.6f, -0.4f, -0.2f, 0, 0.2f, 0.4f, 0.6f, 0.8f}},
+        {20.0f, 2000.0f, 0.0f, 5, {500, 1000, 1500, 2000}},
+        {3.0f, 3.0f, 0.0f, 5, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lo);
+        const std::vector<float> v = qwxGraph::gridValues(c.lo, c.hi, c.warp, c.most, 400.0f, 20.0f);
+        ASSERT_EQ(v.size(), c.expected.size());
+        for (size_t i = 0; i < v.size(); ++i) EXPECT_NEAR(v[i], c.expected[i], 1e-4f * (1 + std::fabs(c.expected[i])));
+    }
+    // The response pages' axis: 0 .. 24 kHz warped by 4.5 over 410 pixels.
+    const std::vector<float> hz = qwxGraph::gridValues(0.0f, 24000.0f, 4.5f, 11, 410.0f, 40.0f);
+    ASSERT_GE(hz.size(), 5u);
+    float lastPixel = -1000.0f;
+    for (float f : hz) {
+        const double m = f / std::pow(10.0, std::floor(std::log10(std::max(f, 1.0f))));
+        EXPECT_TRUE(f == 0.0f || std::fabs(m - 1) < 1e-4 || std::fabs(m - 2) < 1e-4 || std::fabs(m - 5) < 1e-4) << f;
+        const float pixel = 410.0f * qwxGraph::getInverseLinearity(f / 24000.0f, 4.5f);
+        EXPECT_GE(pixel - lastPixel, 40.0f) << f;
+        lastPixel = pixel;
+    }
+    EXPECT_NE(std::find(hz.begin(), hz.end(), 1000.0f), hz.end());
+    EXPECT_NE(std::find(hz.begin(), hz.end(), 10000.0f), hz.end());
+}
+
 TEST_F(GraphTest, AxisMappings) {
     qwxGraph* g = make();
     g->m_fXMax[0] = 1000.0f;

@@ -137,6 +137,22 @@ TEST_F(PopupMenuTest, ChecksAndDisabledItemsAreDrawn) {
     EXPECT_GT(differs(0, 1, 2, 16), 5);    // the tick of the checked item
     EXPECT_EQ(differs(2, 3, 2, 16), 0);    // no tick on plain items
     EXPECT_GT(differs(2, 3, 16, b->width - 2), 5);  // the disabled label is greyed
+    // Told apart at a glance: the enabled label's strokes stand well off the
+    // fill, the disabled one's at most a third as far.
+    auto ink = [b](int row) {
+        unsigned char r, g, bl, a;
+        b->getPixel(b->width / 2, row * 26 + 2, r, g, bl, a);
+        const double fill = (0.299 * r + 0.587 * g + 0.114 * bl) / 255.0;
+        double far = 0;
+        for (int y = 2; y < 24; ++y)
+            for (int x = 16; x < b->width - 2; ++x) {
+                b->getPixel(x, row * 26 + y, r, g, bl, a);
+                far = std::max(far, std::fabs((0.299 * r + 0.587 * g + 0.114 * bl) / 255.0 - fill));
+            }
+        return far;
+    };
+    EXPECT_GT(ink(3), 0.5);
+    EXPECT_LT(ink(2), ink(3) / 3);
     p->Close(true);
     flush();
 }

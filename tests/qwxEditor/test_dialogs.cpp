@@ -16,6 +16,7 @@
 #include "qwxControl/qwxStaticControls.h"
 #include "qwxEditor/autoParamMidiMap.h"
 #include "qwxEditor/chooseModuleDialog.h"
+#include "qwxFolders/qwxFolders.h"
 #include "qwxEditor/qwxSplash.h"
 #include "tests/support/LogCapture.h"
 
@@ -273,6 +274,52 @@ TEST_F(Chooser, SevenCategoriesWithTheirModules) {
     wxCommandEvent select(wxEVT_COMMAND_BUTTON_CLICKED, 20000 + amp);
     d.GetEventHandler()->ProcessEvent(select);
     EXPECT_EQ(d.m_iSelectedModule, amp);
+}
+
+// A long module name shows whole: every line of its label fits the label, and
+// the label fits its tile.
+TEST_F(Chooser, LongNamesShowWhole) {
+    vlxtest::writeText((g_resourceDirectory + "/skins/tst_amp.ini").utf8_string(),
+                       "[Module]\nModule name = Drovan+ channel-switching head\nDescription=A test amp\n");
+    open({"tst_amp"});
+    qwxModuleCategoryList categories = engine->getAvailableCategories();
+    qwxModuleCoreList cores = engine->getAvailableCores();
+    chooseModuleDialog d(panel(0), 10004, "Modules", wxDefaultPosition, wxSize(-1, 512),
+                         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    d.loadCategoriesAndModules(categories, cores, 4);
+    d.Show();
+    flush();
+    wxStaticText* name = nullptr;
+    std::function<void(wxWindow*)> find = [&](wxWindow* w) {
+        for (wxWindow* c : w->GetChildren()) {
+            if (auto* t = dynamic_cast<wxStaticText*>(c))
+                if (t->GetLabel().StartsWith("Drovan+")) name = t;
+            find(c);
+        }
+    };
+    find(&d);
+    ASSERT_NE(name, nullptr);
+    wxClientDC dc(name);
+    dc.SetFont(name->GetFont());
+    const wxSize size = name->GetSize();
+    wxString joined;
+    for (const wxString& line : wxSplit(name->GetLabel(), '\n')) {
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent(line, &w, &h);
+        EXPECT_LE(w, size.x) << line;
+        joined += line;
+    }
+    wxString whole("Drovan+ channel-switching head");
+    joined.Replace(" ", "");
+    whole.Replace(" ", "");
+    EXPECT_EQ(joined, whole) << "nothing of the name is lost";
+    const int lines = int(wxSplit(name->GetLabel(), '\n').size());
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent("Xg", &w, &h);
+    EXPECT_GE(size.y, lines * h) << "every line has its height";
+    const wxRect inTile(name->GetPosition(), size);
+    EXPECT_TRUE(wxRect(wxPoint(0, 0), name->GetParent()->GetClientSize()).Contains(inTile));
+    d.Hide();
 }
 
 TEST_F(Chooser, ScreenWidthColumnsAndHiddenModules) {

@@ -95,9 +95,14 @@ void AnalyticModule::processSamples(qwxSafeStorage<float>* channels, int count, 
                     y1[c] = y;
                     break;
             }
+            if (thump != 0.0) {
+                const double rate = engine->getInternalSampleRate();
+                y += thump * std::exp(-double(thumpSamples + i) / (thumpSeconds * rate));
+            }
             s[i] = float(y);
         }
     }
+    thumpSamples += count;
 }
 
 std::complex<double> AnalyticModule::response(double hz) const {

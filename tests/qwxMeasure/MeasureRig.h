@@ -41,6 +41,9 @@ public:
     Kind kind;
     double param;
     std::vector<float> taps;          // Fir
+    // A start-up thump added to every kind's output: thump e^(-t / thumpSeconds)
+    // from the first sample processed, as a coupling capacitor charging from rest.
+    double thump = 0, thumpSeconds = 0.25;
     std::string events;               // GUI thread only
     std::atomic<int> skipChanges{0};  // raises and lowers, readable from any thread
     int lockDepth = 0;
@@ -51,6 +54,7 @@ private:
     double b[3] = {1, 0, 0}, a[3] = {1, 0, 0};
     std::vector<double> history[2];
     double x1[2] = {0, 0}, x2[2] = {0, 0}, y1[2] = {0, 0}, y2[2] = {0, 0};
+    long thumpSamples = 0;
     int dummy = 0;
     unsigned guard[4];
 };

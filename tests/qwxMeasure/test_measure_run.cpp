@@ -111,6 +111,28 @@ TEST(MeasureResponse, PeakingSectionWithinATenthOfADecibel) {
     }
 }
 
+// A module freshly prepared settles from rest for a while; what it does then, with
+// no input at all, must not show in the response.
+TEST(MeasureResponse, StartUpThumpStaysOutOfTheResponse) {
+    for (Kind kind : {Kind::Identity, Kind::Peaking}) {
+        SCOPED_TRACE(int(kind));
+        Rig rig(kind, 0, 48000.0f);
+        rig.module.thump = 0.05;
+        TweakModuleFrequencyResponse page(nullptr, -1, "Frequency response");
+        page.set(&rig.module);
+        const DATA_HOLD& L = page.graph->m_data[0];
+        ASSERT_EQ(L.count, 4096);
+        double worst = 0;
+        for (int k = 0; k < 4096; ++k) {
+            const double hz = k * 48000.0 / 8192.0;
+            if (hz < 20.0 || hz > 20000.0) continue;
+            const double expected = kind == Kind::Identity ? 0.0 : sysDb(std::abs(rig.module.response(hz)));
+            worst = std::max(worst, std::fabs(L.values[k] - expected));
+        }
+        EXPECT_LT(worst, 0.5);
+    }
+}
+
 TEST(MeasureResponse, SilentModuleLeavesTheLevelsBelowTheAxis) {
     Rig rig(Kind::Silent, 0, 44100.0f);
     TweakModuleFrequencyResponse page(nullptr, -1, "Frequency response");

@@ -131,8 +131,9 @@ TEST(CabinetPages, MicrophonePageShowsAndAppliesThePlacement) {
         {0.15f, 0.05f, 0, 1, 1, 2, 0.75f, 5, 0, -1, false, 0.15f, 0.05f, 0, 1, 1, 0},  // default: "MDX421 U"
         {0.15f, 0.05f, 0, 1, 1, 2, 0.75f, 5, 0, 0, false, 0.15f, 0.05f, 0, 0, 1, 0},   // "None" keeps the model
         {0.15f, 0.05f, 0, 0, 7, 0, 0.75f, 5, 0, 8, true, 0.15f, 0.05f, 0, 1, 7, 0},    // and choosing it again
-        {6.0f, 1.5f, NAN, 1, 19, 20, 25, 100, 0.5f, -1, true, 5.0f, 1.0f, 0.5f, 1, 19, 1},
-        {0.005f, -1, 9, 1, 0, 1, 0.05f, 0, 6.28f, -1, false, 0.01f, 0, 6.28f, 1, 0, 0},
+        // The angle is shown in degrees and stored in radians.
+        {6.0f, 1.5f, NAN, 1, 19, 20, 25, 100, 28.64789f, -1, true, 5.0f, 1.0f, 0.5f, 1, 19, 1},
+        {0.005f, -1, 9, 1, 0, 1, 0.05f, 0, 359.8175f, -1, false, 0.01f, 0, 6.28f, 1, 0, 0},
         {0.15f, 0.05f, 0, 1, 20, wxNOT_FOUND, 0.75f, 5, 0, -1, true, 0.15f, 0.05f, 0, 1, 20, 0},  // kept
         {0.15f, 0.05f, 0, 2006, -3, wxNOT_FOUND, 0.75f, 5, 0, 3, false, 0.15f, 0.05f, 0, 1, 2, 0},
     };
@@ -153,7 +154,9 @@ TEST(CabinetPages, MicrophonePageShowsAndAppliesThePlacement) {
         }
         EXPECT_NEAR(page.distanceSlider->getValue(), c.showDistance, 1e-4f) << c.distance;
         EXPECT_NEAR(page.coneSlider->getValue(), c.showCone, 1e-4f) << c.cone;
-        EXPECT_NEAR(page.angleSlider->getValue(), c.showAngle, 1e-4f) << c.angle;
+        EXPECT_NEAR(page.angleSlider->getValue(), c.showAngle, 1e-3f) << c.angle;
+        EXPECT_EQ(page.angleSlider->formatValueText(page.angleSlider->getValue()),
+                  wxString::Format(wxString::FromUTF8("%.0f\xc2\xb0"), double(c.showAngle)));
         if (c.choosePosition >= 0) choose(page.modelChoice, c.choosePosition);
         if (c.closeBox)
             closeBox(page);

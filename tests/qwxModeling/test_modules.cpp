@@ -13,13 +13,19 @@
 #include "qwxBitmap/qwxBitmap.h"
 #include "filters/qwxcGenfilter.h"
 #include "qwxModeling/tweakCircuitPages.h"
+#include "qwxModeling/tweakMeasure.h"
 #include "qwxModeling/tweakTubePages.h"
 #include "tests/Vorlance/ModuleHarness.h"
 
 using namespace tweaktest;
 
 TEST(TweakModuleBoards, ProductModulesShowEveryPictureOnTheBoard) {
-    for (const char* id : {"amp_01", "amp_03"}) {
+    // Boards of one column each up to more columns than the board is wide.
+    // (The spring-reverb amplifiers need the shared data folder's reverbs.)
+    for (const char* name : {"amp_01", "amp_03", "pre_01", "amp_ostrelDrovan", "pre_ostrelDrovan",
+                             "amp_ostrelDrovanplus", "amp_ostrelZov", "amp_ostrelKarvex"}) {
+        const std::string id = name;
+        SCOPED_TRACE(id);
         vlxmod::Owner<float, 0> owner(44100);
         auto module = vlxmod::create(owner, id);
         ASSERT_TRUE(module) << id;
@@ -29,9 +35,17 @@ TEST(TweakModuleBoards, ProductModulesShowEveryPictureOnTheBoard) {
         const wxRect area(5, 5, board.boardBitmap->width, board.boardBitmap->height);
         for (const TWEAK_PARAM& item : board.tweakList) {
             EXPECT_NE(item.picture, nullptr) << id << " " << item.file;
-            EXPECT_TRUE(area.Contains(board.tweakRect(item))) << id << " " << item.file;
+            const wxRect r = board.tweakRect(item);
+            EXPECT_TRUE(area.Contains(r)) << id << " " << item.file << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
         }
         const wxSize size = board.window()->GetClientSize();
+        // The whole board shows in the dialog, its margin included.
+        EXPECT_GE(size.x, area.GetRight() + 1) << id;
+        EXPECT_GE(size.y, area.GetBottom() + 1) << id;
+        if (board.tweakList.empty()) {
+            module->unprepare();
+            continue;
+        }
         wxBitmap shot(size.x, size.y, 24);
         {
             wxMemoryDC dc(shot);
@@ -194,4 +208,36 @@ TEST(TweakModuleBoards, Amp01PagesChangeTheSound) {
         EXPECT_GT(std::fabs(rms(after, from) / rms(before, from) - 1), 0.02);
     }
     module->unprepare();
+}
+
+// An amplifier prepared a moment ago is still settling from rest; the response
+// page reads then what it reads after seconds of silence. (Unsettled, the
+// settling read as a hump of 30 to 60 dB below 100 Hz; what remains is the
+// high-gain heads' own small dependence on their state at the 0.01 impulse.)
+TEST(TweakModuleResponse, FreshAmplifierReadsAsASettledOne) {
+    for (const char* id : {"amp_ostrelDrovan", "amp_ostrelDrovanplus", "amp_01"}) {
+        SCOPED_TRACE(id);
+        vlxmod::Owner<float, 0> owner(48000);
+        auto module = vlxmod::create(owner, id);
+        ASSERT_TRUE(module);
+        module->prepare();
+        tweakResponse fresh, settled;
+        {
+            tweakSkipGuard skip(module.get());
+            ASSERT_TRUE(tweakMeasureImpulse(module.get(), fresh));
+        }
+        vlxmod::render(*module, std::vector<double>(48000 * 8, 0.0), 256, 2);
+        {
+            tweakSkipGuard skip(module.get());
+            ASSERT_TRUE(tweakMeasureImpulse(module.get(), settled));
+        }
+        double worst = 0;
+        for (int k = 0; k < tweakSpectrumBins; ++k) {
+            const double hz = k * 48000.0 / tweakSpectrumSize;
+            if (hz < 20.0 || hz > 20000.0 || settled.level[k] < settled.maxL - 60.0f) continue;
+            worst = std::max(worst, double(std::fabs(fresh.level[k] - settled.level[k])));
+        }
+        EXPECT_LT(worst, 3.0);
+        module->unprepare();
+    }
 }

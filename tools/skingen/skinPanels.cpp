@@ -222,8 +222,8 @@ std::vector<Panel> ownRows() {
           {K::Button, "IDS_IMPORT_BANK", 464, 110, "", 105, -1},
           {K::Knob, "IDS_INPUT_LEVEL", 602, 82, "INPUT", 3, 202, L, H, 0},
           {K::Knob, "IDS_OUTPUT_LEVEL", 672, 82, "OUTPUT", 3, 28, L, H, 0},
-          {K::Button, "IDS_NORMALIZE_INPUT", 602, 114, "", 90, -1},
-          {K::Button, "IDS_NORMALIZE_OUTPUT", 672, 114, "", 90, -1},
+          {K::Button, "IDS_NORMALIZE_INPUT", 602, 117, "", 90, -1},
+          {K::Button, "IDS_NORMALIZE_OUTPUT", 672, 117, "", 90, -1},
           {K::Button, "IDS_HELP_FILE", 586, 22, "", 106, -1},
           {K::Button, "IDS_ABOUT", 612, 22, "", 107, -1},
           {K::Button, "IDS_OPTIONS", 672, 22, "", 88, -1},
@@ -329,7 +329,7 @@ std::vector<Panel> ownRows() {
           {K::Knob, "IDS_TREBLE", 492, 72, "TREBLE", 2, 152, -16, 16, 0},
           {K::Knob, "IDS_TYPE_A", 554, 72, "STRESS A", 2, 173, 0, 10, 1.2f},
           {K::Knob, "IDS_TYPE_B", 616, 72, "STRESS B", 2, 174, 0, 10, 2.4f},
-          {K::Knob, "IDS_DRIVE", 690, 92, "", 3, -1, 0, 10, 0}}},
+          {K::Knob, "IDS_DRIVE", 690, 92, "DRIVE", 3, -1, 0, 10, 0}}},
         {"reverb_3", "IDS_REVERB_3_GUI", 1, "ROOM", "Convolution reverb", 0x1b2a31, 0xe2eef2, 0x70d0ff,
          Finish::Painted, 674, 5, "Convolution reverb",
          "Places the signal in a measured room, hall or plate by convolution with its impulse response.",
@@ -382,8 +382,14 @@ std::string screw(double x, double y) {
              y + 3.4 * std::sin(a));
 }
 
+// While faceTexts runs, every printed text is noted here with the control it
+// belongs to (-1: the name plate's).
+std::vector<PrintedText>* g_noted = nullptr;
+int g_owner = -1;
+
 std::string text(double x, double y, double size, const std::string& colour, const std::string& s,
                  const char* anchor = "middle", bool bold = true, double spacing = 0.6, double opacity = 1) {
+    if (g_noted) g_noted->push_back({x, y, size, bold, spacing, anchor, s, g_owner});
     return f("<text x='%g' y='%g' font-family='DejaVu Sans' font-size='%g' font-weight='%s' fill='%s' "
              "fill-opacity='%g' text-anchor='%s' letter-spacing='%g'>",
              x, y, size, bold ? "bold" : "normal", colour.c_str(), opacity, anchor, spacing) +
@@ -593,10 +599,13 @@ std::string faceSvg(const Panel& p) {
     const double tsize = std::min(tall ? 24.0 : 18.0, (room / ttl - 2.5) / 0.74);
     const double ssize = std::min(tall ? 9.5 : 8.0, (room / sub - 0.8) / 0.56);
     const bool compact = !tall || p.plateY;
+    g_owner = -1;
     s += text(44, ty, tsize, accent, p.title, "start", true, 2.5);
     s += text(45, ty + (compact ? 14 : 18), ssize, ink, p.subtitle, "start", false, 0.8, 0.9);
-    s += f("<line x1='44' y1='%g' x2='%d' y2='%g' stroke='%s' stroke-opacity='0.6' stroke-width='1.2'/>",
-           ty + (compact ? 19 : 26), 200, ty + (compact ? 19 : 26), accent.c_str());
+    double ruleY, ruleX0, ruleX1;
+    plateRule(p, ruleY, ruleX0, ruleX1);
+    s += f("<line x1='%g' y1='%g' x2='%g' y2='%g' stroke='%s' stroke-opacity='0.6' stroke-width='1.2'/>", ruleX0,
+           ruleY, ruleX1, ruleY, accent.c_str());
     s += text(45, ty + (compact ? 28 : 38), compact ? 6.5 : 7.5, ink, "OSTREL ELECTRONICS", "start", true, 1.6, 0.7);
     // The small-button plate.
     if (p.buttonsX >= 0)
@@ -621,17 +630,36 @@ std::string faceSvg(const Panel& p) {
     }
     bool scaled = false;
     for (const Control& c : p.controls) {
+        g_owner = int(&c - p.controls.data());
         s += legend(c, ink, accent);
         if (c.kind == K::Meter && !scaled) {
             // One scale under the lowest meter of the column.
             const Control* low = &c;
             for (const Control& o : p.controls)
                 if (o.kind == K::Meter && o.x == c.x && o.y > low->y) low = &o;
+            g_owner = int(low - p.controls.data());
             s += meterScale(*low, ink);
             scaled = true;
         }
     }
+    g_owner = -1;
     return s + svgClose();
+}
+
+std::vector<PrintedText> faceTexts(const Panel& p) {
+    std::vector<PrintedText> noted;
+    g_noted = &noted;
+    faceSvg(p);
+    g_noted = nullptr;
+    return noted;
+}
+
+void plateRule(const Panel& p, double& y, double& x0, double& x1) {
+    const bool tall = p.units >= 2;
+    const double ty = p.plateY ? p.plateY : (tall ? 52 : 30);
+    y = ty + ((!tall || p.plateY) ? 19 : 26);
+    x0 = 44;
+    x1 = 200;
 }
 
 std::string logoSvg(const Panel& p, int w, int h) {

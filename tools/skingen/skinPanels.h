@@ -73,6 +73,21 @@ const ButtonArt* findButton(int type);
 // Pixel size of a control of that kind and type (w overrides the width).
 void controlSize(const Control& c, int& w, int& h);
 
+// A text printed on a face: baseline at (x, y), font size in pixels (DejaVu
+// Sans), letter spacing, the SVG anchor ("start", "middle", "end") and the
+// index of the control it belongs to (-1: the name plate).
+struct PrintedText {
+    double x, y, size;
+    bool bold;
+    double spacing;
+    std::string anchor, text;
+    int owner;
+};
+// Every text faceSvg prints for a row, in the order it prints them.
+std::vector<PrintedText> faceTexts(const Panel& p);
+// The rule under the name plate's subtitle: its height and its ends.
+void plateRule(const Panel& p, double& y, double& x0, double& x1);
+
 // Face, logo and layout text of a row.
 std::string faceSvg(const Panel& p);
 std::string logoSvg(const Panel& p, int w, int h);

@@ -133,6 +133,26 @@ TEST_F(UtilityPanels, TunerNeedleAndStrobe) {
     EXPECT_NEAR(step, 5.0f, 1e-4) << "+10 cents: five pixels a tick";
     EXPECT_GE(p->phase, -120.0f);
     EXPECT_LE(p->phase, 0.0f);
+    // The signal stops: the strength falls to 0, note and cents stay; the needle
+    // fades away instead of standing on the last reading.
+    core->strength = 0;
+    for (int i = 0; i < 12; ++i) p->OnTimer(tick);
+    {
+        qwxBitmap* shown = p->graph->m_pPicture;
+        int dark = 0;
+        for (int y = 0; y < shown->height; ++y)
+            for (int x = 0; x < shown->width; ++x) {
+                unsigned char a[4], b[4];
+                shown->getPixel(x, y, a[0], a[1], a[2], a[3]);
+                p->graphBackground->getPixel(x, y, b[0], b[1], b[2], b[3]);
+                dark += std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2])) > 24;
+            }
+        EXPECT_EQ(dark, 0) << "no needle in silence";
+    }
+    flush();
+    shot("tuner_panel_silent");
+    core->strength = 3;
+    for (int i = 0; i < 12; ++i) p->OnTimer(tick);
     p->knobA->setValue(439.7f);
     wxScrollEvent turned(wxEVT_SCROLL_THUMBTRACK, p->knobA->GetId());
     p->GetEventHandler()->ProcessEvent(turned);
@@ -187,6 +207,23 @@ TEST_F(UtilityPanels, SixStringStrobesAndTargets) {
     for (int i = 0; i < 5; ++i) p->OnTimer(tick);
     flush();
     shot("six_string_tuner_panel");
+    // Digital silence reads level 1000 on every string: dark stripes, no text.
+    for (int n = 0; n < 6; ++n) core->levelReading[n] = 1000.0f;
+    for (int i = 0; i < 12; ++i) p->OnTimer(tick);
+    for (int n = 0; n < 6; ++n) {
+        EXPECT_EQ(p->centsLabel[n]->getLabel(), "") << n;
+        qwxBitmap* shown = p->strobe[n]->m_pPicture;
+        int red = 0;
+        for (int y = 0; y < shown->height; ++y)
+            for (int x = 0; x < shown->width; ++x) {
+                unsigned char c[4];
+                shown->getPixel(x, y, c[0], c[1], c[2], c[3]);
+                red += int(c[0]) > int(c[1]) + 60;  // a glowing stripe's red over its green
+            }
+        EXPECT_EQ(red, 0) << n;
+    }
+    flush();
+    shot("six_string_tuner_panel_silent");
 }
 
 // The analyser's curve against its dB law: a constant, a bin-centred sine

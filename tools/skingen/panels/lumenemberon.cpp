@@ -14,16 +14,16 @@ skin::Control lumenKnob(const char* name, int x, const char* label, int param, f
 
 // The Lumen combo's face, the same on its preamp.
 std::vector<skin::Control> lumenControls() {
-    return {lumenKnob("IDS_NORMAL", 214, "NORMAL", 106, 5),
-            {K::Button, "IDS_GAIN_CHANNEL", 214, 112, "", 150, 4},
-            lumenKnob("IDS_PRE", 268, "PRE", 107, 5),
-            lumenKnob("IDS_POST", 322, "POST", 250, 5),
-            lumenKnob("IDS_REVERB", 382, "REVERB", 162, 0),
-            lumenKnob("IDS_BASS", 442, "BASS", 244, 7),
-            lumenKnob("IDS_MID", 496, "MIDDLE", 245, 5),
-            lumenKnob("IDS_TREBLE", 550, "TREBLE", 246, 7),
-            {K::Button, "IDS_BOOST", 550, 112, "", 151, 180},
-            knobAt("IDS_OUTPUT_ADJUST", 618, 70, "OUTPUT", 2, 248, skin::kOutLow, skin::kOutHigh, 0)};
+    return {lumenKnob("IDS_NORMAL", 228, "NORMAL", 106, 5),
+            {K::Button, "IDS_GAIN_CHANNEL", 228, 112, "", 150, 4},
+            lumenKnob("IDS_PRE", 282, "PRE", 107, 5),
+            lumenKnob("IDS_POST", 336, "POST", 250, 5),
+            lumenKnob("IDS_REVERB", 396, "REVERB", 162, 0),
+            lumenKnob("IDS_BASS", 456, "BASS", 244, 7),
+            lumenKnob("IDS_MID", 510, "MIDDLE", 245, 5),
+            lumenKnob("IDS_TREBLE", 564, "TREBLE", 246, 7),
+            {K::Button, "IDS_BOOST", 564, 112, "", 151, 180},
+            knobAt("IDS_OUTPUT_ADJUST", 630, 70, "OUTPUT", 2, 248, skin::kOutLow, skin::kOutHigh, 0)};
 }
 
 const skin::PanelRows rows("lumenemberon", [] {
