@@ -5,10 +5,10 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
-#include <wx/slider.h>
 #include <wx/stattext.h>
 
 #include "Vorlance_Live_All/liveAudio.h"
+#include "qwxControl/qwxSlider.h"
 
 wxBEGIN_EVENT_TABLE(Audiodevices, wxDialog)
     EVT_CHOICE(Audiodevices::ID_TECHNOLOGIES, Audiodevices::OnSTechnologiesSelected)
@@ -53,13 +53,21 @@ void Audiodevices::CreateControls() {
     technologies = new wxChoice(this, ID_TECHNOLOGIES, wxDefaultPosition, wxSize(250, -1));
     top->Add(technologies, 0, wxEXPAND | wxALL, 5);
 
-    // The skinned slider of the control library takes this place once it is here.
     wxFlexGridSizer* group = new wxFlexGridSizer(2, 2, 0, 0);
     latencyLabel = new wxStaticText(this, wxID_STATIC, "Latency");
     group->Add(latencyLabel, 0, wxALL, 5);
     group->Add(5, 5, 0, wxALL, 5);
-    latency = new wxSlider(this, ID_LATENCY, 1, QWX_MIN_BUFFER_MULTIPLIER, QWX_MAX_BUFFER_MULTIPLIER,
-                           wxDefaultPosition, wxSize(125, -1), wxSL_HORIZONTAL | wxNO_BORDER);
+    // The skin's horizontal fader, linear, with no text of its own: the readout beside it speaks.
+    latency = new qwxSlider(this, ID_LATENCY, wxDefaultPosition, wxSize(125, 16), wxNO_BORDER);
+    latency->setType(1);
+    latency->setBitmapPath("skins");
+    latency->setVertical(false);
+    latency->m_fLog = -1.0f;
+    latency->setLabel(wxString());
+    latency->setValuePrintf(wxString());
+    latency->setMin(float(QWX_MIN_BUFFER_MULTIPLIER));
+    latency->setMax(float(QWX_MAX_BUFFER_MULTIPLIER));
+    latency->setValue(1.0f);
     group->Add(latency, 0, wxALL, 5);
     latencyText = new wxStaticText(this, wxID_STATIC, "Optimum", wxDefaultPosition, wxSize(120, -1));
     group->Add(latencyText, 0, wxALL, 5);
@@ -123,7 +131,7 @@ void Audiodevices::setupDevices() {
     latencyLabel->Enable(buffered);
     latency->Enable(buffered);
     latencyText->Enable(buffered);
-    latency->SetValue(*m_bufferMultiplier);
+    latency->setValue(float(*m_bufferMultiplier));
     refreshLatency();
     enumerateSampleRates();
 }
@@ -199,7 +207,7 @@ void Audiodevices::enumerateSampleRates() {
 
 void Audiodevices::refreshLatency() {
     if (!qwxSelectsChannels(*m_hostApiType)) return;
-    *m_bufferMultiplier = std::max(1, latency->GetValue());
+    *m_bufferMultiplier = std::max(1, int(latency->getValue()));
     const int samples = *m_bufferMultiplier * 64;
     const float ms = *m_sampleRate > 0 ? float(samples) / float(*m_sampleRate) * 1000.0f : 0.0f;
     latencyText->SetLabel(wxString::Format("%d smp / %.1f ms", samples, double(ms)));

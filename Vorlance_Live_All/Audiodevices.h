@@ -12,7 +12,7 @@
 class wxButton;
 class wxChoice;
 class wxScrollEvent;
-class wxSlider;
+class qwxSlider;
 class wxStaticText;
 
 class Audiodevices : public wxDialog {
@@ -52,7 +52,7 @@ public:
     // The controls, for tests.
     wxStaticText* message = nullptr;
     wxChoice* technologies = nullptr;
-    wxSlider* latency = nullptr;
+    qwxSlider* latency = nullptr;
     wxStaticText* latencyText = nullptr;
     wxStaticText* latencyLabel = nullptr;
     wxChoice* inputs = nullptr;

@@ -12,7 +12,6 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/utils.h>
-#include <wx/slider.h>
 #include <wx/stattext.h>
 
 #include <pa_jack.h>
@@ -20,6 +19,8 @@
 #include "JackServer.h"
 #include "Vorlance_Live_All/Audiodevices.h"
 #include "Vorlance_Live_All/liveAudio.h"
+#include "qwxControl/qwxSlider.h"
+#include "qwxFolders/qwxFolders.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(jack) << "no JACK server could be started";
+        // The latency fader's pictures come from the skin, as the program finds it.
+        if (g_resourceDirectory.empty()) g_resourceDirectory = wxGetenv("VORLANCE_SHARED_DIR");
         ASSERT_TRUE(initialised);
         const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
         ASSERT_GE(api, 0) << "PortAudio lists no JACK interface";
@@ -136,6 +139,7 @@ TEST_F(AudioDialog, JackDeviceOffersChannelsAndPairs) {
     }
     const wxImage image = shot.ConvertToImage();
     const std::string beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "audio_devices_dialog.png";
+    EXPECT_GT(dialog->latency->m_iHandleWidth, 0) << "the fader's handle comes from the skin";
     EXPECT_TRUE(image.SaveFile(beside, wxBITMAP_TYPE_PNG));
     int dark = 0;
     for (int y = 0; y < image.GetHeight(); ++y)
