@@ -54,7 +54,9 @@ void chorus<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
         qwxcChorus<T, k>& voice = voices[c];
-        for (int i = 0; i < count; ++i) s[i] = voice.processColored(s[i]);
+        auto line = voice.line();
+        for (int i = 0; i < count; ++i) s[i] = voice.processColored(s[i], line);
+        voice.put(line);
     }
 }
 

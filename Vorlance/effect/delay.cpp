@@ -1,5 +1,6 @@
 #include "Vorlance/effect/delay.h"
 
+#include <algorithm>
 #include <wx/time.h>
 
 #include "Vorlance/effect/DelayPanels.h"
@@ -160,21 +161,46 @@ void delay_taps<T, k, Taps>::processSamples(qwxSafeStorage<T>* channels, int cou
     for (int l = 0; l < tapCount; ++l)
         if (vibratos[l].channels != channelCount) vibratos[l].restart(channelCount, spread);
 
+    // Pieces no longer than the shortest line's delay: within one, every line's
+    // outputs are known before its inputs, so each stage runs over the whole piece.
+    enum { PIECE = 256 };
+    T tap[5][PIECE];
+    T sum[PIECE];
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            const T x = s[n];
-            T tap[5];
-            tap[0] = x + feedbackSample[c];
-            for (int l = 0; l < tapCount; ++l) tap[l + 1] = delayLines[c * 4 + l].inline_process(tap[l]);
-            for (int l = 1; l <= tapCount; ++l) tap[l] = vibratos[l - 1].process(tap[l], c);
-            tap[tapCount] *= feedbackGain;
-            feedbackSample[c] = tap[tapCount];
-            T sum = 0;
-            for (int i = 0; i <= tapCount; ++i)
-                sum += highPass[i].inline_process_2nd_denorm(lowPass[i].inline_process_2nd_denorm(tap[i] * tapGain[i], c),
-                                                             c);
-            s[n] = x * dryGain + sum * wetGain;
+        int most = PIECE;
+        for (int l = 0; l < tapCount; ++l) most = std::min(most, delayLines[c * 4 + l].lag());
+        if (most < 1) return;
+        for (int at = 0; at < count; at += most) {
+            const int m = std::min(most, count - at);
+            const T* x = s + at;
+            for (int l = 0; l < tapCount; ++l) delayLines[c * 4 + l].readBlock(tap[l + 1], m);
+            for (int l = 1; l < tapCount; ++l) delayLines[c * 4 + l].writeBlock(tap[l], m);
+            for (int l = 1; l <= tapCount; ++l) vibratos[l - 1].processBlock(tap[l], m, c);
+            T* last = tap[tapCount];
+            const T g = feedbackGain;
+            T fed = feedbackSample[c];
+            for (int i = 0; i < m; ++i) {
+                tap[0][i] = x[i] + fed;
+                fed = last[i] *= g;
+            }
+            feedbackSample[c] = fed;
+            delayLines[c * 4].writeBlock(tap[0], m);
+
+            for (int i = 0; i <= tapCount; ++i) {
+                auto low = lowPass[i].section(c);
+                auto high = highPass[i].section(c);
+                const T gain = tapGain[i];
+                const T* t = tap[i];
+                if (i == 0)
+                    for (int j = 0; j < m; ++j) sum[j] = T(0) + high(low(t[j] * gain));
+                else
+                    for (int j = 0; j < m; ++j) sum[j] += high(low(t[j] * gain));
+                lowPass[i].put(low, c);
+                highPass[i].put(high, c);
+            }
+            T* y = s + at;
+            for (int j = 0; j < m; ++j) y[j] = y[j] * dryGain + sum[j] * wetGain;
         }
     }
 }

@@ -143,10 +143,14 @@ void flanger<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int c
         T* s = channels[c].data();
         qwxcChorus<T, k>& a = stage1[c];
         qwxcChorus<T, k>& b = stage2[c];
-        for (int i = 0; i < count; ++i) {
-            const T x = b.processSample(a.processSample(s[i]));
-            s[i] = lowPass.inline_process_2nd_denorm(x, c) * outputGain;
-        }
+        auto lineA = a.line();
+        auto lineB = b.line();
+        auto low = lowPass.section(c);
+        const T gain = outputGain;
+        for (int i = 0; i < count; ++i) s[i] = low(b.processSample(a.processSample(s[i], lineA), lineB)) * gain;
+        a.put(lineA);
+        b.put(lineB);
+        lowPass.put(low, c);
     }
 }
 

@@ -90,11 +90,8 @@ void fx_02<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int cha
                 r[i] = s * echoAmountGain + this->predelayLines[c].process(x[i]);
             }
             vlxShortReverb(this->lines[c], r, n);
-            for (int i = 0; i < n; ++i) {
-                T w = r[i];
-                for (auto& f : this->characterFilters) w = f.inline_process_2nd_denorm(w, c);
-                x[i] = x[i] * this->dryGain + w * this->wetGain;
-            }
+            vlxThreeFilters(this->characterFilters, r, n, c);
+            for (int i = 0; i < n; ++i) x[i] = x[i] * this->dryGain + r[i] * this->wetGain;
         }
     }
 }

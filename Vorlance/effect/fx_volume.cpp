@@ -139,11 +139,8 @@ void fx_volume<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int
             if (reverbAmountFactor != T(0)) {
                 for (int i = 0; i < n; ++i) w[i] = B[i];
                 vlxShortReverb(ambience[c], w, n);
-                for (int i = 0; i < n; ++i) {
-                    T v = w[i];
-                    for (auto& f : ambienceFilters) v = f.inline_process_2nd_denorm(v, c);
-                    B[i] = B[i] * (T(1) - reverbAmountFactor) + v * reverbAmountFactor;
-                }
+                vlxThreeFilters(ambienceFilters, w, n, c);
+                for (int i = 0; i < n; ++i) B[i] = B[i] * (T(1) - reverbAmountFactor) + w[i] * reverbAmountFactor;
             }
             for (int i = 0; i < n; ++i) x[i] = x[i] * dryGain + B[i] * wetGain;
         }

@@ -68,24 +68,17 @@ void reverb_2<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int 
         for (int at = 0; at < count; at += PIECE) {
             const int n = std::min(int(PIECE), count - at);
             T* x = s + at;
+            auto damping = line.damping.section(0);
             for (int i = 0; i < n; ++i) {
-                v[i] = line.vibrato.process_plain(line.damping.inline_process_2nd_denorm(predelay.process(x[i]), 0));
+                v[i] = damping(predelay.process(x[i]));
                 sum[i] = 0;
             }
-            for (int j = 0; j < 6; ++j) {
-                auto* comb = line.combs[j];
-                for (int i = 0; i < n; ++i) sum[i] += comb->comb(v[i]);
-            }
-            for (int j = 0; j < 3; ++j) {
-                auto* allpass = line.allpasses[j];
-                for (int i = 0; i < n; ++i) sum[i] = allpass->allpass(sum[i]);
-            }
-            for (int i = 0; i < n; ++i) {
-                T r = sum[i];
-                for (auto& f : this->characterFilters) r = f.inline_process_2nd_denorm(r, c);
-                r = dampingFilter.inline_process_2nd_denorm(r, c);
-                x[i] = x[i] * this->dryGain + r * this->wetGain;
-            }
+            line.damping.put(damping, 0);
+            line.vibrato.processPlainBlock(v, n);
+            for (int j = 0; j < 6; ++j) line.combs[j]->addCombBlock(v, sum, n);
+            for (int j = 0; j < 3; ++j) line.allpasses[j]->allpassBlock(sum, n);
+            vlxCharacterAndDamping(this->characterFilters, dampingFilter, sum, n, c);
+            for (int i = 0; i < n; ++i) x[i] = x[i] * this->dryGain + sum[i] * this->wetGain;
         }
     }
 }

@@ -65,18 +65,42 @@ enum { VLX_REVERB_PIECE = 256 };
 template <typename T, int k>
 inline void vlxShortReverb(qwxcReverbchannel<T, k>& line, T* x, int n) {
     T a[VLX_REVERB_PIECE];
+    auto damping = line.damping.section(0);
     for (int i = 0; i < n; ++i) {
-        a[i] = line.damping.inline_process_2nd_denorm(x[i], 0);
+        a[i] = damping(x[i]);
         x[i] = 0;
     }
-    for (int j = 0; j < 4; ++j) {
-        auto* comb = line.combs[j];
-        for (int i = 0; i < n; ++i) x[i] += comb->comb(a[i]);
-    }
-    for (int j = 0; j < 2; ++j) {
-        auto* allpass = line.allpasses[j];
-        for (int i = 0; i < n; ++i) x[i] = allpass->allpass(x[i]);
-    }
+    line.damping.put(damping, 0);
+    for (int j = 0; j < 4; ++j) line.combs[j]->addCombBlock(a, x, n);
+    for (int j = 0; j < 2; ++j) line.allpasses[j]->allpassBlock(x, n);
+}
+
+// Three filters in series over a block in place, their sections held in registers
+// and interleaved per sample.
+template <typename T, int k>
+inline void vlxThreeFilters(qwxcGenfilter<T, k> (&filters)[3], T* x, int n, int c) {
+    auto a = filters[0].section(c);
+    auto b = filters[1].section(c);
+    auto d = filters[2].section(c);
+    for (int i = 0; i < n; ++i) x[i] = d(b(a(x[i])));
+    filters[0].put(a, c);
+    filters[1].put(b, c);
+    filters[2].put(d, c);
+}
+
+// The three character filters and then a damping filter over a block in place.
+template <typename T, int k>
+inline void vlxCharacterAndDamping(qwxcGenfilter<T, k> (&filters)[3], qwxcGenfilter<T, k>& damping, T* x, int n,
+                                   int c) {
+    auto a = filters[0].section(c);
+    auto b = filters[1].section(c);
+    auto d = filters[2].section(c);
+    auto e = damping.section(c);
+    for (int i = 0; i < n; ++i) x[i] = e(d(b(a(x[i]))));
+    filters[0].put(a, c);
+    filters[1].put(b, c);
+    filters[2].put(d, c);
+    damping.put(e, c);
 }
 
 // A filter record's type, corner, band gain and Q, with a flat output gain; its

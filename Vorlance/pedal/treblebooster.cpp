@@ -59,11 +59,16 @@ void treblebooster<T, k>::processSamples(qwxSafeStorage<T>* channels, int count,
     channelCount = std::min(channelCount, 2);
     for (int c = 0; c < channelCount; ++c) {
         T* x = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            T v = boostHighPass.inline_process_2nd_denorm(x[n], c);
-            v = coolShelf2.inline_process_2nd_denorm(coolShelf1.inline_process_2nd_denorm(v, c), c);
-            x[n] = noiseLowPass.inline_process_2nd_denorm(v, c);
-        }
+        // The four sections in registers, interleaved per sample so they overlap.
+        auto boost = boostHighPass.section(c);
+        auto shelf1 = coolShelf1.section(c);
+        auto shelf2 = coolShelf2.section(c);
+        auto noise = noiseLowPass.section(c);
+        for (int n = 0; n < count; ++n) x[n] = noise(shelf2(shelf1(boost(x[n]))));
+        boostHighPass.put(boost, c);
+        coolShelf1.put(shelf1, c);
+        coolShelf2.put(shelf2, c);
+        noiseLowPass.put(noise, c);
     }
 }
 

@@ -60,21 +60,71 @@ public:
     // Both precisions compute a sample's path in single precision: the double voice
     // keeps its phase, line and filters in double but sounds like the real-time one.
 
+    // The line's moving state copied into locals, so a loop over many samples keeps
+    // it in registers; put() writes it back.
+    struct Line {
+        T* b;
+        const T* table;
+        int32_t length;
+        int32_t writePosition;
+        T phase;
+        T increment;
+        T fixedDelay;
+        T feedbackCoef;
+
+        // Advances the oscillator, reads the line behind the write position (every
+        // index wrapped into the line) and writes x minus the fed-back share.
+        inline float step(float x) {
+            T p = phase + increment;
+            if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
+            const T fl = std::floor(p);
+            const float f = float(p - fl);
+            phase = qwxWrapPhase(p, T(TABLE_SIZE));
+            const int i = qwxWrapIndex(int(fl), TABLE_SIZE);
+            const int i1 = (i + 1) & (TABLE_SIZE - 1);
+            const float modulation = float(table[i]) * (1.0f - f) + float(table[i1]) * f;
+
+            const float r = float(writePosition) - 1.0f - modulation - float(fixedDelay);
+            const float rf = std::floor(r);
+            const float g = r - rf;
+            const int j = qwxWrapIndex(int(rf), length);
+            const int j1 = j + 1 >= length ? 0 : j + 1;
+            const float y = float(b[j]) * (1.0f - g) + float(b[j1]) * g;
+
+            b[writePosition] = T(x - float(feedbackCoef) * y);
+            if (++writePosition >= length) writePosition = 0;
+            return y;
+        }
+    };
+    Line line() {
+        return {buffer.data(), oscillator.table, length, writePosition, phase, increment, fixedDelay, feedbackCoef};
+    }
+    void put(const Line& l) {
+        writePosition = l.writePosition;
+        phase = l.phase;
+    }
+
     // Tone-stack voicing of ten times the delayed signal.
-    inline T processSample(T x) {
-        if (length <= 0) return x;
+    inline T processSample(T x, Line& l) {
+        if (l.length <= 0) return x;
         const float in = float(x);
-        const float y = stepLine(in);
+        const float y = l.step(in);
         const float t = float(toneStack.inline_process(T(10) * T(y), 0));
         const float w = float(wetShare);
         return T(in * (1.0f - w) + t * w);
     }
+    inline T processSample(T x) {
+        Line l = line();
+        const T y = processSample(x, l);
+        put(l);
+        return y;
+    }
 
     // The delayed signal blended with itself through the three colouring filters.
-    inline T processColored(T x) {
+    inline T processColored(T x, Line& l) {
         const float in = float(x);
-        if (length <= 0) return T(in);
-        const float y = stepLine(in);
+        if (l.length <= 0) return T(in);
+        const float y = l.step(in);
         float s = float(coloringFilters[0].inline_process_2nd_denorm(T(y), 0));
         s = float(coloringFilters[1].inline_process_2nd_denorm(T(s), 0));
         s = float(coloringFilters[2].inline_process_2nd_denorm(T(s), 0));
@@ -82,6 +132,12 @@ public:
         const float wet = y * (1.0f - c) + s * c;
         const float w = float(wetShare);
         return T(in * (1.0f - w) + wet * w);
+    }
+    inline T processColored(T x) {
+        Line l = line();
+        const T y = processColored(x, l);
+        put(l);
+        return y;
     }
 
     int32_t length = 0;
@@ -103,31 +159,6 @@ public:
 
 private:
     void fillTable(T amplitude);
-
-    // Advances the oscillator, reads the line behind the write position (every
-    // index wrapped into the line) and writes x minus the fed-back share.
-    inline float stepLine(float x) {
-        T p = phase + increment;
-        if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
-        const T fl = std::floor(p);
-        const float f = float(p - fl);
-        phase = qwxWrapPhase(p, T(TABLE_SIZE));
-        const int i = qwxWrapIndex(int(fl), TABLE_SIZE);
-        const int i1 = (i + 1) & (TABLE_SIZE - 1);
-        const float modulation = float(oscillator.table[i]) * (1.0f - f) + float(oscillator.table[i1]) * f;
-
-        const float r = float(writePosition) - 1.0f - modulation - float(fixedDelay);
-        const float rf = std::floor(r);
-        const float g = r - rf;
-        const int j = qwxWrapIndex(int(rf), length);
-        const int j1 = j + 1 >= length ? 0 : j + 1;
-        T* b = buffer.data();
-        const float y = float(b[j]) * (1.0f - g) + float(b[j1]) * g;
-
-        b[writePosition] = T(x - float(feedbackCoef) * y);
-        if (++writePosition >= length) writePosition = 0;
-        return y;
-    }
 };
 
 extern template class qwxcChorus<float, 0>;

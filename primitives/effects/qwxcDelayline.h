@@ -46,6 +46,32 @@ public:
 
     int getLength() const { return length; }
 
+    // Samples from a write until its read (the delay); 0 without a line.
+    int lag() const {
+        if (length < 1) return 0;
+        const int d = writePosition - readPosition;
+        return d <= 0 ? d + length : d;
+    }
+
+    // inline_process over a block of at most lag() samples, whose outputs cannot
+    // depend on its inputs: readBlock gives the outputs, writeBlock then stores the inputs.
+    void readBlock(T* y, int n) {
+        int r = readPosition;
+        for (int i = 0; i < n; ++i) {
+            y[i] = buffer[r];
+            if (++r >= length) r = 0;
+        }
+        readPosition = r;
+    }
+    void writeBlock(const T* x, int n) {
+        int w = writePosition;
+        for (int i = 0; i < n; ++i) {
+            buffer[w] = x[i];
+            if (++w >= length) w = 0;
+        }
+        writePosition = w;
+    }
+
     int32_t length = 0;
     int32_t readPosition = 0;
     int32_t writePosition = 0;

@@ -56,6 +56,30 @@ public:
         return out;
     }
 
+    // comb() over a block, each output added to sum[i]; positions kept in registers.
+    void addCombBlock(const T* u, T* sum, int n) {
+        Positions p(*this);
+        const T g = gain;
+        for (int i = 0; i < n; ++i) {
+            const T out = qwxFlush(p.in[p.inRead] + g * p.out[p.outRead]);
+            p.store(u[i], out, size);
+            sum[i] += out;
+        }
+        p.put(*this);
+    }
+
+    // allpass() over a block in place.
+    void allpassBlock(T* x, int n) {
+        Positions p(*this);
+        const T g = gain, h = T(1) - gain2;
+        for (int i = 0; i < n; ++i) {
+            const T out = qwxFlush(-g * x[i] + h * (p.in[p.inRead] + g * p.out[p.outRead]));
+            p.store(x[i], out, size);
+            x[i] = out;
+        }
+        p.put(*this);
+    }
+
     int32_t size = 0;
     int32_t inWrite = 0, inRead = 0;
     int32_t outWrite = 0, outRead = 0;
@@ -64,13 +88,33 @@ public:
     T gain2 = T(0.25f);
 
 private:
+    struct Positions {
+        explicit Positions(const qwxcReverbElement& e)
+            : in(e.blocks[0]), out(e.blocks[1]), inWrite(e.inWrite), inRead(e.inRead), outWrite(e.outWrite),
+              outRead(e.outRead) {}
+        inline void store(T u, T o, int size) {
+            in[inWrite] = u;
+            out[outWrite] = o;
+            if (++inWrite >= size) inWrite = 0;
+            if (++inRead >= size) inRead = 0;
+            if (++outWrite >= size) outWrite = 0;
+            if (++outRead >= size) outRead = 0;
+        }
+        void put(qwxcReverbElement& e) const {
+            e.inWrite = inWrite;
+            e.inRead = inRead;
+            e.outWrite = outWrite;
+            e.outRead = outRead;
+        }
+        T* in;
+        T* out;
+        int32_t inWrite, inRead, outWrite, outRead;
+    };
+
     inline void store(T u, T out) {
-        this->blocks[0][inWrite] = u;
-        this->blocks[1][outWrite] = out;
-        if (++inWrite >= size) inWrite = 0;
-        if (++inRead >= size) inRead = 0;
-        if (++outWrite >= size) outWrite = 0;
-        if (++outRead >= size) outRead = 0;
+        Positions p(*this);
+        p.store(u, out, size);
+        p.put(*this);
     }
 };
 

@@ -71,6 +71,26 @@ public:
         return outputFilter.inline_process_2nd_denorm(G, 0);
     }
 
+    // process() over a block in place; without recovery and tube the state stays in
+    // registers for the whole block (the same arithmetic sample by sample).
+    void processBlock(T* x, int n, int c) {
+        if (!recoveryOff || tubeMode || n <= 0) {
+            for (int i = 0; i < n; ++i) x[i] = process(x[i], c);
+            return;
+        }
+        plainBlock(x, n, c, speedFactor[c]);
+        speedFactor[c] = 1;
+    }
+
+    // process_plain() over a block in place.
+    void processPlainBlock(T* x, int n) {
+        if (tubeMode) {
+            for (int i = 0; i < n; ++i) x[i] = process_plain(x[i]);
+            return;
+        }
+        plainBlock(x, n, 0, T(1));
+    }
+
     qwxSafeStorage<T> buffers[2];
     int32_t length = 0;
     int32_t writePosition[2] = {0, 0};
@@ -104,22 +124,8 @@ private:
         T* b = buffers[c].data();
         b[writePosition[c]] = inputFilter.inline_process_2nd_denorm(x, c);
 
-        const T p = phase[c] + phaseStep * kFactor;
-        const T fl = std::floor(p);
-        const T f = p - fl;
-        phase[c] = qwxWrapPhase(p, T(TABLE_SIZE));
-        const int i = int(int64_t(fl) & (TABLE_SIZE - 1));
-        const T* table = oscillator.table;
-        const T o = table[i] * (T(1) - f) + T(1) + table[(i + 1) & (TABLE_SIZE - 1)] * f;
-
-        const T d = o * T(length) * T(0.45f) * depth;
-        T r = T(writePosition[c]) - d;
-        if (r < T(0)) r += T(length);
-        if (r >= T(length)) r -= T(length);
-        const int j = qwxWrapIndex(int(r), length);
-        const T g = r - T(int(r));
-        const int j1 = j + 1 >= length ? 0 : j + 1;
-        const T s = b[j] * (T(1) - g) + b[j1] * g;
+        T d;
+        const T s = sweptRead(b, oscillator.table, length, phaseStep * kFactor, depth, writePosition[c], phase[c], d);
 
         const T e = changeDifferentiator.differentiate(d, c);
         T u = 1;
@@ -130,6 +136,60 @@ private:
         const T w = u < T(1) ? u : T(1);
         if (++writePosition[c] >= length) writePosition[c] = 0;
         return s2 * w + v * (T(1) - w);
+    }
+
+    // The phase advanced by `step`, the sine table read at it, and the line read that
+    // many samples behind the write position; d is the delay read at.
+    static inline T sweptRead(const T* b, const T* table, int len, T step, T dep, int wp, T& ph, T& d) {
+        const T p = ph + step;
+        const T fl = std::floor(p);
+        const T f = p - fl;
+        ph = qwxWrapPhase(p, T(TABLE_SIZE));
+        const int i = int(int64_t(fl) & (TABLE_SIZE - 1));
+        const T o = table[i] * (T(1) - f) + T(1) + table[(i + 1) & (TABLE_SIZE - 1)] * f;
+
+        d = o * T(len) * T(0.45f) * dep;
+        T r = T(wp) - d;
+        if (r < T(0)) r += T(len);
+        if (r >= T(len)) r -= T(len);
+        const int j = qwxWrapIndex(int(r), len);
+        const T g = r - T(int(r));
+        const int j1 = j + 1 >= len ? 0 : j + 1;
+        return b[j] * (T(1) - g) + b[j1] * g;
+    }
+
+    // modulatedRead and the output filter without tube over a block: the first
+    // sample's phase step scaled by firstFactor, the others by 1.
+    void plainBlock(T* x, int n, int c, T firstFactor) {
+        T* b = buffers[c].data();
+        const T* table = oscillator.table;
+        const int len = length;
+        const T step = phaseStep;
+        const T dep = depth;
+        int wp = writePosition[c];
+        T ph = phase[c];
+        T last = changeDifferentiator.lastInput[c];
+        auto in = inputFilter.section(c);
+        auto smooth = smoothing.section(c);
+        auto out = outputFilter.section(c);
+        T kFactor = firstFactor;
+        for (int i = 0; i < n; ++i) {
+            b[wp] = in(x[i]);
+            T d;
+            const T s2 = sweptRead(b, table, len, step * kFactor, dep, wp, ph, d);
+            kFactor = 1;
+            last = d;
+            const T v = smooth(s2);
+            const T w = T(1);
+            if (++wp >= len) wp = 0;
+            x[i] = out(s2 * w + v * (T(1) - w));
+        }
+        writePosition[c] = wp;
+        phase[c] = ph;
+        changeDifferentiator.lastInput[c] = last;
+        inputFilter.put(in, c);
+        smoothing.put(smooth, c);
+        outputFilter.put(out, c);
     }
 
     void buildTable();

@@ -131,13 +131,43 @@ public:
 
     // Direct form I on the channel's history.
     inline T inline_process_2nd_denorm(T x, int channel) {
-        T y = nb0 * x + nb1 * x1[channel] + nb2 * x2[channel] - na1 * y1[channel] - na2 * y2[channel];
-        y = qwxFlush(y);
+        const T y = directForm1(nb0, nb1, nb2, na1, na2, x, x1[channel], x2[channel], y1[channel], y2[channel]);
         x2[channel] = x1[channel];
         x1[channel] = x;
         y2[channel] = y1[channel];
         y1[channel] = y;
         return y;
+    }
+
+    // One channel's second-order section copied into locals, so a loop over many
+    // samples keeps coefficients and history in registers (the filter's members may
+    // alias the samples). Rounds exactly as inline_process_2nd_denorm; put() writes
+    // the history back.
+    struct Section {
+        T b0, b1, b2, a1, a2, x1, x2, y1, y2;
+        inline T operator()(T x) {
+            const T y = directForm1(b0, b1, b2, a1, a2, x, x1, x2, y1, y2);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+    };
+    Section section(int channel) const {
+        return {nb0, nb1, nb2, na1, na2, x1[channel], x2[channel], y1[channel], y2[channel]};
+    }
+    void put(const Section& s, int channel) {
+        x1[channel] = s.x1;
+        x2[channel] = s.x2;
+        y1[channel] = s.y1;
+        y2[channel] = s.y2;
+    }
+    // The second-order step over a whole block in place.
+    void process_2nd_denorm_block(T* x, int n, int channel) {
+        Section s = section(channel);
+        for (int i = 0; i < n; ++i) x[i] = s(x[i]);
+        put(s, channel);
     }
 
     inline T inline_process_1st_denorm(T x, int channel) {
@@ -161,6 +191,10 @@ public:
             y1[c] = qwxFlush(y1[c]);
             y2[c] = qwxFlush(y2[c]);
         }
+    }
+
+    static inline T directForm1(T b0, T b1, T b2, T a1, T a2, T x, T xm1, T xm2, T ym1, T ym2) {
+        return qwxFlush(b0 * x + b1 * xm1 + b2 * xm2 - a1 * ym1 - a2 * ym2);
     }
 
     static wxString getType(int type, int order);

@@ -1,5 +1,5 @@
-// The block forms of the rate changers against the sample-at-a-time forms they
-// replace: the same bits on long random signals, both channels, uneven splits.
+// The block forms of the rate changers and the biquad against the sample-at-a-time
+// forms they replace: the same bits on long random signals, both channels, uneven splits.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "filters/but8pole025.h"
 #include "filters/qwxQuickDoubleHalf.h"
+#include "filters/qwxcGenfilter.h"
 #include "tests/support/RateChangeReference.h"
 
 namespace {
@@ -136,6 +137,46 @@ void halfBandMatches() {
 TEST(BlockIdentity, HalfRateSamplerMatchesInBothPrecisions) {
     halfBandMatches<float, 0>();
     halfBandMatches<double, 1>();
+}
+
+// The biquad held in locals, by hand and over whole blocks, against the member step:
+// peaking, shelving and pass types, both channels, history written back.
+template <typename T, int k>
+void genfilterSectionMatches() {
+    const std::vector<T> left = signal<T>(8000, 5), right = signal<T>(8000, 6);
+    const int types[] = {GENFILTER_EQ, GENFILTER_LS, GENFILTER_HS, GENFILTER_LP, GENFILTER_HP};
+    for (int type : types) {
+        qwxcGenfilter<T, k> held(type, T(48000)), block(type, T(48000)), ref(type, T(48000));
+        for (auto* f : {&held, &block, &ref}) {
+            f->setupEQ(T(48000), T(1200), T(6), T(0.8));
+            f->setType(type);
+        }
+        for (int c = 0; c < 2; ++c) {
+            const std::vector<T>& x = c == 0 ? left : right;
+            std::vector<T> h = x, b = x, r = x;
+            size_t at = 0;
+            for (int s = 0; at < x.size(); s = (s + 1) % 7) {
+                const int n = int(std::min(size_t(kSplits[s]), x.size() - at));
+                auto section = held.section(c);
+                for (int i = 0; i < n; ++i) h[at + i] = section(h[at + i]);
+                held.put(section, c);
+                block.process_2nd_denorm_block(b.data() + at, n, c);
+                for (int i = 0; i < n; ++i) r[at + i] = ref.inline_process_2nd_denorm(r[at + i], c);
+                at += size_t(n);
+            }
+            expectSameBits(h.data(), r.data(), r.size(), "section");
+            expectSameBits(b.data(), r.data(), r.size(), "block");
+        }
+        for (auto* f : {&held, &block}) {
+            EXPECT_EQ(std::memcmp(f->x1, ref.x1, sizeof ref.x1), 0) << type;
+            EXPECT_EQ(std::memcmp(f->y2, ref.y2, sizeof ref.y2), 0) << type;
+        }
+    }
+}
+
+TEST(BlockIdentity, GenfilterSectionMatchesTheStepInBothPrecisions) {
+    genfilterSectionMatches<float, 0>();
+    genfilterSectionMatches<double, 1>();
 }
 
 }  // namespace
