@@ -272,9 +272,11 @@ private:
 
     bool build(float rate, const char** problem);
     void buildRow(int r, T A);
-    void softClip(T* p);
+    void softClip(double* p);
+    double plateCurrent(double x) const;
     void setupFilters(T A, T B, T C);
     void clearFilterStates();
+    void settleAtRest();
 };
 
 extern template class qwxcTube3<float, 0>;
