@@ -13,7 +13,7 @@
 
 struct RECTIFIER_SET {
     int32le type;           // supply template 0..5; 0 never sags
-    boolxe reservedFlag;    // "start charged": every writer stores 0; the model starts empty either way
+    boolxe reservedFlag;    // "start charged": every writer stores 0; the model starts charged either way
     float32le drainAmount;  // drain relative to the supply's size
     float32le chargeSpeed;  // share of the missing charge restored per sample at 44100 Hz
     float32le capacitor;    // filter-tap capacitor, microfarads; below 1 means 15

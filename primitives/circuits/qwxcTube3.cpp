@@ -104,7 +104,7 @@ qwxcTube3<T, k>::qwxcTube3() {
         biasShift[c] = 0;
         fennickState[c] = 0;
         clipGrid[c] = 0;
-        lineSlope[c] = lineOffset[c] = 0;
+        lineSlope[c] = lineOffset[c] = lineAtBias[c] = lineSlopePerVolt[c] = 0;
     }
 }
 
@@ -385,15 +385,13 @@ void qwxcTube3<T, k>::buildRow(int r, T A) {
 
     int m = 0;
     const double D = steepest(p, LUT_SIZE, &m);
+    double lineOff = p[0], lineSl = 0;  // no rising pair at all: the row's start, level
     if (m > 0) {
-        const double offset = p[m] - D * m;
-        lineOffset[r] = T(offset);
-        lineSlope[r] = T((p[m] - offset) / m);
-    } else {
-        // No rising pair at all: the line is the row's start, level.
-        lineOffset[r] = T(p[0]);
-        lineSlope[r] = 0;
+        lineOff = p[m] - D * m;
+        lineSl = (p[m] - lineOff) / m;
     }
+    lineOffset[r] = T(lineOff);
+    lineSlope[r] = T(lineSl);
 
     if (r == 0) {
         const double gain =
@@ -409,6 +407,8 @@ void qwxcTube3<T, k>::buildRow(int r, T A) {
         stageGain = invStageGain = attenuationGain = stageGainFactor = 1;
         for (int i = 0; i < LUT_SIZE; ++i) p[i] = row.lo + i * row.step;
     }
+    lineSlopePerVolt[r] = T(lineSl / row.step);
+    lineAtBias[r] = T(lineOff + lineSl * (double(gridBias[r][0]) - row.lo) / row.step);
     for (int i = 0; i < LUT_SIZE; ++i) out[i] = T(p[i]);
     lut.scaleLUT(r, 1);
     lutRow = r + 1;
@@ -586,6 +586,13 @@ bool qwxcTube3<T, k>::build(float rate, const char** problem) {
             return false;
         }
     }
+    // The lines taken from the operating point are as large as the index terms they stand for.
+    for (T v : {lineAtBias[0], lineAtBias[1], lineSlopePerVolt[0], lineSlopePerVolt[1]}) {
+        if (!finite(v)) {
+            *problem = "derived gains";
+            return false;
+        }
+    }
     for (const Filter* f : {&couplingFilter, &characterIn, &characterOut, &bypassShelf, &bypassLowpass,
                             &bypassHighpass, &biasShiftLowpass, &millerFilter2}) {
         if (!usable(f->gain) || !usable(f->firstB0) || !usable(f->nb0) || !usable(f->nb1) || !usable(f->nb2)) {
@@ -660,24 +667,25 @@ T restSecond(F& f, T x, int c) {
 }  // namespace
 
 // Puts the stage where silence at the full supply leaves it: the dynamic bias at its
-// balance, the cathode and bias sections holding their resting values, the idle
-// reference at the settled plate value. Without it every preparation starts the
-// bias loop from 0 and the stage thumps until it has found its operating point.
+// balance, the bias and cathode sections at rest, the idle reference at the settled
+// plate value. Without it every preparation starts the bias loop from 0 and the
+// stage thumps until it has found its operating point.
 template <typename T, int k>
 void qwxcTube3<T, k>::settleAtRest() {
+    restBias = restDeviation = 0;
     if (!lut.rows[0].data() || !lut.rows[1].data()) return;
     const bool follower = mode != TUBE_MODE_PUSH_PULL && mode != TUBE_MODE_SINGLE_ENDED;
-    const double dcBias = dcGain1(biasShiftLowpass), dcShelf = dcGain1(bypassLowpass),
-                 dcHigh = dcGain1(bypassHighpass);
-    // At rest the grid signal is 0 and the 1 Hz high-pass passes no DC, so the offset
-    // balances where u = K - I; the offset's share of the plate read only lowers the
-    // curve's deviation from its line as u rises, so the balance is unique.
-    auto imbalance = [&](double u) {
+    const double dcBias = dcGain1(biasShiftLowpass);
+    auto deviation = [&](double u) {
         biasShift[0] = T(u);
         T P, D;
         plateRead(T(0), T(1), 0, P, D);
-        return u - (dcHigh * dcShelf * double(P) - dcBias * double(D));
+        return D;
     };
+    // At rest the grid signal is 0 and the cathode path carries nothing, so the offset
+    // balances where u = -dcBias · D(u). D falls as the grid moves down the curve's
+    // steepest line, so u + dcBias · D(u) rises with u and the balance is unique.
+    auto imbalance = [&](double u) { return u + dcBias * double(deviation(u)); };
     double u = 0;
     if (follower && !disabled) {
         const double f0 = imbalance(0);
@@ -685,8 +693,7 @@ void qwxcTube3<T, k>::settleAtRest() {
             double lo = f0 > 0 ? -2 * f0 : 0, hi = f0 > 0 ? 0 : -2 * f0;
             lo = std::max(lo, -double(shiftLimit));
             hi = std::min(hi, double(shiftLimit));
-            const double flo = imbalance(lo), fhi = imbalance(hi);
-            if (flo <= 0 && fhi >= 0) {
+            if (imbalance(lo) <= 0 && imbalance(hi) >= 0) {
                 for (int i = 0; i < 80; ++i) {
                     const double mid = 0.5 * (lo + hi);
                     if (!(mid > lo && mid < hi)) break;
@@ -697,16 +704,20 @@ void qwxcTube3<T, k>::settleAtRest() {
             }
         }
     }
+    const T shift = limitShift(T(u));
+    if (follower) {
+        restDeviation = deviation(double(shift));
+        restBias = -shift;
+    }
     for (int c = 0; c < 2; ++c) {
-        biasShift[c] = limitShift(T(u));
+        biasShift[c] = shift;
         T P, D;
         plateRead(T(0), T(1), c, P, D);
-        if (c == 0) idleOutput = P;
-        restFirst(biasShiftLowpass, D, c);
-        restFirst(biasShiftLowpassOs, D, c);
-        restFirst(bypassHighpass, restFirst(bypassLowpass, P, c), c);
-        // The oversampled sections see the plate signal without its idle level.
-        restFirst(bypassHighpassOs, restFirst(bypassLowpassOs, T(0), c), c);
+        // The push-pull forms read the two sides' difference, 0 at rest.
+        if (c == 0) idleOutput = mode == TUBE_MODE_PUSH_PULL ? pushPullRead(T(0), T(0), T(1), 0) : P;
+        for (Filter* f : {&biasShiftLowpass, &biasShiftLowpassOs, &bypassLowpass, &bypassHighpass, &bypassLowpassOs,
+                          &bypassHighpassOs})
+            f->x1[c] = f->y1[c] = 0;
         if (mode == TUBE_MODE_SINGLE_ENDED) {
             // No idle reference on this path: the coupling section carries the rest value.
             const T y = restFirst(couplingFilter, P, c);

@@ -70,10 +70,13 @@ public:
         const T g = inputChain(x, ch);
         T P, D;
         plateRead(g, s, ch, P, D);
-        const T I = biasShiftLowpass.inline_process_1st_denorm(D, ch);
-        const T K = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch);
+        const T I = restBias + biasShiftLowpass.inline_process_1st_denorm(D - restDeviation, ch);
+        const T E = idleReferenced(P);
+        // The cathode path gets the plate signal without its idle level: the 1 Hz
+        // high-pass passes no DC either way, and its rounding then scales with the signal.
+        const T K = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(E, ch), ch);
         biasShift[ch] = limitShift(K - I);
-        return -outputChain(idleReferenced(P), ch);
+        return -outputChain(E, ch);
     }
 
     inline T process_triode_os(T x, T s, int ch) { return process_plate_follower_sag_new2_os(qwxFlush(x), s, ch); }
@@ -189,6 +192,11 @@ public:
     T clipLevel = 0;
     Filter ltpLowpass;
     T lineSlope[2], lineOffset[2];
+    // The same lines over grid volts from each row's operating point.
+    T lineAtBias[2], lineSlopePerVolt[2];
+    // The dynamic bias at rest and the deviation it balances; the bias low-passes run
+    // on the departure from it, so that their rounding scales with the signal.
+    T restBias = 0, restDeviation = 0;
     T stageGain = 1, invStageGain = 1;
     T bypassDb = 0;
     T bypassFreq = 0;
@@ -234,15 +242,17 @@ private:
         if (g > clipGrid[1]) R1 -= (g - clipGrid[1]) * feedbackDivider;
         const T s1 = T(1) - s;
         P = R0 * s + R1 * s1;
-        const T A0 = (V0 - lut.lo) * lut.invStep;
-        const T A1 = (V1 - lut.lo) * lut.invStep;
-        D = (P - ((lineSlope[0] * A0 + lineOffset[0]) * s + (lineSlope[1] * A1 + lineOffset[1]) * s1)) * invStageGain;
+        // Each row's line is taken from its operating point, so that a single-precision
+        // stage does not subtract two large table-index terms.
+        const T w = g - u;
+        D = (P - ((lineAtBias[0] + lineSlopePerVolt[0] * w) * s + (lineAtBias[1] + lineSlopePerVolt[1] * w) * s1)) *
+            invStageGain;
     }
 
     inline T oversampledStep(T h, T s, int ch) {
         T P, D;
         plateRead(h, s, ch, P, D);
-        const T I = biasShiftLowpassOs.inline_process_1st_denorm(D, ch);
+        const T I = restBias + biasShiftLowpassOs.inline_process_1st_denorm(D - restDeviation, ch);
         const T E = idleReferenced(P);
         const T K = bypassHighpassOs.inline_process_1st_denorm(bypassLowpassOs.inline_process_1st_denorm(E, ch), ch);
         biasShift[ch] = limitShift(K - I);
