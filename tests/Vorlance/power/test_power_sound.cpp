@@ -168,8 +168,8 @@ TEST(PowerPresence, NetworkAgainstItsFormulaAndInTheLoop) {
     presence<power_06>(25000, false);
 }
 
-// ---- Supply: a preparation empties the store, and with nothing drawn from it
-// the rectifier refills it by its charge rate, the missing charge falling by
+// ---- Supply: a preparation leaves the store charged; emptied, and with nothing
+// drawn from it, the rectifier refills it by its charge rate, the missing charge falling by
 // (1 - c) per sample, c = chargeSpeed x 44100 / rate. (The golden arrays hold
 // the sag through a loud burst and its recovery.)
 
@@ -177,15 +177,16 @@ template <template <typename, int> class M>
 void recharge(float rate, bool drawsAtRest) {
     Bench<M> b(rate);
     b.m.prepare();
-    const qwxcPowerSupply<float, 0>* supply = nullptr;
+    qwxcPowerSupply<float, 0>* supply = nullptr;
     if constexpr (std::is_same_v<M<float, 0>, power_01<float, 0>> || std::is_same_v<M<float, 0>, power_02<float, 0>>)
         supply = &b.m.power.supply;
     else
         supply = &b.m.loop.supply;
-    EXPECT_EQ(supply->tapLevel[0][0], 0.0f);
+    EXPECT_EQ(supply->tapLevel[0][0], 1.0f) << b.m.getName() << ": a preparation leaves the store charged";
     const double c = double(float(b.m.preset.supply.chargeSpeed)) * 44100 / rate;
     for (double seconds : {0.01, 0.05}) {
         b.reprepare();
+        supply->tapLevel[0][0] = supply->tapLevel[0][1] = 0;
         const int n = int(seconds * rate);
         render(b.m, std::vector<double>(size_t(n), 0.0));
         const double want = std::pow(1 - c, n);
