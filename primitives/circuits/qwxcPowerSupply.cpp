@@ -21,7 +21,8 @@ const SupplyTemplate kTemplates[6] = {{0.0f, 1.0f},      {0.025f, 0.0002f}, {0.0
 
 template <typename T, int k>
 qwxcPowerSupply<T, k>::qwxcPowerSupply() : drainFactor(0), chargeRate(1) {
-    for (auto& tap : tapLevel) tap[0] = tap[1] = 0;
+    for (auto& tap : tapLevel) tap[0] = tap[1] = 1;
+    for (auto& tap : tapDeficit) tap[0] = tap[1] = 0;
 }
 
 template <typename T, int k>
@@ -81,15 +82,9 @@ void qwxcPowerSupply<T, k>::setup(T sampleRate, RECTIFIER_SET* source) {
     // The supply starts charged and at rest, as silence would have left it: a store
     // filled from empty would lower every stage's supply for the first second.
     for (auto& tap : tapLevel) tap[0] = tap[1] = 1;
-    for (auto* f : {&currentSmoother, &currentFilter})
+    for (auto& tap : tapDeficit) tap[0] = tap[1] = 0;
+    for (auto* f : {&currentSmoother, &currentFilter, &tapFilters[0], &tapFilters[1], &tapFilters[2]})
         for (int c = 0; c < 2; ++c) f->x1[c] = f->x2[c] = f->y1[c] = f->y2[c] = 0;
-    for (auto& f : tapFilters) {
-        const T dc = (f.firstB0 + f.firstB1) / (T(1) - f.firstPole);
-        for (int c = 0; c < 2; ++c) {
-            f.x1[c] = 1;
-            f.y1[c] = dc;
-        }
-    }
 }
 
 template <typename T, int k>

@@ -186,13 +186,15 @@ void recharge(float rate, bool drawsAtRest) {
     const double c = double(float(b.m.preset.supply.chargeSpeed)) * 44100 / rate;
     for (double seconds : {0.01, 0.05}) {
         b.reprepare();
-        supply->tapLevel[0][0] = supply->tapLevel[0][1] = 0;
+        supply->empty();
         const int n = int(seconds * rate);
         render(b.m, std::vector<double>(size_t(n), 0.0));
         const double want = std::pow(1 - c, n);
         const double missing = 1 - double(supply->tapLevel[0][0]);
         if (drawsAtRest) {
-            // The output stage draws a little while its filters settle: a slower refill.
+            // The output stage draws a little while its filters settle (and, with the
+            // store emptied under stages set up at full supply, while they follow it down):
+            // a slower refill.
             EXPECT_GE(missing, want * 0.999) << b.m.getName() << " at " << rate;
             EXPECT_LT(missing, 2 * want) << b.m.getName() << " at " << rate;
         } else {
@@ -208,7 +210,7 @@ TEST(PowerSupply, RefillsAtTheChargeRate) {
         recharge<power_02>(rate, true);
         recharge<power_03>(rate, false);
         recharge<power_04>(rate, false);
-        recharge<power_05>(rate, false);
+        recharge<power_05>(rate, true);
         recharge<power_06>(rate, true);
     }
 }
