@@ -408,6 +408,13 @@ void qwxcTube3<T, k>::buildRow(int r, T A) {
         for (int i = 0; i < LUT_SIZE; ++i) p[i] = row.lo + i * row.step;
     }
     lineSlopePerVolt[r] = T(lineSl / row.step);
+    {
+        // Position of the bias in the stored table (its range as the table holds it).
+        const double at = (double(gridBias[r][0]) - double(lut.lo)) * double(lut.invStep);
+        const double whole = std::isfinite(at) ? std::floor(std::min(std::max(at, 0.0), double(LUT_SIZE - 2))) : 0.0;
+        biasEntry[r] = int(whole);
+        biasFraction[r] = std::isfinite(at) ? T(at - whole) : T(0);
+    }
     lineAtBias[r] = T(lineOff + lineSl * (double(gridBias[r][0]) - row.lo) / row.step);
     for (int i = 0; i < LUT_SIZE; ++i) out[i] = T(p[i]);
     lut.scaleLUT(r, 1);

@@ -4,6 +4,7 @@
 // below only interpolate the two rows and run filter sections.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "circuits/Vw_qwxcTube.h"
@@ -197,6 +198,9 @@ public:
     // The dynamic bias at rest and the deviation it balances; the bias low-passes run
     // on the departure from it, so that their rounding scales with the signal.
     T restBias = 0, restDeviation = 0;
+    // Each row's grid bias as a table entry (0 .. LUT_SIZE - 2) and a fraction from it.
+    int biasEntry[2] = {0, 0};
+    T biasFraction[2] = {0, 0};
     T stageGain = 1, invStageGain = 1;
     T bypassDb = 0;
     T bypassFreq = 0;
@@ -234,19 +238,37 @@ private:
     // Row read, clip and blend of both rows (P), and the part of P off the rows' straight lines (D).
     inline void plateRead(T g, T s, int ch, T& P, T& D) {
         const T u = biasShift[ch];
-        const T V0 = gridBias[0][ch] - u + g;
-        const T V1 = gridBias[1][ch] - u + g;
-        T R0 = lut.lookupUpValue(V0, 0);
-        T R1 = lut.lookupUpValue(V1, 1);
+        const T w = g - u;
+        T R0 = readNearBias(w, 0);
+        T R1 = readNearBias(w, 1);
         if (g > clipGrid[0]) R0 -= (g - clipGrid[0]) * feedbackDivider;
         if (g > clipGrid[1]) R1 -= (g - clipGrid[1]) * feedbackDivider;
         const T s1 = T(1) - s;
         P = R0 * s + R1 * s1;
         // Each row's line is taken from its operating point, so that a single-precision
         // stage does not subtract two large table-index terms.
-        const T w = g - u;
         D = (P - ((lineAtBias[0] + lineSlopePerVolt[0] * w) * s + (lineAtBias[1] + lineSlopePerVolt[1] * w) * s1)) *
             invStageGain;
+    }
+
+    // Row r at its grid bias plus dv: the table read of lookupUpValue, with the bias's
+    // table position kept as a whole entry and a fraction, so that a small grid signal
+    // moves the read by its own size rather than by what single precision resolves
+    // of a position some thousand entries up the row.
+    inline T readNearBias(T dv, int r) const {
+        const T* p = lut.rowPointers[r];
+        T f = biasFraction[r] + dv * lut.invStep;
+        if (f >= T(0) && f < T(1)) {
+            const int i = biasEntry[r];
+            return p[i] + (p[i + 1] - p[i]) * f;
+        }
+        const T whole = std::floor(f);
+        if (!(whole > T(-LUT_SIZE) && whole < T(LUT_SIZE))) return lut.lookupUpValue(gridBias[r][0] + dv, r);
+        const int i = biasEntry[r] + int(whole);
+        f -= whole;
+        if (i < 0) return p[0] + (T(i) + f) * lut.lowerSlope;
+        if (i >= LUT_SIZE - 1) return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + f) * lut.upperSlope;
+        return p[i] + (p[i + 1] - p[i]) * f;
     }
 
     inline T oversampledStep(T h, T s, int ch) {
@@ -261,8 +283,8 @@ private:
 
     inline T pushPullRead(T gA, T gB, T s, int ch) {
         const T b0 = gridBias[0][ch], b1 = gridBias[1][ch];
-        return (lut.lookupUpValue(b0 + gA, 0) - lut.lookupUpValue(b0 + gB, 0)) * s +
-               (lut.lookupUpValue(b1 + gA, 1) - lut.lookupUpValue(b1 + gB, 1)) * (T(1) - s);
+        (void)b0, (void)b1;
+        return (readNearBias(gA, 0) - readNearBias(gB, 0)) * s + (readNearBias(gA, 1) - readNearBias(gB, 1)) * (T(1) - s);
     }
 
     inline T singlePentode(T a, T s, int ch) {
