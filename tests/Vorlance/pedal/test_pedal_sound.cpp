@@ -189,9 +189,7 @@ TEST(PedalSound, DiodeDistortionPlaysAtOnceFromItsChargedSupply) {
 // ---- Both engines at one internal rate agree; block sizes do not matter.
 
 TEST(PedalSound, BothEnginesAgreeAtOneRate) {
-    // Peak and energy of the difference. The triode stage itself differs by about 1 % of
-    // its output between the two precisions; three of them in a row, overdriven, by 5 %.
-    const std::map<std::string, std::pair<double, double>> tolerance = {{"ped_tkl01", {0.1, 0.08}}};
+    // Peak and energy of the difference, the three overdriven triodes of ped_tkl01 included.
     for (const char* id : kPedals) {
         Owner<float, 0> f(48000);
         Owner<double, 1> d(12000);  // four times that is 48 kHz inside
@@ -211,10 +209,8 @@ TEST(PedalSound, BothEnginesAgreeAtOneRate) {
         const double relative = std::sqrt(diff / energy);
         if (std::getenv("VLX_PRINT_MEASURES"))
             std::printf("%s: float against double %.3g of peak, %.3g of energy\n", id, worst / scale, relative);
-        auto t = tolerance.find(id);
-        const std::pair<double, double> limits = t == tolerance.end() ? std::make_pair(2e-3, 1e-3) : t->second;
-        EXPECT_LT(worst, limits.first * scale) << id;
-        EXPECT_LT(relative, limits.second) << id;
+        EXPECT_LT(worst, 2e-3 * scale) << id;
+        EXPECT_LT(relative, 1e-3) << id;
     }
 }
 

@@ -345,11 +345,11 @@ TEST(PowerSound, GoldenArrays) {
                          runs, 1e-4);
 }
 
-// The double twin follows the real-time instance: at a small level, and less
-// closely where the loops drive their stages hard.
+// The double twin follows the real-time instance to 1e-3, at a small level and
+// where the loops drive their stages hard.
 TEST(PowerSound, TwinsAgree) {
     for (const char* id : kModules) {
-        for (const auto& [scale, within] : {std::pair<double, double>{0.003, 5e-3}, {1.0, 3e-2}})
+        for (const auto& [scale, within] : {std::pair<double, double>{0.003, 1e-3}, {1.0, 1e-3}})
             expectTwinFollows([id](auto& owner) { return prepared(owner, id); }, scale, within, id);
     }
 }
