@@ -649,28 +649,6 @@ double dcGain1(const F& f) {
     return double(f.firstB0 + f.firstB1) / (1.0 - double(f.firstPole));
 }
 
-template <typename F>
-double dcGain2(const F& f) {
-    return double(f.nb0 + f.nb1 + f.nb2) / (1.0 + double(f.na1 + f.na2));
-}
-
-// Memories of a first- or second-order section fed with x for ever.
-template <typename F, typename T>
-T restFirst(F& f, T x, int c) {
-    const T y = T(dcGain1(f) * double(x));
-    f.x1[c] = x;
-    f.y1[c] = std::isfinite(y) ? y : T(0);
-    return f.y1[c];
-}
-
-template <typename F, typename T>
-T restSecond(F& f, T x, int c) {
-    const T y = T(dcGain2(f) * double(x));
-    f.x1[c] = f.x2[c] = x;
-    f.y1[c] = f.y2[c] = std::isfinite(y) ? y : T(0);
-    return f.y1[c];
-}
-
 }  // namespace
 
 // Puts the stage where silence at the full supply leaves it: the dynamic bias at its
@@ -725,11 +703,9 @@ void qwxcTube3<T, k>::settleAtRest() {
         for (Filter* f : {&biasShiftLowpass, &biasShiftLowpassOs, &bypassLowpass, &bypassHighpass, &bypassLowpassOs,
                           &bypassHighpassOs})
             f->x1[c] = f->y1[c] = 0;
-        if (mode == TUBE_MODE_SINGLE_ENDED) {
-            // No idle reference on this path: the coupling section carries the rest value.
-            const T y = restFirst(couplingFilter, P, c);
-            restSecond(topLowpass, restSecond(characterOut, y, c), c);
-        }
+        if (mode == TUBE_MODE_SINGLE_ENDED)
+            for (Filter* f : {&couplingFilter, &characterOut, &topLowpass})
+                f->x1[c] = f->x2[c] = f->y1[c] = f->y2[c] = 0;
     }
     idleKnown = true;
 }

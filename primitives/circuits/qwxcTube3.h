@@ -289,12 +289,13 @@ private:
 
     inline T singlePentode(T a, T s, int ch) {
         const T g = inputChain(a, ch);
-        const T u = biasShift[ch];
-        const T P = lut.lookupUpValue(gridBias[0][ch] - u + g, 0) * s +
-                    lut.lookupUpValue(gridBias[1][ch] - u + g, 1) * (T(1) - s);
+        const T w = g - biasShift[ch];
+        // Referred to its resting plate value: the coupling section and whatever follows
+        // the stage then start at rest instead of meeting the standing value as a step.
+        const T E = readNearBias(w, 0) * s + readNearBias(w, 1) * (T(1) - s) - idleOutput;
         biasShift[ch] =
-            limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch));
-        return -outputChain(P, ch);
+            limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(E, ch), ch));
+        return -outputChain(E, ch);
     }
 
     // Grid offsets fed back from the signal stay within the table's span. A usable

@@ -110,6 +110,42 @@ TEST_P(RegistrySweep, ParameterChangesAllocateNothing) {
     knobsAllocateNothing<double, 1>(GetParam());
 }
 
+// ---- Prepared, a module fed silence is silent from its first sample: its stages
+// start at their resting points and its supply charged. What is left of a resting
+// level (a DC the circuit keeps) is taken out before the peak is measured.
+// Some modules still start from rest states of their own: the tremolo cell's filters
+// behind its biased triode (fx_tremolo, amp_09), the Fennick memory (amp_05) and the
+// offsets the two diode pedals add on purpose, whose onset is heard.
+bool startsFromItsOwnRestState(const std::string& id) {
+    for (const char* other : {"fx_tremolo", "amp_09", "amp_05", "ped_guvnor", "ped_tkl03"})
+        if (id == other) return true;
+    return false;
+}
+
+template <typename T, int k>
+void silentFromTheStart(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    ASSERT_TRUE(m);
+    m->prepare();
+    const double rate = owner.rate();
+    const std::vector<double> out =
+        render(*m, std::vector<double>(size_t(0.5 * rate), 0.0), 256, m->getCurrentProcessingChannels());
+    ASSERT_TRUE(allFinite(out));
+    double rest = 0;
+    const size_t tail = size_t(0.1 * rate);
+    for (size_t i = out.size() - tail; i < out.size(); ++i) rest += out[i] / double(tail);
+    double worst = 0;
+    for (double v : out) worst = std::max(worst, std::fabs(v - rest));
+    EXPECT_LT(worst, 1e-4) << c.id << (k ? " mix-down" : " real-time") << ": a start-up transient of " << worst;
+}
+
+TEST_P(RegistrySweep, SilentFromTheFirstSampleAfterPreparation) {
+    if (startsFromItsOwnRestState(GetParam().id)) GTEST_SKIP() << "starts from a rest state of its own";
+    silentFromTheStart<float, 0>(GetParam());
+    silentFromTheStart<double, 1>(GetParam());
+}
+
 TEST_P(RegistrySweep, FiniteOutputThenSilenceAfterRingOut) {
     finiteThenSilent<float, 0>(GetParam());
     finiteThenSilent<double, 1>(GetParam());
