@@ -58,9 +58,9 @@ void finiteThenSilent(const Case& c) {
     // The Drovanplus lead path sits behind six triodes on the supply's taps: in the
     // real-time engine the supply recovers in single-precision steps, each a small
     // step of every stage's operating point, which leaves a -62 dB ripple for about
-    // three seconds before the level settles and the ripple dies. amp_09's supply
-    // starts empty after a preparation; its ten triodes follow the slow charge for
-    // some three seconds, about -70 dB.
+    // three seconds before the level settles and the ripple dies. amp_09's ten
+    // triodes follow its supply's recovery from the guitar's drain for some three
+    // seconds, about -70 dB.
     const double floor = c.id == "fx_tremolo" || (c.id == "amp_ostrelDrovanplus" && k == 0) ? 1e-3
                          : c.id == "amp_09"                                                ? 5e-4
                                                                                            : 1e-4;
