@@ -83,8 +83,7 @@ TYPED_TEST(TubeProcess, OversampledTriodeTracksBaseRateForm) {
     EXPECT_NEAR(harmonic(os, 440, 48000, 1), h1, 0.05 * h1);
 }
 
-// Fed with silence after set-up, the idle reference takes the first sample's output and
-// the stage settles to 0; a denormal input counts as 0.
+// Fed with silence after set-up, the stage stays at 0; a denormal input counts as 0.
 TYPED_TEST(TubeProcess, SilenceSettlesToZero) {
     typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
