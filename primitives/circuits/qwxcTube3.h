@@ -282,9 +282,9 @@ private:
     }
 
     inline T pushPullRead(T gA, T gB, T s, int ch) {
-        const T b0 = gridBias[0][ch], b1 = gridBias[1][ch];
-        (void)b0, (void)b1;
-        return (readNearBias(gA, 0) - readNearBias(gB, 0)) * s + (readNearBias(gA, 1) - readNearBias(gB, 1)) * (T(1) - s);
+        (void)ch;
+        return (readNearBias(gA, 0) - readNearBias(gB, 0)) * s +
+               (readNearBias(gA, 1) - readNearBias(gB, 1)) * (T(1) - s);
     }
 
     inline T singlePentode(T a, T s, int ch) {

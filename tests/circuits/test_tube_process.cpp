@@ -245,7 +245,8 @@ TYPED_TEST(TubeProcess, SilenceFromTheFirstSample) {
             double worst = 0;
             for (int i = 0; i < 48000; ++i)
                 for (int ch = 0; ch < 2; ++ch)
-                    worst = std::max(worst, std::fabs(double(os ? t.process_triode_os(0, 1, ch) : t.process_triode(0, 1, ch))));
+                    worst = std::max(
+                        worst, std::fabs(double(os ? t.process_triode_os(0, 1, ch) : t.process_triode(0, 1, ch))));
             EXPECT_LT(worst, 1e-6) << "record " << which << (os ? " oversampled" : "");
         }
     }
@@ -260,7 +261,8 @@ TYPED_TEST(TubeProcess, FloatAndDoubleAgree) {
     auto relative = [](auto form, double amplitude) {
         double e = 0, r = 0;
         for (int i = 0; i < 48000; ++i) {
-            const double x = amplitude * (std::sin(2 * M_PI * 440.0 * i / 48000) + 0.3 * std::sin(2 * M_PI * 1710.0 * i / 48000));
+            const double x =
+                amplitude * (std::sin(2 * M_PI * 440.0 * i / 48000) + 0.3 * std::sin(2 * M_PI * 1710.0 * i / 48000));
             const auto [yd, yf] = form(x);
             e += (yd - yf) * (yd - yf), r += yd * yd;
         }
@@ -274,12 +276,18 @@ TYPED_TEST(TubeProcess, FloatAndDoubleAgree) {
             d.setup(48000, &a);
             f.setup(48000, &b);
             EXPECT_EQ(double(d.lutLow), double(f.lutLow)) << which;
-            const double base = relative([&](double x) {
-                return std::make_pair(double(d.process_triode(T(x), 1, 0)), double(f.process_triode(float(x), 1, 0)));
-            }, amplitude);
-            const double over = relative([&](double x) {
-                return std::make_pair(double(d.process_triode_os(T(x), 1, 1)), double(f.process_triode_os(float(x), 1, 1)));
-            }, amplitude);
+            const double base = relative(
+                [&](double x) {
+                    return std::make_pair(double(d.process_triode(T(x), 1, 0)),
+                                          double(f.process_triode(float(x), 1, 0)));
+                },
+                amplitude);
+            const double over = relative(
+                [&](double x) {
+                    return std::make_pair(double(d.process_triode_os(T(x), 1, 1)),
+                                          double(f.process_triode_os(float(x), 1, 1)));
+                },
+                amplitude);
             EXPECT_LT(base, 1e-3) << "record " << which << " at " << amplitude;
             EXPECT_LT(over, 1e-3) << "record " << which << " at " << amplitude << ", oversampled";
         }
@@ -295,10 +303,12 @@ TYPED_TEST(TubeProcess, FloatAndDoubleAgree) {
         qwxcTube3<float, 0> f;
         d.setup(48000, &a);
         f.setup(48000, &b);
-        const double e = relative([&](double x) {
-            return std::make_pair(double(d.process_pentode_os(T(x), T(-x), 1, 0)),
-                                  double(f.process_pentode_os(float(x), float(-x), 1, 0)));
-        }, amplitude);
+        const double e = relative(
+            [&](double x) {
+                return std::make_pair(double(d.process_pentode_os(T(x), T(-x), 1, 0)),
+                                      double(f.process_pentode_os(float(x), float(-x), 1, 0)));
+            },
+            amplitude);
         EXPECT_LT(e, 1e-3) << "push-pull at " << amplitude;
     }
 }
