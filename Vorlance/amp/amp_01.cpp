@@ -52,7 +52,7 @@ void amp_01<T, k>::writeDefaults() {
     qwxcTube3<T, k>::loadTemplate(8, p.outputStage);
     p.supply = RECTIFIER_SET();
     p.supply.type = 4;
-    p.supply.reservedFlag = false;  // the supply starts empty at each preparation
+    p.supply.reservedFlag = false;  // stored 0 by every writer
     p.supply.drainAmount = 0.02f;
     p.supply.chargeSpeed = 0.0008f;
     p.supply.capacitor = 15.0f;

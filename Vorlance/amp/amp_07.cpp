@@ -1,5 +1,6 @@
 #include "Vorlance/amp/amp_07.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -272,7 +273,8 @@ void amp_07<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
         T* s = channels[c].data();
         T& fadeGain = fade[c];
         for (int n = 0; n < count; ++n) {
-            if (fadeGain < T(1)) fadeGain = T(double(fadeGain) + 0.001);
+            // Held at 1: single precision would step past it to 1.001, double precision not.
+            if (fadeGain < T(1)) fadeGain = T(std::min(1.0, double(fadeGain) + 0.001));
             const T x1 = qwxFlush(io.process_input(s[n] * fadeGain, c));
             auto& supply = loop.supply;
             const T L0 = supply.getTap(0, c);

@@ -84,7 +84,6 @@ void ped_tkl03<T, k>::OnPrepare() {
     pedal::diodeFromTemplate(diode1, 9, r);
     pedal::diodeFromTemplate(diode2, 9, r);
     pedal::diodeFromTemplate(diode3, 10, r);
-    // The supply starts empty: the distorted path rises from near silence.
     RECTIFIER_SET s;
     qwxcPowerSupply<T, k>::loadTemplate(2, s);
     supply.setup(r, &s);

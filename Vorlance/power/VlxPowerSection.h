@@ -35,7 +35,7 @@ inline float vlxLogDriveGain(float drive) {
 // still a number.
 inline float vlxOutputGain(float dB) { return qwxDbToGain(dB < 64.0f ? dB : 64.0f); }
 
-// A supply that starts empty at every preparation, with its influence switch on.
+// A supply record with its influence switch on; the stored "start charged" flag stays 0.
 inline void vlxSupplyDefaults(RECTIFIER_SET& s, int type, float drainAmount, float chargeSpeed, float capacitor,
                               float influence) {
     s.type = type;

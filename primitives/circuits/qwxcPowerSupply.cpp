@@ -21,7 +21,8 @@ const SupplyTemplate kTemplates[6] = {{0.0f, 1.0f},      {0.025f, 0.0002f}, {0.0
 
 template <typename T, int k>
 qwxcPowerSupply<T, k>::qwxcPowerSupply() : drainFactor(0), chargeRate(1) {
-    for (auto& tap : tapLevel) tap[0] = tap[1] = 0;
+    for (auto& tap : tapLevel) tap[0] = tap[1] = 1;
+    for (auto& tap : tapDeficit) tap[0] = tap[1] = 0;
 }
 
 template <typename T, int k>
@@ -78,7 +79,12 @@ void qwxcPowerSupply<T, k>::setup(T sampleRate, RECTIFIER_SET* source) {
     const double fT = qwxRcCorner(2.0 * QWX_PI_15, 10000.0, std::max(1e-12, double(C) * 1e-6));
     for (auto& f : tapFilters) f.setupLP(sampleRate, T(fT), T(0.7f));
 
-    for (auto& tap : tapLevel) tap[0] = tap[1] = 0;
+    // The supply starts charged and at rest, as silence would have left it: a store
+    // filled from empty would lower every stage's supply for the first second.
+    for (auto& tap : tapLevel) tap[0] = tap[1] = 1;
+    for (auto& tap : tapDeficit) tap[0] = tap[1] = 0;
+    for (auto* f : {&currentSmoother, &currentFilter, &tapFilters[0], &tapFilters[1], &tapFilters[2]})
+        for (int c = 0; c < 2; ++c) f->x1[c] = f->x2[c] = f->y1[c] = f->y2[c] = 0;
 }
 
 template <typename T, int k>

@@ -13,7 +13,7 @@
 
 struct RECTIFIER_SET {
     int32le type;           // supply template 0..5; 0 never sags
-    boolxe reservedFlag;    // "start charged": every writer stores 0; the model starts empty either way
+    boolxe reservedFlag;    // "start charged": every writer stores 0; the model starts charged either way
     float32le drainAmount;  // drain relative to the supply's size
     float32le chargeSpeed;  // share of the missing charge restored per sample at 44100 Hz
     float32le capacitor;    // filter-tap capacitor, microfarads; below 1 means 15
@@ -39,17 +39,22 @@ public:
     static void loadTemplate(int type, RECTIFIER_SET& record);
     void setup(T sampleRate, RECTIFIER_SET* record);
 
+    // The store and its taps are kept as the charge missing from full: near full,
+    // where a supply rests, single precision then resolves the small sag instead of
+    // sticking a little below 1 where (1 - L) x chargeRate rounds away.
     inline void recharge(int channel) {
-        T& L = tapLevel[0][channel];
-        L = clampLevel(L + (T(1) - L) * T(chargeRate));
+        T& d = tapDeficit[0][channel];
+        d = clampLevel(d - d * T(chargeRate));
+        tapLevel[0][channel] = T(1) - d;
     }
 
     inline void drain(T current, int channel) {
         const T c = qwxFlush(std::fabs(current));
         const T a = currentSmoother.inline_process_1st_denorm(c, channel);
         const T s = currentFilter.inline_process_2nd_denorm(a, channel);
-        T& L = tapLevel[0][channel];
-        L = clampLevel(L - T(drainFactor) * L * s);
+        T& d = tapDeficit[0][channel];
+        d = clampLevel(d + T(drainFactor) * (T(1) - d) * s);
+        tapLevel[0][channel] = T(1) - d;
     }
 
     // Taps 1 to 3 advance one filter step from the tap below; owners read them in
@@ -57,9 +62,18 @@ public:
     inline T getTap(int tap, int channel) {
         if (tap == 0) return tapLevel[0][channel];
         if (tap < 0 || tap > 3) return T(0);
-        const T v = tapFilters[tap - 1].inline_process_1st_denorm(tapLevel[tap - 1][channel], channel);
-        tapLevel[tap][channel] = v;
-        return v;
+        const T d = tapFilters[tap - 1].inline_process_1st_denorm(tapDeficit[tap - 1][channel], channel);
+        tapDeficit[tap][channel] = d;
+        tapLevel[tap][channel] = T(1) - d;
+        return tapLevel[tap][channel];
+    }
+
+    // Empties the store and its taps, as a long heavy drain would.
+    void empty() {
+        for (int n = 0; n < 4; ++n)
+            for (int c = 0; c < 2; ++c) tapDeficit[n][c] = 1, tapLevel[n][c] = 0;
+        for (auto& f : tapFilters)
+            for (int c = 0; c < 2; ++c) f.x1[c] = f.y1[c] = T(1);
     }
 
     RECTIFIER_SET record;
@@ -69,14 +83,15 @@ public:
     qwxcGenfilter<T, k> currentSmoother;
     qwxcGenfilter<T, k> currentFilter;
     qwxcGenfilter<T, k> tapFilters[3];
-    T tapLevel[4][2];
+    T tapLevel[4][2];    // 1 - tapDeficit, for the readers of the levels
+    T tapDeficit[4][2];  // the state
 
 private:
     float influenceAmount() const;
     // 0..1; a NaN from a runaway current empties the store rather than poisoning it.
     static inline T clampLevel(T v) {
-        if (!(v > T(0))) return T(0);
-        return v > T(1) ? T(1) : v;
+        if (!(v < T(1))) return T(1);
+        return v > T(0) ? v : T(0);
     }
 };
 

@@ -104,7 +104,7 @@ qwxcTube3<T, k>::qwxcTube3() {
         biasShift[c] = 0;
         fennickState[c] = 0;
         clipGrid[c] = 0;
-        lineSlope[c] = lineOffset[c] = 0;
+        lineSlope[c] = lineOffset[c] = lineAtBias[c] = lineSlopePerVolt[c] = 0;
     }
 }
 
@@ -163,21 +163,28 @@ void qwxcTube3<T, k>::loadTemplate(int type, TUBE_SET& set) {
     }
 }
 
+// Evaluated in double precision in both engines: in single precision ln(1 + e^y)
+// rounds to 0 some volts above the double cut-off, which moves the table's lower end.
+template <typename T, int k>
+double qwxcTube3<T, k>::plateCurrent(double x) const {
+    const double Vp = double(plateVolt);
+    const double MU = float(set.MU), EX = float(set.EX), KG1 = float(set.KG1);
+    const double KP = float(set.KP), KVB = float(set.KVB);
+    if (triode) {
+        const double t = 1.0 / std::sqrt(Vp * Vp + KVB);
+        const double E1 = (Vp / KP) * std::log(1.0 + std::exp(KP * (1.0 / MU + x * t)));
+        const double Ip = std::pow(E1, EX) / KG1;
+        return Ip > -10.0 ? Ip : -10.0;
+    }
+    const double Vg2 = 0.95 * Vp;
+    const double E1 = (Vg2 / KP) * std::log(1.0 + std::exp(KP * (1.0 / MU + x / Vg2)));
+    const double Ip = std::pow(E1, EX) / KG1 * std::atan(Vp / KVB);
+    return Ip > 0.0 ? Ip : 0.0;
+}
+
 template <typename T, int k>
 T qwxcTube3<T, k>::transferFunction(T x) {
-    const T Vp = plateVolt;
-    const T MU = T(float(set.MU)), EX = T(float(set.EX)), KG1 = T(float(set.KG1));
-    const T KP = T(float(set.KP)), KVB = T(float(set.KVB));
-    if (triode) {
-        const T t = T(1.0 / std::sqrt(double(Vp) * double(Vp) + double(KVB)));
-        const T E1 = (Vp / KP) * std::log(T(1) + std::exp(KP * (T(1) / MU + x * t)));
-        const T Ip = std::pow(E1, EX) / KG1;
-        return Ip > T(-10) ? Ip : T(-10);
-    }
-    const T Vg2 = T(0.95) * Vp;
-    const T E1 = (Vg2 / KP) * std::log(T(1) + std::exp(KP * (T(1) / MU + x / Vg2)));
-    const T Ip = std::pow(E1, EX) / KG1 * std::atan(Vp / KVB);
-    return Ip > T(0) ? Ip : T(0);
+    return T(plateCurrent(double(x)));
 }
 
 template <typename T, int k>
@@ -245,91 +252,172 @@ T qwxcTube3<T, k>::measureAmplificationOfLUT(int) {
 }
 
 template <typename T, int k>
-void qwxcTube3<T, k>::softClip(T* p) {
-    const T softness = T(float(set.clipSoftness));
-    T q = std::log(std::sqrt(std::sqrt(softness)) * T(199) + T(1)) * T(0.99) / std::log(T(200));
-    q = std::min(T(0.99), std::max(T(0), q));
+void qwxcTube3<T, k>::softClip(double* p) {
+    const double softness = float(set.clipSoftness);
+    double q = std::log(std::sqrt(std::sqrt(softness)) * 199.0 + 1.0) * 0.99 / std::log(200.0);
+    q = std::min(0.99, std::max(0.0, q));
     q = std::sqrt(q);
-    T step = 0;
+    const double level = double(clipLevel);
+    double step = 0;
     bool clipping = false;
     for (int i = 0; i < LUT_SIZE; ++i) {
-        if (!(p[i] > clipLevel)) continue;
+        if (!(p[i] > level)) continue;
         if (!clipping) {
             clipping = true;
             // A row that starts above the clip level has no entry before it: it starts flat.
-            step = i > 0 ? p[i] - p[i - 1] : T(0);
+            step = i > 0 ? p[i] - p[i - 1] : 0.0;
         }
         if (i > 0) p[i] = p[i - 1] + step;
         step *= q;
     }
 }
 
+namespace {
+
+// A row being built, in double precision whatever the stage's sample type, read
+// the way qwxcAutoLut reads its rows.
+// Lays out a row's storage and range; the tube fills the entries itself.
+template <typename T, int k>
+struct EmptyCurve : qwxcLutTransferFunction<T, k> {
+    T transferFunction(T) override { return T(0); }
+};
+
+struct RowBuild {
+    double* p;
+    double lo, step;
+    double lower() const { return p[1] - p[0]; }
+    double upper() const { return p[4095] - p[4094]; }
+    double at(double x) const {
+        const double u = (x - lo) / step;
+        if (!(u >= 0)) return p[0] + u * lower();
+        if (u >= 4095) return p[4095] + (u - 4095) * upper();
+        const int i = int(u);
+        const double f = u - i;
+        return p[i] * (1 - f) + p[i + 1] * f;
+    }
+    // Grid voltage at which the row first reaches y; 0 when it never does.
+    double input(double y) const {
+        if (!(p[4095] > p[0])) return 0;
+        for (int i = 1; i < 4096; ++i) {
+            if (y <= p[i]) {
+                const double d = p[i] - p[i - 1];
+                const double w = d == 0 ? 0 : (p[i] - y) / d;
+                return ((i - 1) * w + i * (1 - w)) * step + lo;
+            }
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+// The rows, the operating point and the straight line are worked out in double
+// precision in both engines and only the finished row is stored in the sample type:
+// the steepest segment and the dynamic bias measured against it then come out the
+// same in both, where a single-precision build picks a neighbouring segment.
 template <typename T, int k>
 void qwxcTube3<T, k>::buildRow(int r, T A) {
     lutRow = r;
     calcIdleCurrent();
     calcVoltageOnPlate();
-    lut.setupLut(lutLow, lutHigh, this, false, r);
-    T* p = lut.rows[r].data();
-    if (!p) return;
+    EmptyCurve<T, k> layout;
+    lut.setupLut(lutLow, lutHigh, &layout, false, r);
+    T* out = lut.rows[r].data();
+    if (!out) return;
 
-    const T rk = T(float(set.rk));
-    T g = 0, scale = 1;
-    if (triode) {
-        g = idleCurrent * rk * T(1000);
-    } else if (set.forceBias) {
-        g = T(float(set.biasVolt));
-        idleCurrent = lut.lookupUpValue(g, r);
-    } else if (mode == TUBE_MODE_PUSH_PULL) {
-        idleCurrent = (T(float(set.classAB)) * T(0.5) + T(0.4)) * clipLevel;
-        g = lut.output2input(idleCurrent, r, nullptr);
-    } else {
-        g = -idleCurrent * rk * T(1000);
-        scale = idleCurrent / lut.lookupUpValue(g, r);
+    thread_local double rowBuffer[LUT_SIZE];
+    double* p = rowBuffer;
+    RowBuild row{p, double(lutLow), (double(lutHigh) - double(lutLow)) / LUT_SIZE};
+    // Tabulated as the table does: from the first value above 190000 on, a straight line.
+    bool saturated = false;
+    double slope = 0;
+    for (int i = 0; i < LUT_SIZE; ++i) {
+        if (!saturated) {
+            const double v = plateCurrent(row.lo + i * row.step);
+            if (v > 190000.0) {
+                saturated = true;
+            } else {
+                if (i > 0) slope = v - p[i - 1];
+                p[i] = v;
+                continue;
+            }
+        }
+        p[i] = i > 0 ? p[i - 1] + slope : 0.0;
     }
-    gridBias[r][0] = gridBias[r][1] = g + T(float(set.biasAdjust));
+    auto scaleRow = [p](double factor) {
+        if (factor != 1.0)
+            for (int i = 0; i < LUT_SIZE; ++i) p[i] *= factor;
+    };
+
+    const double rk = float(set.rk);
+    double g = 0, scale = 1;
+    double idle = double(idleCurrent);
+    if (triode) {
+        g = idle * rk * 1000.0;
+    } else if (set.forceBias) {
+        g = float(set.biasVolt);
+        idle = row.at(g);
+    } else if (mode == TUBE_MODE_PUSH_PULL) {
+        idle = (double(float(set.classAB)) * 0.5 + 0.4) * double(clipLevel);
+        g = row.input(idle);
+    } else {
+        g = -idle * rk * 1000.0;
+        scale = idle / row.at(g);
+    }
+    idleCurrent = T(idle);
+    const double bias = g + double(float(set.biasAdjust));
+    gridBias[r][0] = gridBias[r][1] = T(bias);
 
     if (triode) {
-        lut.scaleLUT(r, T(float(set.plateLoad)) * T(1000));
-        const T gb = gridBias[r][0];
-        const T upper = lut.lookupUpValue(gb + T(0.01), r);
-        const T lower = lut.lookupUpValue(gb - T(0.01), r);
-        scale = A / ((upper - lower) * T(50));
+        scaleRow(double(float(set.plateLoad)) * 1000.0);
+        const double upper = row.at(bias + 0.01);
+        const double lower = row.at(bias - 0.01);
+        scale = double(A) / ((upper - lower) * 50.0);
     }
     // A row flat (or zero) at the operating point cannot be scaled to it: leave it unscaled.
-    if (!finite(scale)) scale = 1;
-    lut.scaleLUT(r, scale);
+    if (!std::isfinite(scale)) scale = 1;
+    scaleRow(scale);
     softClip(p);
     if (mode == TUBE_MODE_PUSH_PULL) {
-        const T rest = lut.lookupUpValue(gridBias[r][0], r);
+        const double rest = row.at(bias);
         for (int i = 0; i < LUT_SIZE; ++i) p[i] -= rest;
     }
-    lut.scaleLUT(r, 1);
 
     int m = 0;
-    const T D = steepest(p, LUT_SIZE, &m);
+    const double D = steepest(p, LUT_SIZE, &m);
+    double lineOff = p[0], lineSl = 0;  // no rising pair at all: the row's start, level
     if (m > 0) {
-        lineOffset[r] = p[m] - D * T(m);
-        lineSlope[r] = (p[m] - lineOffset[r]) / T(m);
-    } else {
-        // No rising pair at all: the line is the row's start, level.
-        lineOffset[r] = p[0];
-        lineSlope[r] = 0;
+        lineOff = p[m] - D * m;
+        lineSl = (p[m] - lineOff) / m;
     }
+    lineOffset[r] = T(lineOff);
+    lineSlope[r] = T(lineSl);
 
     if (r == 0) {
-        stageGain = triode ? A : measureAmplificationOfLUT(0) * stageGainFactor;
-        invStageGain = T(1) / stageGain;
+        const double gain =
+            triode ? double(A) : D * LUT_SIZE / (double(lutHigh) - double(lutLow)) * double(stageGainFactor);
+        stageGain = T(gain);
+        invStageGain = T(1.0 / gain);
     }
-    clipGrid[r] = lut.output2input(clipLevel, r, nullptr);
+    clipGrid[r] = T(row.input(double(clipLevel)));
     biasShift[0] = biasShift[1] = 0;
 
     if (disabled) {
         gridBias[r][0] = gridBias[r][1] = 0;
         stageGain = invStageGain = attenuationGain = stageGainFactor = 1;
-        for (int i = 0; i < LUT_SIZE; ++i) p[i] = lutLow + T(i) * (lutHigh - lutLow) / T(LUT_SIZE);
-        lut.scaleLUT(r, 1);
+        for (int i = 0; i < LUT_SIZE; ++i) p[i] = row.lo + i * row.step;
     }
+    lineSlopePerVolt[r] = T(lineSl / row.step);
+    {
+        // Position of the bias in the stored table (its range as the table holds it).
+        const double at = (double(gridBias[r][0]) - double(lut.lo)) * double(lut.invStep);
+        const double whole = std::isfinite(at) ? std::floor(std::min(std::max(at, 0.0), double(LUT_SIZE - 2))) : 0.0;
+        biasEntry[r] = int(whole);
+        biasFraction[r] = std::isfinite(at) ? T(at - whole) : T(0);
+    }
+    lineAtBias[r] = T(lineOff + lineSl * (double(gridBias[r][0]) - row.lo) / row.step);
+    for (int i = 0; i < LUT_SIZE; ++i) out[i] = T(p[i]);
+    lut.scaleLUT(r, 1);
     lutRow = r + 1;
 }
 
@@ -505,6 +593,13 @@ bool qwxcTube3<T, k>::build(float rate, const char** problem) {
             return false;
         }
     }
+    // The lines taken from the operating point are as large as the index terms they stand for.
+    for (T v : {lineAtBias[0], lineAtBias[1], lineSlopePerVolt[0], lineSlopePerVolt[1]}) {
+        if (!finite(v)) {
+            *problem = "derived gains";
+            return false;
+        }
+    }
     for (const Filter* f : {&couplingFilter, &characterIn, &characterOut, &bypassShelf, &bypassLowpass,
                             &bypassHighpass, &biasShiftLowpass, &millerFilter2}) {
         if (!usable(f->gain) || !usable(f->firstB0) || !usable(f->nb0) || !usable(f->nb1) || !usable(f->nb2)) {
@@ -529,19 +624,90 @@ void qwxcTube3<T, k>::setup(float rate, TUBE_SET* record) {
     idleKnown = false;
 
     const char* problem = nullptr;
-    if (build(rate, &problem)) return;
-    const int type = set.tubeType;
-    TKLLOG(TKL_LOG_ERROR, "Tube stage: record of type %d unusable (%s), template loaded", type, problem);
-    // The refused build may have preloaded sections with values of the bad record.
-    clearFilterStates();
-    loadTemplate(type, set);
-    if (build(rate, &problem)) return;
-    // Unknown types have no template constants: the stage passes its input through.
-    TKLLOG(TKL_LOG_ERROR, "Tube stage: type %d has no template, stage disabled", type);
-    clearFilterStates();
-    loadTemplate(1, set);
-    set.disabled = true;
-    build(rate, &problem);
+    if (!build(rate, &problem)) {
+        const int type = set.tubeType;
+        TKLLOG(TKL_LOG_ERROR, "Tube stage: record of type %d unusable (%s), template loaded", type, problem);
+        // The refused build may have preloaded sections with values of the bad record.
+        clearFilterStates();
+        loadTemplate(type, set);
+        if (!build(rate, &problem)) {
+            // Unknown types have no template constants: the stage passes its input through.
+            TKLLOG(TKL_LOG_ERROR, "Tube stage: type %d has no template, stage disabled", type);
+            clearFilterStates();
+            loadTemplate(1, set);
+            set.disabled = true;
+            build(rate, &problem);
+        }
+    }
+    settleAtRest();
+}
+
+namespace {
+
+template <typename F>
+double dcGain1(const F& f) {
+    return double(f.firstB0 + f.firstB1) / (1.0 - double(f.firstPole));
+}
+
+}  // namespace
+
+// Puts the stage where silence at the full supply leaves it: the dynamic bias at its
+// balance, the bias and cathode sections at rest, the idle reference at the settled
+// plate value. Without it every preparation starts the bias loop from 0 and the
+// stage thumps until it has found its operating point.
+template <typename T, int k>
+void qwxcTube3<T, k>::settleAtRest() {
+    restBias = restDeviation = 0;
+    if (!lut.rows[0].data() || !lut.rows[1].data()) return;
+    const bool follower = mode != TUBE_MODE_PUSH_PULL && mode != TUBE_MODE_SINGLE_ENDED;
+    const double dcBias = dcGain1(biasShiftLowpass);
+    auto deviation = [&](double u) {
+        biasShift[0] = T(u);
+        T P, D;
+        plateRead(T(0), T(1), 0, P, D);
+        return D;
+    };
+    // At rest the grid signal is 0 and the cathode path carries nothing, so the offset
+    // balances where u = -dcBias · D(u). D falls as the grid moves down the curve's
+    // steepest line, so u + dcBias · D(u) rises with u and the balance is unique.
+    auto imbalance = [&](double u) { return u + dcBias * double(deviation(u)); };
+    double u = 0;
+    if (follower && !disabled) {
+        const double f0 = imbalance(0);
+        if (std::isfinite(f0) && f0 != 0) {
+            double lo = f0 > 0 ? -2 * f0 : 0, hi = f0 > 0 ? 0 : -2 * f0;
+            lo = std::max(lo, -double(shiftLimit));
+            hi = std::min(hi, double(shiftLimit));
+            if (imbalance(lo) <= 0 && imbalance(hi) >= 0) {
+                for (int i = 0; i < 80; ++i) {
+                    const double mid = 0.5 * (lo + hi);
+                    if (!(mid > lo && mid < hi)) break;
+                    if (imbalance(mid) > 0) hi = mid;
+                    else lo = mid;
+                }
+                u = 0.5 * (lo + hi);
+            }
+        }
+    }
+    const T shift = limitShift(T(u));
+    if (follower) {
+        restDeviation = deviation(double(shift));
+        restBias = -shift;
+    }
+    for (int c = 0; c < 2; ++c) {
+        biasShift[c] = shift;
+        T P, D;
+        plateRead(T(0), T(1), c, P, D);
+        // The push-pull forms read the two sides' difference, 0 at rest.
+        if (c == 0) idleOutput = mode == TUBE_MODE_PUSH_PULL ? pushPullRead(T(0), T(0), T(1), 0) : P;
+        for (Filter* f : {&biasShiftLowpass, &biasShiftLowpassOs, &bypassLowpass, &bypassHighpass, &bypassLowpassOs,
+                          &bypassHighpassOs})
+            f->x1[c] = f->y1[c] = 0;
+        if (mode == TUBE_MODE_SINGLE_ENDED)
+            for (Filter* f : {&couplingFilter, &characterOut, &topLowpass})
+                f->x1[c] = f->x2[c] = f->y1[c] = f->y2[c] = 0;
+    }
+    idleKnown = true;
 }
 
 template <typename T, int k>

@@ -4,6 +4,7 @@
 // below only interpolate the two rows and run filter sections.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "circuits/Vw_qwxcTube.h"
@@ -70,10 +71,13 @@ public:
         const T g = inputChain(x, ch);
         T P, D;
         plateRead(g, s, ch, P, D);
-        const T I = biasShiftLowpass.inline_process_1st_denorm(D, ch);
-        const T K = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch);
+        const T I = restBias + biasShiftLowpass.inline_process_1st_denorm(D - restDeviation, ch);
+        const T E = idleReferenced(P);
+        // The cathode path gets the plate signal without its idle level: the 1 Hz
+        // high-pass passes no DC either way, and its rounding then scales with the signal.
+        const T K = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(E, ch), ch);
         biasShift[ch] = limitShift(K - I);
-        return -outputChain(idleReferenced(P), ch);
+        return -outputChain(E, ch);
     }
 
     inline T process_triode_os(T x, T s, int ch) { return process_plate_follower_sag_new2_os(qwxFlush(x), s, ch); }
@@ -189,6 +193,14 @@ public:
     T clipLevel = 0;
     Filter ltpLowpass;
     T lineSlope[2], lineOffset[2];
+    // The same lines over grid volts from each row's operating point.
+    T lineAtBias[2], lineSlopePerVolt[2];
+    // The dynamic bias at rest and the deviation it balances; the bias low-passes run
+    // on the departure from it, so that their rounding scales with the signal.
+    T restBias = 0, restDeviation = 0;
+    // Each row's grid bias as a table entry (0 .. LUT_SIZE - 2) and a fraction from it.
+    int biasEntry[2] = {0, 0};
+    T biasFraction[2] = {0, 0};
     T stageGain = 1, invStageGain = 1;
     T bypassDb = 0;
     T bypassFreq = 0;
@@ -226,23 +238,43 @@ private:
     // Row read, clip and blend of both rows (P), and the part of P off the rows' straight lines (D).
     inline void plateRead(T g, T s, int ch, T& P, T& D) {
         const T u = biasShift[ch];
-        const T V0 = gridBias[0][ch] - u + g;
-        const T V1 = gridBias[1][ch] - u + g;
-        T R0 = lut.lookupUpValue(V0, 0);
-        T R1 = lut.lookupUpValue(V1, 1);
+        const T w = g - u;
+        T R0 = readNearBias(w, 0);
+        T R1 = readNearBias(w, 1);
         if (g > clipGrid[0]) R0 -= (g - clipGrid[0]) * feedbackDivider;
         if (g > clipGrid[1]) R1 -= (g - clipGrid[1]) * feedbackDivider;
         const T s1 = T(1) - s;
         P = R0 * s + R1 * s1;
-        const T A0 = (V0 - lut.lo) * lut.invStep;
-        const T A1 = (V1 - lut.lo) * lut.invStep;
-        D = (P - ((lineSlope[0] * A0 + lineOffset[0]) * s + (lineSlope[1] * A1 + lineOffset[1]) * s1)) * invStageGain;
+        // Each row's line is taken from its operating point, so that a single-precision
+        // stage does not subtract two large table-index terms.
+        D = (P - ((lineAtBias[0] + lineSlopePerVolt[0] * w) * s + (lineAtBias[1] + lineSlopePerVolt[1] * w) * s1)) *
+            invStageGain;
+    }
+
+    // Row r at its grid bias plus dv: the table read of lookupUpValue, with the bias's
+    // table position kept as a whole entry and a fraction, so that a small grid signal
+    // moves the read by its own size rather than by what single precision resolves
+    // of a position some thousand entries up the row.
+    inline T readNearBias(T dv, int r) const {
+        const T* p = lut.rowPointers[r];
+        T f = biasFraction[r] + dv * lut.invStep;
+        if (f >= T(0) && f < T(1)) {
+            const int i = biasEntry[r];
+            return p[i] + (p[i + 1] - p[i]) * f;
+        }
+        const T whole = std::floor(f);
+        if (!(whole > T(-LUT_SIZE) && whole < T(LUT_SIZE))) return lut.lookupUpValue(gridBias[r][0] + dv, r);
+        const int i = biasEntry[r] + int(whole);
+        f -= whole;
+        if (i < 0) return p[0] + (T(i) + f) * lut.lowerSlope;
+        if (i >= LUT_SIZE - 1) return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + f) * lut.upperSlope;
+        return p[i] + (p[i + 1] - p[i]) * f;
     }
 
     inline T oversampledStep(T h, T s, int ch) {
         T P, D;
         plateRead(h, s, ch, P, D);
-        const T I = biasShiftLowpassOs.inline_process_1st_denorm(D, ch);
+        const T I = restBias + biasShiftLowpassOs.inline_process_1st_denorm(D - restDeviation, ch);
         const T E = idleReferenced(P);
         const T K = bypassHighpassOs.inline_process_1st_denorm(bypassLowpassOs.inline_process_1st_denorm(E, ch), ch);
         biasShift[ch] = limitShift(K - I);
@@ -250,19 +282,20 @@ private:
     }
 
     inline T pushPullRead(T gA, T gB, T s, int ch) {
-        const T b0 = gridBias[0][ch], b1 = gridBias[1][ch];
-        return (lut.lookupUpValue(b0 + gA, 0) - lut.lookupUpValue(b0 + gB, 0)) * s +
-               (lut.lookupUpValue(b1 + gA, 1) - lut.lookupUpValue(b1 + gB, 1)) * (T(1) - s);
+        (void)ch;
+        return (readNearBias(gA, 0) - readNearBias(gB, 0)) * s +
+               (readNearBias(gA, 1) - readNearBias(gB, 1)) * (T(1) - s);
     }
 
     inline T singlePentode(T a, T s, int ch) {
         const T g = inputChain(a, ch);
-        const T u = biasShift[ch];
-        const T P = lut.lookupUpValue(gridBias[0][ch] - u + g, 0) * s +
-                    lut.lookupUpValue(gridBias[1][ch] - u + g, 1) * (T(1) - s);
+        const T w = g - biasShift[ch];
+        // Referred to its resting plate value: the coupling section and whatever follows
+        // the stage then start at rest instead of meeting the standing value as a step.
+        const T E = readNearBias(w, 0) * s + readNearBias(w, 1) * (T(1) - s) - idleOutput;
         biasShift[ch] =
-            limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch));
-        return -outputChain(P, ch);
+            limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(E, ch), ch));
+        return -outputChain(E, ch);
     }
 
     // Grid offsets fed back from the signal stay within the table's span. A usable
@@ -272,9 +305,11 @@ private:
 
     bool build(float rate, const char** problem);
     void buildRow(int r, T A);
-    void softClip(T* p);
+    void softClip(double* p);
+    double plateCurrent(double x) const;
     void setupFilters(T A, T B, T C);
     void clearFilterStates();
+    void settleAtRest();
 };
 
 extern template class qwxcTube3<float, 0>;

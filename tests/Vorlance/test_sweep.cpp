@@ -59,9 +59,9 @@ void finiteThenSilent(const Case& c) {
     // The Drovanplus lead path sits behind six triodes on the supply's taps: in the
     // real-time engine the supply recovers in single-precision steps, each a small
     // step of every stage's operating point, which leaves a -62 dB ripple for about
-    // three seconds before the level settles and the ripple dies. amp_09's supply
-    // starts empty after a preparation; its ten triodes follow the slow charge for
-    // some three seconds, about -70 dB.
+    // three seconds before the level settles and the ripple dies. amp_09's ten
+    // triodes follow its supply's recovery from the guitar's drain for some three
+    // seconds, about -70 dB.
     const double floor = c.id == "fx_tremolo" || (c.id == "amp_ostrelDrovanplus" && k == 0) ? 1e-3
                          : c.id == "amp_09"                                                ? 5e-4
                                                                                            : 1e-4;
@@ -109,6 +109,42 @@ void knobsAllocateNothing(const Case& c) {
 TEST_P(RegistrySweep, ParameterChangesAllocateNothing) {
     knobsAllocateNothing<float, 0>(GetParam());
     knobsAllocateNothing<double, 1>(GetParam());
+}
+
+// ---- Prepared, a module fed silence is silent from its first sample: its stages
+// start at their resting points and its supply charged. What is left of a resting
+// level (a DC the circuit keeps) is taken out before the peak is measured.
+// Some modules still start from rest states of their own: the tremolo cell's filters
+// behind its biased triode (fx_tremolo, amp_09), the Fennick memory (amp_05) and the
+// offsets the two diode pedals add on purpose, whose onset is heard.
+bool startsFromItsOwnRestState(const std::string& id) {
+    for (const char* other : {"fx_tremolo", "amp_09", "amp_05", "ped_guvnor", "ped_tkl03"})
+        if (id == other) return true;
+    return false;
+}
+
+template <typename T, int k>
+void silentFromTheStart(const Case& c) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    ASSERT_TRUE(m);
+    m->prepare();
+    const double rate = owner.rate();
+    const std::vector<double> out =
+        render(*m, std::vector<double>(size_t(0.5 * rate), 0.0), 256, m->getCurrentProcessingChannels());
+    ASSERT_TRUE(allFinite(out));
+    double rest = 0;
+    const size_t tail = size_t(0.1 * rate);
+    for (size_t i = out.size() - tail; i < out.size(); ++i) rest += out[i] / double(tail);
+    double worst = 0;
+    for (double v : out) worst = std::max(worst, std::fabs(v - rest));
+    EXPECT_LT(worst, 1e-4) << c.id << (k ? " mix-down" : " real-time") << ": a start-up transient of " << worst;
+}
+
+TEST_P(RegistrySweep, SilentFromTheFirstSampleAfterPreparation) {
+    if (startsFromItsOwnRestState(GetParam().id)) GTEST_SKIP() << "starts from a rest state of its own";
+    silentFromTheStart<float, 0>(GetParam());
+    silentFromTheStart<double, 1>(GetParam());
 }
 
 TEST_P(RegistrySweep, FiniteOutputThenSilenceAfterRingOut) {

@@ -57,22 +57,30 @@ TEST(PowerSupply, Templates) {
     EXPECT_EQ(float(r.capacitor), 15.0f);
 }
 
-// From empty, L(n) = 1 - (1 - r)^n with r = chargeSpeed x 44100 / fs.
-TYPED_TEST(SupplyTest, ChargesFromEmpty) {
+// Set up, the supply stands charged at rest: silence leaves every tap at 1. From
+// empty, L(n) = 1 - (1 - r)^n with r = chargeSpeed x 44100 / fs.
+TYPED_TEST(SupplyTest, StartsChargedAndRechargesFromEmpty) {
     using T = typename TypeParam::Sample;
     for (double fs : {44100.0, 88200.0}) {
         qwxcPowerSupply<T, TypeParam::k> ps;
         RECTIFIER_SET r = templ(1);
         ps.setup(T(fs), &r);
-        for (int tap = 0; tap < 4; ++tap) EXPECT_EQ(ps.getTap(tap, 0), T(0));
+        for (int n = 0; n < int(fs); ++n) {
+            for (int tap = 0; tap < 4; ++tap) ASSERT_NEAR(double(ps.getTap(tap, 0)), 1.0, 1e-6) << tap << " at " << n;
+            ps.drain(0, 0);
+            ps.recharge(0);
+        }
         const double rate = 0.0002 * 44100.0 / fs;
         EXPECT_NEAR(double(ps.chargeRate), rate, 1e-10);
         EXPECT_NEAR(double(ps.drainFactor), rate * 0.025, 1e-12);
+        ps.empty();
         ps.recharge(0);
-        EXPECT_NEAR(double(ps.getTap(0, 0)), rate, 1e-9);
+        EXPECT_NEAR(double(ps.getTap(0, 0)), rate, 1e-7);
         for (int n = 1; n < 5000; ++n) ps.recharge(0);
         EXPECT_NEAR(double(ps.getTap(0, 0)), 1.0 - std::pow(1.0 - rate, 5000.0), 2e-5);
         EXPECT_EQ(ps.getTap(0, 1), T(0));  // channels are separate
+        ps.setup(T(fs), &r);
+        EXPECT_EQ(ps.getTap(0, 0), T(1)) << "a new set-up charges it again";
     }
 }
 
@@ -104,6 +112,7 @@ TYPED_TEST(SupplyTest, IdealSupplyAndTaps) {
     qwxcPowerSupply<T, TypeParam::k> ps;
     RECTIFIER_SET r = templ(0);
     ps.setup(T(kFs), &r);
+    ps.empty();
     EXPECT_EQ(ps.getDipVoltage(), 1.0f);
     EXPECT_EQ(ps.getEffectivness(), 0.0f);
     const double fT = 1.0 / (2 * kPi * 10000 * 15e-6);
@@ -202,6 +211,7 @@ TEST(PowerSupply, RatesAreSinglePrecisionInBothEngines) {
             ps.setup(fs, &r);
             EXPECT_TRUE(isSingle(double(ps.chargeRate))) << type << " at " << fs;
             EXPECT_TRUE(isSingle(double(ps.drainFactor))) << type << " at " << fs;
+            ps.empty();
             ps.recharge(0);
             EXPECT_EQ(ps.getTap(0, 0), double(ps.chargeRate)) << type << " at " << fs;
         }

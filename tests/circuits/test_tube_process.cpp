@@ -83,8 +83,7 @@ TYPED_TEST(TubeProcess, OversampledTriodeTracksBaseRateForm) {
     EXPECT_NEAR(harmonic(os, 440, 48000, 1), h1, 0.05 * h1);
 }
 
-// Fed with silence after set-up, the idle reference takes the first sample's output and
-// the stage settles to 0; a denormal input counts as 0.
+// Fed with silence after set-up, the stage stays at 0; a denormal input counts as 0.
 TYPED_TEST(TubeProcess, SilenceSettlesToZero) {
     typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
@@ -220,24 +219,98 @@ TYPED_TEST(TubeProcess, FormsAllocateNothing) {
     EXPECT_TRUE(std::isfinite(double(sink)));
 }
 
+// Records of the table below: the 12AX7 template, a bypassed 7025 at a high supply,
+// and a 12AX7 with a 39 kOhm unbypassed cathode and dynamic bias 3, whose balance
+// lies some 17 V down its grid (a four-triode preamp's third stage).
+TUBE_SET tableRecord(int which) {
+    TUBE_SET s;
+    qwxcTube3<double, 1>::loadTemplate(which == 1 ? 4 : 1, s);
+    if (which == 1) s.vpp = 375, s.rk = 1.5f, s.ck = 25, s.clipSoftness = 1;
+    if (which == 2) {
+        s.couplingFreq = 25, s.vpp = 406, s.dynBiasAmount = 3, s.rk = 39, s.plateLoad = 100, s.rg = 320;
+        s.cathodeUnbypassed = true;
+    }
+    return s;
+}
+
+// Set up afresh, a stage fed silence stays silent from its first sample: the bias
+// loop and the cathode path start at their balance, not at 0.
+TYPED_TEST(TubeProcess, SilenceFromTheFirstSample) {
+    typedef TubeOf<TypeParam> Tube;
+    for (int which : {0, 1, 2}) {
+        for (bool os : {false, true}) {
+            TUBE_SET s = tableRecord(which);
+            Tube t;
+            t.setup(48000, &s);
+            double worst = 0;
+            for (int i = 0; i < 48000; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    worst = std::max(
+                        worst, std::fabs(double(os ? t.process_triode_os(0, 1, ch) : t.process_triode(0, 1, ch))));
+            EXPECT_LT(worst, 1e-6) << "record " << which << (os ? " oversampled" : "");
+        }
+    }
+}
+
+// Real-time and mix-down stages build the same tables and settle at the same
+// operating point, so they agree on loud and on small signals alike.
 TYPED_TEST(TubeProcess, FloatAndDoubleAgree) {
     typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     if (sizeof(T) != 8) return;
-    auto d = stageFromTemplate<Tube>(1, 48000);
-    auto f = stageFromTemplate<qwxcTube3<float, 0>>(1, 48000);
-    double peak = 0, worst = 0;
-    for (int i = 0; i < 48000; ++i) {
-        const double x = 1.5 * std::sin(2 * M_PI * 440.0 * i / 48000);
-        const double yd = double(d->process_triode(T(x), 1, 0));
-        const double yf = double(f->process_triode(float(x), 1, 0));
-        if (i > 4800) {
-            peak = std::max(peak, std::fabs(yd));
-            worst = std::max(worst, std::fabs(yd - yf));
+    auto relative = [](auto form, double amplitude) {
+        double e = 0, r = 0;
+        for (int i = 0; i < 48000; ++i) {
+            const double x =
+                amplitude * (std::sin(2 * M_PI * 440.0 * i / 48000) + 0.3 * std::sin(2 * M_PI * 1710.0 * i / 48000));
+            const auto [yd, yf] = form(x);
+            e += (yd - yf) * (yd - yf), r += yd * yd;
+        }
+        return std::sqrt(e / r);
+    };
+    for (int which : {0, 1, 2}) {
+        for (double amplitude : {1e-2, 0.05, 1.5}) {
+            TUBE_SET a = tableRecord(which), b = a;
+            Tube d;
+            qwxcTube3<float, 0> f;
+            d.setup(48000, &a);
+            f.setup(48000, &b);
+            EXPECT_EQ(double(d.lutLow), double(f.lutLow)) << which;
+            const double base = relative(
+                [&](double x) {
+                    return std::make_pair(double(d.process_triode(T(x), 1, 0)),
+                                          double(f.process_triode(float(x), 1, 0)));
+                },
+                amplitude);
+            const double over = relative(
+                [&](double x) {
+                    return std::make_pair(double(d.process_triode_os(T(x), 1, 1)),
+                                          double(f.process_triode_os(float(x), 1, 1)));
+                },
+                amplitude);
+            EXPECT_LT(base, 1e-3) << "record " << which << " at " << amplitude;
+            EXPECT_LT(over, 1e-3) << "record " << which << " at " << amplitude << ", oversampled";
         }
     }
-    EXPECT_GT(peak, 0.1);
-    EXPECT_LT(worst, 2e-3 * peak);
+    // A push-pull pair reads the difference of two rows near its bias: no coarser
+    // in single precision for a small drive than for a large one.
+    for (double amplitude : {1e-3, 1.0, 20.0}) {
+        TUBE_SET a, b;
+        Tube::loadTemplate(10, a);
+        a.vpp = 470, a.classAB = 0.67f;
+        b = a;
+        Tube d;
+        qwxcTube3<float, 0> f;
+        d.setup(48000, &a);
+        f.setup(48000, &b);
+        const double e = relative(
+            [&](double x) {
+                return std::make_pair(double(d.process_pentode_os(T(x), T(-x), 1, 0)),
+                                      double(f.process_pentode_os(float(x), float(-x), 1, 0)));
+            },
+            amplitude);
+        EXPECT_LT(e, 1e-3) << "push-pull at " << amplitude;
+    }
 }
 
 // Records come from presets: whatever their numbers, set-up builds finite tables and

@@ -128,18 +128,14 @@ TEST(Amp710Sound, FeedbackLoopSettlesAfterABurst) {
 }
 
 // ---- The mix-down twin at the real-time rate (a mix-down engine at a quarter of
-// the host rate runs its modules at 48 kHz) follows the real-time instance: at a
-// small level, and less closely where high gain drives its stages hard. amp_07's
-// V2B and amp_09's tremolo triodes run the triode's dynamic bias, whose two
-// precisions part by far more than rounding (a single such stage alone differs
-// by more than its own level): those two are held to what they reach today.
+// the host rate runs its modules at 48 kHz) follows the real-time instance to 1e-3
+// on the guitar signal. At a three-hundredth of its level the single-precision
+// rounding of plate voltages of some hundred volts is a larger share of the
+// small plate signals: 1e-2 there.
 
 TEST(Amp710Sound, MixDownTwinFollowsTheRealTimeModule) {
-    const std::map<std::string, double> slack = {{"amp_07", 0.4}, {"amp_09", 0.15}};
     for (const Setting& s : settings()) {
-        const auto loose = slack.find(s.module);
-        for (auto [scale, within] : {std::pair<double, double>{0.003, 3e-2}, {1.0, 5e-2}}) {
-            if (loose != slack.end()) within = loose->second;
+        for (auto [scale, within] : {std::pair<double, double>{0.003, 1e-2}, {1.0, 1e-3}}) {
             expectTwinFollows([&s](auto& owner) { return prepared(owner, s); }, scale, within,
                               std::string(s.module) + "/" + s.name);
         }

@@ -409,10 +409,10 @@ TEST(RmsDynamicsRecord, FloatAndDoubleAgree) {
         auto b = vlxmod::create(d, c.id);
         a->prepare();
         b->prepare();
-        // The tube stages' start-up transient (their operating point settling) is left out.
+        // From the first sample: the tube stages start at their settled operating points.
         const std::vector<double> in = vlxmod::guitar(f.rate(), 1.5);
         const std::vector<double> x = vlxmod::render(*a, in), y = vlxmod::render(*b, in);
-        const size_t from = size_t(f.rate());
+        const size_t from = 0;
         double worst = 0;
         for (size_t i = from; i < x.size(); ++i) worst = std::max(worst, std::fabs(x[i] - y[i]));
         EXPECT_LT(worst, c.tolerance * vlxmod::peak(y, from)) << c.id;

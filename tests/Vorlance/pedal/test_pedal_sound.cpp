@@ -145,7 +145,7 @@ template <typename T, int k>
 void distortion() {
     const std::pair<double, double> bounds[] = {
         {0.20, 0.45}, {0.40, 0.65},  // tkl01: three triodes
-        {0.001, 0.03}, {0.15, 0.35},  // tkl03: hardly clipped at Gain 3
+        {0.001, 0.05}, {0.15, 0.35},  // tkl03: lightly clipped at Gain 3
         {0.001, 0.02}, {0.15, 0.35},  // tkl04
         {0.10, 0.25}, {0.10, 0.25},  // guvnor
         {0.04, 0.14}, {0.12, 0.30},  // screamer: Drive 0 and 10
@@ -167,9 +167,9 @@ void distortion() {
 TEST(PedalSound, DistortionRealTime) { distortion<float, 0>(); }
 TEST(PedalSound, DistortionMixDown) { distortion<double, 1>(); }
 
-// ---- The diode distortion's supply starts empty: its output rises from near silence.
+// ---- The diode distortion's supply starts charged: it plays at its level from the start.
 
-TEST(PedalSound, DiodeDistortionRisesAsItsSupplyCharges) {
+TEST(PedalSound, DiodeDistortionPlaysAtOnceFromItsChargedSupply) {
     Owner<float, 0> owner(48000);
     auto m = prepared(owner, "ped_tkl03", {});
     const double rate = owner.rate();
@@ -180,17 +180,16 @@ TEST(PedalSound, DiodeDistortionRisesAsItsSupplyCharges) {
         for (size_t i = a; i < b; ++i) s += out[i] * out[i];
         return std::sqrt(s / double(b - a));
     };
-    EXPECT_LT(rms(0.0, 0.002), 0.2 * rms(0.4, 0.5)) << "the first milliseconds are near silence";
-    EXPECT_LT(rms(0.01, 0.02), rms(0.4, 0.5));
+    // Only the onset of the stages' offsets (some 50 ms) stands between the start and the full level.
+    EXPECT_GT(rms(0.0, 0.025), 0.5 * rms(0.4, 0.5)) << "no rise from near silence";
+    EXPECT_NEAR(rms(0.05, 0.1), rms(0.4, 0.5), 0.02 * rms(0.4, 0.5)) << "no rise while a supply charges";
     EXPECT_GT(rms(0.4, 0.5), 1e-3);
 }
 
 // ---- Both engines at one internal rate agree; block sizes do not matter.
 
 TEST(PedalSound, BothEnginesAgreeAtOneRate) {
-    // Peak and energy of the difference. The triode stage itself differs by about 1 % of
-    // its output between the two precisions; three of them in a row, overdriven, by 5 %.
-    const std::map<std::string, std::pair<double, double>> tolerance = {{"ped_tkl01", {0.1, 0.08}}};
+    // Peak and energy of the difference, the three overdriven triodes of ped_tkl01 included.
     for (const char* id : kPedals) {
         Owner<float, 0> f(48000);
         Owner<double, 1> d(12000);  // four times that is 48 kHz inside
@@ -210,10 +209,8 @@ TEST(PedalSound, BothEnginesAgreeAtOneRate) {
         const double relative = std::sqrt(diff / energy);
         if (std::getenv("VLX_PRINT_MEASURES"))
             std::printf("%s: float against double %.3g of peak, %.3g of energy\n", id, worst / scale, relative);
-        auto t = tolerance.find(id);
-        const std::pair<double, double> limits = t == tolerance.end() ? std::make_pair(2e-3, 1e-3) : t->second;
-        EXPECT_LT(worst, limits.first * scale) << id;
-        EXPECT_LT(relative, limits.second) << id;
+        EXPECT_LT(worst, 2e-3 * scale) << id;
+        EXPECT_LT(relative, 1e-3) << id;
     }
 }
 

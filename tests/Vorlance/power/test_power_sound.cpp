@@ -168,8 +168,8 @@ TEST(PowerPresence, NetworkAgainstItsFormulaAndInTheLoop) {
     presence<power_06>(25000, false);
 }
 
-// ---- Supply: a preparation empties the store, and with nothing drawn from it
-// the rectifier refills it by its charge rate, the missing charge falling by
+// ---- Supply: a preparation leaves the store charged; emptied, and with nothing
+// drawn from it, the rectifier refills it by its charge rate, the missing charge falling by
 // (1 - c) per sample, c = chargeSpeed x 44100 / rate. (The golden arrays hold
 // the sag through a loud burst and its recovery.)
 
@@ -177,21 +177,24 @@ template <template <typename, int> class M>
 void recharge(float rate, bool drawsAtRest) {
     Bench<M> b(rate);
     b.m.prepare();
-    const qwxcPowerSupply<float, 0>* supply = nullptr;
+    qwxcPowerSupply<float, 0>* supply = nullptr;
     if constexpr (std::is_same_v<M<float, 0>, power_01<float, 0>> || std::is_same_v<M<float, 0>, power_02<float, 0>>)
         supply = &b.m.power.supply;
     else
         supply = &b.m.loop.supply;
-    EXPECT_EQ(supply->tapLevel[0][0], 0.0f);
+    EXPECT_EQ(supply->tapLevel[0][0], 1.0f) << b.m.getName() << ": a preparation leaves the store charged";
     const double c = double(float(b.m.preset.supply.chargeSpeed)) * 44100 / rate;
     for (double seconds : {0.01, 0.05}) {
         b.reprepare();
+        supply->empty();
         const int n = int(seconds * rate);
         render(b.m, std::vector<double>(size_t(n), 0.0));
         const double want = std::pow(1 - c, n);
         const double missing = 1 - double(supply->tapLevel[0][0]);
         if (drawsAtRest) {
-            // The output stage draws a little while its filters settle: a slower refill.
+            // The output stage draws a little while its filters settle (and, with the
+            // store emptied under stages set up at full supply, while they follow it down):
+            // a slower refill.
             EXPECT_GE(missing, want * 0.999) << b.m.getName() << " at " << rate;
             EXPECT_LT(missing, 2 * want) << b.m.getName() << " at " << rate;
         } else {
@@ -207,7 +210,7 @@ TEST(PowerSupply, RefillsAtTheChargeRate) {
         recharge<power_02>(rate, true);
         recharge<power_03>(rate, false);
         recharge<power_04>(rate, false);
-        recharge<power_05>(rate, false);
+        recharge<power_05>(rate, true);
         recharge<power_06>(rate, true);
     }
 }
@@ -342,11 +345,11 @@ TEST(PowerSound, GoldenArrays) {
                          runs, 1e-4);
 }
 
-// The double twin follows the real-time instance: at a small level, and less
-// closely where the loops drive their stages hard.
+// The double twin follows the real-time instance to 1e-3, at a small level and
+// where the loops drive their stages hard.
 TEST(PowerSound, TwinsAgree) {
     for (const char* id : kModules) {
-        for (const auto& [scale, within] : {std::pair<double, double>{0.003, 5e-3}, {1.0, 3e-2}})
+        for (const auto& [scale, within] : {std::pair<double, double>{0.003, 1e-3}, {1.0, 1e-3}})
             expectTwinFollows([id](auto& owner) { return prepared(owner, id); }, scale, within, id);
     }
 }

@@ -166,8 +166,10 @@ TYPED_TEST(TwoTriode, BrightSwitchAgainstTheSplitsForm) {
         const std::complex<double> z1 = std::polar(1.0, -2 * M_PI * f / rate);
         const std::complex<double> H = g * (1 + p) / 2 * (1.0 - z1) / (1.0 - p * z1);
         const double form = std::abs(pot + (1 - pot) * H) / pot;
-        const double measured = smallSignalLevel(this->owner, "pre_05", {{106, 0}, {20, 1}}, f) /
-                                smallSignalLevel(this->owner, "pre_05", {{106, 0}, {20, 0}}, f);
+        // At gain 0 the pot leaves a hundredth of the input: a level well above the
+        // real-time stage's resolution at its grid bias, and still far from clipping.
+        const double measured = smallSignalLevel(this->owner, "pre_05", {{106, 0}, {20, 1}}, f, 1e-2) /
+                                smallSignalLevel(this->owner, "pre_05", {{106, 0}, {20, 0}}, f, 1e-2);
         EXPECT_NEAR(measured / form, 1.0, 0.01) << f << " Hz";
     }
 }

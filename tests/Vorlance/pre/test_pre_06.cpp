@@ -63,12 +63,11 @@ TYPED_TEST(Pre06, PotsLevelAndDiodeGains) {
 TYPED_TEST(Pre06, SilenceStaysSilent) {
     auto& m = this->mod;
     m.prepare();
-    // The triodes settle from their idle points in the first 100 ms; after that
-    // the module is silent to -80 dB and still falling.
+    // The triodes start at their settled idle points: silent below -80 dB from the
+    // first sample on.
     const double rate = this->owner.rate();
     const std::vector<double> out = render(m, std::vector<double>(size_t(rate * 2), 0.0));
-    EXPECT_LT(peak(out, size_t(rate)), 1e-4);
-    EXPECT_LT(peak(out, size_t(1.9 * rate)), peak(out, size_t(rate)));
+    EXPECT_LT(peak(out), 1e-4);
     EXPECT_EQ(m.diodeStage.process(0, 1), 0) << "the clipper gives 0 for 0";
 }
 

@@ -133,7 +133,11 @@ void thdRises() {
         Owner<T, k> owner(48000);
         const double a = thdAt(owner, low.module, low.knobs, 1000, dBFS(-20));
         const double b = thdAt(owner, high.module, high.knobs, 1000, dBFS(-20));
-        EXPECT_GT(b, a * 1.5) << high.module << (k ? " mix-down" : " real-time") << ": " << a << " -> " << b;
+        // The four-triode preamps' third triode rests near cut-off (its dynamic bias),
+        // so their low setting already distorts strongly and has less room to rise.
+        const std::string id = high.module;
+        const double rise = id == "pre_07" || id == "pre_08" ? 1.3 : 1.5;
+        EXPECT_GT(b, a * rise) << high.module << (k ? " mix-down" : " real-time") << ": " << a << " -> " << b;
         if (std::getenv("VLX_PRINT_MEASURES")) std::printf("%s THD %.5f -> %.5f\n", high.module, a, b);
     }
     for (const char* id : {"pre_04", "pre_05"}) {
@@ -149,24 +153,8 @@ TEST(PreampSound, DistortionRisesWithGainMixDown) { thdRises<double, 1>(); }
 
 // ---- The twins: the mix-down instance run at the real-time instance's rate
 // gives the same small-signal response (the level at 1 kHz and 5 kHz of a
-// -40 dBFS sine, the stages' own settling taken out) to 1e-3. Driven into
-// saturation the twins part by up to a few per cent: a triode's idle point
-// differs in the last digits between the precisions and the next stage's gain
-// moves its operating point by that much.
-//
-// Two settings are looser, by what the triode stage itself does: pre_02 driven
-// hot, and the four-triode preamps, whose third triode (39 kOhm unbypassed
-// cathode, dynamic bias 3) finds a different operating point in single
-// precision, where its bias feedback low-passes the difference of two plate
-// voltages of some hundred volts: its gain differs by about 18 % between the
-// engines on its own.
-
-double twinTolerance(const Setting& s) {
-    const std::string name = std::string(s.module) + "/" + s.name;
-    if (name == "pre_02/hot") return 0.02;
-    if (std::string(s.module) == "pre_07" || std::string(s.module) == "pre_08") return 0.25;
-    return 1e-3;
-}
+// -40 dBFS sine, the stages' own settling taken out) to 1e-3, the four-triode
+// preamps' dynamically biased third triode included.
 
 TEST(PreampSound, TwinsAgree) {
     for (const Setting& s : settings()) {
@@ -176,7 +164,7 @@ TEST(PreampSound, TwinsAgree) {
         for (double f : {1000.0, 5000.0}) {
             const double x = smallSignalLevel(realtime, s.module, s.knobs, f, dBFS(-40), 0.3, 0.2);
             const double y = smallSignalLevel(mixdown, s.module, s.knobs, f, dBFS(-40), 0.3, 0.2);
-            EXPECT_NEAR(x / y, 1.0, twinTolerance(s)) << s.module << "/" << s.name << " at " << f << " Hz";
+            EXPECT_NEAR(x / y, 1.0, 1e-3) << s.module << "/" << s.name << " at " << f << " Hz";
             if (std::getenv("VLX_PRINT_MEASURES"))
                 std::printf("%s/%s twin at %g Hz: %.6f\n", s.module, s.name, f, x / y);
         }
