@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EffectsTest.h"
+#include "tests/support/SameBits.h"
 #include "effects/qwxcDelayline.h"
 #include "effects/qwxcReverbchannel.h"
 #include "effects/qwxcVibrato.h"
@@ -19,25 +20,12 @@ namespace {
 
 const int kSplits[] = {1, 13, 64, 255, 256, 2, 7, 100};
 
-// Loud, quiet and tiny stretches, so that rounding and flushing both show.
 template <typename T>
 std::vector<T> signal(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1, 1);
-    std::vector<T> x(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double scale = (i / 700) % 3 == 0 ? 4.0 : ((i / 700) % 3 == 1 ? 1e-3 : 1e-36);
-        x[i] = T(u(rng) * scale);
-    }
-    return x;
+    return vlxtest::loudQuietTiny<T>(n, seed, 4.0, 1e-36);
 }
 
-template <typename T>
-void expectSameBits(const std::vector<T>& a, const std::vector<T>& b, const char* what) {
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i)
-        ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0) << what << " at " << i << ": " << a[i] << " vs " << b[i];
-}
+using vlxtest::expectSameBits;
 
 // Calls f(at, n) for consecutive blocks of the split sizes, each at most `most`.
 template <class F>

@@ -10,27 +10,16 @@
 #include "filters/qwxQuickDoubleHalf.h"
 #include "filters/qwxcGenfilter.h"
 #include "tests/support/RateChangeReference.h"
+#include "tests/support/SameBits.h"
 
 namespace {
 
 template <typename T>
 std::vector<T> signal(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1, 1);
-    std::vector<T> x(n);
-    for (size_t i = 0; i < n; ++i) {
-        // Loud, quiet and tiny stretches, so that rounding and flushing both show.
-        const double scale = (i / 700) % 3 == 0 ? 40.0 : ((i / 700) % 3 == 1 ? 1e-3 : 1e-30);
-        x[i] = T(u(rng) * scale);
-    }
-    return x;
+    return vlxtest::loudQuietTiny<T>(n, seed, 40.0, 1e-30);
 }
 
-template <typename T>
-void expectSameBits(const T* a, const T* b, size_t n, const char* what) {
-    for (size_t i = 0; i < n; ++i)
-        ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0) << what << " at " << i << ": " << a[i] << " vs " << b[i];
-}
+using vlxtest::expectSameBits;
 
 void expectSameState(const but8pole025& a, const but8pole025& b) {
     EXPECT_EQ(std::memcmp(a.inputs, b.inputs, sizeof a.inputs), 0);
