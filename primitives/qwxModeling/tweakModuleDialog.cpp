@@ -304,6 +304,34 @@ void tweakModuleDialog::addTweak(SIGNALIO_SET* set, Vw_qwxcSignalIO* io) {
 
 // ---------------------------------------------------------------- layout and hit test
 
+// A box-filtered copy of a part's picture at `scale`, its transparent corners kept.
+qwxBitmap* tweakModuleDialog::scaledPicture(const qwxBitmap* source, float scale) {
+    if (!source || !source->usable()) return nullptr;
+    const int sw = source->pw(), sh = source->ph();
+    const int dw = std::max(1, int(float(sw) * scale + 0.5f)), dh = std::max(1, int(float(sh) * scale + 0.5f));
+    qwxBitmap* out = new qwxBitmap(dw, dh);
+    if (!out->usable() || out->pw() != dw || out->ph() != dh) {
+        delete out;
+        return nullptr;
+    }
+    for (int y = 0; y < dh; ++y) {
+        const int y0 = y * sh / dh, y1 = std::max(y0 + 1, (y + 1) * sh / dh);
+        for (int x = 0; x < dw; ++x) {
+            const int x0 = x * sw / dw, x1 = std::max(x0 + 1, (x + 1) * sw / dw);
+            double sum[4] = {0, 0, 0, 0};
+            for (int j = y0; j < y1; ++j)
+                for (int i = x0; i < x1; ++i) {
+                    const unsigned char* p = source->px(i, j);
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                }
+            const double n = double((y1 - y0) * (x1 - x0));
+            unsigned char* d = out->px(x, y);
+            for (int c = 0; c < 4; ++c) d[c] = static_cast<unsigned char>(sum[c] / n + 0.5);
+        }
+    }
+    return out;
+}
+
 void tweakModuleDialog::setXandY(int boardWidth, int boardHeight) {
     if (laidOut) return;
     laidOut = true;
@@ -319,43 +347,39 @@ void tweakModuleDialog::setXandY(int boardWidth, int boardHeight) {
         }
     int total = 0;
     for (int w : width) total += w;
-    // Columns wider together than the board close up, their centres spread so that
-    // the first and the last picture stay whole on it; otherwise they stand side by
-    // side in the middle.
+    // Columns wider together than the board take smaller pictures, so that every
+    // part stays whole on the board and none covers its neighbour.
     const int margin = 6;
-    const bool crowded = total > boardWidth - 2 * margin;
-    int first = -1, last = -1;
-    for (int c = 0; c <= lastColumn; ++c)
-        if (count[size_t(c)] > 0) {
-            if (first < 0) first = c;
-            last = c;
-        }
-    std::vector<float> natural(size_t(lastColumn) + 1, 0.0f);
-    for (int c = 0, at = 0; c <= lastColumn; ++c) {
-        natural[size_t(c)] = float(at) + float(width[size_t(c)]) * 0.5f;
-        at += width[size_t(c)];
-    }
-    float from = 0, to = 0, scale = 1;
-    if (crowded && first >= 0 && last > first) {
-        from = float(margin) + float(width[size_t(first)]) * 0.5f;
-        to = float(boardWidth - margin) - float(width[size_t(last)]) * 0.5f;
-        scale = (to - from) / (natural[size_t(last)] - natural[size_t(first)]);
+    float spacing = 64.0f;
+    if (total > boardWidth - 2 * margin) {
+        const float scale = float(boardWidth - 2 * margin) / float(total);
+        for (TWEAK_PARAM& i : tweakList)
+            if (takesPart(i) && i.picture) {
+                qwxBitmap* smaller = scaledPicture(i.picture, scale);
+                if (!smaller) continue;
+                delete i.picture;
+                i.picture = smaller;
+            }
+        std::fill(width.begin(), width.end(), 0);
+        for (const TWEAK_PARAM& i : tweakList)
+            if (takesPart(i)) width[size_t(i.column)] = std::max(width[size_t(i.column)], pictureSize(i).GetWidth());
+        total = 0;
+        for (int w : width) total += w;
+        spacing *= scale;
     }
     int d = boardWidth / 2 - total / 2;
     for (int c = 0; c <= lastColumn; ++c) {
         const int n = count[size_t(c)];
         if (n == 0) continue;
-        if (crowded && last > first)
-            d = int(from + (natural[size_t(c)] - natural[size_t(first)]) * scale + 0.5f) - width[size_t(c)] / 2;
         const int cx = d + width[size_t(c)] / 2;
         int h = 0;
         for (TWEAK_PARAM& i : tweakList) {
             if (!takesPart(i) || i.column != c) continue;
             i.x = cx;
-            i.y = int((float(boardHeight) - float(n - 1) * 64.0f) * 0.5f + 64.0f * float(h));
+            i.y = int((float(boardHeight) - float(n - 1) * spacing) * 0.5f + spacing * float(h));
             ++h;
         }
-        d = cx + width[size_t(c)] / 2;
+        d += width[size_t(c)];
     }
 }
 

@@ -198,6 +198,7 @@ private:
     void addLevel(int type, float32le* level, void* gain, void* inverse, int count, const char* label);
     static qwxBitmap* loadPicture(const wxString& file);
     wxSize pictureSize(const TWEAK_PARAM& item) const;
+    static qwxBitmap* scaledPicture(const qwxBitmap* source, float scale);
     wxPoint boardOrigin() const;
 
     tweakBoardWindow* win = nullptr;

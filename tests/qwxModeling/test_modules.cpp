@@ -38,6 +38,11 @@ TEST(TweakModuleBoards, ProductModulesShowEveryPictureOnTheBoard) {
             const wxRect r = board.tweakRect(item);
             EXPECT_TRUE(area.Contains(r)) << id << " " << item.file << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
         }
+        // No part covers another, however long the chain.
+        for (size_t a = 0; a < board.tweakList.size(); ++a)
+            for (size_t b = a + 1; b < board.tweakList.size(); ++b)
+                EXPECT_FALSE(board.tweakRect(board.tweakList[a]).Intersects(board.tweakRect(board.tweakList[b])))
+                    << id << ": " << board.tweakList[a].file << " and " << board.tweakList[b].file;
         const wxSize size = board.window()->GetClientSize();
         // The whole board shows in the dialog, its margin included.
         EXPECT_GE(size.x, area.GetRight() + 1) << id;
