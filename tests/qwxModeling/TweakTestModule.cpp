@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/arrstr.h>
-#include <wx/bookctrl.h>
-#include <wx/statbox.h>
-#include <wx/stattext.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -76,45 +73,6 @@ PageCatcher::~PageCatcher() {
 }
 
 std::string shotPath(const std::string& name) { return std::string(VLX_SHOT_DIR) + "/" + name + ".png"; }
-
-std::vector<std::string> layoutFaults(wxWindow* window) {
-    std::vector<std::string> faults;
-    auto nameOf = [](wxWindow* w) {
-        const wxString label = w->GetLabel();
-        return std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) +
-               (label.empty() ? std::string() : " \"" + std::string(label.utf8_str()) + "\"");
-    };
-    std::function<void(wxWindow*)> visit = [&](wxWindow* parent) {
-        std::vector<wxWindow*> shown;
-        for (wxWindow* c : parent->GetChildren())
-            if (c->IsShown() && !c->IsTopLevel()) shown.push_back(c);
-        const wxRect room(wxPoint(0, 0), parent->GetClientSize());
-        for (size_t i = 0; i < shown.size(); ++i) {
-            wxWindow* c = shown[i];
-            const wxRect r = c->GetRect();
-            // A book sizes its pages over its whole area, tabs aside.
-            if (!room.Contains(r) && !wxDynamicCast(parent, wxBookCtrlBase))
-                faults.push_back(nameOf(c) + " leaves " + nameOf(parent));
-            // A box frames the controls laid out in it: only the others count.
-            if (!wxDynamicCast(c, wxStaticBox))
-                for (size_t j = i + 1; j < shown.size(); ++j)
-                    if (!wxDynamicCast(shown[j], wxStaticBox) && r.Intersects(shown[j]->GetRect()))
-                        faults.push_back(nameOf(c) + " overlaps " + nameOf(shown[j]));
-            if (auto* t = wxDynamicCast(c, wxStaticText)) {
-                wxClientDC dc(t);
-                dc.SetFont(t->GetFont());
-                for (const wxString& line : wxSplit(t->GetLabel(), '\n')) {
-                    wxCoord w = 0, h = 0;
-                    dc.GetTextExtent(line, &w, &h);
-                    if (w > r.width || h > r.height) faults.push_back(nameOf(c) + " does not fit its box");
-                }
-            }
-            visit(c);
-        }
-    };
-    visit(window);
-    return faults;
-}
 
 bool saveWindowShot(wxWindow* window, const std::string& name) {
     window->Show();

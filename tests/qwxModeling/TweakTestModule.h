@@ -14,6 +14,7 @@
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "qwxModeling/tweakModuleDialog.h"
 #include "tests/support/BareEngine.h"
+#include "tests/support/LayoutFaults.h"
 
 namespace tweaktest {
 
@@ -71,10 +72,7 @@ public:
 };
 
 // Shows a window, lets it paint and saves what the screen shows of it.
-// What is wrong with a shown window's layout: a child outside its parent's client
-// area, two siblings that overlap (boxes aside), a text wider or taller than its
-// box, measured with the toolkit's text extent at the text's own font.
-std::vector<std::string> layoutFaults(wxWindow* window);
+using vlxtest::layoutFaults;
 // Shows the window, checks its layout (a test failure per fault) and saves a
 // screenshot.
 bool saveWindowShot(wxWindow* window, const std::string& name);

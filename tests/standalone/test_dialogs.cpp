@@ -21,6 +21,7 @@
 #include "Vorlance_Live_All/liveAudio.h"
 #include "qwxControl/qwxSlider.h"
 #include "qwxFolders/qwxFolders.h"
+#include "tests/support/LayoutFaults.h"
 
 namespace {
 
@@ -38,8 +39,10 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(jack) << "no JACK server could be started";
-        // The latency fader's pictures come from the skin, as the program finds it.
-        if (g_resourceDirectory.empty()) g_resourceDirectory = wxGetenv("VORLANCE_SHARED_DIR");
+        // The latency fader's pictures come from the skin (the source tree's, which
+        // the set-up installs).
+        oldResources = g_resourceDirectory;
+        g_resourceDirectory = VLX_SOURCE_DIR;
         ASSERT_TRUE(initialised);
         const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
         ASSERT_GE(api, 0) << "PortAudio lists no JACK interface";
@@ -52,7 +55,11 @@ protected:
         dialog = new Audiodevices(nullptr, 10000, "Audio devices", wxDefaultPosition, wxSize(300, 16),
                                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     }
-    void TearDown() override { delete dialog; }
+    void TearDown() override {
+        delete dialog;
+        g_resourceDirectory = oldResources;
+    }
+    wxString oldResources;
 
     void open() { dialog->setup(&type, &in, &out, &rate, &multiplier, message); }
 
@@ -140,6 +147,7 @@ TEST_F(AudioDialog, JackDeviceOffersChannelsAndPairs) {
     const wxImage image = shot.ConvertToImage();
     const std::string beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "audio_devices_dialog.png";
     EXPECT_GT(dialog->latency->m_iHandleWidth, 0) << "the fader's handle comes from the skin";
+    for (const std::string& fault : vlxtest::layoutFaults(dialog)) ADD_FAILURE() << fault;
     EXPECT_TRUE(image.SaveFile(beside, wxBITMAP_TYPE_PNG));
     int dark = 0;
     for (int y = 0; y < image.GetHeight(); ++y)

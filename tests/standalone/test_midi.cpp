@@ -2,14 +2,19 @@
 // devices, and the MIDI device dialog.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
 #include "LiveTestSupport.h"
+#include <wx/app.h>
+
 #include "Vorlance_Live_All/Mididevices.h"
+#include "tests/support/LayoutFaults.h"
 #include "qwxMessage/qwxMessage.h"
 #include "qwxPref/qwxPref.h"
+#include "tests/support/LayoutFaults.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -154,6 +159,12 @@ TEST(MidiDialog, ListsInputsAndWritesThePickAtOnce) {
         wxCommandEvent pick(wxEVT_CHOICE, Mididevices::ID_INPUTS);
         dialog.GetEventHandler()->ProcessEvent(pick);
         EXPECT_EQ(device, 1);
+        if (stored == 2) {
+            dialog.Show();
+            wxYield();
+            for (const std::string& fault : vlxtest::layoutFaults(&dialog)) ADD_FAILURE() << fault;
+            dialog.Hide();
+        }
     }
 }
 

@@ -1,0 +1,15 @@
+// What is wrong with a shown window's layout: a child outside its parent's client
+// area, two siblings that overlap (boxes aside), a text wider or taller than its
+// box, measured with the toolkit's text extent at the text's own font.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+namespace vlxtest {
+
+std::vector<std::string> layoutFaults(wxWindow* window);
+
+}  // namespace vlxtest
