@@ -92,13 +92,13 @@ private:
         explicit Positions(const qwxcReverbElement& e)
             : in(e.blocks[0]), out(e.blocks[1]), inWrite(e.inWrite), inRead(e.inRead), outWrite(e.outWrite),
               outRead(e.outRead) {}
-        inline void store(T u, T o, int size) {
+        inline void store(T u, T o, int length) {
             in[inWrite] = u;
             out[outWrite] = o;
-            if (++inWrite >= size) inWrite = 0;
-            if (++inRead >= size) inRead = 0;
-            if (++outWrite >= size) outWrite = 0;
-            if (++outRead >= size) outRead = 0;
+            if (++inWrite >= length) inWrite = 0;
+            if (++inRead >= length) inRead = 0;
+            if (++outWrite >= length) outWrite = 0;
+            if (++outRead >= length) outRead = 0;
         }
         void put(qwxcReverbElement& e) const {
             e.inWrite = inWrite;
