@@ -105,7 +105,7 @@ void closeOnSignal(int /*signal*/) {
         return;
     }
     for (wxWindow* w : wxTopLevelWindows) {
-        wxDialog* dialog = wxDynamicCast(w, wxDialog);
+        wxDialog* dialog = dynamic_cast<wxDialog*>(w);
         if (dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
     }
     g_pApp->CallAfter([] { closeOnSignal(0); });

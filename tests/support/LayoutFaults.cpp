@@ -25,15 +25,16 @@ std::vector<std::string> layoutFaults(wxWindow* window) {
         for (size_t i = 0; i < shown.size(); ++i) {
             wxWindow* c = shown[i];
             const wxRect r = c->GetRect();
-            // A book sizes its pages over its whole area, tabs aside.
-            if (!room.Contains(r) && !wxDynamicCast(parent, wxBookCtrlBase))
+            // A book sizes its pages over its whole area, tabs aside. (dynamic_cast:
+            // the toolkit's cast macro casts before it checks.)
+            if (!room.Contains(r) && !dynamic_cast<wxBookCtrlBase*>(parent))
                 faults.push_back(nameOf(c) + " leaves " + nameOf(parent));
             // A box frames the controls laid out in it: only the others count.
-            if (!wxDynamicCast(c, wxStaticBox))
+            if (!dynamic_cast<wxStaticBox*>(c))
                 for (size_t j = i + 1; j < shown.size(); ++j)
-                    if (!wxDynamicCast(shown[j], wxStaticBox) && r.Intersects(shown[j]->GetRect()))
+                    if (!dynamic_cast<wxStaticBox*>(shown[j]) && r.Intersects(shown[j]->GetRect()))
                         faults.push_back(nameOf(c) + " overlaps " + nameOf(shown[j]));
-            if (auto* t = wxDynamicCast(c, wxStaticText)) {
+            if (auto* t = dynamic_cast<wxStaticText*>(c)) {
                 wxClientDC dc(t);
                 dc.SetFont(t->GetFont());
                 for (const wxString& line : wxSplit(t->GetLabel(), '\n')) {
