@@ -11,14 +11,9 @@
 class mainFrame;
 
 // No host: automation the engine reports is dropped.
-class qwxFormatWrapperLive : public qwxFormatWrapper {
+class qwxFormatWrapperLive : public qwxHostlessFormatWrapper {
 public:
-    void OnSendAutomationToHost(int, float, float, float) override {}
-    void OnSendAutomationToHost(int, int, int, int) override {}
-    void OnSendAutomationToHost(int, bool) override {}
-    const char* OnGetFormatType() override { return "Live Host"; }
-    void OnSendAutomationToHostBegin(int) override {}
-    void OnSendAutomationToHostEnd(int) override {}
+    qwxFormatWrapperLive() : qwxHostlessFormatWrapper("Live Host") {}
 };
 
 // Holds the editor: asks for its creation size and never paints a background.

@@ -192,3 +192,19 @@ private:
 
     qwxAutoParamList m_emptyMap;  // handed out by getAutoParamList; never filled
 };
+
+// A wrapper with no host behind it (the standalone program, the tools that drive
+// the engine): automation the engine reports is dropped.
+class qwxHostlessFormatWrapper : public qwxFormatWrapper {
+public:
+    explicit qwxHostlessFormatWrapper(const char* formatType) : m_formatType(formatType) {}
+    void OnSendAutomationToHost(int, float, float, float) override {}
+    void OnSendAutomationToHost(int, int, int, int) override {}
+    void OnSendAutomationToHost(int, bool) override {}
+    const char* OnGetFormatType() override { return m_formatType; }
+    void OnSendAutomationToHostBegin(int) override {}
+    void OnSendAutomationToHostEnd(int) override {}
+
+private:
+    const char* m_formatType;
+};

@@ -56,16 +56,6 @@ const struct {
     {"amp_10", "Flintcrest Diode Lead"},
 };
 
-class QuietWrapper : public qwxFormatWrapper {
-public:
-    void OnSendAutomationToHost(int, float, float, float) override {}
-    void OnSendAutomationToHost(int, int, int, int) override {}
-    void OnSendAutomationToHost(int, bool) override {}
-    const char* OnGetFormatType() override { return "VST"; }
-    void OnSendAutomationToHostBegin(int) override {}
-    void OnSendAutomationToHostEnd(int) override {}
-};
-
 using Engine = VlxNative_regular<float, 0>;
 
 // Plucked notes with decaying harmonics: an open E, A, D, G, then the chord.
@@ -156,7 +146,7 @@ int main(int argc, char** argv) {
 
     int programs = 0;
     {
-        QuietWrapper wrapper;
+        qwxHostlessFormatWrapper wrapper("VST");
         Engine engine(&wrapper);
         engine.postCtor(-1, -1);
         engine.setExternalSampleRate(kRate);
