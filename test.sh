@@ -9,6 +9,20 @@ cd "$(dirname "$0")"
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 
+# On CI the normal, clang and sanitizer builds would sit on the disk together
+# (about 20 GB with a cold compiler cache); there each folder is removed once its
+# tests have run. Locally they stay, so the next run builds incrementally.
+if [ "${CI:-0}" != 0 ] && [ "${CI:-}" != false ]; then
+  export VLX_PRUNE_BUILDS=${VLX_PRUNE_BUILDS:-1}
+fi
+prune() {  # folder
+  if [ "${VLX_PRUNE_BUILDS:-0}" = 1 ]; then
+    rm -rf "$1"
+  fi
+  df -h . | tail -n 1 | awk '{print "Disk: " $4 " free"}'
+}
+df -h . | tail -n 1 | awk '{print "Disk: " $4 " free"}'
+
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUILD_TESTS=ON -DVLX_BUILD_BENCH=ON
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 
@@ -35,11 +49,13 @@ trap '[ -n "$jack_pid" ] && ./scripts/jack-dummy.sh stop "$jack_pid"; rm -rf "$s
 # One virtual display for the whole run; xvfb-run stops it when ctest ends.
 xvfb-run -a -s '-screen 0 1280x1024x24' \
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900
+prune "$BUILD_DIR"
 
 # The whole tree once more with clang, libFuzzer and ASan/UBSan, and one replay of
 # every fuzz target's seed corpus, so the clang build cannot rot.
 if [ "${VLX_SKIP_FUZZ:-0}" != 1 ]; then
   JOBS="$JOBS" ./scripts/fuzz-check.sh "${FUZZ_BUILD_DIR:-build-fuzz}"
+  prune "${FUZZ_BUILD_DIR:-build-fuzz}"
 fi
 
 # The sanitizer job (VLX_SANITIZE=1, as CI sets it): see scripts/sanitize.sh.

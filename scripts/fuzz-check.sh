@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 FUZZ_DIR=${1:-${FUZZ_BUILD_DIR:-build-fuzz}}
 JOBS=${JOBS:-$(nproc)}
 
+# Line tables only: a finding keeps its file and line, the folder a third the size.
 CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DVLX_FUZZ=ON -DVLX_BUILD_BENCH=OFF
 cmake --build "$FUZZ_DIR" --parallel "$JOBS"
 

@@ -64,6 +64,10 @@ run_asan() {
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     with_display ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 1800 \
       -E "$asan_skip"
+  # test.sh prunes on CI: the sanitizer build is the largest of all.
+  if [ "${VLX_PRUNE_BUILDS:-0}" = 1 ]; then
+    rm -rf "$dir"
+  fi
 }
 
 run_tsan() {
