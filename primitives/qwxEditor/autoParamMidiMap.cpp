@@ -1,5 +1,6 @@
 #include "qwxEditor/autoParamMidiMap.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include <wx/sizer.h>
@@ -48,6 +49,11 @@ void autoParamMidiMap::CreateControls() {
     top->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     m_pStatusText = new wxStaticText(this, wxID_STATIC, wxGetTranslation("Please select parameter from list..."),
                                      wxDefaultPosition, wxSize(200, -1), 0);
+    // The box takes the wider of its two texts, so neither is cut at the skin's font.
+    int widest = 200;
+    for (const char* text : {"Please select parameter from list...", "Waiting for MIDI event..."})
+        widest = std::max(widest, m_pStatusText->GetTextExtent(wxGetTranslation(text)).x);
+    m_pStatusText->SetMinSize(wxSize(widest, -1));
     row->Add(m_pStatusText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_pClearButton = new wxButton(this, 10003, wxGetTranslation("Clear"));
     row->Add(m_pClearButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

@@ -4,6 +4,9 @@
 
 #include <wx/bookctrl.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/window.h>
@@ -21,7 +24,10 @@ std::vector<std::string> layoutFaults(wxWindow* window) {
         std::vector<wxWindow*> shown;
         for (wxWindow* c : parent->GetChildren())
             if (c->IsShown() && !c->IsTopLevel()) shown.push_back(c);
-        const wxRect room(wxPoint(0, 0), parent->GetClientSize());
+        wxRect room(wxPoint(0, 0), parent->GetClientSize());
+        // A scrolled window's children lie in its whole scrolled area.
+        if (auto* scrolled = dynamic_cast<wxScrollHelperBase*>(parent))
+            room = wxRect(scrolled->CalcScrolledPosition(wxPoint(0, 0)), parent->GetVirtualSize());
         for (size_t i = 0; i < shown.size(); ++i) {
             wxWindow* c = shown[i];
             const wxRect r = c->GetRect();
@@ -48,6 +54,18 @@ std::vector<std::string> layoutFaults(wxWindow* window) {
     };
     visit(window);
     return faults;
+}
+
+bool saveWindowShot(wxWindow* window, const std::string& path) {
+    const wxSize size = window->GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return false;
+    wxBitmap shot(size.x, size.y, 24);
+    {
+        wxMemoryDC memory(shot);
+        wxClientDC screen(window);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    return shot.ConvertToImage().SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace vlxtest

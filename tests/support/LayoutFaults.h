@@ -12,4 +12,8 @@ namespace vlxtest {
 
 std::vector<std::string> layoutFaults(wxWindow* window);
 
+// The window's client area as the screen shows it, saved as a PNG; false when
+// it could not be written.
+bool saveWindowShot(wxWindow* window, const std::string& path);
+
 }  // namespace vlxtest

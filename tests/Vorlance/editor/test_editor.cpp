@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -27,9 +28,12 @@
 #include "qwxControl/qwxTextDisplay.h"
 #include "Vorlance/editor/vlxoptions.h"
 #include "qwxAudioPlugin/qwxPresetManager.h"
+#include "qwxEditor/autoParamMidiMap.h"
+#include "qwxEditor/chooseModuleDialog.h"
 #include "qwxEditor/qwxModulePanel.h"
 #include "tests/support/ChainAccess.h"
 #include "tests/support/EngineRig.h"
+#include "tests/support/LayoutFaults.h"
 #include "tests/support/TestSupport.h"
 
 extern wxString g_sharedDirectory;
@@ -523,3 +527,62 @@ TEST_F(ProductEditor, OptionsDialogReadsAndWritesTheOptionsFile) {
 }
 
 }  // namespace
+
+// Every dialog the editor opens, shown with the product's skin: no control
+// leaves its parent or covers another and every text fits its box. Pictures
+// stay in the build tree.
+TEST_F(ProductEditor, DialogsKeepTheirControlsAndTextsInside) {
+    engine->insert("amp_01");
+    VlwGUI* gui = openEditor();
+    ASSERT_TRUE(gui);
+    chainHeaderPanel* h = header();
+    ASSERT_TRUE(h);
+    ASSERT_FALSE(engine->getAutoParamList().empty());
+    const AUTO_PARAMETER_MAP first = engine->getAutoParamList().front();
+    const wxSize midiSize(512, 300);
+    const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+    struct Case {
+        const char* name;
+        std::function<wxDialog*()> make;
+    } cases[] = {
+        {"dialog_options",
+         [&]() -> wxDialog* {
+             auto* d = new Vlxoptions(h, 10133, "Options...", wxDefaultPosition, wxSize(400, 300), style);
+             d->setPlugin(engine);
+             return d;
+         }},
+        {"dialog_midi_map_list",
+         [&]() -> wxDialog* {
+             auto* d = new autoParamMidiMap(gui, 10000, "MIDI map", wxDefaultPosition, midiSize, style);
+             d->setPlugin(engine, -1, -1);
+             return d;
+         }},
+        {"dialog_midi_map_one",
+         [&]() -> wxDialog* {
+             auto* d = new autoParamMidiMap(gui, 10000, "MIDI map", wxDefaultPosition, midiSize, style);
+             d->setPlugin(engine, first.module, first.id);
+             return d;
+         }},
+        {"dialog_chooser",
+         [&]() -> wxDialog* {
+             auto* d = new chooseModuleDialog(gui->rackPanels().front(), 10004, "Modules", wxDefaultPosition,
+                                              wxSize(-1, 512), style);
+             d->loadCategoriesAndModules(engine->getAvailableCategories(), engine->getAvailableCores(), 1);
+             return d;
+         }},
+    };
+    for (const Case& c : cases) {
+        wxDialog* d = c.make();
+        d->Show();
+        for (int i = 0; i < 20; ++i) {
+            wxTheApp->Yield(true);
+            flush();
+            wxMilliSleep(10);
+        }
+        for (const std::string& fault : vlxtest::layoutFaults(d)) ADD_FAILURE() << c.name << ": " << fault;
+        EXPECT_TRUE(vlxtest::saveWindowShot(d, std::string(VLX_SHOT_DIR) + "/" + c.name + ".png"));
+        d->Hide();
+        d->Destroy();
+        flush();
+    }
+}
