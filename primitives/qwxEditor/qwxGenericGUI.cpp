@@ -483,6 +483,7 @@ int qwxGenericGUI::qwxMessage(int flags, const char* format, ...) {
 wxBEGIN_EVENT_TABLE(qwxMessageDialog, wxDialog)
     EVT_PAINT(qwxMessageDialog::OnPaint)
     EVT_LEFT_DOWN(qwxMessageDialog::OnLDown)
+    EVT_SIZE(qwxMessageDialog::OnSize)
     EVT_BUTTON(XRCID("IDS_WXOK"), qwxMessageDialog::OnButtonOk)
     EVT_BUTTON(XRCID("IDS_WXCANCEL"), qwxMessageDialog::OnButtonCancel)
     EVT_BUTTON(XRCID("IDS_WXYES"), qwxMessageDialog::OnButtonYes)
@@ -502,12 +503,18 @@ qwxMessageDialog::qwxMessageDialog(qwxGenericGUI* gui, int flags, wxString messa
 
     qwxFontBunch fonts("");
     wxCoord tw = 0, th = 0;
+    wxString shown;
     {
         wxBitmap one(1, 1);
         wxMemoryDC measure(one);
         measure.SetFont(*fonts.getFont(28, false));
-        measure.GetMultiLineTextExtent(message, &tw, &th);
+        // Drawn at twice the size, so the widest line is twice the room on screen.
+        shown = FitLines(measure, message, 2 * kMaxTextWidth);
+        measure.GetMultiLineTextExtent(shown, &tw, &th);
     }
+    // Lines are drawn 28 pixels apart, which may be more than the font's own
+    // line height: the box is as high as the text drawn.
+    th = std::max<wxCoord>(th, 28 * wxCoord(wxSplit(shown, '\n', '\0').size()));
     const int W = iconW + tw / 2 + 80;
     const int H = th / 2 + 70;
 
@@ -520,7 +527,7 @@ qwxMessageDialog::qwxMessageDialog(qwxGenericGUI* gui, int flags, wxString messa
         dc.SetFont(*fonts.getFont(28, false));
         dc.SetTextForeground(wxColour(0, 0, 0));
         dc.SetBackgroundMode(wxTRANSPARENT);
-        DrawMultiLineText(&dc, message, 2 * iconW + 80, 40, 28);
+        DrawMultiLineText(&dc, shown, 2 * iconW + 80, 40, 28);
     }
     m_pFace.reset(new qwxBitmap(W, H));
     m_pFace->replicateFromLarger(&work);
@@ -578,6 +585,32 @@ qwxMessageDialog::~qwxMessageDialog() {
 void qwxMessageDialog::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     if (m_pFace && m_pFace->Ok()) dc.DrawBitmap(m_pFace->toolkitBitmap(), 0, 0, false);
+}
+
+wxString qwxMessageDialog::FitLines(wxDC& dc, const wxString& text, int width) {
+    wxString fitted;
+    const wxArrayString lines = wxSplit(text, '\n', '\0');
+    for (size_t n = 0; n < lines.size(); ++n) {
+        if (n > 0) fitted += '\n';
+        wxString rest = lines[n];
+        while (dc.GetTextExtent(rest).x > width) {
+            // The longest start that fits, at least one character.
+            wxArrayInt ends;
+            dc.GetPartialTextExtents(rest, ends);
+            size_t fits = 1;
+            while (fits < ends.size() && ends[fits] <= width) ++fits;
+            size_t cut = fits;
+            const size_t space = rest.find_last_of(' ', fits);
+            if (space != wxString::npos && space > 0 && space <= fits) cut = space;
+            wxString head = rest.Left(cut);
+            head.Trim(true);
+            fitted += head + '\n';
+            rest = rest.Mid(cut);
+            rest.Trim(false);
+        }
+        fitted += rest;
+    }
+    return fitted;
 }
 
 void qwxMessageDialog::DrawMultiLineText(wxDC* dc, const wxString& text, int x, int y, int lineStep) {

@@ -115,9 +115,18 @@ public:
     qwxMessageDialog(qwxGenericGUI* gui, int flags, wxString message);
     ~qwxMessageDialog() override;
     static void DrawMultiLineText(wxDC* dc, const wxString& text, int x, int y, int lineStep);
+    // The text with every line wider than width (at the DC's font) broken at its
+    // last space that fits, or between characters where a word alone is wider.
+    static wxString FitLines(wxDC& dc, const wxString& text, int width);
+    // Widest text line the box shows, in pixels on screen: a long path or a cut
+    // report of 1021 characters still makes a box that fits the screen.
+    enum { kMaxTextWidth = 560 };
 
     void OnPaint(wxPaintEvent& event);
     void OnLDown(wxMouseEvent&) {}
+    // The box places its buttons itself: the toolkit would stretch a lone button
+    // over the whole box.
+    void OnSize(wxSizeEvent&) {}
     void OnButtonOk(wxCommandEvent&) { EndModal(4); }
     void OnButtonCancel(wxCommandEvent&) { EndModal(16); }
     void OnButtonYes(wxCommandEvent&) { EndModal(2); }

@@ -433,7 +433,9 @@ void fixed(Out& o) {
           wrap(750, 12, "<rect x='0' y='3' width='750' height='6' rx='3' fill='#ffb030' fill-opacity='0.9'/>"
                         "<path d='M6 0 L18 6 L6 12 Z M744 0 L732 6 L744 12 Z' fill='#ffd890'/>"),
           750, 12);
-    o.jpg("mb_background.jpg", wrap(420, 160, brushed(420, 160, "#1c1d21")), 420, 160);
+    // The message box's button strip, drawn at twice its size under the buttons
+    // only: 42 pixels high on screen, so it never reaches the (black) text above.
+    o.jpg("mb_background.jpg", wrap(420, 84, brushed(420, 84, "#1c1d21")), 420, 84);
     for (const char* k : {"exclamation", "question", "error"})
         o.png(std::string("mb_") + k + ".png", messageIcon(k), 48, 48);
     o.jpg("splash.jpg", splash(), 480, 300);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -585,4 +586,78 @@ TEST_F(ProductEditor, DialogsKeepTheirControlsAndTextsInside) {
         d->Destroy();
         flush();
     }
+}
+
+// The skinned message box as shown: on the screen, its buttons where it put
+// them, and its text, broken where a line is too wide, clear of the icon, the
+// frame and the buttons' strip, with nothing of it lost.
+std::vector<std::string> g_boxFaults;
+const char* g_boxShot = nullptr;
+int showMessageBoxForLayout(qwxMessageDialog& d) {
+    d.Show();
+    for (int i = 0; i < 10; ++i) {
+        wxTheApp->Yield(true);
+        flush();
+        wxMilliSleep(10);
+    }
+    g_boxFaults = vlxtest::layoutFaults(&d);
+    const wxSize box = d.GetSize();
+    const wxSize screen = wxGetDisplaySize();
+    if (box.x > screen.x || box.y > screen.y) g_boxFaults.push_back("the box is larger than the screen");
+    // The text is drawn at twice its size with a font of 28 pixels, starting 40
+    // pixels right of the icon and 20 below the top.
+    qwxFontBunch fonts("");
+    wxBitmap one(1, 1);
+    wxMemoryDC dc(one);
+    dc.SetFont(*fonts.getFont(28, false));
+    const wxString shown = qwxMessageDialog::FitLines(dc, d.m_sMessage, 2 * qwxMessageDialog::kMaxTextWidth);
+    qwxBitmap icon(g_resourceDirectory + "/skins/mb_exclamation.png", wxBITMAP_TYPE_ANY);
+    const wxArrayString lines = wxSplit(shown, '\n', '\0');
+    const wxRect text(icon.width + 40, 20, 0, 0);
+    int lineHeight = 0;
+    for (const wxString& line : lines) {
+        wxCoord w = 0, lh = 0;
+        dc.GetTextExtent(line.empty() ? wxString("X") : line, &w, &lh);
+        lineHeight = std::max(lineHeight, int(lh) / 2);
+        if (text.x + w / 2 > box.x - 3) g_boxFaults.push_back("line \"" + line.utf8_string() + "\" leaves the box");
+    }
+    const int bottom = text.y + (int(lines.size()) - 1) * 14 + lineHeight;
+    for (wxWindow* c : d.GetChildren())
+        if (bottom > c->GetPosition().y) g_boxFaults.push_back("the text reaches down to the buttons");
+    // The buttons' dark strip, centred at the bottom at half its size, is no place for black text.
+    qwxBitmap strip(g_resourceDirectory + "/skins/mb_background.jpg", wxBITMAP_TYPE_ANY);
+    if (bottom > box.y - strip.height / 2) g_boxFaults.push_back("the text runs onto the buttons' strip");
+    if (text.x < 20 + icon.width) g_boxFaults.push_back("the text covers the icon");
+    wxString joined = shown, whole = d.m_sMessage;
+    for (wxString* s : {&joined, &whole}) s->Replace("\n", ""), s->Replace(" ", "");
+    if (joined != whole) g_boxFaults.push_back("text lost in breaking its lines");
+    if (g_boxShot) vlxtest::saveWindowShot(&d, std::string(VLX_SHOT_DIR) + "/" + g_boxShot + ".png");
+    d.Hide();
+    return wxOK;
+}
+
+TEST_F(ProductEditor, MessageBoxesFitTheirTextsAndTheScreen) {
+    openEditor();
+    qwxGenericGUI* gui = dynamic_cast<qwxGenericGUI*>(engine->editor());
+    ASSERT_TRUE(gui);
+    const qwxMessageDialogShower old = qwxSetMessageDialogShower(&showMessageBoxForLayout);
+    const std::string path = "/home/user/.local/share/Ostrel Electronics/Vorlance/" + std::string(12, 'a') +
+                             "/plugins/with a long folder name/" + std::string(90, 'b') + "/vst_plugins.txt";
+    struct Case {
+        const char* shot;
+        int flags;
+        std::string text;
+    } cases[] = {
+        {"message_box_short", wxYES_NO, "Do you wish the delete the current bank from disk?\nThis cannot be undone!"},
+        {"message_box_path", wxOK | wxICON_HAND, "The plug-in list could not be saved to\n" + path},
+        {"message_box_long", wxOK | wxCANCEL, std::string(600, 'x') + " " + std::string(400, 'y')},
+    };
+    for (const Case& c : cases) {
+        g_boxShot = c.shot;
+        g_boxFaults.clear();
+        gui->qwxMessage(c.flags, "%s", c.text.c_str());
+        for (const std::string& fault : g_boxFaults) ADD_FAILURE() << c.shot << ": " << fault;
+    }
+    g_boxShot = nullptr;
+    qwxSetMessageDialogShower(old);
 }
