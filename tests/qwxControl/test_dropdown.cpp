@@ -11,6 +11,7 @@
 #include "qwxControl/qwxDropDown.h"
 #include "qwxControl/qwxDropDownPopup.h"
 #include "qwxControl/qwxFileSelector.h"
+#include "tests/support/LayoutFaults.h"
 
 using namespace ctltest;
 
@@ -333,6 +334,9 @@ TEST_F(DropDownTest, EditorCommitsCancelsAndReports) {
             qwxDropDownEditable* e = findTopLevel<qwxDropDownEditable>();
             ASSERT_NE(e, nullptr);
             ran = true;
+            // The editor as the user finds it: laid out, and a picture of the first one.
+            for (const std::string& fault : vlxtest::layoutFaults(e)) ADD_FAILURE() << fault;
+            if (id == 61) vlxtest::saveWindowShot(e, std::string(VLX_SHOT_DIR) + "/dropdown_editor.png");
             k.act(e);
             if (e->IsModal()) e->EndModal(1);  // a failing case must not hang
         });

@@ -10,6 +10,7 @@
 #include "ControlTestUtil.h"
 #include "qwxControl/qwxFileSelector.h"
 #include "qwxMessage/qwxMessage.h"
+#include "tests/support/LayoutFaults.h"
 
 using namespace ctltest;
 
@@ -198,6 +199,20 @@ TEST_F(FileSelectorTest, LoadAndSaveOutcomes) {
     save->OnCloseWindow(close);
     EXPECT_TRUE(save->GetResult().empty());
     save->Destroy();
+}
+
+// Both forms as shown: every control inside, none over another, every text fitting.
+TEST_F(FileSelectorTest, LoadAndSaveFormsKeepTheirLayout) {
+    for (bool load : {true, false}) {
+        qwxFileSelector* s = make(load, load ? "" : "Clean.wav");
+        s->Show();
+        pump(200);
+        for (const std::string& fault : vlxtest::layoutFaults(s)) ADD_FAILURE() << (load ? "load: " : "save: ") << fault;
+        EXPECT_TRUE(vlxtest::saveWindowShot(
+            s, std::string(VLX_SHOT_DIR) + (load ? "/file_selector_load.png" : "/file_selector_save.png")));
+        s->Destroy();
+        pump(20);
+    }
 }
 
 TEST_F(FileSelectorTest, EngineHookRunsTheDialog) {

@@ -27,6 +27,7 @@
 #include "qwxVSThost/vstpluginsgui.h"
 #include "tests/Vorlance/effect/FakePlug.h"
 #include "tests/qwxEditor/EditorRig.h"
+#include "tests/support/LayoutFaults.h"
 #include "tests/support/LogCapture.h"
 
 extern wxString g_resourceDirectory;
@@ -280,6 +281,7 @@ TEST_F(VstHostGui, ManagerDialogFlows) {
     ASSERT_GT(all, 3u);
     for (unsigned i = 0; i < all; ++i) EXPECT_FALSE(d.listPlugins->GetString(i).StartsWith("CRASHED - "));
     windowShot(&d, "vsthost_manager");
+    for (const std::string& fault : vlxtest::layoutFaults(&d)) ADD_FAILURE() << "manager: " << fault;
 
     d.textSearch->SetValue("gAIn");
     flush();
