@@ -177,6 +177,7 @@ TEST_F(VstHostGui, SliderPanelForAPlugInWithoutEditor) {
     EXPECT_EQ(proxy->paramSliders[1].display, "75%");
     EXPECT_EQ(proxy->paramSliders[1].control->m_sValuePrintf, "75%%");
     windowShot(proxy, "vsthost_sliders");
+    for (const std::string& fault : vlxtest::layoutFaults(proxy)) ADD_FAILURE() << "sliders: " << fault;
 
     // The close box, then the button again: a new window.
     proxy->Close();
