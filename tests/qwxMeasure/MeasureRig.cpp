@@ -87,6 +87,13 @@ void AnalyticModule::processSamples(qwxSafeStorage<float>* channels, int count, 
                     for (size_t j = 0; j < taps.size(); ++j) y += taps[j] * h[j];
                     break;
                 }
+                case Kind::RCPair: {
+                    float v = float(x);
+                    if (pair.secondActive) v = pair.second.inline_process_1st_denorm(v, c);
+                    if (pair.firstActive) v = pair.first.inline_process_1st_denorm(v, c);
+                    y = v;
+                    break;
+                }
                 case Kind::Peaking:
                     y = b[0] * x + b[1] * x1[c] + b[2] * x2[c] - a[1] * y1[c] - a[2] * y2[c];
                     x2[c] = x1[c];

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "filters/qwxcRCFilterPair.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "tests/support/BareEngine.h"
 
 namespace measuretest {
 
-enum class Kind { Identity, Inverter, Delay, Peaking, Cubic, Fir, Silent };
+enum class Kind { Identity, Inverter, Delay, Peaking, Cubic, Fir, Silent, RCPair };
 
 class AnalyticModule : public qwxcModuleCore<float, 0> {
 public:
@@ -41,6 +42,7 @@ public:
     Kind kind;
     double param;
     std::vector<float> taps;          // Fir
+    qwxcRCFilterPair<float, 0> pair;  // RCPair: set by the test, run as a tone stack runs it
     // A start-up thump added to every kind's output: thump e^(-t / thumpSeconds)
     // from the first sample processed, as a coupling capacitor charging from rest.
     double thump = 0, thumpSeconds = 0.25;

@@ -1,6 +1,7 @@
 // The measurements of the five pages against closed forms, on modules whose
 // response is known, and the silencing and locking of every run.
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "qwxMessage/qwxMessage.h"
 #include "qwxModeling/tweakMeasure.h"
 #include "qwxModeling/tweakMeasurePages.h"
+#include "tests/filters/Response.h"
 
 using namespace measuretest;
 using tweaktest::choose;
@@ -108,6 +110,51 @@ TEST(MeasureResponse, PeakingSectionWithinATenthOfADecibel) {
         const float top = float(sysDb(std::abs(rig.module.response(1000.0))));
         EXPECT_NEAR(page.graph->m_fYMax[0], top + 1.0f, 0.05);
         EXPECT_NEAR(page.graph->m_fYMin[0], top - 64.0f, 0.05);
+    }
+}
+
+// An RC pair run as the tone stacks run it (low pass, then high pass). The page
+// reads the sections' own response, the product of (b0 + b1 z^-1) / (1 - p z^-1)
+// from their coefficients, at every rate; at 96 kHz, where the sections follow
+// their networks over the whole band, also the networks the record describes:
+// H = g / (1 + 1 / (jw R1 C1)) / (1 + jw R2 C2).
+TEST(MeasureResponse, RcPairAgainstItsSectionsAndNetworksWithinHalfADecibel) {
+    const struct {
+        double hp, lp, gain;
+    } cases[] = {{100, -1, 1}, {-1, 5000, 2}, {300, 3000, 0.5}, {40, 12000, 1}};
+    for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.hp << "/" << c.lp << " Hz at " << rate);
+            Rig rig(Kind::RCPair, 0, rate);
+            GENFILTER_RC_PAIR_SET r;
+            qwxcRCFilterPair<float, 0>::getRCfromFreq(float(c.hp), float(c.lp), float(c.gain), &r);
+            qwxcRCFilterPair<float, 0>& pair = rig.module.pair;
+            pair.set(rate, &r);
+            ASSERT_EQ(pair.firstActive, c.hp > 0);
+            ASSERT_EQ(pair.secondActive, c.lp > 0);
+            TweakModuleFrequencyResponse page(nullptr, -1, "Frequency response");
+            page.set(&rig.module);
+            const DATA_HOLD& L = page.graph->m_data[0];
+            ASSERT_EQ(L.count, 4096);
+            double worstSections = 0, worstNetworks = 0;
+            for (int k = 0; k < 4096; ++k) {
+                const double hz = k * rate / 8192.0;
+                if (hz < 20.0 || hz > 20000.0) continue;
+                std::complex<double> sections = 1.0;
+                for (auto [f, active] : {std::pair(&pair.first, pair.firstActive), std::pair(&pair.second, pair.secondActive)})
+                    if (active) sections *= vlxtest::firstOrderResponse(f->firstB0, f->firstB1, f->firstPole, hz, rate);
+                const std::complex<double> jw(0.0, 2 * M_PI * hz);
+                std::complex<double> networks = double(float(r.gain));
+                if (c.hp > 0) networks /= 1.0 + 1.0 / (jw * double(float(r.R1)) * double(float(r.C1)));
+                if (c.lp > 0) networks /= 1.0 + jw * double(float(r.R2)) * double(float(r.C2));
+                worstSections = std::max(worstSections, std::fabs(L.values[k] - sysDb(std::abs(sections))));
+                worstNetworks = std::max(worstNetworks, std::fabs(L.values[k] - sysDb(std::abs(networks))));
+            }
+            EXPECT_LT(worstSections, 0.5);
+            if (rate == 96000.0f) {
+                EXPECT_LT(worstNetworks, 0.5);
+            }
+        }
     }
 }
 
