@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <wx/filefn.h>
+
 #include "qwxConvolver/qwxcFFTConvolver.h"
+#include "qwxConvolver/qwxcImpulseFile.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxStorage/qwxRecordFields.h"
@@ -77,17 +80,24 @@ public:
         if (conv && conv->radix != 9) drop();
         if (!conv) conv = Conv::createReverb(9);
         if (!conv) return;
-        usable = springNameUsable(record);
+        const bool nameUsable = springNameUsable(record);
+        const wxString folder = g_sharedDirectory + "/reverbs/";
+        // A missing impulse is told at the first preparation only (every board
+        // edit and rate change prepares again); once it is there it loads.
+        const bool missing =
+            nameUsable &&
+            !wxFileExists(folder + qwxImpulseNameFromField(record.fileName, int(sizeof record.fileName)));
+        usable = nameUsable && !(missing && missingTold);
         if (usable) {
-            conv->setup(rate, &record, g_sharedDirectory + "/reverbs/");
-        } else {
-            if (!complained)
-                TKLLOG(TKL_LOG_ERROR, "%s: the spring impulse name is not a file below reverbs/; reverb off",
-                       moduleId);
-            complained = true;
-            conv->active = false;
-            conv->silenceBuffers();
+            conv->setup(rate, &record, folder);
+            missingTold = missing;
+            return;
         }
+        if (!nameUsable && !complained)
+            TKLLOG(TKL_LOG_ERROR, "%s: the spring impulse name is not a file below reverbs/; reverb off", moduleId);
+        complained = complained || !nameUsable;
+        conv->active = false;
+        conv->silenceBuffers();
     }
 
     // The stored wet level s (0..10): wet gain 0.3^(2 (1 - s / 10)); on above 0.02.
@@ -104,6 +114,7 @@ public:
     Conv* conv = nullptr;
     bool usable = false;
     bool complained = false;
+    bool missingTold = false;
 };
 
 }  // namespace lumenemberon

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/dcmemory.h>
+#include <wx/msgdlg.h>
 
 #include "PageDrive.h"
 #include "TweakTestModule.h"
@@ -16,14 +17,25 @@
 #include "qwxModeling/tweakMeasure.h"
 #include "qwxModeling/tweakTubePages.h"
 #include "tests/Vorlance/ModuleHarness.h"
+#include "qwxMessage/qwxMessage.h"
+#include "tests/Vorlance/CabinetTestSupport.h"
+#include "tests/support/GuiTestMain.h"
 
 using namespace tweaktest;
 
 TEST(TweakModuleBoards, ProductModulesShowEveryPictureOnTheBoard) {
+    // The shipped data, as the set-up installs it: the spring-reverb amplifiers
+    // read their impulse from it.
+    cabtest::ShippedFolder data;
+    std::vector<std::string> boxes;
+    qwxMessageSetDialogRunner([&](wxMessageDialog& d) {
+        boxes.push_back(d.GetMessage().utf8_string());
+        return int(wxID_OK);
+    });
     // Boards of one column each up to more columns than the board is wide.
-    // (The spring-reverb amplifiers need the shared data folder's reverbs.)
     for (const char* name : {"amp_01", "amp_03", "pre_01", "amp_ostrelDrovan", "pre_ostrelDrovan",
-                             "amp_ostrelDrovanplus", "amp_ostrelZov", "amp_ostrelKarvex"}) {
+                             "amp_ostrelDrovanplus", "amp_ostrelZov", "amp_ostrelKarvex", "amp_ostrelLumen",
+                             "pre_ostrelLumen", "amp_ostrelEmberon", "pre_ostrelEmberon"}) {
         const std::string id = name;
         SCOPED_TRACE(id);
         vlxmod::Owner<float, 0> owner(44100);
@@ -61,6 +73,44 @@ TEST(TweakModuleBoards, ProductModulesShowEveryPictureOnTheBoard) {
         EXPECT_TRUE(shot.SaveFile(shotPath(std::string("tweak_board_") + id), wxBITMAP_TYPE_PNG));
         module->unprepare();
     }
+    vlxtest::flushGuiEvents();
+    EXPECT_EQ(boxes, std::vector<std::string>{}) << "a board asked for a message box";
+    qwxMessageSetDialogRunner(nullptr);
+}
+
+// Without its impulse file a spring-reverb amplifier says so once, however often
+// it is prepared again (every board edit prepares it), and plays on dry.
+TEST(TweakModuleBoards, MissingSpringImpulseIsToldOnce) {
+    cabtest::ScratchFolder empty;
+    std::vector<std::string> boxes;
+    qwxMessageSetDialogRunner([&](wxMessageDialog& d) {
+        boxes.push_back(d.GetMessage().utf8_string());
+        return int(wxID_OK);
+    });
+    vlxmod::Owner<float, 0> owner(44100);
+    auto module = vlxmod::create(owner, "amp_ostrelLumen");
+    ASSERT_TRUE(module);
+    for (int i = 0; i < 3; ++i) {
+        module->prepare();
+        module->unprepare();
+    }
+    vlxtest::flushGuiEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("reverbs/Amps/Lumen spring.ewav"), std::string::npos) << boxes[0];
+    // Dry and finite without it.
+    module->prepare();
+    for (double y : vlxmod::render(*module, vlxmod::guitar(owner.rate(), 0.2))) ASSERT_TRUE(std::isfinite(y));
+    module->unprepare();
+    // Once the file is there it is read, and a later loss is told again.
+    ASSERT_TRUE(empty.copy("reverbs/Amps/Lumen spring.ewav", "reverbs/Amps/Lumen spring.ewav"));
+    module->prepare();
+    module->unprepare();
+    ASSERT_TRUE(wxRemoveFile(g_sharedDirectory + "/reverbs/Amps/Lumen spring.ewav"));
+    module->prepare();
+    module->unprepare();
+    vlxtest::flushGuiEvents();
+    EXPECT_EQ(boxes.size(), 2u);
+    qwxMessageSetDialogRunner(nullptr);
 }
 
 namespace {
