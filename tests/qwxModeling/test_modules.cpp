@@ -56,6 +56,7 @@ TEST(TweakModuleBoards, ProductModulesShowEveryPictureOnTheBoard) {
                 EXPECT_FALSE(board.tweakRect(board.tweakList[a]).Intersects(board.tweakRect(board.tweakList[b])))
                     << id << ": " << board.tweakList[a].file << " and " << board.tweakList[b].file;
         const wxSize size = board.window()->GetClientSize();
+        for (const std::string& fault : layoutFaults(board.window())) ADD_FAILURE() << id << ": " << fault;
         // The whole board shows in the dialog, its margin included.
         EXPECT_GE(size.x, area.GetRight() + 1) << id;
         EXPECT_GE(size.y, area.GetBottom() + 1) << id;
