@@ -18,6 +18,7 @@
 #include "qwxEditor/chooseModuleDialog.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxEditor/qwxSplash.h"
+#include "tests/support/LayoutFaults.h"
 #include "tests/support/LogCapture.h"
 
 using namespace edtest;
@@ -258,16 +259,8 @@ TEST_F(Chooser, SevenCategoriesWithTheirModules) {
             flush();
         }
     }
-    // The chooser as shown: its client area drawn into a picture.
-    {
-        wxClientDC from(&d);
-        const wxSize s = d.GetClientSize();
-        wxBitmap pic(s.x, s.y);
-        wxMemoryDC to(pic);
-        to.Blit(0, 0, s.x, s.y, &from, 0, 0);
-        to.SelectObject(wxNullBitmap);
-        pic.ConvertToImage().SaveFile(wxString(VLX_SHOT_DIR) + "/chooser.png", wxBITMAP_TYPE_PNG);
-    }
+    // The chooser as shown.
+    EXPECT_TRUE(vlxtest::saveWindowShot(&d, std::string(VLX_SHOT_DIR) + "/chooser.png"));
     d.Hide();
     // "Select" answers the index in the full list.
     const int amp = engine->stock("tst_amp");

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/arrstr.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/utils.h>
 
@@ -84,15 +82,9 @@ bool saveWindowShot(wxWindow* window, const std::string& name) {
     }
     // Every page and dialog that is shown is also checked for its layout.
     for (const std::string& fault : layoutFaults(window)) ADD_FAILURE() << name << ": " << fault;
-    const wxSize size = window->GetClientSize();
-    wxBitmap shot(size.x, size.y, 24);
-    {
-        wxMemoryDC mem(shot);
-        wxClientDC dc(window);
-        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-    }
+    const bool saved = vlxtest::saveWindowShot(window, shotPath(name));
     window->Hide();
-    return shot.SaveFile(shotPath(name), wxBITMAP_TYPE_PNG);
+    return saved;
 }
 
 }  // namespace tweaktest

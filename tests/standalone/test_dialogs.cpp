@@ -8,8 +8,6 @@
 #include <vector>
 
 #include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 #include <wx/stattext.h>
@@ -137,18 +135,11 @@ TEST_F(AudioDialog, JackDeviceOffersChannelsAndPairs) {
         wxYield();
         wxMilliSleep(10);
     }
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-        wxClientDC screen(dialog);
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxImage image = shot.ConvertToImage();
     const std::string beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "audio_devices_dialog.png";
     EXPECT_GT(dialog->latency->m_iHandleWidth, 0) << "the fader's handle comes from the skin";
     for (const std::string& fault : vlxtest::layoutFaults(dialog)) ADD_FAILURE() << fault;
-    EXPECT_TRUE(image.SaveFile(beside, wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(vlxtest::saveWindowShot(dialog, beside));
+    const wxImage image(wxString::FromUTF8(beside), wxBITMAP_TYPE_PNG);
     int dark = 0;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x) dark += image.GetRed(x, y) < 100;
