@@ -14,6 +14,7 @@
 #include <wx/msgdlg.h>
 
 #include "../qwxModeling/PageDrive.h"
+#include "../qwxModeling/TweakTestModule.h"
 #include "MeasureRig.h"
 #include "plot/qwxGraph.h"
 #include "qwxMessage/qwxMessage.h"
@@ -151,6 +152,10 @@ TEST(MeasureResponse, RcPairAgainstItsSectionsAndNetworksWithinHalfADecibel) {
                 worstNetworks = std::max(worstNetworks, std::fabs(L.values[k] - sysDb(std::abs(networks))));
             }
             EXPECT_LT(worstSections, 0.5);
+            // One of them as the user sees it (the page's layout is checked with it).
+            if (rate == 48000.0f && c.hp == 300) {
+                EXPECT_TRUE(tweaktest::saveWindowShot(&page, "measure_rc_pair"));
+            }
             if (rate == 96000.0f) {
                 EXPECT_LT(worstNetworks, 0.5);
             }
