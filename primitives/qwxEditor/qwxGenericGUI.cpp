@@ -601,7 +601,7 @@ wxString qwxMessageDialog::FitLines(wxDC& dc, const wxString& text, int width) {
             while (fits < ends.size() && ends[fits] <= width) ++fits;
             size_t cut = fits;
             const size_t space = rest.find_last_of(' ', fits);
-            if (space != wxString::npos && space > 0 && space <= fits) cut = space;
+            if (space != wxString::npos && space > 0) cut = space;
             wxString head = rest.Left(cut);
             head.Trim(true);
             fitted += head + '\n';
