@@ -85,8 +85,7 @@ public:
         // A missing impulse is told at the first preparation only (every board
         // edit and rate change prepares again); once it is there it loads.
         const bool missing =
-            nameUsable &&
-            !wxFileExists(folder + qwxImpulseNameFromField(record.fileName, int(sizeof record.fileName)));
+            nameUsable && !wxFileExists(folder + qwxImpulseNameFromField(record.fileName, int(sizeof record.fileName)));
         usable = nameUsable && !(missing && missingTold);
         if (usable) {
             conv->setup(rate, &record, folder);

@@ -207,7 +207,8 @@ TEST_F(FileSelectorTest, LoadAndSaveFormsKeepTheirLayout) {
         qwxFileSelector* s = make(load, load ? "" : "Clean.wav");
         s->Show();
         pump(200);
-        for (const std::string& fault : vlxtest::layoutFaults(s)) ADD_FAILURE() << (load ? "load: " : "save: ") << fault;
+        for (const std::string& fault : vlxtest::layoutFaults(s))
+            ADD_FAILURE() << (load ? "load: " : "save: ") << fault;
         EXPECT_TRUE(vlxtest::saveWindowShot(
             s, std::string(VLX_SHOT_DIR) + (load ? "/file_selector_load.png" : "/file_selector_save.png")));
         s->Destroy();

@@ -142,7 +142,8 @@ TEST(MeasureResponse, RcPairAgainstItsSectionsAndNetworksWithinHalfADecibel) {
                 const double hz = k * rate / 8192.0;
                 if (hz < 20.0 || hz > 20000.0) continue;
                 std::complex<double> sections = 1.0;
-                for (auto [f, active] : {std::pair(&pair.first, pair.firstActive), std::pair(&pair.second, pair.secondActive)})
+                for (auto [f, active] :
+                     {std::pair(&pair.first, pair.firstActive), std::pair(&pair.second, pair.secondActive)})
                     if (active) sections *= vlxtest::firstOrderResponse(f->firstB0, f->firstB1, f->firstPole, hz, rate);
                 const std::complex<double> jw(0.0, 2 * M_PI * hz);
                 std::complex<double> networks = double(float(r.gain));

@@ -11,14 +11,14 @@
 
 #include "PageDrive.h"
 #include "TweakTestModule.h"
-#include "qwxBitmap/qwxBitmap.h"
 #include "filters/qwxcGenfilter.h"
+#include "qwxBitmap/qwxBitmap.h"
+#include "qwxMessage/qwxMessage.h"
 #include "qwxModeling/tweakCircuitPages.h"
 #include "qwxModeling/tweakMeasure.h"
 #include "qwxModeling/tweakTubePages.h"
-#include "tests/Vorlance/ModuleHarness.h"
-#include "qwxMessage/qwxMessage.h"
 #include "tests/Vorlance/CabinetTestSupport.h"
+#include "tests/Vorlance/ModuleHarness.h"
 #include "tests/support/GuiTestMain.h"
 
 using namespace tweaktest;
@@ -33,9 +33,9 @@ TEST(TweakModuleBoards, ProductModulesShowEveryPictureOnTheBoard) {
         return int(wxID_OK);
     });
     // Boards of one column each up to more columns than the board is wide.
-    for (const char* name : {"amp_01", "amp_03", "pre_01", "amp_ostrelDrovan", "pre_ostrelDrovan",
-                             "amp_ostrelDrovanplus", "amp_ostrelZov", "amp_ostrelKarvex", "amp_ostrelLumen",
-                             "pre_ostrelLumen", "amp_ostrelEmberon", "pre_ostrelEmberon"}) {
+    for (const char* name :
+         {"amp_01", "amp_03", "pre_01", "amp_ostrelDrovan", "pre_ostrelDrovan", "amp_ostrelDrovanplus", "amp_ostrelZov",
+          "amp_ostrelKarvex", "amp_ostrelLumen", "pre_ostrelLumen", "amp_ostrelEmberon", "pre_ostrelEmberon"}) {
         const std::string id = name;
         SCOPED_TRACE(id);
         vlxmod::Owner<float, 0> owner(44100);

@@ -1,8 +1,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
