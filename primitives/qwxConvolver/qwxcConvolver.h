@@ -43,6 +43,13 @@ public:
 
     // count samples of channel 0 or 1 in place; the same output as process() on each.
     void processBlock(T* s, int count, int channel) {
+        convolveTaps(s, count, channel);
+        if (length > 0) outputFilter.process_2nd_denorm_block(s, count, channel);
+    }
+
+    // The taps alone, without the output section: for owners that run the section
+    // in their own loop (outputFilter, second-order form, channel's own state).
+    void convolveTaps(T* s, int count, int channel) {
         const int n = length;
         if (n <= 0) {
             for (int i = 0; i < count; ++i) s[i] = T(0);
@@ -55,7 +62,6 @@ public:
             const int len = count < room ? count : room;
             for (int i = 0; i < len; ++i) h[w + i] = qwxFlush(s[i]);
             qwxDirectConvolve(h + w - (n - 1), impulse[channel], n, s, len);
-            for (int i = 0; i < len; ++i) s[i] = outputFilter.inline_process_2nd_denorm(s[i], channel);
             advance(h, w, len);
             s += len;
             count -= len;
