@@ -71,7 +71,7 @@ public:
     }
 
     // From this many taps on, those past the head run through the FFT.
-    enum { TAIL_FROM = 1024 };
+    enum { TAIL_FROM = 512 };
     typedef qwxcFFTConvolver<T, k, 9, 512> Tail;
     // The head's length with a tail: one partition.
     enum { SPLIT = Tail::HALF };

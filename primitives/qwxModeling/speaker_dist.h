@@ -192,17 +192,25 @@ public:
         if (count <= 0) return;
         Run r = run(c);
         typename Run::Pair u{}, y{}, v{}, e{};
-        auto stages = [&](int i, bool all) {
-            if (all || (i >= 4)) s[i - 4] = after(r.wayDown(e));
-            if (all || (i >= 3 && i - 3 < count)) e = r.bendB(v);
-            if (all || (i >= 2 && i - 2 < count)) v = r.integrate(y);
-            if (all || (i >= 1 && i - 1 < count)) y = r.bendA(u);
-            if (all || i < count) u = r.wayUp(before(s[i]));
+        // The first and last four passes, where some parts have no sample yet or
+        // any more.
+        auto edge = [&](int i) {
+            if (i >= 4) s[i - 4] = after(r.wayDown(e));
+            if (i >= 3 && i - 3 < count) e = r.bendB(v);
+            if (i >= 2 && i - 2 < count) v = r.integrate(y);
+            if (i >= 1 && i - 1 < count) y = r.bendA(u);
+            if (i < count) u = r.wayUp(before(s[i]));
         };
         int i = 0;
-        for (; i < 4; ++i) stages(i, false);
-        for (; i < count; ++i) stages(i, true);
-        for (; i < count + 4; ++i) stages(i, false);
+        for (; i < 4; ++i) edge(i);
+        for (; i < count; ++i) {
+            s[i - 4] = after(r.wayDown(e));
+            e = r.bendB(v);
+            v = r.integrate(y);
+            y = r.bendA(u);
+            u = r.wayUp(before(s[i]));
+        }
+        for (; i < count + 4; ++i) edge(i);
         put(r, c);
     }
 
