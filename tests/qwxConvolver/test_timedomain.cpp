@@ -8,6 +8,7 @@
 #include "ConvTestSupport.h"
 #include "qwxConvolver/qwxcConvolver.h"
 #include "qwxStorage/qwxLevel.h"
+#include "tests/support/AllocGuard.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Precisions.h"
 
@@ -208,7 +209,8 @@ TYPED_TEST(TimeDomain, BlocksOfAnySplitMatchPerSample) {
 }
 
 // A stereo impulse long enough for the FFT tail: each channel gets its own
-// taps, head and tail, against the direct sum of that channel's taps.
+// taps, head and tail, against the direct sum of that channel's taps, and
+// streaming allocates nothing.
 TYPED_TEST(TimeDomain, StereoTailKeepsItsChannels) {
     using C = typename TD<TypeParam>::C;
     const int length = 3000;
@@ -229,7 +231,9 @@ TYPED_TEST(TimeDomain, StereoTailKeepsItsChannels) {
         qwxcGenfilter<TypeParam, sizeof(TypeParam) == 8 ? 1 : 0> shelf;
         shelf.setupLS(TypeParam(44100), TypeParam(450), TypeParam(0), TypeParam(0.7f));
         std::vector<TypeParam> y(x.begin(), x.end());
+        vlxtest::AllocGuard guard;
         c->processBlock(y.data(), int(y.size()), ch);
+        EXPECT_EQ(guard.allocations(), 0);
         double err = 0, bound = 0;
         for (double v : h) bound += std::fabs(v);
         for (size_t n = 0; n < x.size(); ++n)
