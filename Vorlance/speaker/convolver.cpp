@@ -204,20 +204,39 @@ void convolver<T, k>::returnToFullRate(T* s, int m, int n, int c) {
     for (int i = 0; i < n; ++i) s[i] = hb.process(s[i], c);
 }
 
+// At the full rate the impulse's output section joins the break-up stage and the
+// shelves in one loop: their recursions then overlap instead of running in turn.
 template <typename T, int k>
 void convolver<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
     if (count <= 0) return;
+    const bool taps = impulse && impulse->length > 0;
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
-        const int m = halfRate ? this->sampleDown2(s, count, c) : count;
-        if (impulse && impulse->length > 0) impulse->processBlock(s, m, c);
-        if (halfRate) returnToFullRate(s, m, count, c);
-        for (int i = 0; i < count; ++i) {
-            T x = dist.process(qwxFlush(s[i]), c);
-            x = bassShelf.inline_process_1st_denorm(x, c);
-            s[i] = trebleShelf.inline_process_1st_denorm(x, c);
+        if (halfRate) {
+            const int m = this->sampleDown2(s, count, c);
+            if (taps) impulse->processBlock(s, m, c);
+            returnToFullRate(s, m, count, c);
+            shapeBlock(s, count, c, nullptr);
+        } else {
+            if (taps) impulse->convolveTaps(s, count, c);
+            shapeBlock(s, count, c, taps ? &impulse->outputFilter : nullptr);
         }
+    }
+}
+
+template <typename T, int k>
+void convolver<T, k>::shapeBlock(T* s, int count, int c, qwxcGenfilter<T, k>* output) {
+    auto shelves = [&](T x) {
+        x = bassShelf.inline_process_1st_denorm(x, c);
+        return trebleShelf.inline_process_1st_denorm(x, c);
+    };
+    if (output) {
+        typename qwxcGenfilter<T, k>::Section o = output->section(c);
+        dist.processBlock(s, count, c, [&](T x) { return qwxFlush(o(x)); }, shelves);
+        output->put(o, c);
+    } else {
+        dist.processBlock(s, count, c, [](T x) { return qwxFlush(x); }, shelves);
     }
 }
 

@@ -94,6 +94,8 @@ public:
 
 private:
     void returnToFullRate(T* s, int m, int n, int c);
+    // The impulse's output section (when given), the break-up stage and the shelves.
+    void shapeBlock(T* s, int count, int c, qwxcGenfilter<T, k>* output);
 };
 
 void convolver_register(qwxModuleCoreList& registry);

@@ -224,7 +224,7 @@ void BM_Taps(benchmark::State& state) {
 }
 
 void cases(benchmark::internal::Benchmark* b) {
-    for (int taps : {1000, 10000, 144000})
+    for (int taps : {1000, 4800, 10000, 144000})
         for (int block : {32, 64, 96, 128, 256, 512, 1024}) b->Args({taps, block});
 }
 

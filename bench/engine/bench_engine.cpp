@@ -5,7 +5,9 @@
 //   same channels ("x_copy_loop") and against std::copy of them ("x_std_copy");
 // - the engine's cost per host sample against real time at 48 kHz ("x_realtime");
 // - the longest block while another thread prepares eight modules, against the
-//   block's period and the median block ("longest_vs_period", "longest_vs_median").
+//   block's period and the median block ("longest_vs_period", "longest_vs_median");
+// - a block while the skip counter is raised, against a processed block and the
+//   period ("skipped_vs_block", "skipped_vs_period").
 // Inputs are made before the timed loops.
 #include <benchmark/benchmark.h>
 
@@ -249,6 +251,41 @@ void BM_LockWhilePreparing(benchmark::State& state) {
     state.counters["preparations"] = double(walks.load());
 }
 
+// A block while the skip counter is raised, against a processed block of the
+// same chain in the same iterations ("skipped_vs_block") and against the block's
+// period ("skipped_vs_period"): what every block costs while a module prepares.
+template <typename T, int k>
+void BM_SkippedBlock(benchmark::State& state) {
+    const int block = int(state.range(0));
+    BenchEngine<T, k> engine;
+    fill(engine, 8, 0);
+    engine.settle(block);
+    const Input input(size_t(block) * 64);
+    std::vector<float> outL(static_cast<size_t>(block)), outR(static_cast<size_t>(block));
+    double skipped = 0, processed = 0, longest = 0;
+    size_t at = 0;
+    for (auto _ : state) {
+        float* in[2] = {const_cast<float*>(input.left.data()) + at, const_cast<float*>(input.right.data()) + at};
+        float* out[2] = {outL.data(), outR.data()};
+        at = (at + size_t(block)) % (input.left.size() - size_t(block));
+        engine.doSkipProcessing(false, false);
+        const auto t0 = Clock::now();
+        engine.processReplacing32bit(in, out, block);
+        const auto t1 = Clock::now();
+        engine.dontSkipProcessing();
+        engine.processReplacing32bit(in, out, block);
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(outL.data());
+        skipped += seconds(t0, t1);
+        processed += seconds(t1, t2);
+        longest = std::max(longest, seconds(t0, t1));
+    }
+    const double period = block / kRate;
+    state.counters["skipped_vs_block"] = skipped / processed;
+    state.counters["skipped_vs_period"] = skipped / double(state.iterations()) / period;
+    state.counters["longest_skipped_vs_period"] = longest / period;
+}
+
 void blockArgs(benchmark::internal::Benchmark* b) {
     for (int modules : {0, 4, 16})
         for (int block : {32, 64, 256, 1024}) b->Args({modules, block});
@@ -258,6 +295,8 @@ BENCHMARK(BM_MixDownRateChange)->Arg(64)->Arg(256)->UseManualTime();
 BENCHMARK(BM_RealTimeOverhead)->Arg(64)->Arg(256)->UseManualTime();
 BENCHMARK_TEMPLATE(BM_Block, float, 0)->Apply(blockArgs);
 BENCHMARK_TEMPLATE(BM_Block, double, 1)->Apply(blockArgs);
+BENCHMARK_TEMPLATE(BM_SkippedBlock, float, 0)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_SkippedBlock, double, 1)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_LockWhilePreparing, float, 0)->Arg(256)->Iterations(6000);
 BENCHMARK_TEMPLATE(BM_LockWhilePreparing, double, 1)->Arg(256)->Iterations(6000);
 

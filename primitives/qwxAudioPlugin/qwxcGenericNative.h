@@ -289,6 +289,9 @@ public:
     T getChainHeaderLevelDb(bool input);
     int upsampleInternalData(int samples);
     int downsampleInternalData(int samples);
+    // The downsampler's state of the first count channels is (or is put to) all
+    // zeros, so that zeros through it stay zeros and leave it so.
+    bool downsamplerAtRest(int count);
     void fillDenormalNoise(int count);
     // Reads the utility key pairs from the key file (option "utility key file", or
     // "utility_keys.txt" in the shared data folder).
@@ -385,6 +388,9 @@ protected:
     std::atomic<int> preparedBlock{0};
     std::atomic<unsigned long> audioThreadId{QWX_NO_AUDIO_THREAD};
     T upsampleHistory[2] = {0, 0};
+    // Per channel buffer, how many leading samples may be other than 0: past them
+    // the buffer is all zeros, so a skipped block clears no more than these.
+    int32_t writtenSamples[2] = {0, 0};
     std::minstd_rand noiseGenerator;  // private, so the host's rand() is never reseeded
     std::atomic<int> skipProcessingCount{0};
     std::atomic<bool> fastRamp{false};

@@ -415,15 +415,27 @@ void qwxcGenericNative<T, k>::runBlock(int samples, int count, const Io& io) {
 
     if (skip) {
         for (int c = 0; c < count; ++c) io.load(c, ch[c], nullptr, samples);
+        // The input still passes the upsampler, whose state carries on; then the
+        // buffers are silence over their whole capacity, of which only the part
+        // ever written needs clearing.
         upsampleInternalData(samples);
-        for (int c = 0; c < count; ++c)
-            std::memset(static_cast<void*>(ch[c]), 0, sizeof(T) * size_t(channelBuffers[c].capacity()));
+        for (int c = 0; c < count; ++c) {
+            const int used = std::min(std::max(int(writtenSamples[c]), n), channelBuffers[c].capacity());
+            std::memset(static_cast<void*>(ch[c]), 0, sizeof(T) * size_t(used));
+            writtenSamples[c] = n;
+        }
         inputFadeLevel = T(0);
         outputRampLevel = rampFromZero ? T(0) : T(-1);
-        downsampleInternalData(samples);
+        // Once the downsampler has rung out, silence through it is silence.
+        if (downsamplerAtRest(count))
+            for (int c = 0; c < count; ++c) writtenSamples[c] = 0;
+        else
+            downsampleInternalData(samples);
         for (int c = 0; c < count; ++c) io.store(c, ch[c], samples);
         return;
     }
+    // Modules may write both channels whatever the count.
+    for (int c = 0; c < 2; ++c) writtenSamples[c] = std::max(int(writtenSamples[c]), n);
 
     // A tiny fixed noise keeps recursive filters out of denormal numbers; the
     // table is sized with the buffers, never here.
@@ -731,6 +743,25 @@ int qwxcGenericNative<T, k>::upsampleInternalData(int samples) {
     }
 }
 
+// A state this small moves no output sample (they are floats) by as much as the
+// smallest float, whatever follows: it is put to rest.
+template <typename T, int k>
+bool qwxcGenericNative<T, k>::downsamplerAtRest(int count) {
+    if constexpr (k != 1) {
+        return true;
+    } else {
+        const double small = 1e-45;
+        for (const but8pole025& f : downsampleFilters)
+            for (int c = 0; c < count; ++c)
+                for (int i = 0; i < 9; ++i)
+                    if (!(std::fabs(f.inputs[c][i]) < small && std::fabs(f.outputs[c][i]) < small)) return false;
+        for (but8pole025& f : downsampleFilters)
+            for (int c = 0; c < count; ++c)
+                for (int i = 0; i < 9; ++i) f.inputs[c][i] = f.outputs[c][i] = 0.0;
+        return true;
+    }
+}
+
 template <typename T, int k>
 int qwxcGenericNative<T, k>::downsampleInternalData(int samples) {
     if constexpr (k != 1) {
@@ -851,6 +882,7 @@ void qwxcGenericNative<T, k>::OnStartStream() {
     template void qwxcGenericNative<T, K>::limit(int, T, T*, T*);                                            \
     template int qwxcGenericNative<T, K>::upsampleInternalData(int);                                         \
     template int qwxcGenericNative<T, K>::downsampleInternalData(int);                                       \
+    template bool qwxcGenericNative<T, K>::downsamplerAtRest(int);                                           \
     template bool qwxcGenericNative<T, K>::prepareProcessing();                                              \
     template bool qwxcGenericNative<T, K>::unprepareProcessing();                                            \
     template bool qwxcGenericNative<T, K>::OnPrepareProcessing();                                            \

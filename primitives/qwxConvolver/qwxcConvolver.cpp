@@ -17,8 +17,9 @@ qwxcConvolver<T, k>::qwxcConvolver(const wxString& path, int maxLength, float ra
     TKL_SCOPE("qwxcConvolver::qwxcConvolver");
     impulse[0] = impulse[1] = nullptr;
     history[0] = history[1] = nullptr;
-    length = 0;
+    length = directLength = 0;
     writePos[0] = writePos[1] = 0;
+    tailFill[0] = tailFill[1] = 0;
 
     // Boxes asked for while loading are posted: the owner holds the engine lock.
     qwxPostMessagesHere post;
@@ -70,6 +71,33 @@ void qwxcConvolver<T, k>::releaseArrays() {
     delete[] impulse[1];
     impulse[0] = impulse[1] = nullptr;
     history[0] = history[1] = nullptr;
+    tail.reset();
+    tailFill[0] = tailFill[1] = 0;
+}
+
+template <typename T, int k>
+void qwxcConvolver<T, k>::setUpTail() {
+    directLength = length;
+    if (length < TAIL_FROM) return;
+    std::unique_ptr<Tail> t(new (std::nothrow) Tail);
+    if (!t) return;
+    // The taps in time order from SPLIT on.
+    const int count = length - SPLIT;
+    std::unique_ptr<T[]> taps[2];
+    for (int c = 0; c < 2; ++c) {
+        taps[c].reset(new (std::nothrow) T[size_t(count)]);
+        if (!taps[c]) return;
+        for (int j = 0; j < count; ++j) taps[c][j] = impulse[c][length - 1 - SPLIT - j];
+    }
+    if (!t->prepareTaps(taps[0].get(), taps[1].get(), count)) return;
+    for (int c = 0; c < 2; ++c) {
+        tailFill[c] = 0;
+        if (!tailBuffers[c].enlarge(5 * SPLIT)) return;
+        std::memset(static_cast<void*>(tailBuffers[c].data()), 0, sizeof(T) * size_t(5 * SPLIT));
+    }
+    TKLLOG(TKL_LOG_VERBOSE, "%d taps direct, %d through the FFT", int(SPLIT), count);
+    tail = std::move(t);
+    directLength = SPLIT;
 }
 
 template <typename T, int k>
@@ -77,7 +105,7 @@ void qwxcConvolver<T, k>::set(T* samples, int frames, int channels, float fileRa
                               float levelDb) {
     TKL_SCOPE("qwxcConvolver::set");
     releaseArrays();
-    length = 0;
+    length = directLength = 0;
     writePos[0] = writePos[1] = 0;
     outputFilter.setupLS(T(rate), T(450), T(0), T(0.7f));
     for (int c = 0; c < 2; ++c) outputFilter.x1[c] = outputFilter.x2[c] = outputFilter.y1[c] = outputFilter.y2[c] = 0;
@@ -149,23 +177,24 @@ void qwxcConvolver<T, k>::set(T* samples, int frames, int channels, float fileRa
     }
 
     if (n > 0) {
-        for (int c = 0; c < 2; ++c) {
-            impulse[c] = new (std::nothrow) T[size_t(n)];
-            history[c] = new (std::nothrow) T[size_t(n - 1 + CHUNK + QWX_DIRECT_CONVOLVE_SLACK)];
-        }
-        if (impulse[0] && impulse[1] && history[0] && history[1]) {
+        for (int c = 0; c < 2; ++c) impulse[c] = new (std::nothrow) T[size_t(n)];
+        if (impulse[0] && impulse[1]) {
             for (int j = 0; j < n; ++j) {
                 impulse[0][j] = qwxFlush(ra[n - 1 - j]);
                 impulse[1][j] = qwxFlush(rb[n - 1 - j]);
             }
-            for (int c = 0; c < 2; ++c) {
-                std::memset(static_cast<void*>(history[c]), 0,
-                            sizeof(T) * size_t(n - 1 + CHUNK + QWX_DIRECT_CONVOLVE_SLACK));
-                writePos[c] = n - 1;
-            }
             length = n;
-        } else {
+            setUpTail();
+            const size_t window = size_t(directLength - 1 + CHUNK + QWX_DIRECT_CONVOLVE_SLACK);
+            for (int c = 0; c < 2; ++c) {
+                history[c] = new (std::nothrow) T[window];
+                if (history[c]) std::memset(static_cast<void*>(history[c]), 0, sizeof(T) * window);
+                writePos[c] = directLength - 1;
+            }
+        }
+        if (!impulse[0] || !impulse[1] || !history[0] || !history[1]) {
             releaseArrays();
+            length = directLength = 0;
         }
     }
     delete[] ra;

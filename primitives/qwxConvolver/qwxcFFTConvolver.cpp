@@ -296,6 +296,38 @@ void qwxcFFTConvolver<T, k, L, N>::prepare(const T* samples, int& frames, int ch
     }
 }
 
+template <typename T, int k, int L, int N>
+bool qwxcFFTConvolver<T, k, L, N>::prepareTaps(const T* left, const T* right, int count) {
+    dropImpulse();
+    if (!left || !right || count <= 0 || !fft || !fft->ok() || !frameScratch.enlarge(N)) return false;
+    const int P = (count + HALF - 1) / HALF;
+    for (int c = 0; c < 2; ++c) {
+        if (!impulseSpectra[c].enlarge(P * N) || !inputSpectra[c].enlarge(P * N)) {
+            dropImpulse();
+            return false;
+        }
+    }
+    const T scale = T(1) / T(N);
+    T* frame = frameScratch.data();
+    for (int c = 0; c < 2; ++c) {
+        const T* taps = c == 0 ? left : right;
+        for (int p = 0; p < P; ++p) {
+            T* slot = impulseSpectra[c].data() + size_t(p) * N;
+            T* history = inputSpectra[c].data() + size_t(p) * N;
+            zero(history, sizeof(T) * N);
+            for (int i = 0; i < N; ++i) {
+                const int at = p * HALF + i;
+                frame[i] = i < HALF && at < count ? taps[at] * scale : T(0);
+            }
+            fft->forward(frame, slot);
+            impulseList[c].push_back(slot);
+            inputList[c].push_back(history);
+        }
+    }
+    partitionCount = P;
+    return true;
+}
+
 // ---------------------------------------------------------------- streaming
 
 template <typename T, int k, int L, int N>

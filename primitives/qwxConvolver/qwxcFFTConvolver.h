@@ -69,6 +69,10 @@ public:
     void silenceBuffers() override;
 
     void processWet(T* block, int count, int channel, int channelCount);
+    // The partitions of plain taps in time order, scaled only for the unscaled
+    // inverse transform, and empty delay lines, for an owner that streams through
+    // addStreamChunk and compose itself. False, with nothing prepared, without memory.
+    bool prepareTaps(const T* left, const T* right, int count);
     void addStreamChunk(const T* source, int channel, int count);
     void compose(T* output, int channel);
     void prepare(const T* samples, int& frames, int channels, float fileRate, float rate);

@@ -4,6 +4,7 @@
 // twice its rate inside and gives one sample per input sample.
 #pragma once
 
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -27,6 +28,8 @@ static_assert(std::is_trivially_copyable<SPEAKER_DIST_SET>::value, "SPEAKER_DIST
 template <typename T, int k>
 class speaker_dist : public qwxcLutTransferFunction<T, k> {
 public:
+    enum { LUT_BINS = 2048 };
+
     speaker_dist() {}
     virtual ~speaker_dist() {}
     speaker_dist(const speaker_dist&) = delete;
@@ -38,20 +41,181 @@ public:
 
     T transferFunction(T x) override;
 
-    inline T process(T x, int c) {
-        const T m = (previousInput[c] + x) * T(0.5);
-        previousInput[c] = x;
-        const T s1 = upFilter.inline_process_2nd_denorm(m, c);
-        const T s2 = upFilter.inline_process_2nd_denorm(x, c);
-        const T e1 = stress(s1, c);
-        const T e2 = stress(s2, c);
-        const T f1 = downFilter.inline_process_2nd_denorm(e1, c);
-        const T f2 = downFilter.inline_process_2nd_denorm(e2, c);
-        return (f1 + f2) * T(0.5);
+    // One channel's state and the constants of both stages in locals, so that a
+    // loop over a block keeps them in registers (the members may alias the
+    // samples); put() writes the state back. The integrators and high-pass
+    // sections of the two stages are flushed in put() only: what a flush takes
+    // away is below the smallest normal number, so leaving it until then changes
+    // the output by no more than that.
+    struct Run {
+        typedef typename qwxcGenfilter<T, k>::Section Section;
+        // One table (both start at 0): its row, reciprocal step and slope past the end.
+        struct Curve {
+            const T* p;
+            T invStep, upperSlope;
+            // The table's interpolated lookup for a magnitude: only NaN lies below
+            // the table, and it stays NaN past the end as well.
+            inline T operator()(T x) const {
+                const T u = x * invStep;
+                if (!(u < T(LUT_BINS - 1))) return p[LUT_BINS - 1] + (u - T(LUT_BINS - 1)) * upperSlope;
+                const int i = int(u);
+                const T a = p[i];
+                return a + (u - T(i)) * (p[i + 1] - a);
+            }
+        };
+        // The Diffint's first-order high-pass section, stepped as
+        // qwxcGenfilter::inline_process_1st_denorm steps it, flushed in put().
+        struct HighPass {
+            T b0, b1, pole, x1, y1;
+            inline T operator()(T x) {
+                const T y = b0 * x + b1 * x1 + pole * y1;
+                x1 = x;
+                y1 = y;
+                return y;
+            }
+        };
+
+        T previous;
+        Section up, down;
+        Curve curveA, curveB;
+        HighPass highPassA, highPassB;
+        T rateUpA, leakA, lastA, accumulatorA;
+        T rateUpB, rateDownB, leakB, lastB, accumulatorB;
+
+        // The two sub-samples of one sample between two parts of the stage.
+        struct Pair {
+            T first, second;
+        };
+
+        // One sample through the five parts in turn.
+        inline T operator()(T x) { return wayDown(bendB(integrate(bendA(wayUp(x))))); }
+
+        // The doubled rate: the mean with the last input, then the input, through
+        // the up filter.
+        inline Pair wayUp(T x) {
+            const T m = (previous + x) * T(0.5);
+            previous = x;
+            const T s1 = up(m);
+            return {s1, up(x)};
+        }
+
+        // Differentiate and bend by curve A. The curves are odd: a table holds the
+        // positive half, and the sign is put back by bits, since the sign of a
+        // derivative is no branch to predict.
+        inline Pair bendA(Pair s) {
+            const T d1 = (s.first - lastA) * rateUpA;
+            const T d2 = (s.second - s.first) * rateUpA;
+            lastA = s.second;
+            return {std::copysign(curveA(std::fabs(d1)), d1), std::copysign(curveA(std::fabs(d2)), d2)};
+        }
+
+        // Integrate, high-pass, integrate, high-pass; r and 1/r keep the curves
+        // rate-independent.
+        inline T integrate(T y) {
+            accumulatorA = (accumulatorA + y) * leakA;
+            const T h = highPassA(accumulatorA);
+            accumulatorB = (accumulatorB + h * rateDownB) * leakB;
+            return highPassB(accumulatorB) * rateDownB;
+        }
+        inline Pair integrate(Pair y) {
+            const T v1 = integrate(y.first);
+            return {v1, integrate(y.second)};
+        }
+
+        // Bend by curve B and differentiate.
+        inline Pair bendB(Pair v) {
+            const T z1 = std::copysign(curveB(std::fabs(v.first)), v.first);
+            const T z2 = std::copysign(curveB(std::fabs(v.second)), v.second);
+            const T e1 = (z1 - lastB) * rateUpB;
+            lastB = z2;
+            return {e1, (z2 - z1) * rateUpB};
+        }
+
+        inline T wayDown(Pair e) {
+            const T f1 = down(e.first);
+            const T f2 = down(e.second);
+            return (f1 + f2) * T(0.5);
+        }
+    };
+
+    Run run(int c) const {
+        return {previousInput[c],
+                upFilter.section(c),
+                downFilter.section(c),
+                curve(lutA),
+                curve(lutB),
+                highPass(stageA, c),
+                highPass(stageB, c),
+                stageA.rateUp,
+                stageA.fastLeak,
+                stageA.lastInput[c],
+                stageA.accumulator[c],
+                stageB.rateUp,
+                stageB.rateDown,
+                stageB.fastLeak,
+                stageB.lastInput[c],
+                stageB.accumulator[c]};
     }
 
-    qwxcAutoLut<2048, 1, T, k> lutA;
-    qwxcAutoLut<2048, 1, T, k> lutB;
+    void put(const Run& r, int c) {
+        previousInput[c] = r.previous;
+        upFilter.put(r.up, c);
+        downFilter.put(r.down, c);
+        stageA.highPass.x1[c] = r.highPassA.x1;
+        stageA.highPass.y1[c] = qwxFlush(r.highPassA.y1);
+        stageB.highPass.x1[c] = r.highPassB.x1;
+        stageB.highPass.y1[c] = qwxFlush(r.highPassB.y1);
+        stageA.lastInput[c] = r.lastA;
+        stageA.accumulator[c] = qwxFlush(r.accumulatorA);
+        stageB.lastInput[c] = r.lastB;
+        stageB.accumulator[c] = qwxFlush(r.accumulatorB);
+    }
+
+    inline T process(T x, int c) {
+        Run r = run(c);
+        const T y = r(x);
+        put(r, c);
+        return y;
+    }
+
+    // count samples of channel c in place; the same output as process() on each.
+    void processBlock(T* s, int count, int c) {
+        processBlock(s, count, c, [](T x) { return x; }, [](T y) { return y; });
+    }
+
+    // The same with the owner's steps around the stage: s[i] = after(stage(before(s[i]))).
+    // The five parts of the stage work on five successive samples in one pass,
+    // the last part on the oldest, so that their recursions and lookups, which do
+    // not wait on each other, overlap; each sample still passes the parts in turn.
+    template <class Before, class After>
+    void processBlock(T* s, int count, int c, Before before, After after) {
+        if (count <= 0) return;
+        Run r = run(c);
+        typename Run::Pair u{}, y{}, v{}, e{};
+        // The first and last four passes, where some parts have no sample yet or
+        // any more.
+        auto edge = [&](int i) {
+            if (i >= 4) s[i - 4] = after(r.wayDown(e));
+            if (i >= 3 && i - 3 < count) e = r.bendB(v);
+            if (i >= 2 && i - 2 < count) v = r.integrate(y);
+            if (i >= 1 && i - 1 < count) y = r.bendA(u);
+            if (i < count) u = r.wayUp(before(s[i]));
+        };
+        int i = 0;
+        for (; i < 4; ++i) edge(i);
+        for (; i < count; ++i) {
+            s[i - 4] = after(r.wayDown(e));
+            e = r.bendB(v);
+            v = r.integrate(y);
+            y = r.bendA(u);
+            u = r.wayUp(before(s[i]));
+        }
+        for (; i < count + 4; ++i) edge(i);
+        put(r, c);
+    }
+
+    qwxcAutoLut<LUT_BINS, 1, T, k> lutA;
+    qwxcAutoLut<LUT_BINS, 1, T, k> lutB;
     bool logCurve = false;
     bool linear = true;
     T curveGain = 0;
@@ -63,25 +227,12 @@ public:
     qwxcGenfilter<T, k> downFilter;
 
 private:
-    static inline T sign(T v) { return v > T(0) ? T(1) : T(-1); }
-    static inline T magnitude(T v) { return v < T(0) ? -v : v; }
-
-    // Differentiate, bend by curve A, integrate, high-pass, integrate, high-pass,
-    // bend by curve B, differentiate; r and 1/r keep the curves rate-independent.
-    inline T stress(T s, int c) {
-        const T r = stageA.rateUp;
-        const T d = (s - stageA.lastInput[c]) * r;
-        stageA.lastInput[c] = s;
-        const T y = sign(d) * lutA.lookupUpValue(magnitude(d), 0);
-        stageA.accumulator[c] = qwxFlush((stageA.accumulator[c] + y) * stageA.fastLeak);
-        const T h = stageA.highPass.inline_process_1st_denorm(stageA.accumulator[c], c);
-        stageB.accumulator[c] = qwxFlush((stageB.accumulator[c] + h * stageB.rateDown) * stageB.fastLeak);
-        const T g = stageB.highPass.inline_process_1st_denorm(stageB.accumulator[c], c);
-        const T v = g * stageB.rateDown;
-        const T z = sign(v) * lutB.lookupUpValue(magnitude(v), 0);
-        const T out = (z - stageB.lastInput[c]) * stageB.rateUp;
-        stageB.lastInput[c] = z;
-        return out;
+    static typename Run::Curve curve(const qwxcAutoLut<LUT_BINS, 1, T, k>& lut) {
+        return {lut.rowPointers[0], lut.invStep, lut.upperSlope};
+    }
+    static typename Run::HighPass highPass(const qwxcDiffint<T, k>& stage, int c) {
+        const qwxcGenfilter<T, k>& f = stage.highPass;
+        return {f.firstB0, f.firstB1, f.firstPole, f.x1[c], f.y1[c]};
     }
 
     void setupFilters(T rate);

@@ -8,6 +8,7 @@
 #include "ConvTestSupport.h"
 #include "qwxConvolver/qwxcConvolver.h"
 #include "qwxStorage/qwxLevel.h"
+#include "tests/support/AllocGuard.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Precisions.h"
 
@@ -49,7 +50,8 @@ std::unique_ptr<C> emptyConvolver() {
 
 TYPED_TEST(TimeDomain, MatchesDirectConvolution) {
     using C = typename TD<TypeParam>::C;
-    const int lengths[] = {1, 255, 256, 257, 10000, 132300};
+    // From TAIL_FROM taps on, all but the head run through the FFT.
+    const int lengths[] = {1, 255, 256, 257, 1023, 1024, 4800, 10000, 132300};
     for (int length : lengths) {
         std::vector<double> h = noise(length, 21);
         for (int i = 0; i < length; ++i) h[size_t(i)] *= std::exp(-4.0 * double(i) / double(length));
@@ -59,6 +61,7 @@ TYPED_TEST(TimeDomain, MatchesDirectConvolution) {
         auto c = emptyConvolver<C>();
         c->set(s.data(), length, 1, 44100.0f, 44100.0f, 0, -48.0f);
         ASSERT_EQ(c->length, length);
+        EXPECT_EQ(c->directLength < length, length >= C::TAIL_FROM) << length;
         const std::vector<double> t0 = taps(*c, 0);
 
         const int outputs = length > 20000 ? 3000 : length + 2000;
@@ -182,7 +185,7 @@ TEST(TimeDomainFiles, LoadsFromFileAndHonoursTheEncodingRule) {
 // Blocks of any length, across the window's wrap, give per-sample output bit for bit.
 TYPED_TEST(TimeDomain, BlocksOfAnySplitMatchPerSample) {
     using C = typename TD<TypeParam>::C;
-    for (int length : {1, 7, 139, 2000}) {
+    for (int length : {1, 7, 139, 2000, 4800}) {
         std::vector<double> h = noise(length, 3);
         h[0] = 0.9;
         std::vector<TypeParam> s(h.begin(), h.end()), s2(s);
@@ -202,5 +205,40 @@ TYPED_TEST(TimeDomain, BlocksOfAnySplitMatchPerSample) {
             const TypeParam want = one->process(TypeParam(x[i]), 0);
             ASSERT_EQ(y[i], want) << "length " << length << ", sample " << i;
         }
+    }
+}
+
+// A stereo impulse long enough for the FFT tail: each channel gets its own
+// taps, head and tail, against the direct sum of that channel's taps, and
+// streaming allocates nothing.
+TYPED_TEST(TimeDomain, StereoTailKeepsItsChannels) {
+    using C = typename TD<TypeParam>::C;
+    const int length = 3000;
+    const std::vector<double> l = noise(length, 4), r = noise(length, 5);
+    std::vector<TypeParam> s;
+    for (int i = 0; i < length; ++i) {
+        s.push_back(TypeParam(l[size_t(i)]));
+        s.push_back(TypeParam(i < 700 ? 0.0 : r[size_t(i)]));  // right: nothing in the head
+    }
+    auto c = emptyConvolver<C>();
+    c->set(s.data(), length, 2, 44100.0f, 44100.0f, 0, -200.0f);
+    ASSERT_EQ(c->length, length);
+    ASSERT_LT(c->directLength, length);
+    const std::vector<double> x = noise(2 * length, 8);
+    for (int ch = 0; ch < 2; ++ch) {
+        const std::vector<double> h = taps(*c, ch);
+        const std::vector<double> want = directConvolution(x, h, int(x.size()));
+        qwxcGenfilter<TypeParam, sizeof(TypeParam) == 8 ? 1 : 0> shelf;
+        shelf.setupLS(TypeParam(44100), TypeParam(450), TypeParam(0), TypeParam(0.7f));
+        std::vector<TypeParam> y(x.begin(), x.end());
+        vlxtest::AllocGuard guard;
+        c->processBlock(y.data(), int(y.size()), ch);
+        EXPECT_EQ(guard.allocations(), 0);
+        double err = 0, bound = 0;
+        for (double v : h) bound += std::fabs(v);
+        for (size_t n = 0; n < x.size(); ++n)
+            err = std::max(err, std::fabs(double(y[n]) -
+                                          double(shelf.inline_process_2nd_denorm(TypeParam(want[n]), 0))));
+        EXPECT_LE(err, TD<TypeParam>::tol * bound) << "channel " << ch;
     }
 }

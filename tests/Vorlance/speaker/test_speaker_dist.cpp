@@ -1,11 +1,14 @@
 // The speaker break-up stage: its two curves against their formulas, its small
-// signal gain, silence and DC, separate channels and separate set-ups.
+// signal gain, silence and DC, separate channels and separate set-ups, and its
+// block form against the stage worked step by step.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "qwxModeling/speaker_dist.h"
 #include "tests/support/AllocGuard.h"
+#include "tests/support/Precisions.h"
 
 namespace {
 
@@ -118,6 +121,92 @@ TEST(SpeakerDist, SetUpsAreSeparate) {
     EXPECT_EQ(std::vector<float>(d.lutB.rowPointers[0], d.lutB.rowPointers[0] + 2048), rowB);
     EXPECT_EQ(d.stageB.accumulator[0], accumulatorB);
     EXPECT_EQ(d.stageA.accumulator[0], 0.0f) << "its own stage starts again";
+}
+
+// The stage one sub-sample at a time on its members, as it is described: the
+// filters' own per-sample steps, the tables' own lookup, a flush after every
+// recursive step.
+template <typename T, int k>
+T stepByStep(speaker_dist<T, k>& d, T x, int c) {
+    auto sign = [](T v) { return v > T(0) ? T(1) : T(-1); };
+    auto stressStep = [&](T s) {
+        qwxcDiffint<T, k>& a = d.stageA;
+        qwxcDiffint<T, k>& b = d.stageB;
+        const T dd = (s - a.lastInput[c]) * a.rateUp;
+        a.lastInput[c] = s;
+        a.accumulator[c] = qwxFlush((a.accumulator[c] + sign(dd) * d.lutA.lookupUpValue(std::fabs(dd), 0)) * a.fastLeak);
+        const T h = a.highPass.inline_process_1st_denorm(a.accumulator[c], c);
+        b.accumulator[c] = qwxFlush((b.accumulator[c] + h * b.rateDown) * b.fastLeak);
+        const T v = b.highPass.inline_process_1st_denorm(b.accumulator[c], c) * b.rateDown;
+        const T z = sign(v) * d.lutB.lookupUpValue(std::fabs(v), 0);
+        const T out = (z - b.lastInput[c]) * b.rateUp;
+        b.lastInput[c] = z;
+        return out;
+    };
+    const T m = (d.previousInput[c] + x) * T(0.5);
+    d.previousInput[c] = x;
+    const T s1 = d.upFilter.inline_process_2nd_denorm(m, c);
+    const T s2 = d.upFilter.inline_process_2nd_denorm(x, c);
+    const T e1 = stressStep(s1);
+    const T e2 = stressStep(s2);
+    const T f1 = d.downFilter.inline_process_2nd_denorm(e1, c);
+    const T f2 = d.downFilter.inline_process_2nd_denorm(e2, c);
+    return (f1 + f2) * T(0.5);
+}
+
+template <class P>
+class SpeakerDistBlocks : public ::testing::Test {};
+TYPED_TEST_SUITE(SpeakerDistBlocks, vlxtest::BothPrecisions);
+
+// Blocks of any length give the samples one by one bit for bit, and both follow
+// the stage worked step by step, at the defaults and hard enough to run past the
+// ends of both tables; two channels keep apart.
+TYPED_TEST(SpeakerDistBlocks, BlocksFollowTheStageStepByStep) {
+    using T = typename TypeParam::T;
+    constexpr int k = TypeParam::k;
+    const int n = 6000;
+    const int splits[] = {1, 13, 64, 256, 3, 700, 2, 4, 5};
+    for (const auto& set : {stress(1.2f, 2.4f), stress(9.0f, 10.0f)}) {
+        const double level = set.stressA > 5 ? 40.0 : 0.8;
+        SCOPED_TRACE(level);
+        speaker_dist<T, k> reference, single, blocks;
+        for (speaker_dist<T, k>* d : {&reference, &single, &blocks}) {
+            SPEAKER_DIST_SET s = set;
+            d->setupA(T(48000), &s);
+            d->setupB(T(48000), &s);
+        }
+        std::vector<T> in[2], expected[2], one[2];
+        double peak = 0, beyond = 0;
+        for (int c = 0; c < 2; ++c) {
+            for (int i = 0; i < n; ++i) {
+                const double t = i / 48000.0;
+                in[c].push_back(T(level * std::exp(-3 * t) *
+                                  (std::sin(2 * M_PI * (110 + 220 * c) * t) + 0.3 * std::sin(2 * M_PI * 2500 * t))));
+                expected[c].push_back(stepByStep(reference, in[c].back(), c));
+                one[c].push_back(single.process(in[c].back(), c));
+                peak = std::max(peak, std::fabs(double(expected[c].back())));
+                beyond = std::max(beyond, std::fabs(double(reference.stageB.accumulator[c] * reference.stageB.rateDown)));
+            }
+        }
+        if (level > 1) {
+            EXPECT_GT(beyond, 100.0) << "past the end of curve B's table";
+        }
+        for (int c = 0; c < 2; ++c) {
+            std::vector<T> got = in[c];
+            vlxtest::AllocGuard guard;
+            for (int at = 0, j = 0; at < n; ++j) {
+                const int len = std::min(splits[j % 9], n - at);
+                blocks.processBlock(got.data() + at, len, c);
+                at += len;
+            }
+            EXPECT_EQ(guard.allocations(), 0);
+            EXPECT_EQ(got, one[c]) << "channel " << c;
+            double worst = 0;
+            for (int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(double(got[size_t(i)] - expected[c][size_t(i)])));
+            EXPECT_LT(worst, (sizeof(T) == 4 ? 1e-4 : 1e-11) * peak) << "channel " << c;
+        }
+        EXPECT_GT(peak, 0.01);
+    }
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ public:
     using Base::outputLevel;
     using Base::outputRampLevel;
     using Base::releaseFactor;
+    using Base::downsampleFilters;
+    using Base::downsamplerAtRest;
     using Base::upsampleHistory;
 
     // No fade and no ramp, so blocks come out as the chain leaves them.

@@ -14,6 +14,7 @@
 #endif
 
 #include "ProcessSupport.h"
+#include "filters/qwxFlush.h"
 #include "tests/support/AllocGuard.h"
 #include "tests/support/Precisions.h"
 
@@ -163,6 +164,49 @@ TYPED_TEST(Entry, SkipCounterNestsAndSilences) {
     right = left;
     engine.run(left, right, 2048);
     EXPECT_NEAR(left.back(), 0.5f, 1e-3f);
+}
+
+// Skipped blocks after a long one: the buffers end as silence over their whole
+// capacity, the downsampler rings out as zeros through it would, sample for
+// sample, and comes to rest, after which the blocks are exact silence.
+TYPED_TEST(Entry, SkippedBlocksRingOutAndClearTheWholeBuffers) {
+    TypeParam engine;
+    engine.settle();
+    std::vector<float> loud(4096, 0.5f), loudR = loud;
+    engine.run(loud, loudR, 4096);
+    but8pole025 reference[2] = {engine.downsampleFilters[0], engine.downsampleFilters[1]};
+    engine.doSkipProcessing(false, false);
+    const int block = 64, F = TestFixture::Factor;
+    // Blocks until the one after the downsampler came to rest.
+    int rested = -1;
+    for (int b = 0; b < 300 && (rested < 0 || b == rested + 1); ++b) {
+        std::vector<float> left(size_t(block), 0.5f), right = left;
+        engine.run(left, right, block);
+        for (int j = 0; j < block; ++j) {
+            double sum = 0;
+            for (int i = 0; i < F; ++i) {
+                double x = 0;
+                if (F > 1)
+                    for (but8pole025& f : reference) x = f.process(x, 0);
+                sum += x;
+            }
+            // The block runs with denormal results flushed.
+            const float want = F > 1 ? qwxFlush(float(0.25 * sum)) : 0.0f;
+            ASSERT_EQ(left[size_t(j)], want) << "block " << b << ", sample " << j;
+        }
+        EXPECT_EQ(left, right);
+        if (rested < 0 && engine.downsamplerAtRest(2)) rested = b;
+    }
+    ASSERT_GE(rested, 0) << "the downsampler comes to rest";
+    if (F > 1) {
+        EXPECT_GT(rested, 0) << "it rings for a while first";
+    }
+    for (int c = 0; c < 2; ++c) {
+        const auto& buffer = engine.channelBuffers[c];
+        ASSERT_GE(buffer.capacity(), 4096 * F);
+        for (int i = 0; i < buffer.capacity(); ++i) ASSERT_EQ(buffer[i], 0) << "channel " << c << ", sample " << i;
+    }
+    engine.dontSkipProcessing();
 }
 
 // In the real-time engine the whole-block fades are seen sample by sample.
