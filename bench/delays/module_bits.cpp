@@ -13,10 +13,10 @@
 
 namespace {
 
-const char* const kModules[] = {"delay",        "delay2",     "reverb_2",   "fx_02",           "fx_volume",
-                                "flanger",      "chorus",     "vibrato",    "fx_tremolo",      "stereo_delay",
-                                "reverb_3",     "fx_01",      "fx_03",      "treblebooster",   "compressor_tube",
-                                "compressor2",  "limiter",    "compressor_simple"};
+const char* const kModules[] = {
+    "delay",  "delay2",        "reverb_2",        "fx_02",        "fx_volume", "flanger",
+    "chorus", "vibrato",       "fx_tremolo",      "stereo_delay", "reverb_3",  "fx_01",
+    "fx_03",  "treblebooster", "compressor_tube", "compressor2",  "limiter",   "compressor_simple"};
 
 // Knob settings tried after the defaults: id, value (ids a module does not own are refused).
 const struct {

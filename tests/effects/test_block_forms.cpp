@@ -2,15 +2,18 @@
 // all-passes against their sample-at-a-time forms: the same bits and the same
 // state on long signals cut into uneven blocks.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "EffectsTest.h"
-#include "tests/support/SameBits.h"
 #include "effects/qwxcDelayline.h"
+#include "effects/qwxcFilterLanes.h"
 #include "effects/qwxcReverbchannel.h"
 #include "effects/qwxcVibrato.h"
+#include "tests/support/SameBits.h"
 
 template <typename P>
 class BlockForms : public ::testing::Test {};
@@ -95,6 +98,86 @@ TYPED_TEST(BlockForms, VibratoBlocksMatchTheStep) {
         inBlocks(x.size(), 256, [&](size_t at, int n) { block.processPlainBlock(a.data() + at, n); });
         for (T& v : b) v = step.process_plain(v);
         expectSameBits(a, b, "plain entry");
+    }
+}
+
+// Vibratos side by side (different speeds and depths, so every lane differs) give
+// what each gives alone sample by sample, first step's speed factor included; one
+// in tube mode sends them all through their own blocks.
+TYPED_TEST(BlockForms, VibratosSideBySideMatchTheStep) {
+    typedef typename TypeParam::Sample T;
+    enum { COUNT = 4 };
+    const std::vector<T> x = signal<T>(7000, 5);
+    for (bool tube : {false, true}) {
+        qwxcVibrato<T, TypeParam::k> block[COUNT], step[COUNT];
+        qwxcVibrato<T, TypeParam::k>* v[COUNT];
+        std::vector<T> a[COUNT], b[COUNT];
+        for (int l = 0; l < COUNT; ++l) {
+            VIBRATO_SET set;
+            set.speed = 1.5f + float(l);
+            set.depth = 2.0f + 2.5f * float(l);
+            set.tube = tube && l == 2;
+            block[l].setup(T(48000), set);
+            step[l].setup(T(48000), set);
+            block[l].speedFactor[1] = step[l].speedFactor[1] = T(0.25f * float(l + 1));
+            v[l] = &block[l];
+            a[l] = b[l] = x;
+            for (size_t i = 0; i < x.size(); ++i) a[l][i] = b[l][i] = x[i] * T(1 + l);
+        }
+        inBlocks(x.size(), 256, [&](size_t at, int n) {
+            T* p[COUNT];
+            for (int l = 0; l < COUNT; ++l) p[l] = a[l].data() + at;
+            qwxcVibrato<T, TypeParam::k>::template processBlocks<COUNT>(v, p, n, 1);
+        });
+        for (int l = 0; l < COUNT; ++l) {
+            for (T& s : b[l]) s = step[l].process(s, 1);
+            expectSameBits(a[l], b[l], tube ? "with a tube" : "side by side");
+            EXPECT_EQ(block[l].phase[1], step[l].phase[1]);
+            EXPECT_EQ(block[l].writePosition[1], step[l].writePosition[1]);
+            EXPECT_EQ(block[l].speedFactor[1], step[l].speedFactor[1]);
+            EXPECT_EQ(block[l].outputFilter.y1[1], step[l].outputFilter.y1[1]);
+        }
+    }
+}
+
+// Sections in lanes against each filter's own step: low pass, high pass, peak and
+// shelf side by side on inputs with zeros of both signs, tiny values and a NaN.
+TYPED_TEST(BlockForms, FilterLanesMatchTheirFilters) {
+    typedef typename TypeParam::Sample T;
+    typedef qwxcFilterLanes<T> Lanes;
+    std::vector<T> x = signal<T>(5000, 7);
+    x[100] = T(-0.0);
+    x[101] = T(0.0);
+    x[4000] = std::numeric_limits<T>::denorm_min();
+    x[4990] = std::numeric_limits<T>::quiet_NaN();
+    qwxcGenfilter<T, TypeParam::k> lanes[4], step[4];
+    for (int l = 0; l < 4; ++l)
+        for (auto* f : {&lanes[l], &step[l]}) {
+            if (l == 0) f->setupLP(T(48000), T(3000), T(0.7f));
+            if (l == 1) f->setupHP(T(48000), T(90), T(0.5f));
+            if (l == 2) f->setupEQ(T(48000), T(800), T(6), T(1.5f));
+            if (l == 3) f->setupLP(T(48000), T(40), T(0.5f));
+        }
+    std::vector<T> a[4], b[4];
+    for (int c = 0; c < 2; ++c) {
+        for (int first = 0; first < 4; first += Lanes::N) {
+            Lanes bank;
+            for (int j = 0; j < Lanes::N; ++j) bank.load(j, lanes[first + j], c);
+            for (size_t i = 0; i < x.size(); ++i) {
+                typename Lanes::V in;
+                for (int j = 0; j < Lanes::N; ++j) in[j] = x[i] * T(first + j + 1);
+                const typename Lanes::V y = bank(in);
+                for (int j = 0; j < Lanes::N; ++j) a[first + j].push_back(y[j]);
+            }
+            for (int j = 0; j < Lanes::N; ++j) bank.put(j, lanes[first + j], c);
+        }
+        for (int l = 0; l < 4; ++l)
+            for (size_t i = 0; i < x.size(); ++i) b[l].push_back(step[l].inline_process_2nd_denorm(x[i] * T(l + 1), c));
+    }
+    for (int l = 0; l < 4; ++l) {
+        expectSameBits(a[l].data(), b[l].data(), 4990, "lane");
+        EXPECT_TRUE(std::isnan(a[l][4990]) && std::isnan(b[l][4990]));
+        EXPECT_EQ(std::memcmp(lanes[l].y1, step[l].y1, sizeof step[l].y1), 0);
     }
 }
 
