@@ -9,6 +9,7 @@
 
 #include "effects/qwxEffectLimits.h"
 #include "effects/qwxcDelayline.h"
+#include "effects/qwxcFilterLanes.h"
 #include "effects/qwxcReverbchannel.h"
 #include "filters/qwxcGenfilter.h"
 
@@ -101,6 +102,24 @@ inline void vlxCharacterAndDamping(qwxcGenfilter<T, k> (&filters)[3], qwxcGenfil
     filters[1].put(b, c);
     filters[2].put(d, c);
     damping.put(e, c);
+}
+
+// Filters in series over both channels' blocks in place, the two channels side by
+// side in vector lanes (each lane gives its channel's bits).
+template <typename T, int k, int F>
+inline void vlxFiltersBothChannels(qwxcGenfilter<T, k>* const (&filters)[F], T* left, T* right, int n) {
+    typedef qwxcFilterLanes<T> Lanes;
+    Lanes bank[F];
+    for (int j = 0; j < F; ++j)
+        for (int c = 0; c < 2; ++c) bank[j].load(c, *filters[j], c);
+    for (int i = 0; i < n; ++i) {
+        typename Lanes::V v = {left[i], right[i]};
+        for (int j = 0; j < F; ++j) v = bank[j](v);
+        left[i] = v[0];
+        right[i] = v[1];
+    }
+    for (int j = 0; j < F; ++j)
+        for (int c = 0; c < 2; ++c) bank[j].put(c, *filters[j], c);
 }
 
 // A filter record's type, corner, band gain and Q, with a flat output gain; its

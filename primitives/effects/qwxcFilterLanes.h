@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "filters/qwxFlush.h"
@@ -18,22 +19,20 @@ struct qwxcFilterLanes {
     typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
     typedef Bits M __attribute__((vector_size(N * sizeof(T))));
 
-    V b0, b1, b2, a1, a2, x1, x2, y1, y2;
-
-    // All lanes pass nothing: zero coefficients and history.
-    qwxcFilterLanes() : b0(), b1(), b2(), a1(), a2(), x1(), x2(), y1(), y2() {}
+    // Lanes not loaded pass nothing: zero coefficients and history.
+    V b0 = V(), b1 = V(), b2 = V(), a1 = V(), a2 = V(), x1 = V(), x2 = V(), y1 = V(), y2 = V();
 
     template <int k>
     void load(int lane, const qwxcGenfilter<T, k>& f, int channel) {
-        b0[lane] = f.nb0;
-        b1[lane] = f.nb1;
-        b2[lane] = f.nb2;
-        a1[lane] = f.na1;
-        a2[lane] = f.na2;
-        x1[lane] = f.x1[channel];
-        x2[lane] = f.x2[channel];
-        y1[lane] = f.y1[channel];
-        y2[lane] = f.y2[channel];
+        set(b0, lane, f.nb0);
+        set(b1, lane, f.nb1);
+        set(b2, lane, f.nb2);
+        set(a1, lane, f.na1);
+        set(a2, lane, f.na2);
+        set(x1, lane, f.x1[channel]);
+        set(x2, lane, f.x2[channel]);
+        set(y1, lane, f.y1[channel]);
+        set(y2, lane, f.y2[channel]);
     }
     // Writes a lane's history back to its filter.
     template <int k>
@@ -51,6 +50,29 @@ struct qwxcFilterLanes {
         const M tiny = (v < hi) & (v > lo);
         return (V)(~tiny & (M)v);
     }
+
+    // One lane of v set through memory, which the compiler follows as an initialised whole.
+    static void set(V& v, int lane, T value) {
+        T t[N];
+        std::memcpy(t, &v, sizeof v);
+        t[lane] = value;
+        std::memcpy(&v, t, sizeof v);
+    }
+
+    // Every lane v, with no arithmetic (so -0 stays -0).
+    static V splat(T v) {
+        T t[N];
+        for (int i = 0; i < N; ++i) t[i] = v;
+        V r;
+        std::memcpy(&r, t, sizeof r);
+        return r;
+    }
+    static V loadFrom(const T* p) {
+        V r;
+        std::memcpy(&r, p, sizeof r);
+        return r;
+    }
+    static void storeTo(T* p, V v) { std::memcpy(p, &v, sizeof v); }
 
     inline V operator()(V x) {
         const V y = flush(b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);

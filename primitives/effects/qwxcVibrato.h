@@ -82,16 +82,21 @@ public:
     }
 
     // processBlock() of Count vibratos over n samples of one channel, vibrato l on
-    // x[l]; without recovery and tube their three filters run side by side in vector
-    // lanes (each lane gives its own vibrato's bits).
-    template <int Count>
+    // x[l] (processPlainBlock() when PlainEntry); without recovery and tube their
+    // three filters run side by side in vector lanes (each lane gives its own
+    // vibrato's bits).
+    template <int Count, bool PlainEntry = false>
     static void processBlocks(qwxcVibrato* const* v, T* const* x, int n, int c) {
         bool plain = n > 0;
-        for (int l = 0; l < Count; ++l) plain = plain && v[l]->recoveryOff && !v[l]->tubeMode;
+        for (int l = 0; l < Count; ++l) plain = plain && (PlainEntry || v[l]->recoveryOff) && !v[l]->tubeMode;
         if (!plain) {
-            for (int l = 0; l < Count; ++l) v[l]->processBlock(x[l], n, c);
+            for (int l = 0; l < Count; ++l) {
+                if (PlainEntry) v[l]->processPlainBlock(x[l], n);
+                else v[l]->processBlock(x[l], n, c);
+            }
             return;
         }
+        if (PlainEntry) c = 0;
         typedef qwxcFilterLanes<T> Lanes;
         typedef typename Lanes::V V;
         enum { W = Lanes::N, G = (Count + W - 1) / W };
@@ -109,7 +114,7 @@ public:
             table[l] = u.oscillator.table;
             len[l] = u.length;
             wp[l] = u.writePosition[c];
-            step[l] = u.phaseStep * u.speedFactor[c];
+            step[l] = u.phaseStep * (PlainEntry ? T(1) : u.speedFactor[c]);
             dep[l] = u.depth;
             ph[l] = u.phase[c];
             last[l] = u.changeDifferentiator.lastInput[c];
@@ -148,7 +153,7 @@ public:
             u.writePosition[c] = wp[l];
             u.phase[c] = ph[l];
             u.changeDifferentiator.lastInput[c] = last[l];
-            u.speedFactor[c] = 1;
+            if (!PlainEntry) u.speedFactor[c] = 1;
         }
     }
 

@@ -138,6 +138,28 @@ TYPED_TEST(BlockForms, VibratosSideBySideMatchTheStep) {
             EXPECT_EQ(block[l].outputFilter.y1[1], step[l].outputFilter.y1[1]);
         }
     }
+    // The plain entry: no speed factor, channel 0, the factor left as it was.
+    qwxcVibrato<T, TypeParam::k> block[2], step[2];
+    qwxcVibrato<T, TypeParam::k>* v[2] = {&block[0], &block[1]};
+    std::vector<T> a[2] = {x, x}, b[2] = {x, x};
+    for (int l = 0; l < 2; ++l) {
+        VIBRATO_SET set;
+        set.speed = 1.2f + float(l);
+        set.depth = 3.0f * float(l + 1);
+        block[l].setup(T(48000), set);
+        step[l].setup(T(48000), set);
+        block[l].speedFactor[0] = step[l].speedFactor[0] = T(0.5f);
+    }
+    inBlocks(x.size(), 256, [&](size_t at, int n) {
+        T* p[2] = {a[0].data() + at, a[1].data() + at};
+        qwxcVibrato<T, TypeParam::k>::template processBlocks<2, true>(v, p, n, 0);
+    });
+    for (int l = 0; l < 2; ++l) {
+        for (T& s : b[l]) s = step[l].process_plain(s);
+        expectSameBits(a[l], b[l], "plain entry side by side");
+        EXPECT_EQ(block[l].speedFactor[0], T(0.5f));
+        EXPECT_EQ(block[l].phase[0], step[l].phase[0]);
+    }
 }
 
 // Sections in lanes against each filter's own step: low pass, high pass, peak and
@@ -188,9 +210,11 @@ TYPED_TEST(BlockForms, ReverbElementsMatchTheStep) {
     qwxcReverbchannel<T, TypeParam::k> block, step;
     block.setup(T(48000), T(2.5f), T(1));
     step.setup(T(48000), T(2.5f), T(1));
-    // One all-pass shorter than some blocks.
+    // One all-pass shorter than some blocks, one shorter than a vector of samples.
     block.allpasses[3]->retune(T(40), T(0.6f));
     step.allpasses[3]->retune(T(40), T(0.6f));
+    block.allpasses[2]->retune(T(3), T(0.5f));
+    step.allpasses[2]->retune(T(3), T(0.5f));
     const std::vector<T> x = signal<T>(12000, 3);
     std::vector<T> a(x.size(), T(0)), b(x.size(), T(0));
     inBlocks(x.size(), 256, [&](size_t at, int n) {
