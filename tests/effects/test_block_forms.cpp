@@ -11,6 +11,7 @@
 #include "EffectsTest.h"
 #include "effects/qwxcDelayline.h"
 #include "effects/qwxcFilterLanes.h"
+#include "effects/qwxcPhaser.h"
 #include "effects/qwxcReverbchannel.h"
 #include "effects/qwxcVibrato.h"
 #include "tests/support/SameBits.h"
@@ -159,6 +160,49 @@ TYPED_TEST(BlockForms, VibratosSideBySideMatchTheStep) {
         expectSameBits(a[l], b[l], "plain entry side by side");
         EXPECT_EQ(block[l].speedFactor[0], T(0.5f));
         EXPECT_EQ(block[l].phase[0], step[l].phase[0]);
+    }
+}
+
+// A fixed colouring on both channels side by side, each at its own phase (one of
+// them beyond a period), against the step on each channel; feedback on.
+TYPED_TEST(BlockForms, PhaserBothChannelsMatchTheStep) {
+    typedef typename TypeParam::Sample T;
+    typedef typename qwxcPhaser<T, TypeParam::k>::BothAtPhase Both;
+    PHASER_SET set;
+    set.fromHz = 300.0f;
+    set.toHz = 2500.0f;
+    set.rateHz = 0.1f;
+    set.feedback = 6.0f;
+    set.depth = 7.0f;
+    set.stereo = 10.0f;
+    set.linear = true;
+    set.filter.type = GENFILTER_HS;
+    set.filter.freq = 1500.0f;
+    set.filter.dB = 6.0f;
+    set.filter.Q = 0.5f;
+    qwxcPhaser<T, TypeParam::k> both, step;
+    both.setup(T(48000), set);
+    step.setup(T(48000), set);
+    ASSERT_TRUE(Both::usable(both));
+    const T phases[2] = {T(2.35f), T(9.5f)};
+    const std::vector<T> x = signal<T>(6000, 9);
+    std::vector<T> a[2] = {x, x}, b[2] = {x, x};
+    for (T& v : a[1]) v = -v;
+    b[1] = a[1];
+    inBlocks(x.size(), 256, [&](size_t at, int n) {
+        Both lanes(both, phases[0], phases[1]);
+        for (int i = 0; i < n; ++i) {
+            const typename Both::V y = lanes(typename Both::V{a[0][at + size_t(i)], a[1][at + size_t(i)]});
+            a[0][at + size_t(i)] = y[0];
+            a[1][at + size_t(i)] = y[1];
+        }
+        lanes.put(both);
+    });
+    for (int c = 0; c < 2; ++c) {
+        for (T& v : b[c]) v = step.processSampleAtPhase(v, c, phases[c]);
+        expectSameBits(a[c], b[c], "phaser");
+        EXPECT_EQ(both.feedbackState[c], step.feedbackState[c]);
+        EXPECT_EQ(both.sections[5].state[c], step.sections[5].state[c]);
     }
 }
 
