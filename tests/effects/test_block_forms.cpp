@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EffectsTest.h"
+#include "effects/qwxcChorus.h"
 #include "effects/qwxcDelayline.h"
 #include "effects/qwxcFilterLanes.h"
 #include "effects/qwxcPhaser.h"
@@ -160,6 +161,41 @@ TYPED_TEST(BlockForms, VibratosSideBySideMatchTheStep) {
         expectSameBits(a[l], b[l], "plain entry side by side");
         EXPECT_EQ(block[l].speedFactor[0], T(0.5f));
         EXPECT_EQ(block[l].phase[0], step[l].phase[0]);
+    }
+}
+
+// A chorus stage over blocks against its step, on tone-stack models of one, three
+// and four pairs, with both filters of a pair or one, and a band-split model (which
+// keeps the step); feedback on, the second channel's phase.
+TYPED_TEST(BlockForms, ChorusBlocksMatchTheStep) {
+    typedef typename TypeParam::Sample T;
+    const std::vector<T> x = signal<T>(8000, 11);
+    for (int model : {9, 0, 1, 2, 8, 16}) {
+        CHORUS_SET set;
+        set.speed = 3.0f;
+        set.depth = 7.0f;
+        set.feedback = -6.0f;
+        set.delayMs = 1.5f;
+        set.lengthMs = 40.0f;
+        set.width = 4.0f;
+        set.mix = 70.0f;
+        set.toneStack.bass = 6.0f;
+        set.toneStack.mid = 3.0f;
+        set.toneStack.treble = 8.0f;
+        set.toneStack.model = model;
+        qwxcChorus<T, TypeParam::k> block, step;
+        block.setup(T(48000), &set, 1);
+        step.setup(T(48000), &set, 1);
+        std::vector<T> a = x, b = x;
+        inBlocks(x.size(), 1024, [&](size_t at, int n) { block.processBlock(a.data() + at, n); });
+        for (T& v : b) v = step.processSample(v);
+        expectSameBits(a, b, "chorus");
+        EXPECT_EQ(block.writePosition, step.writePosition) << model;
+        EXPECT_EQ(block.phase, step.phase) << model;
+        for (int n = 0; n < step.toneStack.sectionCount; ++n) {
+            EXPECT_EQ(block.toneStack.pairs[n].first.y1[0], step.toneStack.pairs[n].first.y1[0]) << model;
+            EXPECT_EQ(block.toneStack.pairs[n].second.x1[0], step.toneStack.pairs[n].second.x1[0]) << model;
+        }
     }
 }
 
