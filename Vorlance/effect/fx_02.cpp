@@ -113,9 +113,13 @@ void fx_02<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int cha
                 r[0][i] = s * echoAmountGain + this->predelayLines[0].process(x[i]);
             }
         }
-        for (int c = 0; c < channelCount; ++c) vlxShortReverb(this->lines[c], r[c], n);
-        if (channelCount == 2) vlxFiltersBothChannels(character, r[0], r[1], n);
-        else vlxThreeFilters(this->characterFilters, r[0], n, 0);
+        if (channelCount == 2) {
+            vlxShortReverbBoth(this->lines, r[0], r[1], n);
+            vlxFiltersBothChannels(character, r[0], r[1], n);
+        } else {
+            vlxShortReverb(this->lines[0], r[0], n);
+            vlxThreeFilters(this->characterFilters, r[0], n, 0);
+        }
         for (int c = 0; c < channelCount; ++c) {
             T* x = channels[c].data() + at;
             for (int i = 0; i < n; ++i) x[i] = x[i] * this->dryGain + r[c][i] * this->wetGain;

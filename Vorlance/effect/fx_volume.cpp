@@ -162,14 +162,15 @@ void fx_volume<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int
         }
         // The ambience, skipped at amount 0: its line and filters then keep their state.
         if (reverbAmountFactor != T(0)) {
-            for (int c = 0; c < channelCount; ++c) {
+            for (int c = 0; c < channelCount; ++c)
                 for (int i = 0; i < n; ++i) w[c][i] = B[c][i];
-                vlxShortReverb(ambience[c], w[c], n);
-            }
-            if (channelCount == 2)
+            if (channelCount == 2) {
+                vlxShortReverbBoth(ambience, w[0], w[1], n);
                 vlxFiltersBothChannels(ambienceChain, w[0], w[1], n);
-            else
+            } else {
+                vlxShortReverb(ambience[0], w[0], n);
                 vlxThreeFilters(ambienceFilters, w[0], n, 0);
+            }
             for (int c = 0; c < channelCount; ++c)
                 for (int i = 0; i < n; ++i)
                     B[c][i] = B[c][i] * (T(1) - reverbAmountFactor) + w[c][i] * reverbAmountFactor;
