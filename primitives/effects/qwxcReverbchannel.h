@@ -143,11 +143,7 @@ public:
 private:
     struct Positions {
         explicit Positions(const qwxcReverbElement& e)
-            : in(e.blocks[0]),
-              out(e.blocks[1]),
-              inWrite(e.inWrite),
-              inRead(e.inRead),
-              outWrite(e.outWrite),
+            : in(e.blocks[0]), out(e.blocks[1]), inWrite(e.inWrite), inRead(e.inRead), outWrite(e.outWrite),
               outRead(e.outRead) {}
         inline void store(T u, T o, int length) {
             in[inWrite] = u;

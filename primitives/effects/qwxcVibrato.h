@@ -56,8 +56,10 @@ public:
             const T h = detector.inline_process(std::fabs(T(5) * G), c);
             if (h > T(0.005f)) speedStep[c] = fallFactor;
             const T n = speedStep[c] * speedFactor[c];
-            if (speedStep[c] < T(1) && n < T(0.001f)) speedStep[c] = riseFactor;
-            else if (speedStep[c] > T(1) && n > T(1)) speedStep[c] = 1;
+            if (speedStep[c] < T(1) && n < T(0.001f))
+                speedStep[c] = riseFactor;
+            else if (speedStep[c] > T(1) && n > T(1))
+                speedStep[c] = 1;
             speedFactor[c] = qwxLimit(n, T(0.001f), T(1));
         }
         if (tubeMode) G = tube.process_triode(G, T(1), c);
@@ -91,8 +93,10 @@ public:
         for (int l = 0; l < Count; ++l) plain = plain && (PlainEntry || v[l]->recoveryOff) && !v[l]->tubeMode;
         if (!plain) {
             for (int l = 0; l < Count; ++l) {
-                if (PlainEntry) v[l]->processPlainBlock(x[l], n);
-                else v[l]->processBlock(x[l], n, c);
+                if (PlainEntry)
+                    v[l]->processPlainBlock(x[l], n);
+                else
+                    v[l]->processBlock(x[l], n, c);
             }
             return;
         }
