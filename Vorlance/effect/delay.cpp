@@ -5,6 +5,7 @@
 
 #include "Vorlance/effect/DelayPanels.h"
 #include "Vorlance/effect/vlxReverbSteps.h"
+#include "effects/qwxcFilterLanes.h"
 #include "qwxEditor/qwxModulePanel.h"
 
 namespace {
@@ -164,6 +165,8 @@ void delay_taps<T, k, Taps>::processSamples(qwxSafeStorage<T>* channels, int cou
     // Pieces no longer than the shortest line's delay: within one, every line's
     // outputs are known before its inputs, so each stage runs over the whole piece.
     enum { PIECE = 256 };
+    typedef qwxcFilterLanes<T> Lanes;
+    enum { W = Lanes::N, kGroups = (Taps + W) / W };
     T tap[5][PIECE];
     T sum[PIECE];
     for (int c = 0; c < channelCount; ++c) {
@@ -176,7 +179,13 @@ void delay_taps<T, k, Taps>::processSamples(qwxSafeStorage<T>* channels, int cou
             const T* x = s + at;
             for (int l = 0; l < tapCount; ++l) delayLines[c * 4 + l].readBlock(tap[l + 1], m);
             for (int l = 1; l < tapCount; ++l) delayLines[c * 4 + l].writeBlock(tap[l], m);
-            for (int l = 1; l <= tapCount; ++l) vibratos[l - 1].processBlock(tap[l], m, c);
+            qwxcVibrato<T, k>* vib[Taps];
+            T* delayed[Taps];
+            for (int l = 0; l < Taps; ++l) {
+                vib[l] = &vibratos[l];
+                delayed[l] = tap[l + 1];
+            }
+            qwxcVibrato<T, k>::template processBlocks<Taps>(vib, delayed, m, c);
             T* last = tap[tapCount];
             const T g = feedbackGain;
             T fed = feedbackSample[c];
@@ -187,17 +196,29 @@ void delay_taps<T, k, Taps>::processSamples(qwxSafeStorage<T>* channels, int cou
             feedbackSample[c] = fed;
             delayLines[c * 4].writeBlock(tap[0], m);
 
+            // Every tap's two filters side by side, one tap a lane; the taps are
+            // summed in their order, the direct one first.
+            Lanes low[kGroups], high[kGroups];
+            typename Lanes::V gain[kGroups] = {};
             for (int i = 0; i <= tapCount; ++i) {
-                auto low = lowPass[i].section(c);
-                auto high = highPass[i].section(c);
-                const T gain = tapGain[i];
-                const T* t = tap[i];
-                if (i == 0)
-                    for (int j = 0; j < m; ++j) sum[j] = T(0) + high(low(t[j] * gain));
-                else
-                    for (int j = 0; j < m; ++j) sum[j] += high(low(t[j] * gain));
-                lowPass[i].put(low, c);
-                highPass[i].put(high, c);
+                low[i / W].load(i % W, lowPass[i], c);
+                high[i / W].load(i % W, highPass[i], c);
+                gain[i / W][i % W] = tapGain[i];
+            }
+            for (int j = 0; j < m; ++j) {
+                typename Lanes::V h[kGroups];
+                for (int q = 0; q < kGroups; ++q) {
+                    typename Lanes::V t = {};
+                    for (int i = 0; i < W && q * W + i <= Taps; ++i) t[i] = tap[q * W + i][j];
+                    h[q] = high[q](low[q](t * gain[q]));
+                }
+                T a = T(0) + h[0][0];
+                for (int i = 1; i <= Taps; ++i) a += h[i / W][i % W];
+                sum[j] = a;
+            }
+            for (int i = 0; i <= tapCount; ++i) {
+                low[i / W].put(i % W, lowPass[i], c);
+                high[i / W].put(i % W, highPass[i], c);
             }
             T* y = s + at;
             for (int j = 0; j < m; ++j) y[j] = y[j] * dryGain + sum[j] * wetGain;

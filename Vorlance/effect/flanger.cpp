@@ -136,20 +136,17 @@ void flanger<T, k>::OnPrepare() {
     lowPass.setupLP(rate, T(5500), T(0.5f));
 }
 
+// A stage at a time over the block: each keeps its state close while it runs.
 template <typename T, int k>
 void flanger<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
-        qwxcChorus<T, k>& a = stage1[c];
-        qwxcChorus<T, k>& b = stage2[c];
-        auto lineA = a.line();
-        auto lineB = b.line();
+        stage1[c].processBlock(s, count);
+        stage2[c].processBlock(s, count);
         auto low = lowPass.section(c);
         const T gain = outputGain;
-        for (int i = 0; i < count; ++i) s[i] = low(b.processSample(a.processSample(s[i], lineA), lineB)) * gain;
-        a.put(lineA);
-        b.put(lineB);
+        for (int i = 0; i < count; ++i) s[i] = low(s[i]) * gain;
         lowPass.put(low, c);
     }
 }

@@ -73,25 +73,56 @@ void fx_02<T, k>::OnUnprepare() {
     for (auto& line : echoLines) line.release();
 }
 
+// With two channels, the echo loops' filters and the character filters run the
+// channels side by side.
 template <typename T, int k>
 void fx_02<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (!this->linesReady) return;
     if (channelCount > 2) channelCount = 2;
-    T r[VLX_REVERB_PIECE];
-    for (int c = 0; c < channelCount; ++c) {
-        T* b = channels[c].data();
-        for (int at = 0; at < count; at += VLX_REVERB_PIECE) {
-            const int n = std::min(int(VLX_REVERB_PIECE), count - at);
-            T* x = b + at;
+    T r[2][VLX_REVERB_PIECE];
+    qwxcGenfilter<T, k>* const character[3] = {&this->characterFilters[0], &this->characterFilters[1],
+                                               &this->characterFilters[2]};
+    for (int at = 0; at < count; at += VLX_REVERB_PIECE) {
+        const int n = std::min(int(VLX_REVERB_PIECE), count - at);
+        if (channelCount == 2) {
+            T* x0 = channels[0].data() + at;
+            T* x1 = channels[1].data() + at;
+            qwxcFilterLanes<T> loop;
+            loop.load(0, echoLoopFilter, 0);
+            loop.load(1, echoLoopFilter, 1);
+            T s0 = echoState[0], s1 = echoState[1];
             for (int i = 0; i < n; ++i) {
-                const T s = echoState[c];
-                const T y = echoLines[c].process(x[i] + s);
-                echoState[c] = echoFeedbackGain * echoLoopFilter.inline_process_2nd_denorm(y, c);
-                r[i] = s * echoAmountGain + this->predelayLines[c].process(x[i]);
+                const typename qwxcFilterLanes<T>::V y = {echoLines[0].process(x0[i] + s0),
+                                                          echoLines[1].process(x1[i] + s1)};
+                const typename qwxcFilterLanes<T>::V f = loop(y);
+                r[0][i] = s0 * echoAmountGain + this->predelayLines[0].process(x0[i]);
+                r[1][i] = s1 * echoAmountGain + this->predelayLines[1].process(x1[i]);
+                s0 = echoFeedbackGain * f[0];
+                s1 = echoFeedbackGain * f[1];
             }
-            vlxShortReverb(this->lines[c], r, n);
-            vlxThreeFilters(this->characterFilters, r, n, c);
-            for (int i = 0; i < n; ++i) x[i] = x[i] * this->dryGain + r[i] * this->wetGain;
+            echoState[0] = s0;
+            echoState[1] = s1;
+            loop.put(0, echoLoopFilter, 0);
+            loop.put(1, echoLoopFilter, 1);
+        } else {
+            T* x = channels[0].data() + at;
+            for (int i = 0; i < n; ++i) {
+                const T s = echoState[0];
+                const T y = echoLines[0].process(x[i] + s);
+                echoState[0] = echoFeedbackGain * echoLoopFilter.inline_process_2nd_denorm(y, 0);
+                r[0][i] = s * echoAmountGain + this->predelayLines[0].process(x[i]);
+            }
+        }
+        if (channelCount == 2) {
+            vlxShortReverbBoth(this->lines, r[0], r[1], n);
+            vlxFiltersBothChannels(character, r[0], r[1], n);
+        } else {
+            vlxShortReverb(this->lines[0], r[0], n);
+            vlxThreeFilters(this->characterFilters, r[0], n, 0);
+        }
+        for (int c = 0; c < channelCount; ++c) {
+            T* x = channels[c].data() + at;
+            for (int i = 0; i < n; ++i) x[i] = x[i] * this->dryGain + r[c][i] * this->wetGain;
         }
     }
 }

@@ -117,32 +117,67 @@ void fx_volume<T, k>::OnPrepare() {
     this->paramToCore(VLX_PARAM_MOD_MIX, 100.0f - float(p.inverseMix));
 }
 
+// With two channels (and no feedback delay in the colourings) the channels run side
+// by side in vector lanes: the same operations on each, so the same bits.
 template <typename T, int k>
 void fx_volume<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (!linesReady) return;
     if (channelCount > 2) channelCount = 2;
-    T B[VLX_REVERB_PIECE], w[VLX_REVERB_PIECE];
-    for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        const T position = T(c == 0 ? LEFT_POSITION : RIGHT_POSITION);
-        qwxcDelayline<T, k>& lows = enhancerDelay[c];
-        for (int at = 0; at < count; at += VLX_REVERB_PIECE) {
-            const int n = std::min(int(VLX_REVERB_PIECE), count - at);
-            T* x = s + at;
+    typedef typename qwxcPhaser<T, k>::BothAtPhase Both;
+    const bool sideBySide = channelCount == 2 && Both::usable(phaserLows) && Both::usable(phaserHighs);
+    qwxcGenfilter<T, k>* const ambienceChain[3] = {&ambienceFilters[0], &ambienceFilters[1], &ambienceFilters[2]};
+    T B[2][VLX_REVERB_PIECE], w[2][VLX_REVERB_PIECE];
+    for (int at = 0; at < count; at += VLX_REVERB_PIECE) {
+        const int n = std::min(int(VLX_REVERB_PIECE), count - at);
+        if (sideBySide) {
+            T* x0 = channels[0].data() + at;
+            T* x1 = channels[1].data() + at;
+            Both lows(phaserLows, T(LEFT_POSITION), T(RIGHT_POSITION));
+            Both highs(phaserHighs, T(LEFT_POSITION), T(RIGHT_POSITION));
+            qwxcFilterLanes<T> highPass;
+            highPass.load(0, enhancerHighPass, 0);
+            highPass.load(1, enhancerHighPass, 1);
             for (int i = 0; i < n; ++i) {
-                const T h = phaserLows.processSampleAtPhase(x[i], c, position);
-                const T A = phaserHighs.processSampleAtPhase(h, c, position);
-                const T hp = enhancerHighPass.inline_process_2nd_denorm(A, c);
-                B[i] = hp + lows.inline_process(A - hp);
+                const typename Both::V A = highs(lows(typename Both::V{x0[i], x1[i]}));
+                const typename Both::V hp = highPass(A);
+                const typename Both::V d = A - hp;
+                B[0][i] = hp[0] + enhancerDelay[0].inline_process(d[0]);
+                B[1][i] = hp[1] + enhancerDelay[1].inline_process(d[1]);
             }
-            // The ambience, skipped at amount 0: its line and filters then keep their state.
-            if (reverbAmountFactor != T(0)) {
-                for (int i = 0; i < n; ++i) w[i] = B[i];
-                vlxShortReverb(ambience[c], w, n);
-                vlxThreeFilters(ambienceFilters, w, n, c);
-                for (int i = 0; i < n; ++i) B[i] = B[i] * (T(1) - reverbAmountFactor) + w[i] * reverbAmountFactor;
+            lows.put(phaserLows);
+            highs.put(phaserHighs);
+            highPass.put(0, enhancerHighPass, 0);
+            highPass.put(1, enhancerHighPass, 1);
+        } else {
+            for (int c = 0; c < channelCount; ++c) {
+                const T position = T(c == 0 ? LEFT_POSITION : RIGHT_POSITION);
+                const T* x = channels[c].data() + at;
+                for (int i = 0; i < n; ++i) {
+                    const T h = phaserLows.processSampleAtPhase(x[i], c, position);
+                    const T A = phaserHighs.processSampleAtPhase(h, c, position);
+                    const T hp = enhancerHighPass.inline_process_2nd_denorm(A, c);
+                    B[c][i] = hp + enhancerDelay[c].inline_process(A - hp);
+                }
             }
-            for (int i = 0; i < n; ++i) x[i] = x[i] * dryGain + B[i] * wetGain;
+        }
+        // The ambience, skipped at amount 0: its line and filters then keep their state.
+        if (reverbAmountFactor != T(0)) {
+            for (int c = 0; c < channelCount; ++c)
+                for (int i = 0; i < n; ++i) w[c][i] = B[c][i];
+            if (channelCount == 2) {
+                vlxShortReverbBoth(ambience, w[0], w[1], n);
+                vlxFiltersBothChannels(ambienceChain, w[0], w[1], n);
+            } else {
+                vlxShortReverb(ambience[0], w[0], n);
+                vlxThreeFilters(ambienceFilters, w[0], n, 0);
+            }
+            for (int c = 0; c < channelCount; ++c)
+                for (int i = 0; i < n; ++i)
+                    B[c][i] = B[c][i] * (T(1) - reverbAmountFactor) + w[c][i] * reverbAmountFactor;
+        }
+        for (int c = 0; c < channelCount; ++c) {
+            T* x = channels[c].data() + at;
+            for (int i = 0; i < n; ++i) x[i] = x[i] * dryGain + B[c][i] * wetGain;
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include "effects/qwxEffectLimits.h"
 #include "effects/qwxcDelayline.h"
+#include "effects/qwxcFilterLanes.h"
 #include "effects/qwxcReverbchannel.h"
 #include "filters/qwxcGenfilter.h"
 
@@ -75,6 +76,30 @@ inline void vlxShortReverb(qwxcReverbchannel<T, k>& line, T* x, int n) {
     for (int j = 0; j < 2; ++j) line.allpasses[j]->allpassBlock(x, n);
 }
 
+// vlxShortReverb on two lines, one block each, their damping filters side by side
+// in vector lanes.
+template <typename T, int k>
+inline void vlxShortReverbBoth(qwxcReverbchannel<T, k> (&lines)[2], T* left, T* right, int n) {
+    T a[2][VLX_REVERB_PIECE];
+    qwxcFilterLanes<T> damping;
+    damping.load(0, lines[0].damping, 0);
+    damping.load(1, lines[1].damping, 0);
+    for (int i = 0; i < n; ++i) {
+        const typename qwxcFilterLanes<T>::V in = {left[i], right[i]};
+        const typename qwxcFilterLanes<T>::V d = damping(in);
+        a[0][i] = d[0];
+        a[1][i] = d[1];
+        left[i] = right[i] = 0;
+    }
+    damping.put(0, lines[0].damping, 0);
+    damping.put(1, lines[1].damping, 0);
+    T* const x[2] = {left, right};
+    for (int c = 0; c < 2; ++c) {
+        for (int j = 0; j < 4; ++j) lines[c].combs[j]->addCombBlock(a[c], x[c], n);
+        for (int j = 0; j < 2; ++j) lines[c].allpasses[j]->allpassBlock(x[c], n);
+    }
+}
+
 // Three filters in series over a block in place, their sections held in registers
 // and interleaved per sample.
 template <typename T, int k>
@@ -101,6 +126,24 @@ inline void vlxCharacterAndDamping(qwxcGenfilter<T, k> (&filters)[3], qwxcGenfil
     filters[1].put(b, c);
     filters[2].put(d, c);
     damping.put(e, c);
+}
+
+// Filters in series over both channels' blocks in place, the two channels side by
+// side in vector lanes (each lane gives its channel's bits).
+template <typename T, int k, int F>
+inline void vlxFiltersBothChannels(qwxcGenfilter<T, k>* const (&filters)[F], T* left, T* right, int n) {
+    typedef qwxcFilterLanes<T> Lanes;
+    Lanes bank[F];
+    for (int j = 0; j < F; ++j)
+        for (int c = 0; c < 2; ++c) bank[j].load(c, *filters[j], c);
+    for (int i = 0; i < n; ++i) {
+        typename Lanes::V v = {left[i], right[i]};
+        for (int j = 0; j < F; ++j) v = bank[j](v);
+        left[i] = v[0];
+        right[i] = v[1];
+    }
+    for (int j = 0; j < F; ++j)
+        for (int c = 0; c < 2; ++c) bank[j].put(c, *filters[j], c);
 }
 
 // A filter record's type, corner, band gain and Q, with a flat output gain; its

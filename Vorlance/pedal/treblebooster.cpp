@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Vorlance/pedal/PedalPanels.h"
+#include "effects/qwxcFilterLanes.h"
 
 template <typename T, int k>
 treblebooster<T, k>::treblebooster(qwxcGenericNative<T, k>* owner)
@@ -59,16 +60,9 @@ void treblebooster<T, k>::processSamples(qwxSafeStorage<T>* channels, int count,
     channelCount = std::min(channelCount, 2);
     for (int c = 0; c < channelCount; ++c) {
         T* x = channels[c].data();
-        // The four sections in registers, interleaved per sample so they overlap.
-        auto boost = boostHighPass.section(c);
-        auto shelf1 = coolShelf1.section(c);
-        auto shelf2 = coolShelf2.section(c);
-        auto noise = noiseLowPass.section(c);
-        for (int n = 0; n < count; ++n) x[n] = noise(shelf2(shelf1(boost(x[n]))));
-        boostHighPass.put(boost, c);
-        coolShelf1.put(shelf1, c);
-        coolShelf2.put(shelf2, c);
-        noiseLowPass.put(noise, c);
+        // The four sections in a pipeline of vector lanes.
+        qwxcGenfilter<T, k>* const chain[4] = {&boostHighPass, &coolShelf1, &coolShelf2, &noiseLowPass};
+        qwxCascade(chain, x, count, c);
     }
 }
 

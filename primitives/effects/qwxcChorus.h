@@ -9,6 +9,7 @@
 
 #include "circuits/qwxcTonestack.h"
 #include "effects/qwxEffectLimits.h"
+#include "effects/qwxcFilterLanes.h"
 #include "filters/qwxcGenfilter.h"
 #include "filters/qwxcZine.h"
 #include "qwxStorage/qwxRecordFields.h"
@@ -74,7 +75,7 @@ public:
 
         // Advances the oscillator, reads the line behind the write position (every
         // index wrapped into the line) and writes x minus the fed-back share.
-        inline float step(float x) {
+        __attribute__((always_inline)) inline float step(float x) {
             T p = phase + increment;
             if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
             const T fl = std::floor(p);
@@ -118,6 +119,100 @@ public:
         const T y = processSample(x, l);
         put(l);
         return y;
+    }
+
+    // The tone stack's pairs side by side in vector lanes, one pair a lane (its
+    // parallel models of up to four pairs): each lane steps its pair's filters as
+    // pairStep does, an inactive filter passing its input through and keeping its
+    // state, and the pairs are summed in their order.
+    struct ToneLanes {
+        typedef qwxcFilterLanes<T> L;
+        typedef typename L::V V;
+        typedef typename L::M M;
+        enum { MAX_PAIRS = 4, G = MAX_PAIRS / L::N };
+        // Stage 0 is each pair's second filter (it runs first), stage 1 its first.
+        struct Stage {
+            V b0 = V(), b1 = V(), pole = V(), x1 = V(), y1 = V();
+            M on = M();
+            inline V operator()(V x) {
+                const V y = L::flush(b0 * x + b1 * x1 + pole * y1);
+                const V out = (V)((on & (M)y) | (~on & (M)x));
+                x1 = (V)((on & (M)x) | (~on & (M)x1));
+                y1 = (V)((on & (M)y) | (~on & (M)y1));
+                return out;
+            }
+        };
+        Stage stage[2][G];
+        int count = 0;
+
+        static bool usable(const qwxcTonestack<T, k>& t) {
+            return t.parallel && t.sectionCount >= 0 && t.sectionCount <= MAX_PAIRS;
+        }
+        explicit ToneLanes(const qwxcTonestack<T, k>& t) : count(t.sectionCount) {
+            for (int n = 0; n < count; ++n)
+                for (int j = 0; j < 2; ++j) {
+                    const qwxcGenfilter<T, k>& f = j == 0 ? t.pairs[n].second : t.pairs[n].first;
+                    Stage& st = stage[j][n / L::N];
+                    const int lane = n % L::N;
+                    L::set(st.b0, lane, f.firstB0);
+                    L::set(st.b1, lane, f.firstB1);
+                    L::set(st.pole, lane, f.firstPole);
+                    L::set(st.x1, lane, f.x1[0]);
+                    L::set(st.y1, lane, f.y1[0]);
+                    Bits active = (j == 0 ? t.pairs[n].secondActive : t.pairs[n].firstActive) ? Bits(-1) : Bits(0);
+                    typename L::Bits b[L::N];
+                    std::memcpy(b, &st.on, sizeof b);
+                    b[lane] = active;
+                    std::memcpy(&st.on, b, sizeof b);
+                }
+        }
+        void put(qwxcTonestack<T, k>& t) const {
+            for (int n = 0; n < count; ++n)
+                for (int j = 0; j < 2; ++j) {
+                    qwxcGenfilter<T, k>& f = j == 0 ? t.pairs[n].second : t.pairs[n].first;
+                    const Stage& st = stage[j][n / L::N];
+                    f.x1[0] = st.x1[n % L::N];
+                    f.y1[0] = st.y1[n % L::N];
+                }
+        }
+        inline T operator()(T x) {
+            T y = 0;
+            for (int g = 0; g < G && g * L::N < count; ++g) {
+                const V v = stage[1][g](stage[0][g](L::splat(x)));
+                for (int j = 0; j < L::N && g * L::N + j < count; ++j) y += v[j];
+            }
+            return y;
+        }
+        typedef typename L::Bits Bits;
+    };
+
+    // processSample() over a block in place: the line over the whole block first,
+    // then the tone stack (its pairs side by side where its model allows) and the mix.
+    void processBlock(T* x, int n) {
+        if (length <= 0) return;
+        enum { PIECE = 256 };
+        float y[PIECE];
+        const float w = float(wetShare);
+        for (int at = 0; at < n; at += PIECE) {
+            const int m = n - at < PIECE ? n - at : PIECE;
+            T* s = x + at;
+            Line l = line();
+            for (int i = 0; i < m; ++i) y[i] = l.step(float(s[i]));
+            put(l);
+            if (ToneLanes::usable(toneStack)) {
+                ToneLanes tone(toneStack);
+                for (int i = 0; i < m; ++i) {
+                    const float t = float(tone(T(10) * T(y[i])));
+                    s[i] = T(float(s[i]) * (1.0f - w) + t * w);
+                }
+                tone.put(toneStack);
+            } else {
+                for (int i = 0; i < m; ++i) {
+                    const float t = float(toneStack.inline_process(T(10) * T(y[i]), 0));
+                    s[i] = T(float(s[i]) * (1.0f - w) + t * w);
+                }
+            }
+        }
     }
 
     // The delayed signal blended with itself through the three colouring filters.

@@ -9,6 +9,7 @@
 
 #include "effects/qwxEffectLimits.h"
 #include "effects/qwxcDelayline.h"
+#include "effects/qwxcFilterLanes.h"
 #include "filters/qwxcAutoLut.h"
 #include "filters/qwxcGenfilter.h"
 #include "qwxStorage/qwxRecordFields.h"
@@ -95,6 +96,46 @@ public:
     // A fixed colouring at phase p; the channel's own phase is left alone. Outside one
     // period the table would extrapolate to coefficients beyond 1.
     inline T processSampleAtPhase(T x, int c, T p) { return sineStep(x, c, qwxWrapPhase(p, TWO_PI)); }
+
+    // processSampleAtPhase() of both channels side by side in vector lanes, channel c
+    // at phase p[c] (each lane gives its channel's bits). The state is copied in;
+    // put() writes it back. Only without a feedback delay line (usable() says so).
+    struct BothAtPhase {
+        typedef qwxcFilterLanes<T> L;
+        typedef typename L::V V;
+        BothAtPhase(const qwxcPhaser& ph, T p0, T p1)
+            : dry(L::splat(ph.dryShare)), wet(L::splat(ph.wetShare)), coef(L::splat(ph.feedbackCoef)) {
+            L::set(m, 0, ph.sweepTable.lookupUpValue(qwxWrapPhase(p0, TWO_PI), 0));
+            L::set(m, 1, ph.sweepTable.lookupUpValue(qwxWrapPhase(p1, TWO_PI), 0));
+            for (int n = 0; n < 6; ++n)
+                for (int c = 0; c < 2; ++c) L::set(s[n], c, ph.sections[n].state[c]);
+            for (int c = 0; c < 2; ++c) {
+                L::set(fed, c, ph.feedbackState[c]);
+                filter.load(c, ph.filter, c);
+            }
+        }
+        static bool usable(const qwxcPhaser& ph) { return !ph.delayLines[0] && !ph.delayLines[1]; }
+        inline V operator()(V x) {
+            V u = x - fed * coef;
+            for (int n = 0; n < 6; ++n) {
+                const V y = s[n] - m * u;
+                s[n] = u + m * y;
+                u = y;
+            }
+            fed = u;
+            return x * dry + filter(u) * wet;
+        }
+        void put(qwxcPhaser& ph) const {
+            for (int n = 0; n < 6; ++n)
+                for (int c = 0; c < 2; ++c) ph.sections[n].state[c] = s[n][c];
+            for (int c = 0; c < 2; ++c) {
+                ph.feedbackState[c] = fed[c];
+                filter.put(c, ph.filter, c);
+            }
+        }
+        V m = V(), s[6] = {}, fed = V(), dry, wet, coef;
+        L filter;
+    };
 
     T sampleRate = -1;
     qwxcDelayline<T, k>* delayLines[2] = {nullptr, nullptr};

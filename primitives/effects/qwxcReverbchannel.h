@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "effects/qwxcFilterLanes.h"
 #include "effects/qwxcVibrato.h"
 #include "filters/but8pole025.h"
 #include "filters/qwxFlush.h"
@@ -57,10 +58,37 @@ public:
     }
 
     // comb() over a block, each output added to sum[i]; positions kept in registers.
+    // With a delay of at least a vector's width no sample reads what its own vector
+    // writes, so the stretches between wraps run a vector of samples at a time (the
+    // same operations on each).
     void addCombBlock(const T* u, T* sum, int n) {
         Positions p(*this);
         const T g = gain;
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+        if (delay >= qwxcFilterLanes<T>::N) {
+            typedef qwxcFilterLanes<T> L;
+            const typename L::V gv = L::splat(g);
+            while (i < n) {
+                const int run = p.run(n - i, size);
+                int j = 0;
+                for (; j + L::N <= run; j += L::N) {
+                    const typename L::V o =
+                        L::flush(L::loadFrom(p.in + p.inRead + j) + gv * L::loadFrom(p.out + p.outRead + j));
+                    L::storeTo(p.in + p.inWrite + j, L::loadFrom(u + i + j));
+                    L::storeTo(p.out + p.outWrite + j, o);
+                    L::storeTo(sum + i + j, L::loadFrom(sum + i + j) + o);
+                }
+                for (; j < run; ++j) {
+                    const T out = qwxFlush(p.in[p.inRead + j] + g * p.out[p.outRead + j]);
+                    p.in[p.inWrite + j] = u[i + j];
+                    p.out[p.outWrite + j] = out;
+                    sum[i + j] += out;
+                }
+                p.advance(run, size);
+                i += run;
+            }
+        }
+        for (; i < n; ++i) {
             const T out = qwxFlush(p.in[p.inRead] + g * p.out[p.outRead]);
             p.store(u[i], out, size);
             sum[i] += out;
@@ -68,11 +96,36 @@ public:
         p.put(*this);
     }
 
-    // allpass() over a block in place.
+    // allpass() over a block in place, a vector at a time as addCombBlock.
     void allpassBlock(T* x, int n) {
         Positions p(*this);
         const T g = gain, h = T(1) - gain2;
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+        if (delay >= qwxcFilterLanes<T>::N) {
+            typedef qwxcFilterLanes<T> L;
+            const typename L::V gv = L::splat(g), ngv = L::splat(-g), hv = L::splat(h);
+            while (i < n) {
+                const int run = p.run(n - i, size);
+                int j = 0;
+                for (; j + L::N <= run; j += L::N) {
+                    const typename L::V xv = L::loadFrom(x + i + j);
+                    const typename L::V o = L::flush(
+                        ngv * xv + hv * (L::loadFrom(p.in + p.inRead + j) + gv * L::loadFrom(p.out + p.outRead + j)));
+                    L::storeTo(p.in + p.inWrite + j, xv);
+                    L::storeTo(p.out + p.outWrite + j, o);
+                    L::storeTo(x + i + j, o);
+                }
+                for (; j < run; ++j) {
+                    const T out = qwxFlush(-g * x[i + j] + h * (p.in[p.inRead + j] + g * p.out[p.outRead + j]));
+                    p.in[p.inWrite + j] = x[i + j];
+                    p.out[p.outWrite + j] = out;
+                    x[i + j] = out;
+                }
+                p.advance(run, size);
+                i += run;
+            }
+        }
+        for (; i < n; ++i) {
             const T out = qwxFlush(-g * x[i] + h * (p.in[p.inRead] + g * p.out[p.outRead]));
             p.store(x[i], out, size);
             x[i] = out;
@@ -99,6 +152,26 @@ private:
             if (++inRead >= length) inRead = 0;
             if (++outWrite >= length) outWrite = 0;
             if (++outRead >= length) outRead = 0;
+        }
+        // Samples, at most n, before the first position wraps.
+        int run(int n, int length) const {
+            int r = n;
+            if (length - inWrite < r) r = length - inWrite;
+            if (length - inRead < r) r = length - inRead;
+            if (length - outWrite < r) r = length - outWrite;
+            if (length - outRead < r) r = length - outRead;
+            return r;
+        }
+        // Every position `r` samples on, r no more than run() gave.
+        void advance(int r, int length) {
+            inWrite += r;
+            inRead += r;
+            outWrite += r;
+            outRead += r;
+            if (inWrite >= length) inWrite = 0;
+            if (inRead >= length) inRead = 0;
+            if (outWrite >= length) outWrite = 0;
+            if (outRead >= length) outRead = 0;
         }
         void put(qwxcReverbElement& e) const {
             e.inWrite = inWrite;

@@ -11,6 +11,7 @@
 
 #include "circuits/qwxcTube3.h"
 #include "effects/qwxEffectLimits.h"
+#include "effects/qwxcFilterLanes.h"
 #include "effects/qwxcTransientDetector.h"
 #include "filters/qwxcDiffint.h"
 #include "filters/qwxcGenfilter.h"
@@ -82,6 +83,84 @@ public:
         speedFactor[c] = 1;
     }
 
+    // processBlock() of Count vibratos over n samples of one channel, vibrato l on
+    // x[l] (processPlainBlock() when PlainEntry); without recovery and tube their
+    // three filters run side by side in vector lanes (each lane gives its own
+    // vibrato's bits).
+    template <int Count, bool PlainEntry = false>
+    static void processBlocks(qwxcVibrato* const* v, T* const* x, int n, int c) {
+        bool plain = n > 0;
+        for (int l = 0; l < Count; ++l) plain = plain && (PlainEntry || v[l]->recoveryOff) && !v[l]->tubeMode;
+        if (!plain) {
+            for (int l = 0; l < Count; ++l) {
+                if (PlainEntry)
+                    v[l]->processPlainBlock(x[l], n);
+                else
+                    v[l]->processBlock(x[l], n, c);
+            }
+            return;
+        }
+        if (PlainEntry) c = 0;
+        typedef qwxcFilterLanes<T> Lanes;
+        typedef typename Lanes::V V;
+        enum { W = Lanes::N, G = (Count + W - 1) / W };
+        Lanes in[G], smooth[G], out[G];
+        T* b[Count];
+        const T* table[Count];
+        int len[Count], wp[Count];
+        T step[Count], dep[Count], ph[Count], last[Count];
+        for (int l = 0; l < Count; ++l) {
+            qwxcVibrato& u = *v[l];
+            in[l / W].load(l % W, u.inputFilter, c);
+            smooth[l / W].load(l % W, u.smoothing, c);
+            out[l / W].load(l % W, u.outputFilter, c);
+            b[l] = u.buffers[c].data();
+            table[l] = u.oscillator.table;
+            len[l] = u.length;
+            wp[l] = u.writePosition[c];
+            step[l] = u.phaseStep * (PlainEntry ? T(1) : u.speedFactor[c]);
+            dep[l] = u.depth;
+            ph[l] = u.phase[c];
+            last[l] = u.changeDifferentiator.lastInput[c];
+        }
+        const V w = V() + T(1);
+        for (int i = 0; i < n; ++i) {
+            V s2[G];
+            for (int g = 0; g < G; ++g) {
+                V a = {};
+                for (int j = 0; j < W && g * W + j < Count; ++j) a[j] = x[g * W + j][i];
+                const V y = in[g](a);
+                for (int j = 0; j < W && g * W + j < Count; ++j) {
+                    const int l = g * W + j;
+                    b[l][wp[l]] = y[j];
+                    T d;
+                    a[j] = sweptRead(b[l], table[l], len[l], step[l], dep[l], wp[l], ph[l], d);
+                    last[l] = d;
+                    if (++wp[l] >= len[l]) wp[l] = 0;
+                }
+                s2[g] = a;
+            }
+            // The first sample's step carries the speed factor; the others are the plain step.
+            if (i == 0)
+                for (int l = 0; l < Count; ++l) step[l] = v[l]->phaseStep * T(1);
+            for (int g = 0; g < G; ++g) {
+                const V r = s2[g] * w + smooth[g](s2[g]) * (T(1) - w);
+                const V y = out[g](r);
+                for (int j = 0; j < W && g * W + j < Count; ++j) x[g * W + j][i] = y[j];
+            }
+        }
+        for (int l = 0; l < Count; ++l) {
+            qwxcVibrato& u = *v[l];
+            in[l / W].put(l % W, u.inputFilter, c);
+            smooth[l / W].put(l % W, u.smoothing, c);
+            out[l / W].put(l % W, u.outputFilter, c);
+            u.writePosition[c] = wp[l];
+            u.phase[c] = ph[l];
+            u.changeDifferentiator.lastInput[c] = last[l];
+            if (!PlainEntry) u.speedFactor[c] = 1;
+        }
+    }
+
     // process_plain() over a block in place.
     void processPlainBlock(T* x, int n) {
         if (tubeMode) {
@@ -140,7 +219,8 @@ private:
 
     // The phase advanced by `step`, the sine table read at it, and the line read that
     // many samples behind the write position; d is the delay read at.
-    static inline T sweptRead(const T* b, const T* table, int len, T step, T dep, int wp, T& ph, T& d) {
+    __attribute__((always_inline)) static inline T sweptRead(const T* b, const T* table, int len, T step, T dep, int wp,
+                                                             T& ph, T& d) {
         const T p = ph + step;
         const T fl = std::floor(p);
         const T f = p - fl;

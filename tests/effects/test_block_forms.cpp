@@ -2,15 +2,21 @@
 // all-passes against their sample-at-a-time forms: the same bits and the same
 // state on long signals cut into uneven blocks.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "EffectsTest.h"
-#include "tests/support/SameBits.h"
+#include "effects/qwxcChorus.h"
 #include "effects/qwxcDelayline.h"
+#include "effects/qwxcFilterLanes.h"
+#include "effects/qwxcPhaser.h"
 #include "effects/qwxcReverbchannel.h"
 #include "effects/qwxcVibrato.h"
+#include "tests/support/SameBits.h"
 
 template <typename P>
 class BlockForms : public ::testing::Test {};
@@ -98,6 +104,221 @@ TYPED_TEST(BlockForms, VibratoBlocksMatchTheStep) {
     }
 }
 
+// Vibratos side by side (different speeds and depths, so every lane differs) give
+// what each gives alone sample by sample, first step's speed factor included; one
+// in tube mode sends them all through their own blocks.
+TYPED_TEST(BlockForms, VibratosSideBySideMatchTheStep) {
+    typedef typename TypeParam::Sample T;
+    enum { COUNT = 4 };
+    const std::vector<T> x = signal<T>(7000, 5);
+    for (bool tube : {false, true}) {
+        qwxcVibrato<T, TypeParam::k> block[COUNT], step[COUNT];
+        qwxcVibrato<T, TypeParam::k>* v[COUNT];
+        std::vector<T> a[COUNT], b[COUNT];
+        for (int l = 0; l < COUNT; ++l) {
+            VIBRATO_SET set;
+            set.speed = 1.5f + float(l);
+            set.depth = 2.0f + 2.5f * float(l);
+            set.tube = tube && l == 2;
+            block[l].setup(T(48000), set);
+            step[l].setup(T(48000), set);
+            block[l].speedFactor[1] = step[l].speedFactor[1] = T(0.25f * float(l + 1));
+            v[l] = &block[l];
+            a[l] = b[l] = x;
+            for (size_t i = 0; i < x.size(); ++i) a[l][i] = b[l][i] = x[i] * T(1 + l);
+        }
+        inBlocks(x.size(), 256, [&](size_t at, int n) {
+            T* p[COUNT];
+            for (int l = 0; l < COUNT; ++l) p[l] = a[l].data() + at;
+            qwxcVibrato<T, TypeParam::k>::template processBlocks<COUNT>(v, p, n, 1);
+        });
+        for (int l = 0; l < COUNT; ++l) {
+            for (T& s : b[l]) s = step[l].process(s, 1);
+            expectSameBits(a[l], b[l], tube ? "with a tube" : "side by side");
+            EXPECT_EQ(block[l].phase[1], step[l].phase[1]);
+            EXPECT_EQ(block[l].writePosition[1], step[l].writePosition[1]);
+            EXPECT_EQ(block[l].speedFactor[1], step[l].speedFactor[1]);
+            EXPECT_EQ(block[l].outputFilter.y1[1], step[l].outputFilter.y1[1]);
+        }
+    }
+    // The plain entry: no speed factor, channel 0, the factor left as it was.
+    qwxcVibrato<T, TypeParam::k> block[2], step[2];
+    qwxcVibrato<T, TypeParam::k>* v[2] = {&block[0], &block[1]};
+    std::vector<T> a[2] = {x, x}, b[2] = {x, x};
+    for (int l = 0; l < 2; ++l) {
+        VIBRATO_SET set;
+        set.speed = 1.2f + float(l);
+        set.depth = 3.0f * float(l + 1);
+        block[l].setup(T(48000), set);
+        step[l].setup(T(48000), set);
+        block[l].speedFactor[0] = step[l].speedFactor[0] = T(0.5f);
+    }
+    inBlocks(x.size(), 256, [&](size_t at, int n) {
+        T* p[2] = {a[0].data() + at, a[1].data() + at};
+        qwxcVibrato<T, TypeParam::k>::template processBlocks<2, true>(v, p, n, 0);
+    });
+    for (int l = 0; l < 2; ++l) {
+        for (T& s : b[l]) s = step[l].process_plain(s);
+        expectSameBits(a[l], b[l], "plain entry side by side");
+        EXPECT_EQ(block[l].speedFactor[0], T(0.5f));
+        EXPECT_EQ(block[l].phase[0], step[l].phase[0]);
+    }
+}
+
+// A chorus stage over blocks against its step, on tone-stack models of one, three
+// and four pairs, with both filters of a pair or one, and a band-split model (which
+// keeps the step); feedback on, the second channel's phase.
+TYPED_TEST(BlockForms, ChorusBlocksMatchTheStep) {
+    typedef typename TypeParam::Sample T;
+    const std::vector<T> x = signal<T>(8000, 11);
+    for (int model : {9, 0, 1, 2, 8, 16}) {
+        CHORUS_SET set;
+        set.speed = 3.0f;
+        set.depth = 7.0f;
+        set.feedback = -6.0f;
+        set.delayMs = 1.5f;
+        set.lengthMs = 40.0f;
+        set.width = 4.0f;
+        set.mix = 70.0f;
+        set.toneStack.bass = 6.0f;
+        set.toneStack.mid = 3.0f;
+        set.toneStack.treble = 8.0f;
+        set.toneStack.model = model;
+        qwxcChorus<T, TypeParam::k> block, step;
+        block.setup(T(48000), &set, 1);
+        step.setup(T(48000), &set, 1);
+        std::vector<T> a = x, b = x;
+        inBlocks(x.size(), 1024, [&](size_t at, int n) { block.processBlock(a.data() + at, n); });
+        for (T& v : b) v = step.processSample(v);
+        expectSameBits(a, b, "chorus");
+        EXPECT_EQ(block.writePosition, step.writePosition) << model;
+        EXPECT_EQ(block.phase, step.phase) << model;
+        for (int n = 0; n < step.toneStack.sectionCount; ++n) {
+            EXPECT_EQ(block.toneStack.pairs[n].first.y1[0], step.toneStack.pairs[n].first.y1[0]) << model;
+            EXPECT_EQ(block.toneStack.pairs[n].second.x1[0], step.toneStack.pairs[n].second.x1[0]) << model;
+        }
+    }
+}
+
+// A fixed colouring on both channels side by side, each at its own phase (one of
+// them beyond a period), against the step on each channel; feedback on.
+TYPED_TEST(BlockForms, PhaserBothChannelsMatchTheStep) {
+    typedef typename TypeParam::Sample T;
+    typedef typename qwxcPhaser<T, TypeParam::k>::BothAtPhase Both;
+    PHASER_SET set;
+    set.fromHz = 300.0f;
+    set.toHz = 2500.0f;
+    set.rateHz = 0.1f;
+    set.feedback = 6.0f;
+    set.depth = 7.0f;
+    set.stereo = 10.0f;
+    set.linear = true;
+    set.filter.type = GENFILTER_HS;
+    set.filter.freq = 1500.0f;
+    set.filter.dB = 6.0f;
+    set.filter.Q = 0.5f;
+    qwxcPhaser<T, TypeParam::k> both, step;
+    both.setup(T(48000), set);
+    step.setup(T(48000), set);
+    ASSERT_TRUE(Both::usable(both));
+    const T phases[2] = {T(2.35f), T(9.5f)};
+    const std::vector<T> x = signal<T>(6000, 9);
+    std::vector<T> a[2] = {x, x}, b[2] = {x, x};
+    for (T& v : a[1]) v = -v;
+    b[1] = a[1];
+    inBlocks(x.size(), 256, [&](size_t at, int n) {
+        Both lanes(both, phases[0], phases[1]);
+        for (int i = 0; i < n; ++i) {
+            const typename Both::V y = lanes(typename Both::V{a[0][at + size_t(i)], a[1][at + size_t(i)]});
+            a[0][at + size_t(i)] = y[0];
+            a[1][at + size_t(i)] = y[1];
+        }
+        lanes.put(both);
+    });
+    for (int c = 0; c < 2; ++c) {
+        for (T& v : b[c]) v = step.processSampleAtPhase(v, c, phases[c]);
+        expectSameBits(a[c], b[c], "phaser");
+        EXPECT_EQ(both.feedbackState[c], step.feedbackState[c]);
+        EXPECT_EQ(both.sections[5].state[c], step.sections[5].state[c]);
+    }
+}
+
+// Filters in series run as a pipeline of lanes against each running over the whole
+// signal in turn: chains shorter than, as long as and longer than a vector, blocks
+// of one sample and of fewer samples than the chain, both channels.
+TYPED_TEST(BlockForms, CascadeMatchesFiltersInTurn) {
+    typedef typename TypeParam::Sample T;
+    const std::vector<T> x = signal<T>(4000, 13);
+    auto setUp = [](qwxcGenfilter<T, TypeParam::k>& f, int j) {
+        if (j % 3 == 0) f.setupHP(T(48000), T(200 + 300 * j), T(0.5f));
+        if (j % 3 == 1) f.setupHS(T(48000), T(4000), T(-8), T(0.7f));
+        if (j % 3 == 2) f.setupLP(T(48000), T(6000 - 500 * j), T(0.7f));
+    };
+    auto check = [&](auto chainSize) {
+        constexpr int F = decltype(chainSize)::value;
+        qwxcGenfilter<T, TypeParam::k> piped[F], turn[F];
+        qwxcGenfilter<T, TypeParam::k>* chain[F];
+        for (int j = 0; j < F; ++j) {
+            setUp(piped[j], j);
+            setUp(turn[j], j);
+            chain[j] = &piped[j];
+        }
+        for (int c = 0; c < 2; ++c) {
+            std::vector<T> a = x, b = x;
+            inBlocks(x.size(), 256, [&](size_t at, int n) { qwxCascade(chain, a.data() + at, n, c); });
+            for (int j = 0; j < F; ++j)
+                for (T& v : b) v = turn[j].inline_process_2nd_denorm(v, c);
+            expectSameBits(a, b, "cascade");
+            for (int j = 0; j < F; ++j) EXPECT_EQ(piped[j].y2[c], turn[j].y2[c]) << F << " filters, " << j;
+        }
+    };
+    check(std::integral_constant<int, 1>());
+    check(std::integral_constant<int, 3>());
+    check(std::integral_constant<int, 4>());
+    check(std::integral_constant<int, 5>());
+}
+
+// Sections in lanes against each filter's own step: low pass, high pass, peak and
+// shelf side by side on inputs with zeros of both signs, tiny values and a NaN.
+TYPED_TEST(BlockForms, FilterLanesMatchTheirFilters) {
+    typedef typename TypeParam::Sample T;
+    typedef qwxcFilterLanes<T> Lanes;
+    std::vector<T> x = signal<T>(5000, 7);
+    x[100] = T(-0.0);
+    x[101] = T(0.0);
+    x[4000] = std::numeric_limits<T>::denorm_min();
+    x[4990] = std::numeric_limits<T>::quiet_NaN();
+    qwxcGenfilter<T, TypeParam::k> lanes[4], step[4];
+    for (int l = 0; l < 4; ++l)
+        for (auto* f : {&lanes[l], &step[l]}) {
+            if (l == 0) f->setupLP(T(48000), T(3000), T(0.7f));
+            if (l == 1) f->setupHP(T(48000), T(90), T(0.5f));
+            if (l == 2) f->setupEQ(T(48000), T(800), T(6), T(1.5f));
+            if (l == 3) f->setupLP(T(48000), T(40), T(0.5f));
+        }
+    std::vector<T> a[4], b[4];
+    for (int c = 0; c < 2; ++c) {
+        for (int first = 0; first < 4; first += Lanes::N) {
+            Lanes bank;
+            for (int j = 0; j < Lanes::N; ++j) bank.load(j, lanes[first + j], c);
+            for (size_t i = 0; i < x.size(); ++i) {
+                typename Lanes::V in;
+                for (int j = 0; j < Lanes::N; ++j) in[j] = x[i] * T(first + j + 1);
+                const typename Lanes::V y = bank(in);
+                for (int j = 0; j < Lanes::N; ++j) a[first + j].push_back(y[j]);
+            }
+            for (int j = 0; j < Lanes::N; ++j) bank.put(j, lanes[first + j], c);
+        }
+        for (int l = 0; l < 4; ++l)
+            for (size_t i = 0; i < x.size(); ++i) b[l].push_back(step[l].inline_process_2nd_denorm(x[i] * T(l + 1), c));
+    }
+    for (int l = 0; l < 4; ++l) {
+        expectSameBits(a[l].data(), b[l].data(), 4990, "lane");
+        EXPECT_TRUE(std::isnan(a[l][4990]) && std::isnan(b[l][4990]));
+        EXPECT_EQ(std::memcmp(lanes[l].y1, step[l].y1, sizeof step[l].y1), 0);
+    }
+}
+
 // The combs add into a running sum, the all-passes run in place, at delays shorter
 // and longer than a block.
 TYPED_TEST(BlockForms, ReverbElementsMatchTheStep) {
@@ -105,9 +326,11 @@ TYPED_TEST(BlockForms, ReverbElementsMatchTheStep) {
     qwxcReverbchannel<T, TypeParam::k> block, step;
     block.setup(T(48000), T(2.5f), T(1));
     step.setup(T(48000), T(2.5f), T(1));
-    // One all-pass shorter than some blocks.
+    // One all-pass shorter than some blocks, one shorter than a vector of samples.
     block.allpasses[3]->retune(T(40), T(0.6f));
     step.allpasses[3]->retune(T(40), T(0.6f));
+    block.allpasses[2]->retune(T(3), T(0.5f));
+    step.allpasses[2]->retune(T(3), T(0.5f));
     const std::vector<T> x = signal<T>(12000, 3);
     std::vector<T> a(x.size(), T(0)), b(x.size(), T(0));
     inBlocks(x.size(), 256, [&](size_t at, int n) {
