@@ -153,36 +153,63 @@ void amp_01<T, k>::OnPrepare() {
 template <typename T, int k>
 void amp_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
+    // Each section runs over a chunk before the next; only the stages that hang on the
+    // supply's taps, which the output stage's current moves, run sample by sample.
+    constexpr int kChunk = 64;
+    T y[kChunk], paths[kChunk], grid[kChunk], L[kChunk];
     for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            const T y = inputEq.inline_process_2nd_denorm(io.process_input(s[n], c), c);
-            const T L = supply.getTap(0, c);
-            const T tap1 = supply.getTap(1, c);
-            const T tap2 = supply.getTap(2, c);
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            io.process_input_block(s, n, c);
+            inputEq.process_2nd_denorm_block(s, n, c);
+            {
+                auto clean = cleanHighPass.firstSection(c);
+                for (int i = 0; i < n; ++i) y[i] = clean(s[i] * cleanGain);
+                cleanHighPass.put(clean, c);
+            }
+            {
+                auto in = diodeInputHighPass.firstSection(c);
+                auto drive = diodeDriveLowPass.section(c), hp = diodeHighPass.section(c), lp = diodeLowPass.section(c);
+                auto out = diodeOutputLowPass.section(c);
+                for (int i = 0; i < n; ++i) {
+                    const T v = lp(hp(drive(in(s[i] * diodeGain))));
+                    const T s2 = T(2) * out(diode.clip(v));
+                    paths[i] = blendClean * y[i] + T(3) * blendDiode * s2;
+                }
+                diodeInputHighPass.put(in, c);
+                diodeDriveLowPass.put(drive, c);
+                diodeHighPass.put(hp, c);
+                diodeLowPass.put(lp, c);
+                diodeOutputLowPass.put(out, c);
+            }
+            std::copy(s, s + n, grid);
+            stage1LowPass.process_2nd_denorm_block(grid, n, c);
+            stage1.triodeGridBlock(grid, n, c);
 
-            const T s1 = cleanHighPass.inline_process_1st_denorm(y * cleanGain, c);
+            for (int i = 0; i < n; ++i) {
+                L[i] = supply.getTap(0, c);
+                const T tap1 = supply.getTap(1, c);
+                const T tap2 = supply.getTap(2, c);
+                const T t1 = stage1.triodeFromGrid(grid[i], tap2, c);
+                const T t2 = stage2.process_triode(t1 * interstageGain, tap2, c);
+                const T t = tonestack.inline_process(paths[i] + blendTube * t2, c);
+                const T drive = t * driveGain * T(0.1f);
+                const T o = outputStage.process_pentode_os(drive, -drive, tap1, c);
+                supply.recharge(c);
+                supply.drain(o, c);
+                s[i] = o;
+            }
 
-            T v = diodeInputHighPass.inline_process_1st_denorm(y * diodeGain, c);
-            v = diodeDriveLowPass.inline_process_2nd_denorm(v, c);
-            v = diodeHighPass.inline_process_2nd_denorm(v, c);
-            v = diodeLowPass.inline_process_2nd_denorm(v, c);
-            v = diodeOutputLowPass.inline_process_2nd_denorm(diode.clip(v), c);
-            const T s2 = T(2) * v;
-
-            const T t1 = stage1.process_triode(stage1LowPass.inline_process_2nd_denorm(y, c), tap2, c);
-            const T t2 = stage2.process_triode(t1 * interstageGain, tap2, c);
-
-            const T m = blendClean * s1 + T(3) * blendDiode * s2 + blendTube * t2;
-            const T t = tonestack.inline_process(m, c);
-            const T drive = t * driveGain * T(0.1f);
-            T o = outputStage.process_pentode_os(drive, -drive, tap1, c);
-            supply.recharge(c);
-            supply.drain(o, c);
-            o = outputMidCut.inline_process_2nd_denorm(character.inline_process_2nd_denorm(o, c), c);
-            T unused = 0;
-            const T r = transformer.process(o, c, L, unused);
-            s[n] = io.process_output(r, c) * outputGain;
+            character.process_2nd_denorm_block(s, n, c);
+            outputMidCut.process_2nd_denorm_block(s, n, c);
+            for (int i = 0; i < n; ++i) {
+                T unused = 0;
+                s[i] = transformer.process(s[i], c, L[i], unused);
+            }
+            io.process_output_block(s, n, c);
+            for (int i = 0; i < n; ++i) s[i] = s[i] * outputGain;
         }
     }
     for (Filter* f : {&diodeInputHighPass, &diodeDriveLowPass, &diodeHighPass, &diodeLowPass, &diodeOutputLowPass})

@@ -66,9 +66,16 @@ public:
 
     // ---- per-sample forms: ch is 0 or 1 ----
 
-    inline T process_triode(T x, T s, int ch) {
-        x = qwxFlush(x);
-        const T g = inputChain(x, ch);
+    inline T process_triode(T x, T s, int ch) { return triodeFromGrid(inputChain(qwxFlush(x), ch), s, ch); }
+
+    // process_triode in two steps: the grid's filters, which do not depend on the
+    // supply, over a whole block first, then the plate per sample.
+    void triodeGridBlock(T* x, int n, int ch) {
+        for (int i = 0; i < n; ++i) x[i] = qwxFlush(x[i]);
+        inputChainBlock(x, n, ch);
+    }
+
+    inline T triodeFromGrid(T g, T s, int ch) {
         T P, D;
         plateRead(g, s, ch, P, D);
         const T I = restBias + biasShiftLowpass.inline_process_1st_denorm(D - restDeviation, ch);
@@ -217,6 +224,12 @@ private:
         v = characterIn.inline_process_2nd_denorm(v, ch);
         v = bypassShelf.inline_process_1st_denorm(v, ch);
         return millerFilter2.inline_process_1st_denorm(v, ch);
+    }
+
+    void inputChainBlock(T* x, int n, int ch) {
+        characterIn.process_2nd_denorm_block(x, n, ch);
+        bypassShelf.process_1st_denorm_block(x, n, ch);
+        millerFilter2.process_1st_denorm_block(x, n, ch);
     }
 
     // The top low-pass runs on its own state only; the returned value does not pass it.
