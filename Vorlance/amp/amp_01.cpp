@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Vorlance/amp/AmpPanels.h"
+#include "filters/qwxcSectionCascade.h"
 #include "qwxStorage/qwxLevel.h"
 
 namespace {
@@ -156,37 +157,43 @@ void amp_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
     // Each section runs over a chunk before the next; only the stages that hang on the
     // supply's taps, which the output stage's current moves, run sample by sample.
     constexpr int kChunk = 64;
-    T y[kChunk], paths[kChunk], grid[kChunk], L[kChunk];
+    T y[kChunk], d[kChunk], paths[kChunk], grid[kChunk], L[kChunk];
+    using Stage = typename qwxcSectionCascade<T, k>::Stage;
+    const Stage diodeStages[4] = {
+        {&diodeInputHighPass, false}, {&diodeDriveLowPass, true}, {&diodeHighPass, true}, {&diodeLowPass, true}};
+    const Stage gridStages[4] = {
+        {&stage1LowPass, true}, {&stage1.characterIn, true}, {&stage1.bypassShelf, false}, {&stage1.millerFilter2, false}};
+    qwxcSectionCascade<T, k> cascade;
     for (int c = 0; c < channelCount; ++c) {
         T* const samples = channels[c].data();
         for (int at = 0; at < count; at += kChunk) {
             const int n = count - at < kChunk ? count - at : kChunk;
             T* const s = samples + at;
             io.process_input_block(s, n, c);
-            inputEq.process_2nd_denorm_block(s, n, c);
             {
+                auto eq = inputEq.section(c);
                 auto clean = cleanHighPass.firstSection(c);
-                for (int i = 0; i < n; ++i) y[i] = clean(s[i] * cleanGain);
+                for (int i = 0; i < n; ++i) {
+                    const T x = eq(s[i]);
+                    y[i] = x;
+                    d[i] = x * diodeGain;
+                    paths[i] = blendClean * clean(x * cleanGain);
+                }
+                inputEq.put(eq, c);
                 cleanHighPass.put(clean, c);
             }
+            cascade.load(diodeStages, c);
+            cascade.process(d, d, n);
+            cascade.store(diodeStages, c);
             {
-                auto in = diodeInputHighPass.firstSection(c);
-                auto drive = diodeDriveLowPass.section(c), hp = diodeHighPass.section(c), lp = diodeLowPass.section(c);
                 auto out = diodeOutputLowPass.section(c);
-                for (int i = 0; i < n; ++i) {
-                    const T v = lp(hp(drive(in(s[i] * diodeGain))));
-                    const T s2 = T(2) * out(diode.clip(v));
-                    paths[i] = blendClean * y[i] + T(3) * blendDiode * s2;
-                }
-                diodeInputHighPass.put(in, c);
-                diodeDriveLowPass.put(drive, c);
-                diodeHighPass.put(hp, c);
-                diodeLowPass.put(lp, c);
+                for (int i = 0; i < n; ++i) paths[i] = paths[i] + T(3) * blendDiode * (T(2) * out(diode.clip(d[i])));
                 diodeOutputLowPass.put(out, c);
             }
-            std::copy(s, s + n, grid);
-            stage1LowPass.process_2nd_denorm_block(grid, n, c);
-            stage1.triodeGridBlock(grid, n, c);
+            // The stage's grid filters follow the low-pass: its output is flushed already.
+            cascade.load(gridStages, c);
+            cascade.process(y, grid, n);
+            cascade.store(gridStages, c);
 
             for (int i = 0; i < n; ++i) {
                 L[i] = supply.getTap(0, c);
@@ -199,15 +206,19 @@ void amp_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
                 const T o = outputStage.process_pentode_os(drive, -drive, tap1, c);
                 supply.recharge(c);
                 supply.drain(o, c);
-                s[i] = o;
+                y[i] = o;
             }
 
-            character.process_2nd_denorm_block(s, n, c);
-            outputMidCut.process_2nd_denorm_block(s, n, c);
-            for (int i = 0; i < n; ++i) {
-                T unused = 0;
-                s[i] = transformer.process(s[i], c, L[i], unused);
+            {
+                auto ch = character.section(c), cut = outputMidCut.section(c);
+                for (int i = 0; i < n; ++i) {
+                    T unused = 0;
+                    y[i] = transformer.process(cut(ch(y[i])), c, L[i], unused);
+                }
+                character.put(ch, c);
+                outputMidCut.put(cut, c);
             }
+            std::copy(y, y + n, s);
             io.process_output_block(s, n, c);
             for (int i = 0; i < n; ++i) s[i] = s[i] * outputGain;
         }

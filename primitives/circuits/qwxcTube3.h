@@ -71,8 +71,25 @@ public:
     // process_triode in two steps: the grid's filters, which do not depend on the
     // supply, over a whole block first, then the plate per sample.
     void triodeGridBlock(T* x, int n, int ch) {
-        for (int i = 0; i < n; ++i) x[i] = qwxFlush(x[i]);
-        inputChainBlock(x, n, ch);
+        Grid g = grid(ch);
+        for (int i = 0; i < n; ++i) x[i] = g(x[i]);
+        put(g, ch);
+    }
+
+    // The grid's filters as locals, for an owner's loop that runs other sections
+    // beside them; put() writes their history back.
+    struct Grid {
+        typename Filter::Section in;
+        typename Filter::FirstSection shelf, miller;
+        inline T operator()(T x) { return miller(shelf(in(qwxFlush(x)))); }
+    };
+    Grid grid(int ch) const {
+        return {characterIn.section(ch), bypassShelf.firstSection(ch), millerFilter2.firstSection(ch)};
+    }
+    void put(const Grid& g, int ch) {
+        characterIn.put(g.in, ch);
+        bypassShelf.put(g.shelf, ch);
+        millerFilter2.put(g.miller, ch);
     }
 
     inline T triodeFromGrid(T g, T s, int ch) {
@@ -224,12 +241,6 @@ private:
         v = characterIn.inline_process_2nd_denorm(v, ch);
         v = bypassShelf.inline_process_1st_denorm(v, ch);
         return millerFilter2.inline_process_1st_denorm(v, ch);
-    }
-
-    void inputChainBlock(T* x, int n, int ch) {
-        characterIn.process_2nd_denorm_block(x, n, ch);
-        bypassShelf.process_1st_denorm_block(x, n, ch);
-        millerFilter2.process_1st_denorm_block(x, n, ch);
     }
 
     // The top low-pass runs on its own state only; the returned value does not pass it.
