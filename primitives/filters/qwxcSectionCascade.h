@@ -1,4 +1,4 @@
-// Four filter sections in series, run side by side in one vector: lane j holds
+// Up to four filter sections in series, run side by side in one vector: lane j holds
 // section j, which at step i works on sample i - j of its input, so every lane
 // is busy at once instead of each section waiting for the one before it. Each
 // lane rounds as the section's own per-sample step does (same operations, same
@@ -26,11 +26,15 @@ public:
         bool second;
     };
 
-    // Takes the four stages' coefficients and their channel's history.
-    void load(const Stage (&stages)[4], int channel) {
+    // Takes the stages' coefficients and their channel's history.
+    template <int N>
+    void load(const Stage (&stages)[N], int channel) {
+        static_assert(N >= 1 && N <= 4, "one to four stages");
+        used = N;
         for (int j = 0; j < 4; ++j) {
-            const Filter& f = *stages[j].filter;
-            const bool s = stages[j].second;
+            // Lanes past the last stage repeat it; their results are never read.
+            const Filter& f = *stages[j < N ? j : N - 1].filter;
+            const bool s = stages[j < N ? j : N - 1].second;
             // A first-order step y = b0 x + b1 x1 + p y1 is the lane's form with a1 = -p:
             // subtracting -(p y1) adds p y1 exactly; its two older terms are masked off.
             b0[j] = s ? f.nb0 : f.firstB0;
@@ -46,8 +50,9 @@ public:
         }
     }
 
-    void store(const Stage (&stages)[4], int channel) const {
-        for (int j = 0; j < 4; ++j) {
+    template <int N>
+    void store(const Stage (&stages)[N], int channel) const {
+        for (int j = 0; j < N; ++j) {
             Filter& f = *stages[j].filter;
             f.x1[channel] = history.x1[j];
             f.y1[channel] = history.y1[j];
@@ -58,33 +63,44 @@ public:
         }
     }
 
-    // out[i] = the four stages applied to in[i]; in and out may be the same array.
-    // Step i feeds sample i to lane 0 and gives sample i - 3 from lane 3.
+    // out[i] = the stages applied to in[i]; in and out may be the same array. Step i
+    // feeds sample i to lane 0 and gives sample i - (N - 1) from the last stage's lane.
     void process(const T* in, T* out, int n) {
         if (n <= 0) return;
+        switch (used) {
+            case 1: run<1>(in, out, n); break;
+            case 2: run<2>(in, out, n); break;
+            case 3: run<3>(in, out, n); break;
+            default: run<4>(in, out, n); break;
+        }
+    }
+
+private:
+    template <int N>
+    void run(const T* in, T* out, int n) {
+        constexpr int lag = N - 1;
         // Locals, so the history stays in registers while out is written; vectors
         // pass by reference only, as a wide vector by value would tie the helpers
         // to one calling convention per instruction set.
         History h = history;
         V y = {0, 0, 0, 0};
         M active;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < lag; ++i) {
             activeLanes(i, n, active);
             step(i < n ? in[i] : T(0), h, y, active);
         }
-        for (int i = 3; i < n; ++i) {
+        for (int i = lag; i < n; ++i) {
             stepAll(in[i], h, y);
-            out[i - 3] = y[3];
+            out[i - lag] = y[lag];
         }
-        for (int i = n > 3 ? n : 3; i < n + 3; ++i) {
+        for (int i = n > lag ? n : lag; i < n + lag; ++i) {
             activeLanes(i, n, active);
             step(T(0), h, y, active);
-            out[i - 3] = y[3];
+            out[i - lag] = y[lag];
         }
         history = h;
     }
 
-private:
     struct History {
         V x1, x2, y1, y2;
     };
@@ -129,5 +145,6 @@ private:
     V b0, b1, b2, a1, a2;
     History history;
     M older;
+    int used = 4;
     const M sign = (M)(V{-T(0), -T(0), -T(0), -T(0)});
 };

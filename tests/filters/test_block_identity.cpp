@@ -169,10 +169,10 @@ TEST(BlockIdentity, GenfilterSectionMatchesTheStepInBothPrecisions) {
     genfilterSectionMatches<double, 1>();
 }
 
-// Four sections in series, side by side in one vector, against the sections run in
+// N sections in series, side by side in one vector, against the sections run in
 // turn: first- and second-order steps mixed, both channels, blocks shorter and longer
-// than the four lanes, history written back; the first-order locals by hand as well.
-template <typename T, int k>
+// than the lanes, history written back; the first-order locals by hand as well.
+template <typename T, int k, int N>
 void cascadeMatches() {
     const std::vector<T> left = signal<T>(8000, 7), right = signal<T>(8000, 8);
     typedef qwxcGenfilter<T, k> Filter;
@@ -188,8 +188,8 @@ void cascadeMatches() {
                 f->setType(types[j]);
             }
         typedef typename qwxcSectionCascade<T, k>::Stage Stage;
-        const Stage stages[4] = {{&ours[0], second[0]}, {&ours[1], second[1]}, {&ours[2], second[2]},
-                                 {&ours[3], second[3]}};
+        Stage stages[N];
+        for (int j = 0; j < N; ++j) stages[j] = {&ours[j], second[j]};
         qwxcSectionCascade<T, k> cascade;
         for (int c = 0; c < 2; ++c) {
             const std::vector<T>& x = c == 0 ? left : right;
@@ -202,7 +202,7 @@ void cascadeMatches() {
                 cascade.store(stages, c);
                 for (int i = 0; i < n; ++i) {
                     T v = r[at + i], w = h[at + i];
-                    for (int j = 0; j < 4; ++j) {
+                    for (int j = 0; j < N; ++j) {
                         v = second[j] ? ref[j].inline_process_2nd_denorm(v, c) : ref[j].inline_process_1st_denorm(v, c);
                         if (second[j]) {
                             w = held[j].inline_process_2nd_denorm(w, c);
@@ -220,7 +220,7 @@ void cascadeMatches() {
             expectSameBits(a.data(), r.data(), r.size(), "cascade");
             expectSameBits(h.data(), r.data(), r.size(), "first-order locals");
         }
-        for (int j = 0; j < 4; ++j) {
+        for (int j = 0; j < N; ++j) {
             EXPECT_EQ(std::memcmp(ours[j].x1, ref[j].x1, sizeof ref[j].x1), 0) << j;
             EXPECT_EQ(std::memcmp(ours[j].y1, ref[j].y1, sizeof ref[j].y1), 0) << j;
             EXPECT_EQ(std::memcmp(ours[j].x2, ref[j].x2, sizeof ref[j].x2), 0) << j;
@@ -230,8 +230,11 @@ void cascadeMatches() {
 }
 
 TEST(BlockIdentity, SectionCascadeMatchesTheSectionsInTurnInBothPrecisions) {
-    cascadeMatches<float, 0>();
-    cascadeMatches<double, 1>();
+    cascadeMatches<float, 0, 4>();
+    cascadeMatches<double, 1, 4>();
+    cascadeMatches<float, 0, 3>();
+    cascadeMatches<double, 1, 2>();
+    cascadeMatches<float, 0, 1>();
 }
 
 }  // namespace
