@@ -68,30 +68,8 @@ public:
 
     inline T process_triode(T x, T s, int ch) { return triodeFromGrid(inputChain(qwxFlush(x), ch), s, ch); }
 
-    // process_triode in two steps: the grid's filters, which do not depend on the
-    // supply, over a whole block first, then the plate per sample.
-    void triodeGridBlock(T* x, int n, int ch) {
-        Grid g = grid(ch);
-        for (int i = 0; i < n; ++i) x[i] = g(x[i]);
-        put(g, ch);
-    }
-
-    // The grid's filters as locals, for an owner's loop that runs other sections
-    // beside them; put() writes their history back.
-    struct Grid {
-        typename Filter::Section in;
-        typename Filter::FirstSection shelf, miller;
-        inline T operator()(T x) { return miller(shelf(in(qwxFlush(x)))); }
-    };
-    Grid grid(int ch) const {
-        return {characterIn.section(ch), bypassShelf.firstSection(ch), millerFilter2.firstSection(ch)};
-    }
-    void put(const Grid& g, int ch) {
-        characterIn.put(g.in, ch);
-        bypassShelf.put(g.shelf, ch);
-        millerFilter2.put(g.miller, ch);
-    }
-
+    // process_triode after its grid filters (an owner may run those over a block):
+    // the plate and the coupling filters, per sample.
     inline T triodeFromGrid(T g, T s, int ch) {
         T P, D;
         plateRead(g, s, ch, P, D);

@@ -187,11 +187,6 @@ public:
         x1[channel] = s.x1;
         y1[channel] = s.y1;
     }
-    void process_1st_denorm_block(T* x, int n, int channel) {
-        FirstSection s = firstSection(channel);
-        for (int i = 0; i < n; ++i) x[i] = s(x[i]);
-        put(s, channel);
-    }
 
     inline T inline_process_1st_denorm(T x, int channel) {
         T y = firstB0 * x + firstB1 * x1[channel] + firstPole * y1[channel];
