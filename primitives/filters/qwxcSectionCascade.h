@@ -67,6 +67,12 @@ public:
     // feeds sample i to lane 0 and gives sample i - (N - 1) from the last stage's lane.
     void process(const T* in, T* out, int n) {
         if (n <= 0) return;
+        // Four doubles fill two registers of the base instruction set, where the
+        // lane moves cost more than they save: the stages then run one after the other.
+        if (sizeof(T) > 4) {
+            inTurn(in, out, n);
+            return;
+        }
         switch (used) {
             case 1: run<1>(in, out, n); break;
             case 2: run<2>(in, out, n); break;
@@ -76,6 +82,31 @@ public:
     }
 
 private:
+    void inTurn(const T* in, T* out, int n) {
+        for (int j = 0; j < used; ++j) {
+            const T* from = j == 0 ? in : out;
+            const T c0 = b0[j], c1 = b1[j], c2 = b2[j], d1 = a1[j], d2 = a2[j];
+            T x1 = history.x1[j], x2 = history.x2[j], y1 = history.y1[j], y2 = history.y2[j];
+            if (older[j]) {
+                for (int i = 0; i < n; ++i) {
+                    const T x = from[i];
+                    const T y = Filter::directForm1(c0, c1, c2, d1, d2, x, x1, x2, y1, y2);
+                    x2 = x1, x1 = x, y2 = y1, y1 = y;
+                    out[i] = y;
+                }
+            } else {
+                const T pole = -d1;
+                for (int i = 0; i < n; ++i) {
+                    const T x = from[i];
+                    const T y = qwxFlush(c0 * x + c1 * x1 + pole * y1);
+                    x1 = x, y1 = y;
+                    out[i] = y;
+                }
+            }
+            history.x1[j] = x1, history.x2[j] = x2, history.y1[j] = y1, history.y2[j] = y2;
+        }
+    }
+
     template <int N>
     void run(const T* in, T* out, int n) {
         constexpr int lag = N - 1;
