@@ -139,13 +139,19 @@ private:
     // y: the lanes' last outputs in, this step's out; x: the lanes' inputs.
     inline void compute(T sample, const History& h, V& y, V& x) const {
         const V in = {sample, 0, 0, 0};
+#if defined(__clang__)
+        x = __builtin_shufflevector(y, in, 4, 0, 1, 2);
+#else
         x = __builtin_shuffle(y, in, M{4, 0, 1, 2});
+#endif
         const V v =
             (((b0 * x + b1 * h.x1) + (V)((M)(b2 * h.x2) & older)) - a1 * h.y1) - (V)((M)(a2 * h.y2) & older);
         // qwxFlush per lane: magnitudes below the limit (and zeros) become +0, NaN passes.
         const M bits = (M)v;
         const V magnitude = (V)(bits & ~sign);
-        y = (V)(bits & ~(magnitude < qwxFlushLimit<T>::value));
+        const V limit = {qwxFlushLimit<T>::value, qwxFlushLimit<T>::value, qwxFlushLimit<T>::value,
+                         qwxFlushLimit<T>::value};
+        y = (V)(bits & ~(M)(magnitude < limit));
     }
 
     inline void stepAll(T sample, History& h, V& y) const {
