@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Vorlance/amp/AmpPanels.h"
+#include "filters/qwxcSectionCascade.h"
 #include "qwxStorage/qwxLevel.h"
 
 namespace {
@@ -153,36 +154,73 @@ void amp_01<T, k>::OnPrepare() {
 template <typename T, int k>
 void amp_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
+    // Each section runs over a chunk before the next; only the stages that hang on the
+    // supply's taps, which the output stage's current moves, run sample by sample.
+    constexpr int kChunk = 64;
+    T y[kChunk], d[kChunk], paths[kChunk], grid[kChunk], L[kChunk];
+    using Stage = typename qwxcSectionCascade<T, k>::Stage;
+    const Stage diodeStages[4] = {
+        {&diodeInputHighPass, false}, {&diodeDriveLowPass, true}, {&diodeHighPass, true}, {&diodeLowPass, true}};
+    const Stage gridStages[4] = {
+        {&stage1LowPass, true}, {&stage1.characterIn, true}, {&stage1.bypassShelf, false}, {&stage1.millerFilter2, false}};
+    qwxcSectionCascade<T, k> cascade;
     for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            const T y = inputEq.inline_process_2nd_denorm(io.process_input(s[n], c), c);
-            const T L = supply.getTap(0, c);
-            const T tap1 = supply.getTap(1, c);
-            const T tap2 = supply.getTap(2, c);
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            io.process_input_block(s, n, c);
+            {
+                auto eq = inputEq.section(c);
+                auto clean = cleanHighPass.firstSection(c);
+                for (int i = 0; i < n; ++i) {
+                    const T x = eq(s[i]);
+                    y[i] = x;
+                    d[i] = x * diodeGain;
+                    paths[i] = blendClean * clean(x * cleanGain);
+                }
+                inputEq.put(eq, c);
+                cleanHighPass.put(clean, c);
+            }
+            cascade.load(diodeStages, c);
+            cascade.process(d, d, n);
+            cascade.store(diodeStages, c);
+            {
+                auto out = diodeOutputLowPass.section(c);
+                for (int i = 0; i < n; ++i) paths[i] = paths[i] + T(3) * blendDiode * (T(2) * out(diode.clip(d[i])));
+                diodeOutputLowPass.put(out, c);
+            }
+            // The stage's grid filters follow the low-pass: its output is flushed already.
+            cascade.load(gridStages, c);
+            cascade.process(y, grid, n);
+            cascade.store(gridStages, c);
 
-            const T s1 = cleanHighPass.inline_process_1st_denorm(y * cleanGain, c);
+            for (int i = 0; i < n; ++i) {
+                L[i] = supply.getTap(0, c);
+                const T tap1 = supply.getTap(1, c);
+                const T tap2 = supply.getTap(2, c);
+                const T t1 = stage1.triodeFromGrid(grid[i], tap2, c);
+                const T t2 = stage2.process_triode(t1 * interstageGain, tap2, c);
+                const T t = tonestack.inline_process(paths[i] + blendTube * t2, c);
+                const T drive = t * driveGain * T(0.1f);
+                const T o = outputStage.process_pentode_os(drive, -drive, tap1, c);
+                supply.recharge(c);
+                supply.drain(o, c);
+                y[i] = o;
+            }
 
-            T v = diodeInputHighPass.inline_process_1st_denorm(y * diodeGain, c);
-            v = diodeDriveLowPass.inline_process_2nd_denorm(v, c);
-            v = diodeHighPass.inline_process_2nd_denorm(v, c);
-            v = diodeLowPass.inline_process_2nd_denorm(v, c);
-            v = diodeOutputLowPass.inline_process_2nd_denorm(diode.clip(v), c);
-            const T s2 = T(2) * v;
-
-            const T t1 = stage1.process_triode(stage1LowPass.inline_process_2nd_denorm(y, c), tap2, c);
-            const T t2 = stage2.process_triode(t1 * interstageGain, tap2, c);
-
-            const T m = blendClean * s1 + T(3) * blendDiode * s2 + blendTube * t2;
-            const T t = tonestack.inline_process(m, c);
-            const T drive = t * driveGain * T(0.1f);
-            T o = outputStage.process_pentode_os(drive, -drive, tap1, c);
-            supply.recharge(c);
-            supply.drain(o, c);
-            o = outputMidCut.inline_process_2nd_denorm(character.inline_process_2nd_denorm(o, c), c);
-            T unused = 0;
-            const T r = transformer.process(o, c, L, unused);
-            s[n] = io.process_output(r, c) * outputGain;
+            {
+                auto ch = character.section(c), cut = outputMidCut.section(c);
+                for (int i = 0; i < n; ++i) {
+                    T unused = 0;
+                    y[i] = transformer.process(cut(ch(y[i])), c, L[i], unused);
+                }
+                character.put(ch, c);
+                outputMidCut.put(cut, c);
+            }
+            std::copy(y, y + n, s);
+            io.process_output_block(s, n, c);
+            for (int i = 0; i < n; ++i) s[i] = s[i] * outputGain;
         }
     }
     for (Filter* f : {&diodeInputHighPass, &diodeDriveLowPass, &diodeHighPass, &diodeLowPass, &diodeOutputLowPass})

@@ -1,8 +1,10 @@
 #include "Vorlance/amp/amp_04.h"
 
+#include <algorithm>
 #include <new>
 
 #include "Vorlance/amp/AmpPanels.h"
+#include "filters/qwxcSectionCascade.h"
 #include "qwxStorage/qwxLevel.h"
 
 template <typename T, int k>
@@ -99,30 +101,53 @@ void amp_04<T, k>::OnPrepare() {
 template <typename T, int k>
 void amp_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
+    // The input stage's grid filters and everything after the output stage run over a
+    // chunk at a time; the stages on the supply's taps, which the output stage's
+    // current moves, sample by sample.
+    constexpr int kChunk = 64;
+    T grid[kChunk], y[kChunk], L[kChunk];
+    using Stage = typename qwxcSectionCascade<T, k>::Stage;
+    const Stage gridStages[3] = {
+        {&inputTube.characterIn, true}, {&inputTube.bypassShelf, false}, {&inputTube.millerFilter2, false}};
+    qwxcSectionCascade<T, k> cascade;
     for (int c = 0; c < channelCount; ++c) {
-        T* buffer = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            const T x = qwxFlush(io.process_input(buffer[n], c));
-            const T L = supplyModel.getTap(0, c);
-            const T T1 = supplyModel.getTap(1, c);
-            const T T2 = supplyModel.getTap(2, c);
+        T* const buffer = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const b = buffer + at;
+            io.process_input_block(b, n, c);
+            for (int i = 0; i < n; ++i) grid[i] = qwxFlush(b[i]);
+            cascade.load(gridStages, c);
+            cascade.process(grid, grid, n);
+            cascade.store(gridStages, c);
 
-            T s = inputTube.process_triode(x, T2, c);
-            if (cleanPath)
-                s = T(0.125f) * volumeStage.inline_process_treblegain(s, c);
-            else
-                s = interstageHighPass.inline_process_1st_denorm(volumeStage.level * s, c);
-            s = qwxFlush(s);
-            s = secondTube.process_triode(s, T2, c);
-            s = thirdTube.process_triode(s, T1, c);
-            s = tonestackModel.inline_process(s, c) * driveGain;
+            for (int i = 0; i < n; ++i) {
+                L[i] = supplyModel.getTap(0, c);
+                const T T1 = supplyModel.getTap(1, c);
+                const T T2 = supplyModel.getTap(2, c);
 
-            const T y = T(0.25f) * outputTube.process_pentode_os(s, -s, L, c);
-            supplyModel.drain(y, c);
-            supplyModel.recharge(c);
-            T scratch = 0;
-            const T t = outputTransformer.process(y, c, L, scratch);
-            buffer[n] = io.process_output(qwxFlush(t) * outputGain * T(8), c);
+                T s = inputTube.triodeFromGrid(grid[i], T2, c);
+                if (cleanPath)
+                    s = T(0.125f) * volumeStage.inline_process_treblegain(s, c);
+                else
+                    s = interstageHighPass.inline_process_1st_denorm(volumeStage.level * s, c);
+                s = qwxFlush(s);
+                s = secondTube.process_triode(s, T2, c);
+                s = thirdTube.process_triode(s, T1, c);
+                s = tonestackModel.inline_process(s, c) * driveGain;
+
+                const T o = T(0.25f) * outputTube.process_pentode_os(s, -s, L[i], c);
+                supplyModel.drain(o, c);
+                supplyModel.recharge(c);
+                y[i] = o;
+            }
+
+            for (int i = 0; i < n; ++i) {
+                T scratch = 0;
+                y[i] = qwxFlush(outputTransformer.process(y[i], c, L[i], scratch)) * outputGain * T(8);
+            }
+            std::copy(y, y + n, b);
+            io.process_output_block(b, n, c);
         }
     }
 }

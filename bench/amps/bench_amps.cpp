@@ -48,12 +48,32 @@ void BM_Amp(benchmark::State& state) {
     vlxbench::moduleCost<Amp, T, k>(state, kGuitarix);
 }
 
+// Two channels of the same signal against the reference run once per channel.
+template <template <typename, int> class Amp>
+void BM_AmpStereo(benchmark::State& state) {
+    const int block = int(state.range(0));
+    vlxbench::DenormalMode flushed(true);
+    vlxmod::Owner<float, 0> owner(vlxbench::kRate);
+    Amp<float, 0> module(&owner.engine);
+    module.postCtor();
+    module.prepare();
+    vlxbench::PeerOrBiquads peer(kGuitarix.uri, kGuitarix.name, vlxbench::kReferenceBlock);
+    vlxbench::timeAgainst<float, 0>(
+        state, block, module, 2,
+        [&](const float* x, float* out, int n) {
+            peer.run(x, out, n);
+            peer.run(x, out, n);
+        },
+        peer.counter("ratio_to_"));
+}
+
 template <template <typename, int> class Amp>
 void BM_SilenceAfterImpulse(benchmark::State& state) {
     vlxbench::silenceAfterImpulse<Amp>(state, kGuitarix);
 }
 
 BENCHMARK_TEMPLATE(BM_Amp, amp_01)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_AmpStereo, amp_01)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_03)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_04)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_Amp, amp_05)->Arg(64)->Arg(256);

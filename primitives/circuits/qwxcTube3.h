@@ -66,9 +66,13 @@ public:
 
     // ---- per-sample forms: ch is 0 or 1 ----
 
-    inline T process_triode(T x, T s, int ch) {
-        x = qwxFlush(x);
-        const T g = inputChain(x, ch);
+    inline T process_triode(T x, T s, int ch) { return triodeFromGrid(inputChain(qwxFlush(x), ch), s, ch); }
+
+    // process_triode after its grid filters (an owner may run those over a block):
+    // the plate and the coupling filters, per sample. Always inlined: as a second
+    // level inside process_triode it would tip owners with many stages past the
+    // inliner's budget, and their filter steps would become calls.
+    __attribute__((always_inline)) inline T triodeFromGrid(T g, T s, int ch) {
         T P, D;
         plateRead(g, s, ch, P, D);
         const T I = restBias + biasShiftLowpass.inline_process_1st_denorm(D - restDeviation, ch);

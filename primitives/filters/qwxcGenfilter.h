@@ -170,6 +170,24 @@ public:
         put(s, channel);
     }
 
+    // The first-order step's locals, as Section is for the second-order one; it
+    // shares x1 and y1 with it, so a filter runs one form or the other.
+    struct FirstSection {
+        T b0, b1, pole, x1, y1;
+        inline T operator()(T x) {
+            T y = b0 * x + b1 * x1 + pole * y1;
+            y = qwxFlush(y);
+            y1 = y;
+            x1 = x;
+            return y;
+        }
+    };
+    FirstSection firstSection(int channel) const { return {firstB0, firstB1, firstPole, x1[channel], y1[channel]}; }
+    void put(const FirstSection& s, int channel) {
+        x1[channel] = s.x1;
+        y1[channel] = s.y1;
+    }
+
     inline T inline_process_1st_denorm(T x, int channel) {
         T y = firstB0 * x + firstB1 * x1[channel] + firstPole * y1[channel];
         y = qwxFlush(y);

@@ -51,6 +51,18 @@ public:
         return x;
     }
 
+    // The same steps over a block in place, one filter after the other.
+    void process_input_block(T* x, int n, int channel) {
+        for (int i = 0; i < n; ++i) x[i] = x[i] * level;
+        for (int f = 0; f < 3; ++f)
+            if (inputActive[f]) inputFilter[f].process_2nd_denorm_block(x, n, channel);
+    }
+
+    void process_output_block(T* x, int n, int channel) {
+        for (int f = 0; f < 3; ++f)
+            if (outputActive[f]) outputFilter[f].process_2nd_denorm_block(x, n, channel);
+    }
+
     T level;
     qwxcGenfilter<T, k> inputFilter[3];
     qwxcGenfilter<T, k> outputFilter[3];

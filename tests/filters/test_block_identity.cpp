@@ -9,6 +9,7 @@
 #include "filters/but8pole025.h"
 #include "filters/qwxQuickDoubleHalf.h"
 #include "filters/qwxcGenfilter.h"
+#include "filters/qwxcSectionCascade.h"
 #include "tests/support/RateChangeReference.h"
 #include "tests/support/SameBits.h"
 
@@ -166,6 +167,74 @@ void genfilterSectionMatches() {
 TEST(BlockIdentity, GenfilterSectionMatchesTheStepInBothPrecisions) {
     genfilterSectionMatches<float, 0>();
     genfilterSectionMatches<double, 1>();
+}
+
+// N sections in series, side by side in one vector, against the sections run in
+// turn: first- and second-order steps mixed, both channels, blocks shorter and longer
+// than the lanes, history written back; the first-order locals by hand as well.
+template <typename T, int k, int N>
+void cascadeMatches() {
+    const std::vector<T> left = signal<T>(8000, 7), right = signal<T>(8000, 8);
+    typedef qwxcGenfilter<T, k> Filter;
+    const int types[4] = {GENFILTER_HP, GENFILTER_LP, GENFILTER_LS, GENFILTER_EQ};
+    const T corners[4] = {T(90), T(3500), T(400), T(1800)};
+    const bool orders[][4] = {{false, true, true, true}, {true, true, false, false}, {false, false, false, false},
+                              {true, false, true, false}};
+    for (const bool(&second)[4] : orders) {
+        Filter ours[4], ref[4], held[4];
+        for (int j = 0; j < 4; ++j)
+            for (Filter* f : {&ours[j], &ref[j], &held[j]}) {
+                f->setupEQ(T(48000), corners[j], T(j % 2 ? -5 : 4), T(0.7));
+                f->setType(types[j]);
+            }
+        typedef typename qwxcSectionCascade<T, k>::Stage Stage;
+        Stage stages[N];
+        for (int j = 0; j < N; ++j) stages[j] = {&ours[j], second[j]};
+        qwxcSectionCascade<T, k> cascade;
+        for (int c = 0; c < 2; ++c) {
+            const std::vector<T>& x = c == 0 ? left : right;
+            std::vector<T> a = x, r = x, h = x;
+            size_t at = 0;
+            for (int s = 0; at < x.size(); s = (s + 1) % 7) {
+                const int n = int(std::min(size_t(kSplits[s]), x.size() - at));
+                cascade.load(stages, c);
+                cascade.process(a.data() + at, a.data() + at, n);
+                cascade.store(stages, c);
+                for (int i = 0; i < n; ++i) {
+                    T v = r[at + i], w = h[at + i];
+                    for (int j = 0; j < N; ++j) {
+                        v = second[j] ? ref[j].inline_process_2nd_denorm(v, c) : ref[j].inline_process_1st_denorm(v, c);
+                        if (second[j]) {
+                            w = held[j].inline_process_2nd_denorm(w, c);
+                        } else {
+                            auto one = held[j].firstSection(c);
+                            w = one(w);
+                            held[j].put(one, c);
+                        }
+                    }
+                    r[at + i] = v;
+                    h[at + i] = w;
+                }
+                at += size_t(n);
+            }
+            expectSameBits(a.data(), r.data(), r.size(), "cascade");
+            expectSameBits(h.data(), r.data(), r.size(), "first-order locals");
+        }
+        for (int j = 0; j < N; ++j) {
+            EXPECT_EQ(std::memcmp(ours[j].x1, ref[j].x1, sizeof ref[j].x1), 0) << j;
+            EXPECT_EQ(std::memcmp(ours[j].y1, ref[j].y1, sizeof ref[j].y1), 0) << j;
+            EXPECT_EQ(std::memcmp(ours[j].x2, ref[j].x2, sizeof ref[j].x2), 0) << j;
+            EXPECT_EQ(std::memcmp(ours[j].y2, ref[j].y2, sizeof ref[j].y2), 0) << j;
+        }
+    }
+}
+
+TEST(BlockIdentity, SectionCascadeMatchesTheSectionsInTurnInBothPrecisions) {
+    cascadeMatches<float, 0, 4>();
+    cascadeMatches<double, 1, 4>();
+    cascadeMatches<float, 0, 3>();
+    cascadeMatches<double, 1, 2>();
+    cascadeMatches<float, 0, 1>();
 }
 
 }  // namespace

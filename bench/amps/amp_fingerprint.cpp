@@ -1,0 +1,59 @@
+// Prints one hash per amplifier, preamp and power module and precision of its
+// output on the guitar test signal (blocks of 256 and of 100 frames, one and two
+// channels, denormals flushed as on the audio thread). Two builds whose lists
+// match process these modules bit for bit alike; a speed change is checked so.
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tests/Vorlance/ModuleHarness.h"
+
+namespace {
+
+uint64_t fnv(uint64_t h, const void* data, size_t n) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+template <typename T, int k>
+uint64_t fingerprint(const std::string& id, const std::vector<double>& in) {
+    uint64_t h = 1469598103934665603ull;
+    for (int block : {256, 100})
+        for (int channels : {1, 2}) {
+            vlxmod::Owner<T, k> owner(48000.0f);
+            auto m = vlxmod::create(owner, id);
+            if (!m) return 0;
+            m->prepare();
+            const std::vector<double> out = vlxmod::render(*m, in, block, channels);
+            h = fnv(h, out.data(), out.size() * sizeof(double));
+        }
+    return h;
+}
+
+bool ours(const std::string& id) {
+    for (const char* prefix : {"amp_", "pre_", "power_"})
+        if (id.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+    const char* only = argc > 1 ? argv[1] : nullptr;
+    const std::vector<double> in = vlxmod::guitar(48000.0, 1.0);
+    for (const MODULE_CORE_INFO& e : vlxmod::registry()) {
+        const std::string id = e.moduleId;
+        if (!ours(id) || (only && id.find(only) == std::string::npos)) continue;
+        std::printf("%-24s %016llx %016llx\n", id.c_str(), (unsigned long long)fingerprint<float, 0>(id, in),
+                    (unsigned long long)fingerprint<double, 1>(id, in));
+        std::fflush(stdout);
+    }
+    return 0;
+}
