@@ -5,7 +5,7 @@
 #include <new>
 
 #include "Vorlance/pedal/PedalPanels.h"
-#include "effects/qwxcFilterLanes.h"
+#include "filters/qwxcSectionCascade.h"
 
 template <typename T, int k>
 treblebooster<T, k>::treblebooster(qwxcGenericNative<T, k>* owner)
@@ -61,8 +61,12 @@ void treblebooster<T, k>::processSamples(qwxSafeStorage<T>* channels, int count,
     for (int c = 0; c < channelCount; ++c) {
         T* x = channels[c].data();
         // The four sections in a pipeline of vector lanes.
-        qwxcGenfilter<T, k>* const chain[4] = {&boostHighPass, &coolShelf1, &coolShelf2, &noiseLowPass};
-        qwxCascade(chain, x, count, c);
+        typedef typename qwxcSectionCascade<T, k>::Stage Stage;
+        const Stage chain[4] = {{&boostHighPass, true}, {&coolShelf1, true}, {&coolShelf2, true}, {&noiseLowPass, true}};
+        qwxcSectionCascade<T, k> cascade;
+        cascade.load(chain, c);
+        cascade.process(x, x, count);
+        cascade.store(chain, c);
     }
 }
 

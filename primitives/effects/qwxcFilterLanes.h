@@ -74,26 +74,6 @@ struct qwxcFilterLanes {
     }
     static void storeTo(T* p, V v) { std::memcpy(p, &v, sizeof v); }
 
-    // A step of the lanes in `on` only; the others keep their history.
-    inline V masked(V x, M on) {
-        const V y = flush(b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
-        x2 = pick(on, x1, x2);
-        x1 = pick(on, x, x1);
-        y2 = pick(on, y1, y2);
-        y1 = pick(on, y, y1);
-        return y;
-    }
-    static inline V pick(M on, V a, V b) { return (V)((on & (M)a) | (~on & (M)b)); }
-
-    // The lanes' outputs moved up one lane, x in lane 0.
-    static inline V shiftIn(V lanes, T x) {
-        const V in = splat(x);
-        if constexpr (N == 4)
-            return __builtin_shufflevector(in, lanes, 0, 4, 5, 6);
-        else
-            return __builtin_shufflevector(in, lanes, 0, 2);
-    }
-
     inline V operator()(V x) {
         const V y = flush(b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
         x2 = x1;
@@ -103,43 +83,3 @@ struct qwxcFilterLanes {
         return y;
     }
 };
-
-// Filters in series over a block in place, a vector's width of them at a time in a
-// pipeline: lane j holds filter j and takes lane j - 1's output of the step before,
-// so lane j runs sample t - j at step t. Each filter sees its samples in order with
-// its own operations, so the bits are those of running them one after another.
-template <typename T, int k, int F>
-inline void qwxCascade(qwxcGenfilter<T, k>* const (&filters)[F], T* x, int n, int c) {
-    typedef qwxcFilterLanes<T> L;
-    typedef typename L::V V;
-    typedef typename L::M M;
-    for (int g = 0; g < F; g += L::N) {
-        const int m = F - g < L::N ? F - g : L::N;
-        L bank;
-        for (int j = 0; j < m; ++j) bank.load(j, *filters[g + j], c);
-        V prev = V();
-        // Lane j is running a sample of the block at step t when 0 <= t - j < n.
-        auto valid = [&](int t) {
-            typename L::Bits b[L::N];
-            for (int j = 0; j < L::N; ++j) b[j] = j < m && t - j >= 0 && t - j < n ? -1 : 0;
-            M on;
-            std::memcpy(&on, b, sizeof on);
-            return on;
-        };
-        int t = 0;
-        for (; t < m - 1 && t < n + m - 1; ++t) {
-            prev = bank.masked(L::shiftIn(prev, t < n ? x[t] : T(0)), valid(t));
-            if (t >= m - 1) x[t - m + 1] = prev[m - 1];
-        }
-        if (m == L::N)
-            for (; t < n; ++t) {
-                prev = bank(L::shiftIn(prev, x[t]));
-                x[t - m + 1] = prev[m - 1];
-            }
-        for (; t < n + m - 1; ++t) {
-            prev = bank.masked(L::shiftIn(prev, t < n ? x[t] : T(0)), valid(t));
-            x[t - m + 1] = prev[m - 1];
-        }
-        for (int j = 0; j < m; ++j) bank.put(j, *filters[g + j], c);
-    }
-}

@@ -179,9 +179,9 @@ private:
         for (int j = 0; j < 4; ++j) m[j] = (i - j >= 0 && i - j < n) ? Lane(-1) : 0;
     }
 
-    V b0, b1, b2, a1, a2;
-    History history;
-    M older;
+    V b0 = V(), b1 = V(), b2 = V(), a1 = V(), a2 = V();
+    History history = {V(), V(), V(), V()};
+    M older = M();
     int used = 4;
     const M sign = (M)(V{-T(0), -T(0), -T(0), -T(0)});
 };

@@ -243,41 +243,6 @@ TYPED_TEST(BlockForms, PhaserBothChannelsMatchTheStep) {
     }
 }
 
-// Filters in series run as a pipeline of lanes against each running over the whole
-// signal in turn: chains shorter than, as long as and longer than a vector, blocks
-// of one sample and of fewer samples than the chain, both channels.
-TYPED_TEST(BlockForms, CascadeMatchesFiltersInTurn) {
-    typedef typename TypeParam::Sample T;
-    const std::vector<T> x = signal<T>(4000, 13);
-    auto setUp = [](qwxcGenfilter<T, TypeParam::k>& f, int j) {
-        if (j % 3 == 0) f.setupHP(T(48000), T(200 + 300 * j), T(0.5f));
-        if (j % 3 == 1) f.setupHS(T(48000), T(4000), T(-8), T(0.7f));
-        if (j % 3 == 2) f.setupLP(T(48000), T(6000 - 500 * j), T(0.7f));
-    };
-    auto check = [&](auto chainSize) {
-        constexpr int F = decltype(chainSize)::value;
-        qwxcGenfilter<T, TypeParam::k> piped[F], turn[F];
-        qwxcGenfilter<T, TypeParam::k>* chain[F];
-        for (int j = 0; j < F; ++j) {
-            setUp(piped[j], j);
-            setUp(turn[j], j);
-            chain[j] = &piped[j];
-        }
-        for (int c = 0; c < 2; ++c) {
-            std::vector<T> a = x, b = x;
-            inBlocks(x.size(), 256, [&](size_t at, int n) { qwxCascade(chain, a.data() + at, n, c); });
-            for (int j = 0; j < F; ++j)
-                for (T& v : b) v = turn[j].inline_process_2nd_denorm(v, c);
-            expectSameBits(a, b, "cascade");
-            for (int j = 0; j < F; ++j) EXPECT_EQ(piped[j].y2[c], turn[j].y2[c]) << F << " filters, " << j;
-        }
-    };
-    check(std::integral_constant<int, 1>());
-    check(std::integral_constant<int, 3>());
-    check(std::integral_constant<int, 4>());
-    check(std::integral_constant<int, 5>());
-}
-
 // Sections in lanes against each filter's own step: low pass, high pass, peak and
 // shelf side by side on inputs with zeros of both signs, tiny values and a NaN.
 TYPED_TEST(BlockForms, FilterLanesMatchTheirFilters) {
