@@ -96,6 +96,90 @@ public:
             if (++writePosition >= length) writePosition = 0;
             return y;
         }
+
+        // step() over m <= PIECE samples, y[i] the read for x[i]. In single precision
+        // the phases run first, then every read's positions and weights four at a
+        // time (the same operations lane by lane), then the reads and writes in
+        // order, so a read of a sample written within the block still sees it.
+        enum { PIECE = 256 };
+        void run(const T* x, float* y, int m) {
+            if (!std::is_same<T, float>::value) {
+                for (int i = 0; i < m; ++i) y[i] = step(float(x[i]));
+                return;
+            }
+            typedef qwxcFilterLanes<float> L;
+            typedef L::V V;
+            typedef L::M M;
+            alignas(16) float ps[PIECE + 3];
+            alignas(16) int32_t wps[PIECE + 3], js[PIECE + 3], j1s[PIECE + 3];
+            alignas(16) float gs[PIECE + 3];
+            int wp = writePosition;
+            T ph = phase;
+            for (int i = 0; i < m; ++i) {
+                T p = ph + increment;
+                if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
+                ps[i] = float(p);
+                ph = qwxWrapPhase(p, T(TABLE_SIZE));
+                wps[i] = wp;
+                if (++wp >= length) wp = 0;
+            }
+            for (int i = m; i < m + 3; ++i) {
+                ps[i] = 0;
+                wps[i] = 0;
+            }
+            const V one = L::splat(1.0f), fixed = L::splat(float(fixedDelay));
+            const M len = M() + length;
+            for (int i = 0; i < m; i += 4) {
+                V p, w;
+                M wi;
+                std::memcpy(&p, ps + i, sizeof p);
+                std::memcpy(&wi, wps + i, sizeof wi);
+                const V fl = vfloor(p);
+                const V f = p - fl;
+                const M ti = __builtin_convertvector(fl, M) & (TABLE_SIZE - 1);
+                const M ti1 = (ti + 1) & (TABLE_SIZE - 1);
+                V t0, t1;
+                for (int q = 0; q < 4; ++q) {
+                    t0[q] = float(table[ti[q]]);
+                    t1[q] = float(table[ti1[q]]);
+                }
+                const V modulation = t0 * (one - f) + t1 * f;
+                w = __builtin_convertvector(wi, V);
+                const V r = w - one - modulation - fixed;
+                const V rf = vfloor(r);
+                const V g = r - rf;
+                M j = __builtin_convertvector(rf, M);
+                const M low = j < 0, high = j >= len;
+                j = j + (low & len) - (high & len);
+                for (int q = 0; q < 4; ++q)
+                    if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
+                M j1 = j + 1;
+                j1 = j1 & ~(j1 >= len);
+                std::memcpy(js + i, &j, sizeof j);
+                std::memcpy(j1s + i, &j1, sizeof j1);
+                std::memcpy(gs + i, &g, sizeof g);
+            }
+            const float fb = float(feedbackCoef);
+            for (int i = 0; i < m; ++i) {
+                const float gi = gs[i];
+                const float v = float(b[js[i]]) * (1.0f - gi) + float(b[j1s[i]]) * gi;
+                b[wps[i]] = T(float(x[i]) - fb * v);
+                y[i] = v;
+            }
+            writePosition = wp;
+            phase = ph;
+        }
+
+        // std::floor lane by lane for values of int range: the truncation stepped
+        // down where it rose, with the value's sign (floor(-0) is -0).
+        template <typename V>
+        static inline V vfloor(V v) {
+            typedef qwxcFilterLanes<float>::M M;
+            const V t = __builtin_convertvector(__builtin_convertvector(v, M), V);
+            const V d = (V)((M)(t > v) & (M)(V() + 1.0f));
+            const M sign = (M)v & (M() + int32_t(0x80000000u));
+            return (V)((M)(t - d) | sign);
+        }
     };
     Line line() {
         return {buffer.data(), oscillator.table, length, writePosition, phase, increment, fixedDelay, feedbackCoef};
@@ -197,7 +281,7 @@ public:
             const int m = n - at < PIECE ? n - at : PIECE;
             T* s = x + at;
             Line l = line();
-            for (int i = 0; i < m; ++i) y[i] = l.step(float(s[i]));
+            l.run(s, y, m);
             put(l);
             if (ToneLanes::usable(toneStack)) {
                 ToneLanes tone(toneStack);

@@ -124,29 +124,38 @@ public:
             last[l] = u.changeDifferentiator.lastInput[c];
         }
         const V w = V() + T(1);
-        for (int i = 0; i < n; ++i) {
-            V s2[G];
-            for (int g = 0; g < G; ++g) {
-                V a = {};
-                for (int j = 0; j < W && g * W + j < Count; ++j) a[j] = x[g * W + j][i];
-                const V y = in[g](a);
-                for (int j = 0; j < W && g * W + j < Count; ++j) {
-                    const int l = g * W + j;
-                    b[l][wp[l]] = y[j];
-                    T d;
-                    a[j] = sweptRead(b[l], table[l], len[l], step[l], dep[l], wp[l], ph[l], d);
-                    last[l] = d;
-                    if (++wp[l] >= len[l]) wp[l] = 0;
-                }
-                s2[g] = a;
-            }
+        int32_t js[Count][SPAN + 3], j1s[Count][SPAN + 3];
+        T gs[Count][SPAN + 3];
+        for (int at = 0; at < n; at += SPAN) {
+            const int m = n - at < SPAN ? n - at : SPAN;
             // The first sample's step carries the speed factor; the others are the plain step.
-            if (i == 0)
-                for (int l = 0; l < Count; ++l) step[l] = v[l]->phaseStep * T(1);
-            for (int g = 0; g < G; ++g) {
-                const V r = s2[g] * w + smooth[g](s2[g]) * (T(1) - w);
-                const V y = out[g](r);
-                for (int j = 0; j < W && g * W + j < Count; ++j) x[g * W + j][i] = y[j];
+            for (int l = 0; l < Count; ++l) {
+                int from = wp[l];
+                const T plainStep = v[l]->phaseStep * T(1);
+                sweptPositions(table[l], len[l], step[l], plainStep, dep[l], from, ph[l], last[l], m, js[l], j1s[l],
+                               gs[l]);
+                step[l] = plainStep;
+            }
+            for (int i = 0; i < m; ++i) {
+                V s2[G];
+                for (int g = 0; g < G; ++g) {
+                    V a = {};
+                    for (int j = 0; j < W && g * W + j < Count; ++j) a[j] = x[g * W + j][at + i];
+                    const V y = in[g](a);
+                    for (int j = 0; j < W && g * W + j < Count; ++j) {
+                        const int l = g * W + j;
+                        b[l][wp[l]] = y[j];
+                        const T q = gs[l][i];
+                        a[j] = b[l][js[l][i]] * (T(1) - q) + b[l][j1s[l][i]] * q;
+                        if (++wp[l] >= len[l]) wp[l] = 0;
+                    }
+                    s2[g] = a;
+                }
+                for (int g = 0; g < G; ++g) {
+                    const V r = s2[g] * w + smooth[g](s2[g]) * (T(1) - w);
+                    const V y = out[g](r);
+                    for (int j = 0; j < W && g * W + j < Count; ++j) x[g * W + j][at + i] = y[j];
+                }
             }
         }
         for (int l = 0; l < Count; ++l) {
@@ -221,6 +230,15 @@ private:
     // many samples behind the write position; d is the delay read at.
     __attribute__((always_inline)) static inline T sweptRead(const T* b, const T* table, int len, T step, T dep, int wp,
                                                              T& ph, T& d) {
+        int j, j1;
+        T g;
+        sweptPosition(table, len, step, dep, wp, ph, d, j, j1, g);
+        return b[j] * (T(1) - g) + b[j1] * g;
+    }
+
+    // sweptRead's two positions j, j1 and the weight g of the later one.
+    __attribute__((always_inline)) static inline void sweptPosition(const T* table, int len, T step, T dep, int wp,
+                                                                    T& ph, T& d, int& j, int& j1, T& g) {
         const T p = ph + step;
         const T fl = std::floor(p);
         const T f = p - fl;
@@ -232,10 +250,90 @@ private:
         T r = T(wp) - d;
         if (r < T(0)) r += T(len);
         if (r >= T(len)) r -= T(len);
-        const int j = qwxWrapIndex(int(r), len);
-        const T g = r - T(int(r));
-        const int j1 = j + 1 >= len ? 0 : j + 1;
-        return b[j] * (T(1) - g) + b[j1] * g;
+        j = qwxWrapIndex(int(r), len);
+        g = r - T(int(r));
+        j1 = j + 1 >= len ? 0 : j + 1;
+    }
+
+    enum { SPAN = 64 };
+    // sweptRead's positions and weights for n <= SPAN samples from write position wp
+    // and phase ph (both advanced), the first step firstStep and the others step: the
+    // phases in turn, then in single precision the rest four samples at a time (the
+    // same operations lane by lane). d is the last delay read at.
+    static void sweptPositions(const T* table, int len, T firstStep, T step, T dep, int& wp, T& ph, T& d, int n,
+                               int32_t* js, int32_t* j1s, T* gs) {
+        if (!std::is_same<T, float>::value) {
+            for (int i = 0; i < n; ++i) {
+                int j, j1;
+                sweptPosition(table, len, i == 0 ? firstStep : step, dep, wp, ph, d, j, j1, gs[i]);
+                js[i] = j;
+                j1s[i] = j1;
+                if (++wp >= len) wp = 0;
+            }
+            return;
+        }
+        typedef qwxcFilterLanes<float> L;
+        typedef L::V V;
+        typedef L::M M;
+        alignas(16) float ps[SPAN + 3];
+        alignas(16) int32_t wps[SPAN + 3];
+        for (int i = 0; i < n; ++i) {
+            const T p = ph + (i == 0 ? firstStep : step);
+            ps[i] = float(p);
+            ph = qwxWrapPhase(p, T(TABLE_SIZE));
+            wps[i] = wp;
+            if (++wp >= len) wp = 0;
+        }
+        for (int i = n; i < n + 3; ++i) {
+            ps[i] = 0;
+            wps[i] = 0;
+        }
+        const V one = L::splat(1.0f), scale = L::splat(float(T(len))), share = L::splat(0.45f),
+                depth = L::splat(float(dep)), zero = V();
+        const M lenI = M() + len;
+        V dv = V();
+        for (int i = 0; i < n; i += 4) {
+            V p;
+            M wi;
+            std::memcpy(&p, ps + i, sizeof p);
+            std::memcpy(&wi, wps + i, sizeof wi);
+            const V fl = floorLanes(p);
+            const V f = p - fl;
+            const M ti = __builtin_convertvector(fl, M) & (TABLE_SIZE - 1);
+            const M ti1 = (ti + 1) & (TABLE_SIZE - 1);
+            V t0, t1;
+            for (int q = 0; q < 4; ++q) {
+                t0[q] = float(table[ti[q]]);
+                t1[q] = float(table[ti1[q]]);
+            }
+            const V o = t0 * (one - f) + one + t1 * f;
+            dv = o * scale * share * depth;
+            V r = __builtin_convertvector(wi, V) - dv;
+            r = (V)(((M)(r < zero) & (M)(r + scale)) | (~(M)(r < zero) & (M)r));
+            r = (V)(((M)(r >= scale) & (M)(r - scale)) | (~(M)(r >= scale) & (M)r));
+            const M ri = __builtin_convertvector(r, M);
+            const V g = r - __builtin_convertvector(ri, V);
+            M j = ri;
+            for (int q = 0; q < 4; ++q)
+                if (j[q] < 0 || j[q] >= len) j[q] = qwxWrapIndex(j[q], len);
+            M j1 = j + 1;
+            j1 = j1 & ~(j1 >= lenI);
+            std::memcpy(js + i, &j, sizeof j);
+            std::memcpy(j1s + i, &j1, sizeof j1);
+            std::memcpy(reinterpret_cast<float*>(gs) + i, &g, sizeof g);
+        }
+        if (n > 0) d = T(dv[(n - 1) & 3]);
+    }
+
+    // std::floor lane by lane for values of int range: the truncation stepped down
+    // where it rose, with the value's sign (floor(-0) is -0).
+    template <typename V>
+    static inline V floorLanes(V v) {
+        typedef typename qwxcFilterLanes<float>::M M;
+        const V t = __builtin_convertvector(__builtin_convertvector(v, M), V);
+        const V dn = (V)((M)(t > v) & (M)(V() + 1.0f));
+        const M sign = (M)v & (M() + int32_t(0x80000000u));
+        return (V)((M)(t - dn) | sign);
     }
 
     // modulatedRead and the output filter without tube over a block: the first

@@ -167,17 +167,27 @@ TYPED_TEST(BlockForms, VibratosSideBySideMatchTheStep) {
 
 // A chorus stage over blocks against its step, on tone-stack models of one, three
 // and four pairs, with both filters of a pair or one, and a band-split model (which
-// keeps the step); feedback on, the second channel's phase.
+// keeps the step); feedback on, the second channel's phase. Then lines read right
+// behind the write, swept backwards, swept a half period a sample, and swept further
+// back than a line shorter than the sweep.
 TYPED_TEST(BlockForms, ChorusBlocksMatchTheStep) {
     typedef typename TypeParam::Sample T;
     const std::vector<T> x = signal<T>(8000, 11);
-    for (int model : {9, 0, 1, 2, 8, 16}) {
+    const struct {
+        float delayMs, lengthMs, speed, depth;
+        int model;
+    } cases[] = {{1.5f, 40.0f, 3.0f, 7.0f, 9}, {1.5f, 40.0f, 3.0f, 7.0f, 0},  {1.5f, 40.0f, 3.0f, 7.0f, 1},
+                 {1.5f, 40.0f, 3.0f, 7.0f, 2}, {1.5f, 40.0f, 3.0f, 7.0f, 8},  {1.5f, 40.0f, 3.0f, 7.0f, 16},
+                 {0.0f, 40.0f, 2.0f, 0.0f, 1}, {0.0f, 40.0f, -4.0f, 3.0f, 1}, {2.0f, 40.0f, 9e4f, 10.0f, 1},
+                 {30.0f, 2.0f, 5.0f, 10.0f, 1}};
+    for (const auto& c : cases) {
+        const int model = c.model;
         CHORUS_SET set;
-        set.speed = 3.0f;
-        set.depth = 7.0f;
+        set.speed = c.speed;
+        set.depth = c.depth;
         set.feedback = -6.0f;
-        set.delayMs = 1.5f;
-        set.lengthMs = 40.0f;
+        set.delayMs = c.delayMs;
+        set.lengthMs = c.lengthMs;
         set.width = 4.0f;
         set.mix = 70.0f;
         set.toneStack.bass = 6.0f;
@@ -191,7 +201,7 @@ TYPED_TEST(BlockForms, ChorusBlocksMatchTheStep) {
         inBlocks(x.size(), 1024, [&](size_t at, int n) { block.processBlock(a.data() + at, n); });
         for (T& v : b) v = step.processSample(v);
         expectSameBits(a, b, "chorus");
-        EXPECT_EQ(block.writePosition, step.writePosition) << model;
+        EXPECT_EQ(block.writePosition, step.writePosition) << c.delayMs << " " << c.speed << " " << model;
         EXPECT_EQ(block.phase, step.phase) << model;
         for (int n = 0; n < step.toneStack.sectionCount; ++n) {
             EXPECT_EQ(block.toneStack.pairs[n].first.y1[0], step.toneStack.pairs[n].first.y1[0]) << model;
