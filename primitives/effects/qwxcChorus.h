@@ -134,19 +134,12 @@ public:
                 M wi;
                 std::memcpy(&p, ps + i, sizeof p);
                 std::memcpy(&wi, wps + i, sizeof wi);
-                const V fl = vfloor(p);
-                const V f = p - fl;
-                const M ti = __builtin_convertvector(fl, M) & (TABLE_SIZE - 1);
-                const M ti1 = (ti + 1) & (TABLE_SIZE - 1);
-                V t0, t1;
-                for (int q = 0; q < 4; ++q) {
-                    t0[q] = float(table[ti[q]]);
-                    t1[q] = float(table[ti1[q]]);
-                }
+                V t0, t1, f;
+                qwxTableLanes(table, TABLE_SIZE, p, t0, t1, f);
                 const V modulation = t0 * (one - f) + t1 * f;
                 w = __builtin_convertvector(wi, V);
                 const V r = w - one - modulation - fixed;
-                const V rf = vfloor(r);
+                const V rf = qwxFloorLanes(r);
                 const V g = r - rf;
                 M j = __builtin_convertvector(rf, M);
                 const M low = j < 0, high = j >= len;
@@ -168,17 +161,6 @@ public:
             }
             writePosition = wp;
             phase = ph;
-        }
-
-        // std::floor lane by lane for values of int range: the truncation stepped
-        // down where it rose, with the value's sign (floor(-0) is -0).
-        template <typename V>
-        static inline V vfloor(V v) {
-            typedef qwxcFilterLanes<float>::M M;
-            const V t = __builtin_convertvector(__builtin_convertvector(v, M), V);
-            const V d = (V)((M)(t > v) & (M)(V() + 1.0f));
-            const M sign = (M)v & (M() + int32_t(0x80000000u));
-            return (V)((M)(t - d) | sign);
         }
     };
     Line line() {

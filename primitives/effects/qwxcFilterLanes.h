@@ -83,3 +83,30 @@ struct qwxcFilterLanes {
         return y;
     }
 };
+
+// std::floor on four float lanes, for values the int32 range holds; the sign bit is
+// kept, so -0 stays -0.
+inline qwxcFilterLanes<float>::V qwxFloorLanes(qwxcFilterLanes<float>::V v) {
+    typedef qwxcFilterLanes<float>::V V;
+    typedef qwxcFilterLanes<float>::M M;
+    const V t = __builtin_convertvector(__builtin_convertvector(v, M), V);
+    const V down = (V)((M)(t > v) & (M)(V() + 1.0f));
+    const M sign = (M)v & (M() + int32_t(0x80000000u));
+    return (V)((M)(t - down) | sign);
+}
+
+// Each lane's phase p in a table of `size` entries (a power of two): the entries on
+// either side, as floats, and the fraction between them.
+template <typename E>
+inline void qwxTableLanes(const E* table, int size, qwxcFilterLanes<float>::V p, qwxcFilterLanes<float>::V& t0,
+                          qwxcFilterLanes<float>::V& t1, qwxcFilterLanes<float>::V& f) {
+    typedef qwxcFilterLanes<float>::M M;
+    const auto fl = qwxFloorLanes(p);
+    f = p - fl;
+    const M ti = __builtin_convertvector(fl, M) & (size - 1);
+    const M ti1 = (ti + 1) & (size - 1);
+    for (int q = 0; q < 4; ++q) {
+        t0[q] = float(table[ti[q]]);
+        t1[q] = float(table[ti1[q]]);
+    }
+}

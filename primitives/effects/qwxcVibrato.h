@@ -297,15 +297,8 @@ private:
             M wi;
             std::memcpy(&p, ps + i, sizeof p);
             std::memcpy(&wi, wps + i, sizeof wi);
-            const V fl = floorLanes(p);
-            const V f = p - fl;
-            const M ti = __builtin_convertvector(fl, M) & (TABLE_SIZE - 1);
-            const M ti1 = (ti + 1) & (TABLE_SIZE - 1);
-            V t0, t1;
-            for (int q = 0; q < 4; ++q) {
-                t0[q] = float(table[ti[q]]);
-                t1[q] = float(table[ti1[q]]);
-            }
+            V t0, t1, f;
+            qwxTableLanes(table, TABLE_SIZE, p, t0, t1, f);
             const V o = t0 * (one - f) + one + t1 * f;
             dv = o * scale * share * depth;
             V r = __builtin_convertvector(wi, V) - dv;
@@ -323,17 +316,6 @@ private:
             std::memcpy(reinterpret_cast<float*>(gs) + i, &g, sizeof g);
         }
         if (n > 0) d = T(dv[(n - 1) & 3]);
-    }
-
-    // std::floor lane by lane for values of int range: the truncation stepped down
-    // where it rose, with the value's sign (floor(-0) is -0).
-    template <typename V>
-    static inline V floorLanes(V v) {
-        typedef typename qwxcFilterLanes<float>::M M;
-        const V t = __builtin_convertvector(__builtin_convertvector(v, M), V);
-        const V dn = (V)((M)(t > v) & (M)(V() + 1.0f));
-        const M sign = (M)v & (M() + int32_t(0x80000000u));
-        return (V)((M)(t - dn) | sign);
     }
 
     // modulatedRead and the output filter without tube over a block: the first
