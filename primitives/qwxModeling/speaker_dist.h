@@ -43,10 +43,9 @@ public:
 
     // One channel's state and the constants of both stages in locals, so that a
     // loop over a block keeps them in registers (the members may alias the
-    // samples); put() writes the state back. The integrators and high-pass
-    // sections of the two stages are flushed in put() only: what a flush takes
-    // away is below the smallest normal number, so leaving it until then changes
-    // the output by no more than that.
+    // samples); put() writes the state back. The integrators of the two stages are
+    // flushed in put() only: what a flush takes away is below the smallest normal
+    // number, so leaving it until then changes the output by no more than that.
     struct Run {
         typedef typename qwxcGenfilter<T, k>::Section Section;
         // One table (both start at 0): its row, reciprocal step and slope past the end.
@@ -63,17 +62,8 @@ public:
                 return a + (u - T(i)) * (p[i + 1] - a);
             }
         };
-        // The Diffint's first-order high-pass section, stepped as
-        // qwxcGenfilter::inline_process_1st_denorm steps it, flushed in put().
-        struct HighPass {
-            T b0, b1, pole, x1, y1;
-            inline T operator()(T x) {
-                const T y = b0 * x + b1 * x1 + pole * y1;
-                x1 = x;
-                y1 = y;
-                return y;
-            }
-        };
+        // The Diffint's first-order high-pass section, in the filter's own locals.
+        typedef typename qwxcGenfilter<T, k>::FirstSection HighPass;
 
         T previous;
         Section up, down;
@@ -161,10 +151,8 @@ public:
         previousInput[c] = r.previous;
         upFilter.put(r.up, c);
         downFilter.put(r.down, c);
-        stageA.highPass.x1[c] = r.highPassA.x1;
-        stageA.highPass.y1[c] = qwxFlush(r.highPassA.y1);
-        stageB.highPass.x1[c] = r.highPassB.x1;
-        stageB.highPass.y1[c] = qwxFlush(r.highPassB.y1);
+        stageA.highPass.put(r.highPassA, c);
+        stageB.highPass.put(r.highPassB, c);
         stageA.lastInput[c] = r.lastA;
         stageA.accumulator[c] = qwxFlush(r.accumulatorA);
         stageB.lastInput[c] = r.lastB;
@@ -230,10 +218,7 @@ private:
     static typename Run::Curve curve(const qwxcAutoLut<LUT_BINS, 1, T, k>& lut) {
         return {lut.rowPointers[0], lut.invStep, lut.upperSlope};
     }
-    static typename Run::HighPass highPass(const qwxcDiffint<T, k>& stage, int c) {
-        const qwxcGenfilter<T, k>& f = stage.highPass;
-        return {f.firstB0, f.firstB1, f.firstPole, f.x1[c], f.y1[c]};
-    }
+    static typename Run::HighPass highPass(const qwxcDiffint<T, k>& stage, int c) { return stage.highPass.firstSection(c); }
 
     void setupFilters(T rate);
 };
