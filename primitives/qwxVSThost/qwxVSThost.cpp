@@ -377,7 +377,8 @@ bool qwxVSThost::loadPlugin(int32_t id, const wxString& name, wxWindow* parent) 
         list.plugins = manager.dialog.plugins;
     }
     const wxString path = list.getPluginPathFromID(id);
-    if (path.empty() && tell())
+    // A user just shown the first message and the manager has heard of it once.
+    if (path.empty() && told == 0 && tell())
         qwxMessage(wxOK | wxICON_INFORMATION,
                    "Could not find VST plug-in %s\nEither it is not installed, or the correct search path is not "
                    "specified.",

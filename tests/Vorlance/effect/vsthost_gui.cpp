@@ -417,7 +417,7 @@ TEST_F(VstHostGui, LoadButtonChoosesAndLoads) {
 }
 
 // Loading by id with an empty list and a window to show: the message, then the
-// manager, then the id looked up in what the manager found.
+// manager, then the id looked up in what the manager found, without a second box.
 TEST_F(VstHostGui, LoadByIdWithAnEmptyListOpensTheManager) {
     open({"vsthost"}, 4);
     bool opened = false;
@@ -432,7 +432,8 @@ TEST_F(VstHostGui, LoadByIdWithAnEmptyListOpensTheManager) {
     EXPECT_FALSE(module()->m_VSThost.loadPlugin(0x5151, "Lost Plug", host()));
     EXPECT_TRUE(hasMessage("The VST plug-in Lost Plug could not be found on this system."));
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(hasMessage("Could not find VST plug-in Lost Plug"));
+    EXPECT_FALSE(hasMessage("Could not find VST plug-in Lost Plug"));
+    EXPECT_EQ(shownMessages().size(), 1u);
     // Once per start: the next preparation asking for it says nothing and opens nothing.
     shownMessages().clear();
     opened = false;
