@@ -699,7 +699,9 @@ TEST(MeasureLive, AudioOutputIsSilentWhileAPageMeasures) {
             std::this_thread::yield();
         }
     });
-    for (int round = 0; round < 3; ++round) {
+    // A measurement of this module is short: on a loaded machine several rounds
+    // may pass before a block falls wholly inside one.
+    for (int round = 0; round < 3 || (checked.load() == 0 && round < 300); ++round) {
         for (const PageRun& r : everyRun()) r.run(module);
         const int seen = blocks.load();
         while (blocks.load() < seen + 2) std::this_thread::yield();
