@@ -131,7 +131,7 @@ bool tweakMeasureImpulse(Vw_miscCoreAccess* module, tweakResponse& result) {
     qwxcWindowFunction<float, 0>* window = analysisWindow();
     if (!window) return false;
 
-    left[tweakImpulseAt] = right[tweakImpulseAt] = 0.01f;
+    left[tweakImpulseAt] = right[tweakImpulseAt] = tweakImpulseHeight;
     float* ch[2] = {left.data(), right.data()};
     if (!tweakPushThrough(module, ch, 2, N, tweakSilentBlock)) return false;
     window->apply(left.data());
@@ -143,7 +143,7 @@ bool tweakMeasureImpulse(Vw_miscCoreAccess* module, tweakResponse& result) {
     for (int k = 0; k < B; ++k) {
         const float r = re[k], i = im[k];
         const float sum = r * r + i * i;
-        const float a = float(100.0 * std::sqrt(double(sum)));
+        const float a = float(std::sqrt(double(sum)) / double(tweakImpulseHeight));
         L[k] = tweakLevelOfMagnitude(a);
         q = qwxcZine<256, float, 0>::getRadians(i, r, q, 0.75f);
         Q[k] = q;

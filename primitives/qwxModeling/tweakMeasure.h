@@ -72,9 +72,16 @@ int tweakSettleBlocks(float rate);
 // allocated.
 bool tweakPushThrough(Vw_miscCoreAccess* module, float** channels, int channelCount, int count, int block);
 
-// The impulse measurement: 0.01 at sample 4096 of 8192 in both channels, pushed
-// in 8 blocks, mixed, Hann-windowed; per bin the level (0 dB = unity gain) and
-// the unwrapped phase, and the three trackers (each starting at 0).
+// The impulse's height. A single sample carries little energy at low frequencies,
+// so the height trades two faults: at 0.01 a high-gain channel's first stages clip
+// the click and their bias shift reads as 15 dB or more of bass that small signals
+// never get; much lower, a float model's own residue after the click fills the
+// bass bins.
+const float tweakImpulseHeight = 0.003f;
+
+// The impulse measurement: tweakImpulseHeight at sample 4096 of 8192 in both
+// channels, pushed in 8 blocks, mixed, Hann-windowed; per bin the level (0 dB =
+// unity gain) and the unwrapped phase, and the three trackers (each starting at 0).
 struct tweakResponse {
     qwxSafeStorage<float> level;
     qwxSafeStorage<float> phase;

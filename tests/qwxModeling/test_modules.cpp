@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include <wx/dcmemory.h>
@@ -12,10 +13,13 @@
 #include "PageDrive.h"
 #include "TweakTestModule.h"
 #include "filters/qwxcGenfilter.h"
+#include "plot/qwxGraph.h"
 #include "qwxBitmap/qwxBitmap.h"
 #include "qwxMessage/qwxMessage.h"
+#include "qwxModeling/realSpectrum.h"
 #include "qwxModeling/tweakCircuitPages.h"
 #include "qwxModeling/tweakMeasure.h"
+#include "qwxModeling/tweakMeasurePages.h"
 #include "qwxModeling/tweakTubePages.h"
 #include "tests/Vorlance/CabinetTestSupport.h"
 #include "tests/Vorlance/ModuleHarness.h"
@@ -269,7 +273,7 @@ TEST(TweakModuleBoards, Amp01PagesChangeTheSound) {
 // An amplifier prepared a moment ago is still settling from rest; the response
 // page reads then what it reads after seconds of silence. (Unsettled, the
 // settling read as a hump of 30 to 60 dB below 100 Hz; what remains is the
-// high-gain heads' own small dependence on their state at the 0.01 impulse.)
+// high-gain heads' own small dependence on their state at the impulse.)
 TEST(TweakModuleResponse, FreshAmplifierReadsAsASettledOne) {
     for (const char* id : {"amp_ostrelDrovan", "amp_ostrelDrovanplus", "amp_01"}) {
         SCOPED_TRACE(id);
@@ -295,5 +299,114 @@ TEST(TweakModuleResponse, FreshAmplifierReadsAsASettledOne) {
         }
         EXPECT_LT(worst, 3.0);
         module->unprepare();
+    }
+}
+
+namespace {
+
+// Levels of the bands 20-50 Hz, 50-100 Hz and 1.6-3.2 kHz relative to 200-400 Hz,
+// from per-bin power gains of the 8192-point analysis.
+std::vector<double> bandsAgainstTheMids(const std::vector<double>& power, double rate) {
+    const double edges[4][2] = {{20, 50}, {50, 100}, {1600, 3200}, {200, 400}};
+    double level[4];
+    for (int b = 0; b < 4; ++b) {
+        double sum = 0;
+        int n = 0;
+        for (size_t k = 0; k < power.size(); ++k) {
+            const double hz = double(k) * rate / tweakSpectrumSize;
+            if (hz < edges[b][0] || hz >= edges[b][1]) continue;
+            sum += power[k];
+            ++n;
+        }
+        level[b] = 10 * std::log10(sum / n);
+    }
+    return {level[0] - level[3], level[1] - level[3], level[2] - level[3]};
+}
+
+// Pink noise (white noise through a sum of first-order low passes) at an RMS of `level`.
+std::vector<double> pinkNoise(size_t n, double level) {
+    std::mt19937 random(58);
+    std::normal_distribution<double> white(0.0, 1.0);
+    double b[7] = {};
+    std::vector<double> x(n);
+    for (double& v : x) {
+        const double w = white(random);
+        b[0] = 0.99886 * b[0] + w * 0.0555179;
+        b[1] = 0.99332 * b[1] + w * 0.0750759;
+        b[2] = 0.96900 * b[2] + w * 0.1538520;
+        b[3] = 0.86650 * b[3] + w * 0.3104856;
+        b[4] = 0.55000 * b[4] + w * 0.5329522;
+        b[5] = -0.7616 * b[5] - w * 0.0168980;
+        v = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+        b[6] = w * 0.115926;
+    }
+    double s = 0;
+    for (double v : x) s += v * v;
+    const double g = level / std::sqrt(s / double(n));
+    for (double& v : x) v *= g;
+    return x;
+}
+
+// Per-bin power gain for pink noise after eight seconds of silence: output over
+// input power, each summed over Hann-windowed segments overlapping by half.
+std::vector<double> pinkNoiseGain(qwxcModuleCore<float, 0>& module, double level) {
+    const int N = tweakSpectrumSize;
+    const double rate = module.getSampleRate();
+    vlxmod::render(module, std::vector<double>(size_t(rate * 8), 0.0), 256, 2);
+    const std::vector<double> in = pinkNoise(size_t(N) * 40, level);
+    const std::vector<double> out = vlxmod::render(module, in, 256, 2);
+    std::vector<double> inPower(N / 2, 0.0), outPower(N / 2, 0.0), a(N), re(N / 2), im(N / 2);
+    // The first two segments' worth is left to the filters' start.
+    for (size_t at = size_t(N) * 2; at + size_t(N) <= in.size(); at += size_t(N / 2)) {
+        for (const auto& [signal, power] : {std::pair(&in, &inPower), std::pair(&out, &outPower)}) {
+            for (int i = 0; i < N; ++i) a[i] = (*signal)[at + size_t(i)] * (0.5 - 0.5 * std::cos(2 * M_PI * i / N));
+            EXPECT_TRUE(qwxRealSpectrum(a.data(), N, re.data(), im.data()));
+            for (int k = 0; k < N / 2; ++k) (*power)[k] += re[k] * re[k] + im[k] * im[k];
+        }
+    }
+    for (int k = 0; k < N / 2; ++k) outPower[k] /= inPower[k];
+    return outPower;
+}
+
+}  // namespace
+
+// The Response page of a fresh product amplifier reads, band by band against
+// 200-400 Hz, what pink noise at -60 dBFS through a fresh instance of the same
+// setting measures. (At an impulse of 0.01 the lead channel's 20-50 Hz read 16 dB
+// high.)
+TEST(TweakModuleResponse, ProductAmplifiersReadAsPinkNoiseMeasuresThem) {
+    const struct {
+        const char* id;
+        bool rhythm;
+        const char* shot;
+    } cases[] = {{"amp_ostrelDrovan", false, "response_page_amp_ostrelDrovan_lead"},
+                 {"amp_ostrelDrovan", true, nullptr},
+                 {"amp_01", false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << (c.rhythm ? " rhythm" : ""));
+        auto make = [&](vlxmod::Owner<float, 0>& owner) {
+            auto m = vlxmod::create(owner, c.id);
+            if (m && c.rhythm) m->paramToCore(180, true);
+            if (m) m->prepare();
+            return m;
+        };
+        vlxmod::Owner<float, 0> pageOwner(48000), noiseOwner(48000);
+        auto measured = make(pageOwner), played = make(noiseOwner);
+        ASSERT_TRUE(measured && played);
+        const double rate = measured->getSampleRate();
+        TweakModuleFrequencyResponse page(nullptr, -1, "Frequency response");
+        page.set(measured.get());
+        const DATA_HOLD& L = page.graph->m_data[0];
+        ASSERT_EQ(L.count, tweakSpectrumBins);
+        std::vector<double> pagePower(tweakSpectrumBins);
+        for (int k = 0; k < tweakSpectrumBins; ++k) pagePower[size_t(k)] = std::pow(10.0, L.values[k] / 10.0);
+        const std::vector<double> read = bandsAgainstTheMids(pagePower, rate);
+        const std::vector<double> heard = bandsAgainstTheMids(pinkNoiseGain(*played, 0.001), rate);
+        for (size_t b = 0; b < read.size(); ++b) EXPECT_NEAR(read[b], heard[b], 3.0) << "band " << b;
+        if (c.shot) {
+            EXPECT_TRUE(saveWindowShot(&page, c.shot));
+        }
+        measured->unprepare();
+        played->unprepare();
     }
 }
