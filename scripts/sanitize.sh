@@ -49,10 +49,11 @@ configure() {  # folder, sanitizer flags
 supp="$PWD/scripts/sanitize"
 
 # Left out of the AddressSanitizer run, each with its reason:
-#  vst_ardour_session: Ardour's scan helper, with the runtime preloaded as a host
-#    must for an instrumented plug-in, hangs in glibc's setlocale lock while it
-#    loads any plug-in (ours built without sanitizers too); the plain run keeps it.
-asan_skip='^vst_ardour_session$'
+#  vst_ardour_session, vst_ardour_gui: Ardour's scan helper, with the runtime
+#    preloaded as a host must for an instrumented plug-in, hangs in glibc's
+#    setlocale lock while it loads any plug-in (ours built without sanitizers
+#    too); the plain run keeps them.
+asan_skip='^vst_ardour_(session|gui)$'
 
 run_asan() {
   local dir=${ASAN_BUILD_DIR:-build-asan}

@@ -38,6 +38,8 @@ TEST_PACKAGES=(
   lsp-plugins-vst dpf-plugins-vst zam-plugins
   # the GTK 2 test host that loads our VST plug-in as Debian's Ardour would
   libgtk2.0-dev
+  # finds and closes the windows of Ardour's GUI in its test
+  xdotool
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")

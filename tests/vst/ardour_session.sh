@@ -4,19 +4,8 @@
 # saves and reloads the session; sox measures the recordings.
 # Usage: ardour_session.sh <Vorlance.so> <source dir>
 set -euo pipefail
-plugin=$1
-source_dir=$2
-scanner=/usr/lib/ardour7/ardour-vst-scanner
-
-work=$(mktemp -d /tmp/vlx-ardour-XXXXXX)
-trap '[ -n "${VLX_KEEP:-}" ] || rm -rf "$work"' EXIT
-# Nothing of the user's: configuration, caches, plug-in paths and our data folder.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
-export VORLANCE_SHARED_DIR=$work/shared
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$work/vst"
-"$source_dir/scripts/install-data.sh" "$VORLANCE_SHARED_DIR" >/dev/null
-# The plug-in's session log shows what the host asked of it.
-printf '[options]\nlog=true\n' >"$VORLANCE_SHARED_DIR/options.ini"
+# shellcheck source=tests/vst/ardour_env.sh
+source "$(dirname "$0")/ardour_env.sh" "$1" "$2"
 # Bank 0 holds the splitter trio as program 0: the chain every new instance starts with.
 le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
 name512() { local i; for ((i = 0; i < ${#1}; i++)); do printf '\x00\x00\x00%s' "${1:i:1}"; done; head -c $((512 - 4 * ${#1})) /dev/zero; }
@@ -26,15 +15,6 @@ mkdir -p "$VORLANCE_SHARED_DIR/banks"
   printf "$(le32 2)$(le32 0)"; name512 "Test bank"; head -c 512 /dev/zero
   printf "$(le32 0)"; name512 "Splitter trio"; printf "$(le32 "$(stat -c %s "$trio")")"; cat "$trio"
 } >"$VORLANCE_SHARED_DIR/banks/0.bank"
-# Installed as a user does: the bundle and its companion, side by side.
-cp "$plugin" "$plugin.core" "$work/vst/"
-# The host trusts a scan cache only when it is newer than the bundle, to the
-# second: the copy gets a time in the past.
-touch -d "@$(($(date +%s) - 60))" "$work/vst/Vorlance.so" "$work/vst/Vorlance.so.core"
-export LXVST_PATH=$work/vst VST_PATH=$work/vst
-
-LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$work/vst/Vorlance.so"
-ls "$XDG_CACHE_HOME"/ardour7/vst/*.v2i >/dev/null
 
 VLX_WORK=$work VLX_BANK=$VORLANCE_SHARED_DIR/banks/0.bank ardour7-lua "$(dirname "$0")/ardour_session.lua" | tee "$work/lua.log"
 
