@@ -25,5 +25,5 @@ if [ -x "$BUILD_DIR/Vorlance_Live_All/Vorlance_Live" ]; then
   fi
   exec "$BUILD_DIR/Vorlance_Live_All/Vorlance_Live"
 fi
-echo "Built the libraries and tests. The standalone program Vorlance_Live does not exist yet;"
-echo "once it does, this script starts $BUILD_DIR/Vorlance_Live_All/Vorlance_Live."
+echo "The build finished without $BUILD_DIR/Vorlance_Live_All/Vorlance_Live; see the build output above." >&2
+exit 1
