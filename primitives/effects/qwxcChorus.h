@@ -102,17 +102,18 @@ public:
         // time (the same operations lane by lane), then the reads and writes in
         // order, so a read of a sample written within the block still sees it.
         enum { PIECE = 256 };
-        void run(const T* x, float* y, int m) {
-            if (!std::is_same<T, float>::value) {
-                for (int i = 0; i < m; ++i) y[i] = step(float(x[i]));
-                return;
-            }
+        // Every read's positions and weights for the next m <= PIECE samples, single
+        // precision only; the phase and write position move on past them.
+        struct Plan {
+            alignas(16) int32_t wps[PIECE + 3], js[PIECE + 3], j1s[PIECE + 3];
+            alignas(16) float gs[PIECE + 3];
+        };
+        void plan(int m, Plan& out) {
             typedef qwxcFilterLanes<float> L;
             typedef L::V V;
             typedef L::M M;
             alignas(16) float ps[PIECE + 3];
-            alignas(16) int32_t wps[PIECE + 3], js[PIECE + 3], j1s[PIECE + 3];
-            alignas(16) float gs[PIECE + 3];
+            int32_t* wps = out.wps;
             int wp = writePosition;
             T ph = phase;
             for (int i = 0; i < m; ++i) {
@@ -144,23 +145,43 @@ public:
                 M j = __builtin_convertvector(rf, M);
                 const M low = j < 0, high = j >= len;
                 j = j + (low & len) - (high & len);
-                for (int q = 0; q < 4; ++q)
-                    if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
+                // A read more than a line away (rare): each lane of that group wrapped in full.
+                uint64_t outside[2];
+                const M bad = (j < 0) | (j >= len);
+                std::memcpy(outside, &bad, sizeof outside);
+                if (outside[0] | outside[1])
+                    for (int q = 0; q < 4; ++q)
+                        if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
                 M j1 = j + 1;
                 j1 = j1 & ~(j1 >= len);
-                std::memcpy(js + i, &j, sizeof j);
-                std::memcpy(j1s + i, &j1, sizeof j1);
-                std::memcpy(gs + i, &g, sizeof g);
-            }
-            const float fb = float(feedbackCoef);
-            for (int i = 0; i < m; ++i) {
-                const float gi = gs[i];
-                const float v = float(b[js[i]]) * (1.0f - gi) + float(b[j1s[i]]) * gi;
-                b[wps[i]] = T(float(x[i]) - fb * v);
-                y[i] = v;
+                std::memcpy(out.js + i, &j, sizeof j);
+                std::memcpy(out.j1s + i, &j1, sizeof j1);
+                std::memcpy(out.gs + i, &g, sizeof g);
             }
             writePosition = wp;
             phase = ph;
+        }
+        // The planned read for sample i, then its write of x minus the fed-back share.
+        __attribute__((always_inline)) inline float readWrite(const Plan& pl, int i, float x, float fb) {
+            const float gi = pl.gs[i];
+            const float v = float(b[pl.js[i]]) * (1.0f - gi) + float(b[pl.j1s[i]]) * gi;
+            b[pl.wps[i]] = T(x - fb * v);
+            return v;
+        }
+
+        // step() over m <= PIECE samples, y[i] the read for x[i]. In single precision
+        // the phases run first, then every read's positions and weights four at a
+        // time (the same operations lane by lane), then the reads and writes in
+        // order, so a read of a sample written within the block still sees it.
+        void run(const T* x, float* y, int m) {
+            if (!std::is_same<T, float>::value) {
+                for (int i = 0; i < m; ++i) y[i] = step(float(x[i]));
+                return;
+            }
+            Plan pl;
+            plan(m, pl);
+            const float fb = float(feedbackCoef);
+            for (int i = 0; i < m; ++i) y[i] = readWrite(pl, i, float(x[i]), fb);
         }
     };
     Line line() {
@@ -189,8 +210,9 @@ public:
 
     // The tone stack's pairs side by side in vector lanes, one pair a lane (its
     // parallel models of up to four pairs): each lane steps its pair's filters as
-    // pairStep does, an inactive filter passing its input through and keeping its
-    // state, and the pairs are summed in their order.
+    // pairStep does, an inactive filter's lane passing its input by a select, and
+    // the pairs are summed in their order. Every lane's history moves on; only the
+    // active filters' goes back, so an inactive filter keeps its state.
     struct ToneLanes {
         typedef qwxcFilterLanes<T> L;
         typedef typename L::V V;
@@ -202,10 +224,9 @@ public:
             M on = M();
             inline V operator()(V x) {
                 const V y = L::flush(b0 * x + b1 * x1 + pole * y1);
-                const V out = (V)((on & (M)y) | (~on & (M)x));
-                x1 = (V)((on & (M)x) | (~on & (M)x1));
-                y1 = (V)((on & (M)y) | (~on & (M)y1));
-                return out;
+                x1 = x;
+                y1 = y;
+                return (V)((on & (M)y) | (~on & (M)x));
             }
         };
         Stage stage[2][G];
@@ -230,11 +251,13 @@ public:
                     std::memcpy(b, &st.on, sizeof b);
                     b[lane] = active;
                     std::memcpy(&st.on, b, sizeof b);
+                    on[j][n] = active != 0;
                 }
         }
         void put(qwxcTonestack<T, k>& t) const {
             for (int n = 0; n < count; ++n)
                 for (int j = 0; j < 2; ++j) {
+                    if (!on[j][n]) continue;
                     qwxcGenfilter<T, k>& f = j == 0 ? t.pairs[n].second : t.pairs[n].first;
                     const Stage& st = stage[j][n / L::N];
                     f.x1[0] = st.x1[n % L::N];
@@ -250,6 +273,23 @@ public:
             return y;
         }
         typedef typename L::Bits Bits;
+        bool on[2][MAX_PAIRS] = {};
+
+        // The first group of lanes (single precision: all four pairs).
+        inline V firstLanes(V x) { return stage[1][0](stage[0][0](x)); }
+        // N samples' lanes of one group (four in single precision) summed sample by sample in pair
+        // order, from zero, as operator() does: lane q of the result is sample q's sum.
+        static inline V sumLanes(const V* v, int count) {
+            T t[L::N][L::N];
+            std::memcpy(t, v, sizeof t);
+            V s = V();
+            for (int j = 0; j < count && j < L::N; ++j) {
+                V c;
+                for (int q = 0; q < L::N; ++q) c[q] = t[q][j];
+                s = s + c;
+            }
+            return s;
+        }
     };
 
     // processSample() over a block in place: the line over the whole block first,
