@@ -217,41 +217,57 @@ public:
         typedef qwxcFilterLanes<T> L;
         typedef typename L::V V;
         typedef typename L::M M;
+        typedef typename L::Bits Bits;
         enum { MAX_PAIRS = 4, G = MAX_PAIRS / L::N };
         // Stage 0 is each pair's second filter (it runs first), stage 1 its first.
         struct Stage {
             V b0 = V(), b1 = V(), pole = V(), x1 = V(), y1 = V();
             M on = M();
             inline V operator()(V x) {
-                const V y = L::flush(b0 * x + b1 * x1 + pole * y1);
+                const V y = flush(b0 * x + b1 * x1 + pole * y1);
                 x1 = x;
                 y1 = y;
                 return (V)((on & (M)y) | (~on & (M)x));
             }
         };
+        // qwxFlush lane by lane, as one compare of the magnitude.
+        static inline V flush(V v) {
+            const M magnitude = (M)v & ~(M)L::splat(T(-0.0));
+            const M tiny = (V)magnitude < L::splat(qwxFlushLimit<T>::value);
+            return (V)(~tiny & (M)v);
+        }
         Stage stage[2][G];
         int count = 0;
+        bool on[2][MAX_PAIRS] = {};
 
         static bool usable(const qwxcTonestack<T, k>& t) {
             return t.parallel && t.sectionCount >= 0 && t.sectionCount <= MAX_PAIRS;
         }
+        // Each vector is gathered in memory and loaded once.
         explicit ToneLanes(const qwxcTonestack<T, k>& t) : count(t.sectionCount) {
-            for (int n = 0; n < count; ++n)
-                for (int j = 0; j < 2; ++j) {
-                    const qwxcGenfilter<T, k>& f = j == 0 ? t.pairs[n].second : t.pairs[n].first;
-                    Stage& st = stage[j][n / L::N];
-                    const int lane = n % L::N;
-                    L::set(st.b0, lane, f.firstB0);
-                    L::set(st.b1, lane, f.firstB1);
-                    L::set(st.pole, lane, f.firstPole);
-                    L::set(st.x1, lane, f.x1[0]);
-                    L::set(st.y1, lane, f.y1[0]);
-                    Bits active = (j == 0 ? t.pairs[n].secondActive : t.pairs[n].firstActive) ? Bits(-1) : Bits(0);
-                    typename L::Bits b[L::N];
-                    std::memcpy(b, &st.on, sizeof b);
-                    b[lane] = active;
-                    std::memcpy(&st.on, b, sizeof b);
-                    on[j][n] = active != 0;
+            for (int j = 0; j < 2; ++j)
+                for (int g = 0; g < G; ++g) {
+                    T b0[L::N] = {}, b1[L::N] = {}, pole[L::N] = {}, x1[L::N] = {}, y1[L::N] = {};
+                    Bits active[L::N] = {};
+                    for (int lane = 0; lane < L::N; ++lane) {
+                        const int n = g * L::N + lane;
+                        if (n >= count) break;
+                        const qwxcGenfilter<T, k>& f = j == 0 ? t.pairs[n].second : t.pairs[n].first;
+                        b0[lane] = f.firstB0;
+                        b1[lane] = f.firstB1;
+                        pole[lane] = f.firstPole;
+                        x1[lane] = f.x1[0];
+                        y1[lane] = f.y1[0];
+                        on[j][n] = j == 0 ? t.pairs[n].secondActive : t.pairs[n].firstActive;
+                        active[lane] = on[j][n] ? Bits(-1) : Bits(0);
+                    }
+                    Stage& st = stage[j][g];
+                    st.b0 = L::loadFrom(b0);
+                    st.b1 = L::loadFrom(b1);
+                    st.pole = L::loadFrom(pole);
+                    st.x1 = L::loadFrom(x1);
+                    st.y1 = L::loadFrom(y1);
+                    std::memcpy(&st.on, active, sizeof active);
                 }
         }
         void put(qwxcTonestack<T, k>& t) const {
@@ -272,23 +288,37 @@ public:
             }
             return y;
         }
-        typedef typename L::Bits Bits;
-        bool on[2][MAX_PAIRS] = {};
 
         // The first group of lanes (single precision: all four pairs).
         inline V firstLanes(V x) { return stage[1][0](stage[0][0](x)); }
-        // N samples' lanes of one group (four in single precision) summed sample by sample in pair
-        // order, from zero, as operator() does: lane q of the result is sample q's sum.
+        // Four samples' lanes of the first group (single precision) summed sample by
+        // sample in pair order, from zero, as operator() does: lane q of the result is
+        // sample q's sum.
         static inline V sumLanes(const V* v, int count) {
-            T t[L::N][L::N];
-            std::memcpy(t, v, sizeof t);
-            V s = V();
-            for (int j = 0; j < count && j < L::N; ++j) {
-                V c;
-                for (int q = 0; q < L::N; ++q) c[q] = t[q][j];
-                s = s + c;
+            if constexpr (L::N == 4) {
+                V c[4];
+                const V lo01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+                const V lo23 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+                const V hi01 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+                const V hi23 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+                c[0] = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+                c[1] = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+                c[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+                c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
+                V s = V();
+                for (int j = 0; j < count && j < 4; ++j) s = s + c[j];
+                return s;
+            } else {
+                T t[L::N][L::N];
+                std::memcpy(t, v, sizeof t);
+                V s = V();
+                for (int j = 0; j < count && j < L::N; ++j) {
+                    V col;
+                    for (int q = 0; q < L::N; ++q) col[q] = t[q][j];
+                    s = s + col;
+                }
+                return s;
             }
-            return s;
         }
     };
 
