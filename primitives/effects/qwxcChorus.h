@@ -34,6 +34,15 @@ struct CHORUS_SET {
 static_assert(sizeof(CHORUS_SET) == 352, "CHORUS_SET is 352 bytes");
 static_assert(std::is_trivially_copyable<CHORUS_SET>::value, "CHORUS_SET is plain bytes");
 
+// A line's reads from their phases ps and write positions wps (m of them, each
+// array readable to a multiple of eight): the read index j, the one after it j1
+// (both wrapped into the line) and the weight g of j1. Eight lanes at a time with
+// the same operations lane by lane; wider vector units are picked at load time.
+void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const float* table, float fixed, int32_t length,
+                        int32_t* js, int32_t* j1s, float* gs);
+void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const double* table, float fixed, int32_t length,
+                        int32_t* js, int32_t* j1s, float* gs);
+
 template <typename T, int k>
 class qwxcChorus {
 public:
@@ -105,14 +114,11 @@ public:
         // Every read's positions and weights for the next m <= PIECE samples, single
         // precision only; the phase and write position move on past them.
         struct Plan {
-            alignas(16) int32_t wps[PIECE + 3], js[PIECE + 3], j1s[PIECE + 3];
-            alignas(16) float gs[PIECE + 3];
+            alignas(32) int32_t wps[PIECE + 7], js[PIECE + 7], j1s[PIECE + 7];
+            alignas(32) float gs[PIECE + 7];
         };
         void plan(int m, Plan& out) {
-            typedef qwxcFilterLanes<float> L;
-            typedef L::V V;
-            typedef L::M M;
-            alignas(16) float ps[PIECE + 3];
+            alignas(32) float ps[PIECE + 7];
             int32_t* wps = out.wps;
             int wp = writePosition;
             T ph = phase;
@@ -124,40 +130,11 @@ public:
                 wps[i] = wp;
                 if (++wp >= length) wp = 0;
             }
-            for (int i = m; i < m + 3; ++i) {
+            for (int i = m; i < m + 7; ++i) {
                 ps[i] = 0;
                 wps[i] = 0;
             }
-            const V one = L::splat(1.0f), fixed = L::splat(float(fixedDelay));
-            const M len = M() + length;
-            for (int i = 0; i < m; i += 4) {
-                V p, w;
-                M wi;
-                std::memcpy(&p, ps + i, sizeof p);
-                std::memcpy(&wi, wps + i, sizeof wi);
-                V t0, t1, f;
-                qwxTableLanes(table, TABLE_SIZE, p, t0, t1, f);
-                const V modulation = t0 * (one - f) + t1 * f;
-                w = __builtin_convertvector(wi, V);
-                const V r = w - one - modulation - fixed;
-                const V rf = qwxFloorLanes(r);
-                const V g = r - rf;
-                M j = __builtin_convertvector(rf, M);
-                const M low = j < 0, high = j >= len;
-                j = j + (low & len) - (high & len);
-                // A read more than a line away (rare): each lane of that group wrapped in full.
-                uint64_t outside[2];
-                const M bad = (j < 0) | (j >= len);
-                std::memcpy(outside, &bad, sizeof outside);
-                if (outside[0] | outside[1])
-                    for (int q = 0; q < 4; ++q)
-                        if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
-                M j1 = j + 1;
-                j1 = j1 & ~(j1 >= len);
-                std::memcpy(out.js + i, &j, sizeof j);
-                std::memcpy(out.j1s + i, &j1, sizeof j1);
-                std::memcpy(out.gs + i, &g, sizeof g);
-            }
+            qwxChorusPlanReads(ps, wps, m, table, float(fixedDelay), length, out.js, out.j1s, out.gs);
             writePosition = wp;
             phase = ph;
         }
