@@ -48,15 +48,41 @@ void chorus<T, k>::OnPrepare() {
     for (int c = 0; c < 2; ++c) voices[c].setup(rate, &this->preset.chorusSet, c);
 }
 
+// The line over a piece first (its reads planned ahead), then the colouring
+// filters and the mix, each value as processColored works it out.
 template <typename T, int k>
 void chorus<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
+    typedef typename qwxcChorus<T, k>::Line Line;
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
         qwxcChorus<T, k>& voice = voices[c];
-        auto line = voice.line();
-        for (int i = 0; i < count; ++i) s[i] = voice.processColored(s[i], line);
-        voice.put(line);
+        if (voice.length <= 0) {
+            for (int i = 0; i < count; ++i) s[i] = T(float(s[i]));
+            continue;
+        }
+        const float colour = float(voice.coloringAmount), w = float(voice.wetShare);
+        auto f0 = voice.coloringFilters[0].section(0);
+        auto f1 = voice.coloringFilters[1].section(0);
+        auto f2 = voice.coloringFilters[2].section(0);
+        float y[Line::PIECE];
+        for (int at = 0; at < count; at += Line::PIECE) {
+            const int m = count - at < Line::PIECE ? count - at : Line::PIECE;
+            T* x = s + at;
+            Line l = voice.line();
+            l.run(x, y, m);
+            voice.put(l);
+            for (int i = 0; i < m; ++i) {
+                float v = float(f0(T(y[i])));
+                v = float(f1(T(v)));
+                v = float(f2(T(v)));
+                const float wet = y[i] * (1.0f - colour) + v * colour;
+                x[i] = T(float(x[i]) * (1.0f - w) + wet * w);
+            }
+        }
+        voice.coloringFilters[0].put(f0, 0);
+        voice.coloringFilters[1].put(f1, 0);
+        voice.coloringFilters[2].put(f2, 0);
     }
 }
 

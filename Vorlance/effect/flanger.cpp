@@ -1,6 +1,7 @@
 #include "Vorlance/effect/flanger.h"
 
 #include <new>
+#include <type_traits>
 
 #include "Vorlance/effect/ModulationPanels.h"
 #include "qwxStorage/qwxMath.h"
@@ -136,12 +137,87 @@ void flanger<T, k>::OnPrepare() {
     lowPass.setupLP(rate, T(5500), T(0.5f));
 }
 
+// Single precision, tone stacks in vector lanes: the first stage's line over a
+// piece, the second's read positions, then one pass in which the first tone stack,
+// the second line and tone stack and the low pass each run a group of four samples
+// behind the one before, so their chains overlap. Every value is worked out as the
+// stage-at-a-time form does and in its order, so the bits are the same.
+template <typename T, int k>
+bool flanger<T, k>::runPipelined(T* x, int n, int c) {
+    if constexpr (!std::is_same<T, float>::value) {
+        return false;
+    } else {
+        typedef qwxcChorus<T, k> Stage;
+        typedef typename Stage::ToneLanes Tone;
+        typedef typename Tone::L L;
+        typedef typename Tone::V V;
+        Stage& a = stage1[c];
+        Stage& b = stage2[c];
+        if (a.length <= 0 || b.length <= 0 || !Tone::usable(a.toneStack) || !Tone::usable(b.toneStack)) return false;
+        Tone tone1(a.toneStack), tone2(b.toneStack);
+        enum { PIECE = Stage::Line::PIECE };
+        float y1[PIECE];
+        typename Stage::Line::Plan plan2;
+        const float w1 = float(a.wetShare), w2 = float(b.wetShare), fb2 = float(b.feedbackCoef);
+        const V keep1 = L::splat(1.0f - w1), wet1 = L::splat(w1), keep2 = L::splat(1.0f - w2), wet2 = L::splat(w2);
+        const int count1 = tone1.count, count2 = tone2.count;
+        auto low = lowPass.section(c);
+        const T gain = outputGain;
+        for (int at = 0; at < n; at += PIECE) {
+            const int m = n - at < PIECE ? n - at : PIECE;
+            T* s = x + at;
+            typename Stage::Line l1 = a.line(), l2 = b.line();
+            l1.run(s, y1, m);
+            a.put(l1);
+            l2.plan(m, plan2);
+            b.put(l2);
+            // Group g's first tone stack, group g-1's second line and tone stack and
+            // group g-2's low pass in one turn: three chains that do not wait on each other.
+            const int groups = m / 4;
+            for (int g = 0; g < groups + 2; ++g) {
+                if (g < groups) {
+                    const int i = 4 * g;
+                    V v[4];
+                    for (int q = 0; q < 4; ++q) v[q] = tone1.firstLanes(L::splat(T(10) * T(y1[i + q])));
+                    L::storeTo(s + i, L::loadFrom(s + i) * keep1 + Tone::sumLanes(v, count1) * wet1);
+                }
+                if (g >= 1 && g <= groups) {
+                    const int i = 4 * (g - 1);
+                    const V s1 = L::loadFrom(s + i);
+                    float y2[4];
+                    for (int q = 0; q < 4; ++q) y2[q] = l2.readWrite(plan2, i + q, s1[q], fb2);
+                    V v[4];
+                    for (int q = 0; q < 4; ++q) v[q] = tone2.firstLanes(L::splat(T(10) * T(y2[q])));
+                    L::storeTo(s + i, s1 * keep2 + Tone::sumLanes(v, count2) * wet2);
+                }
+                if (g >= 2) {
+                    const int i = 4 * (g - 2);
+                    for (int q = 0; q < 4; ++q) s[i + q] = low(s[i + q]) * gain;
+                }
+            }
+            for (int i = 4 * groups; i < m; ++i) {
+                V v[4] = {tone1.firstLanes(L::splat(T(10) * T(y1[i])))};
+                const float s1 = float(s[i]) * (1.0f - w1) + Tone::sumLanes(v, count1)[0] * w1;
+                const float y2 = l2.readWrite(plan2, i, s1, fb2);
+                v[0] = tone2.firstLanes(L::splat(T(10) * T(y2)));
+                const float s2 = s1 * (1.0f - w2) + Tone::sumLanes(v, count2)[0] * w2;
+                s[i] = low(s2) * gain;
+            }
+        }
+        tone1.put(a.toneStack);
+        tone2.put(b.toneStack);
+        lowPass.put(low, c);
+        return true;
+    }
+}
+
 // A stage at a time over the block: each keeps its state close while it runs.
 template <typename T, int k>
 void flanger<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
+        if (runPipelined(s, count, c)) continue;
         stage1[c].processBlock(s, count);
         stage2[c].processBlock(s, count);
         auto low = lowPass.section(c);

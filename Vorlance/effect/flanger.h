@@ -53,6 +53,8 @@ public:
     void OnPrepare() override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+    // Both stages and the low pass in one pass where the form allows; false leaves x as it was.
+    bool runPipelined(T* x, int n, int c);
 
     qwxcChorus<T, k> stage1[2];
     qwxcChorus<T, k> stage2[2];

@@ -2,6 +2,89 @@
 
 #include "qwxStorage/qwxMath.h"
 
+// Wider vector units are picked at load time; AVX2 alone (no FMA), so that every
+// lane rounds as in the plain form on every machine. GCC builds only: the
+// sanitizer and fuzz builds (clang) keep the plain form.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__has_attribute)
+#if __has_attribute(target_clones) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VLX_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef VLX_CLONES
+#define VLX_CLONES
+#endif
+
+namespace {
+
+// 32 bytes: one AVX register, two SSE registers.
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+
+// qwxFloorLanes on eight lanes (no vector by value, whose passing differs between the clones).
+__attribute__((always_inline)) inline void floor8(const F8& v, F8& out) {
+    const F8 t = __builtin_convertvector(__builtin_convertvector(v, I8), F8);
+    const F8 down = (F8)((I8)(t > v) & (I8)(F8() + 1.0f));
+    const I8 sign = (I8)v & (I8() + int32_t(0x80000000u));
+    out = (F8)((I8)(t - down) | sign);
+}
+
+template <typename E>
+__attribute__((always_inline)) inline void planReads(const float* ps, const int32_t* wps, int m, const E* table,
+                                                     float fixedDelay, int32_t length, int32_t* js, int32_t* j1s,
+                                                     float* gs) {
+    enum { SIZE = qwxcChorus<float, 0>::TABLE_SIZE };
+    const F8 one = F8() + 1.0f, fixed = F8() + fixedDelay;
+    const I8 len = I8() + length;
+    for (int i = 0; i < m; i += 8) {
+        F8 p;
+        I8 wi;
+        std::memcpy(&p, ps + i, sizeof p);
+        std::memcpy(&wi, wps + i, sizeof wi);
+        F8 fl, rf;
+        floor8(p, fl);
+        const F8 f = p - fl;
+        const I8 ti = __builtin_convertvector(fl, I8) & (SIZE - 1);
+        const I8 ti1 = (ti + 1) & (SIZE - 1);
+        F8 t0, t1;
+        for (int q = 0; q < 8; ++q) {
+            t0[q] = float(table[ti[q]]);
+            t1[q] = float(table[ti1[q]]);
+        }
+        const F8 modulation = t0 * (one - f) + t1 * f;
+        const F8 w = __builtin_convertvector(wi, F8);
+        const F8 r = w - one - modulation - fixed;
+        floor8(r, rf);
+        const F8 g = r - rf;
+        I8 j = __builtin_convertvector(rf, I8);
+        const I8 low = j < 0, high = j >= len;
+        j = j + (low & len) - (high & len);
+        // A read more than a line away (rare): each lane of that group wrapped in full.
+        uint64_t outside[4];
+        const I8 bad = (j < 0) | (j >= len);
+        std::memcpy(outside, &bad, sizeof outside);
+        if (outside[0] | outside[1] | outside[2] | outside[3])
+            for (int q = 0; q < 8; ++q)
+                if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
+        I8 j1 = j + 1;
+        j1 = j1 & ~(j1 >= len);
+        std::memcpy(js + i, &j, sizeof j);
+        std::memcpy(j1s + i, &j1, sizeof j1);
+        std::memcpy(gs + i, &g, sizeof g);
+    }
+}
+
+}  // namespace
+
+VLX_CLONES void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const float* table, float fixed,
+                                   int32_t length, int32_t* js, int32_t* j1s, float* gs) {
+    planReads(ps, wps, m, table, fixed, length, js, j1s, gs);
+}
+
+VLX_CLONES void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const double* table, float fixed,
+                                   int32_t length, int32_t* js, int32_t* j1s, float* gs) {
+    planReads(ps, wps, m, table, fixed, length, js, j1s, gs);
+}
+
 template <typename T, int k>
 void qwxcChorus<T, k>::fillTable(T amplitude) {
     const float delta = float(QWX_TWO_PI / TABLE_SIZE);

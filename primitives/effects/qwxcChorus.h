@@ -34,6 +34,15 @@ struct CHORUS_SET {
 static_assert(sizeof(CHORUS_SET) == 352, "CHORUS_SET is 352 bytes");
 static_assert(std::is_trivially_copyable<CHORUS_SET>::value, "CHORUS_SET is plain bytes");
 
+// A line's reads from their phases ps and write positions wps (m of them, each
+// array readable to a multiple of eight): the read index j, the one after it j1
+// (both wrapped into the line) and the weight g of j1. Eight lanes at a time with
+// the same operations lane by lane; wider vector units are picked at load time.
+void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const float* table, float fixed, int32_t length,
+                        int32_t* js, int32_t* j1s, float* gs);
+void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const double* table, float fixed, int32_t length,
+                        int32_t* js, int32_t* j1s, float* gs);
+
 template <typename T, int k>
 class qwxcChorus {
 public:
@@ -102,17 +111,15 @@ public:
         // time (the same operations lane by lane), then the reads and writes in
         // order, so a read of a sample written within the block still sees it.
         enum { PIECE = 256 };
-        void run(const T* x, float* y, int m) {
-            if (!std::is_same<T, float>::value) {
-                for (int i = 0; i < m; ++i) y[i] = step(float(x[i]));
-                return;
-            }
-            typedef qwxcFilterLanes<float> L;
-            typedef L::V V;
-            typedef L::M M;
-            alignas(16) float ps[PIECE + 3];
-            alignas(16) int32_t wps[PIECE + 3], js[PIECE + 3], j1s[PIECE + 3];
-            alignas(16) float gs[PIECE + 3];
+        // Every read's positions and weights for the next m <= PIECE samples, single
+        // precision only; the phase and write position move on past them.
+        struct Plan {
+            alignas(32) int32_t wps[PIECE + 7], js[PIECE + 7], j1s[PIECE + 7];
+            alignas(32) float gs[PIECE + 7];
+        };
+        void plan(int m, Plan& out) {
+            alignas(32) float ps[PIECE + 7];
+            int32_t* wps = out.wps;
             int wp = writePosition;
             T ph = phase;
             for (int i = 0; i < m; ++i) {
@@ -123,44 +130,35 @@ public:
                 wps[i] = wp;
                 if (++wp >= length) wp = 0;
             }
-            for (int i = m; i < m + 3; ++i) {
+            for (int i = m; i < m + 7; ++i) {
                 ps[i] = 0;
                 wps[i] = 0;
             }
-            const V one = L::splat(1.0f), fixed = L::splat(float(fixedDelay));
-            const M len = M() + length;
-            for (int i = 0; i < m; i += 4) {
-                V p, w;
-                M wi;
-                std::memcpy(&p, ps + i, sizeof p);
-                std::memcpy(&wi, wps + i, sizeof wi);
-                V t0, t1, f;
-                qwxTableLanes(table, TABLE_SIZE, p, t0, t1, f);
-                const V modulation = t0 * (one - f) + t1 * f;
-                w = __builtin_convertvector(wi, V);
-                const V r = w - one - modulation - fixed;
-                const V rf = qwxFloorLanes(r);
-                const V g = r - rf;
-                M j = __builtin_convertvector(rf, M);
-                const M low = j < 0, high = j >= len;
-                j = j + (low & len) - (high & len);
-                for (int q = 0; q < 4; ++q)
-                    if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
-                M j1 = j + 1;
-                j1 = j1 & ~(j1 >= len);
-                std::memcpy(js + i, &j, sizeof j);
-                std::memcpy(j1s + i, &j1, sizeof j1);
-                std::memcpy(gs + i, &g, sizeof g);
-            }
-            const float fb = float(feedbackCoef);
-            for (int i = 0; i < m; ++i) {
-                const float gi = gs[i];
-                const float v = float(b[js[i]]) * (1.0f - gi) + float(b[j1s[i]]) * gi;
-                b[wps[i]] = T(float(x[i]) - fb * v);
-                y[i] = v;
-            }
+            qwxChorusPlanReads(ps, wps, m, table, float(fixedDelay), length, out.js, out.j1s, out.gs);
             writePosition = wp;
             phase = ph;
+        }
+        // The planned read for sample i, then its write of x minus the fed-back share.
+        __attribute__((always_inline)) inline float readWrite(const Plan& pl, int i, float x, float fb) {
+            const float gi = pl.gs[i];
+            const float v = float(b[pl.js[i]]) * (1.0f - gi) + float(b[pl.j1s[i]]) * gi;
+            b[pl.wps[i]] = T(x - fb * v);
+            return v;
+        }
+
+        // step() over m <= PIECE samples, y[i] the read for x[i]. In single precision
+        // the phases run first, then every read's positions and weights four at a
+        // time (the same operations lane by lane), then the reads and writes in
+        // order, so a read of a sample written within the block still sees it.
+        void run(const T* x, float* y, int m) {
+            if (!std::is_same<T, float>::value) {
+                for (int i = 0; i < m; ++i) y[i] = step(float(x[i]));
+                return;
+            }
+            Plan pl;
+            plan(m, pl);
+            const float fb = float(feedbackCoef);
+            for (int i = 0; i < m; ++i) y[i] = readWrite(pl, i, float(x[i]), fb);
         }
     };
     Line line() {
@@ -189,52 +187,70 @@ public:
 
     // The tone stack's pairs side by side in vector lanes, one pair a lane (its
     // parallel models of up to four pairs): each lane steps its pair's filters as
-    // pairStep does, an inactive filter passing its input through and keeping its
-    // state, and the pairs are summed in their order.
+    // pairStep does, an inactive filter's lane passing its input by a select, and
+    // the pairs are summed in their order. Every lane's history moves on; only the
+    // active filters' goes back, so an inactive filter keeps its state.
     struct ToneLanes {
         typedef qwxcFilterLanes<T> L;
         typedef typename L::V V;
         typedef typename L::M M;
+        typedef typename L::Bits Bits;
         enum { MAX_PAIRS = 4, G = MAX_PAIRS / L::N };
         // Stage 0 is each pair's second filter (it runs first), stage 1 its first.
         struct Stage {
             V b0 = V(), b1 = V(), pole = V(), x1 = V(), y1 = V();
             M on = M();
             inline V operator()(V x) {
-                const V y = L::flush(b0 * x + b1 * x1 + pole * y1);
-                const V out = (V)((on & (M)y) | (~on & (M)x));
-                x1 = (V)((on & (M)x) | (~on & (M)x1));
-                y1 = (V)((on & (M)y) | (~on & (M)y1));
-                return out;
+                const V y = flush(b0 * x + b1 * x1 + pole * y1);
+                x1 = x;
+                y1 = y;
+                return (V)((on & (M)y) | (~on & (M)x));
             }
         };
+        // qwxFlush lane by lane, as one compare of the magnitude.
+        static inline V flush(V v) {
+            const M magnitude = (M)v & ~(M)L::splat(T(-0.0));
+            const M tiny = (V)magnitude < L::splat(qwxFlushLimit<T>::value);
+            return (V)(~tiny & (M)v);
+        }
         Stage stage[2][G];
         int count = 0;
+        bool on[2][MAX_PAIRS] = {};
 
         static bool usable(const qwxcTonestack<T, k>& t) {
             return t.parallel && t.sectionCount >= 0 && t.sectionCount <= MAX_PAIRS;
         }
+        // Each vector is gathered in memory and loaded once.
         explicit ToneLanes(const qwxcTonestack<T, k>& t) : count(t.sectionCount) {
-            for (int n = 0; n < count; ++n)
-                for (int j = 0; j < 2; ++j) {
-                    const qwxcGenfilter<T, k>& f = j == 0 ? t.pairs[n].second : t.pairs[n].first;
-                    Stage& st = stage[j][n / L::N];
-                    const int lane = n % L::N;
-                    L::set(st.b0, lane, f.firstB0);
-                    L::set(st.b1, lane, f.firstB1);
-                    L::set(st.pole, lane, f.firstPole);
-                    L::set(st.x1, lane, f.x1[0]);
-                    L::set(st.y1, lane, f.y1[0]);
-                    Bits active = (j == 0 ? t.pairs[n].secondActive : t.pairs[n].firstActive) ? Bits(-1) : Bits(0);
-                    typename L::Bits b[L::N];
-                    std::memcpy(b, &st.on, sizeof b);
-                    b[lane] = active;
-                    std::memcpy(&st.on, b, sizeof b);
+            for (int j = 0; j < 2; ++j)
+                for (int g = 0; g < G; ++g) {
+                    T b0[L::N] = {}, b1[L::N] = {}, pole[L::N] = {}, x1[L::N] = {}, y1[L::N] = {};
+                    Bits active[L::N] = {};
+                    for (int lane = 0; lane < L::N; ++lane) {
+                        const int n = g * L::N + lane;
+                        if (n >= count) break;
+                        const qwxcGenfilter<T, k>& f = j == 0 ? t.pairs[n].second : t.pairs[n].first;
+                        b0[lane] = f.firstB0;
+                        b1[lane] = f.firstB1;
+                        pole[lane] = f.firstPole;
+                        x1[lane] = f.x1[0];
+                        y1[lane] = f.y1[0];
+                        on[j][n] = j == 0 ? t.pairs[n].secondActive : t.pairs[n].firstActive;
+                        active[lane] = on[j][n] ? Bits(-1) : Bits(0);
+                    }
+                    Stage& st = stage[j][g];
+                    st.b0 = L::loadFrom(b0);
+                    st.b1 = L::loadFrom(b1);
+                    st.pole = L::loadFrom(pole);
+                    st.x1 = L::loadFrom(x1);
+                    st.y1 = L::loadFrom(y1);
+                    std::memcpy(&st.on, active, sizeof active);
                 }
         }
         void put(qwxcTonestack<T, k>& t) const {
             for (int n = 0; n < count; ++n)
                 for (int j = 0; j < 2; ++j) {
+                    if (!on[j][n]) continue;
                     qwxcGenfilter<T, k>& f = j == 0 ? t.pairs[n].second : t.pairs[n].first;
                     const Stage& st = stage[j][n / L::N];
                     f.x1[0] = st.x1[n % L::N];
@@ -249,7 +265,38 @@ public:
             }
             return y;
         }
-        typedef typename L::Bits Bits;
+
+        // The first group of lanes (single precision: all four pairs).
+        inline V firstLanes(V x) { return stage[1][0](stage[0][0](x)); }
+        // Four samples' lanes of the first group (single precision) summed sample by
+        // sample in pair order, from zero, as operator() does: lane q of the result is
+        // sample q's sum.
+        static inline V sumLanes(const V* v, int count) {
+            if constexpr (L::N == 4) {
+                V c[4];
+                const V lo01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+                const V lo23 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+                const V hi01 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+                const V hi23 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+                c[0] = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+                c[1] = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+                c[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+                c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
+                V s = V();
+                for (int j = 0; j < count && j < 4; ++j) s = s + c[j];
+                return s;
+            } else {
+                T t[L::N][L::N];
+                std::memcpy(t, v, sizeof t);
+                V s = V();
+                for (int j = 0; j < count && j < L::N; ++j) {
+                    V col;
+                    for (int q = 0; q < L::N; ++q) col[q] = t[q][j];
+                    s = s + col;
+                }
+                return s;
+            }
+        }
     };
 
     // processSample() over a block in place: the line over the whole block first,
