@@ -109,14 +109,15 @@ public:
         const T* table[CW];
         int len[CW], wp[CW];
         T step[CW], plainStep[CW], dep[CW], ph[CW], last[CW];
+        const qwxcGenfilter<T, k>* fi[CW];
+        const qwxcGenfilter<T, k>* fs[CW];
+        const qwxcGenfilter<T, k>* fo[CW];
         // Lanes past Count copy vibrato 0's settings, so their reads stay in its line.
         for (int l = 0; l < CW; ++l) {
             qwxcVibrato& u = *v[l < Count ? l : 0];
-            if (l < Count) {
-                in[l / W].load(l % W, u.inputFilter, c);
-                smooth[l / W].load(l % W, u.smoothing, c);
-                out[l / W].load(l % W, u.outputFilter, c);
-            }
+            fi[l] = &u.inputFilter;
+            fs[l] = &u.smoothing;
+            fo[l] = &u.outputFilter;
             b[l] = u.buffers[c].data();
             table[l] = u.oscillator.table;
             len[l] = u.length;
@@ -126,6 +127,12 @@ public:
             dep[l] = u.depth;
             ph[l] = u.phase[c];
             last[l] = u.changeDifferentiator.lastInput[c];
+        }
+        for (int g = 0; g < G; ++g) {
+            const int lanesHere = Count - g * W < W ? Count - g * W : W;
+            in[g].loadAll(fi + g * W, lanesHere, c);
+            smooth[g].loadAll(fs + g * W, lanesHere, c);
+            out[g].loadAll(fo + g * W, lanesHere, c);
         }
         const V w = V() + T(1);
         constexpr bool inLanes = kPhaseLanes && CW == 4;
