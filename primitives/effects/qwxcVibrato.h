@@ -144,9 +144,19 @@ public:
         for (int at = 0; at < n; at += SPAN) {
             const int m = n - at < SPAN ? n - at : SPAN;
             // The first sample's step carries the speed factor; the others are the plain step.
+            // The input filters step in the same loop as the positions: a filter waits
+            // on its last output, the positions on nothing, so the two overlap.
+            auto input = [&](int i) {
+                for (int g = 0; g < G; ++g) {
+                    V a = {};
+                    for (int j = 0; j < W && g * W + j < Count; ++j) a[j] = x[g * W + j][at + i];
+                    ys[g][i] = in[g](a);
+                }
+            };
             if constexpr (inLanes) {
-                lanes.positions(table, m, wps, js, j1s, gs);
+                lanes.positions(table, m, wps, js, j1s, gs, input);
             } else {
+                for (int i = 0; i < m; ++i) input(i);
                 for (int l = 0; l < Count; ++l) {
                     for (int i = 0; i < m; ++i) {
                         T d;
@@ -161,15 +171,8 @@ public:
                 for (int l = Count; l < CW; ++l)
                     for (int i = 0; i < m; ++i) gs[i][l] = 0;
             }
-            // The input filters, then the lines' writes and reads, then the smoothing
-            // and output filters, each over the span (the same steps in each lane).
-            for (int g = 0; g < G; ++g) {
-                for (int i = 0; i < m; ++i) {
-                    V a = {};
-                    for (int j = 0; j < W && g * W + j < Count; ++j) a[j] = x[g * W + j][at + i];
-                    ys[g][i] = in[g](a);
-                }
-            }
+            // Then the lines' writes and reads, then the smoothing and output filters,
+            // each over the span (the same steps in each lane).
             for (int g = 0; g < G; ++g) {
                 for (int i = 0; i < m; ++i) {
                     const V y = ys[g][i];
@@ -324,8 +327,10 @@ private:
                 last[q] = T(d[q]);
             }
         }
-        void positions(const T* const* table, int n, int32_t (*wps)[4], int32_t (*js)[4], int32_t (*j1s)[4],
-                       T (*gs)[4]) {
+        template <typename Each>
+        __attribute__((always_inline)) inline void positions(const T* const* table, int n, int32_t (*wps)[4],
+                                                             int32_t (*js)[4], int32_t (*j1s)[4], T (*gs)[4],
+                                                             Each&& each) {
             const V one = L::splat(1.0f), share = L::splat(0.45f), zero = V(), size = L::splat(float(TABLE_SIZE));
             for (int i = 0; i < n; ++i) {
                 const V p = ph + step;
@@ -361,6 +366,7 @@ private:
                 std::memcpy(js[i], &j, sizeof j);
                 std::memcpy(j1s[i], &j1, sizeof j1);
                 std::memcpy(gs[i], &g, sizeof g);
+                each(i);
                 wp = wp + 1;
                 wp = wp & ~(wp >= len);
             }
