@@ -136,7 +136,7 @@ public:
         }
         const V w = V() + T(1);
         constexpr bool inLanes = kPhaseLanes && CW == 4;
-        PhaseLanes lanes;
+        PhaseLanes<Count == 2> lanes;
         if constexpr (inLanes) lanes.load(len, step, plainStep, dep, ph, wp);
         alignas(16) int32_t wps[SPAN][CW], js[SPAN][CW], j1s[SPAN][CW];
         alignas(16) T gs[SPAN][CW];
@@ -176,8 +176,8 @@ public:
             for (int g = 0; g < G; ++g) {
                 for (int i = 0; i < m; ++i) {
                     const V y = ys[g][i];
-                    V r0 = {}, r1 = {}, q;
-                    std::memcpy(&q, &gs[i][g * W], sizeof q);
+                    V r0 = {}, r1 = {}, q = {};
+                    for (int j = 0; j < W && g * W + j < Count; ++j) q[j] = gs[i][g * W + j];
                     for (int j = 0; j < W && g * W + j < Count; ++j) b[g * W + j][wps[i][g * W + j]] = y[j];
                     for (int j = 0; j < W && g * W + j < Count; ++j) {
                         const int l = g * W + j;
@@ -301,74 +301,129 @@ private:
     // sweptPosition for four vibratos at once, one a lane, in single precision (the
     // same operations lane by lane): the table entries are read again only when a
     // lane's index moves. The first step of the first span is `first`, the rest `step`.
+    // With Pairs, two vibratos take two samples a step: lanes 0 and 1 hold sample i
+    // of vibratos 0 and 1, lanes 2 and 3 sample i + 1.
+    template <bool Pairs>
     struct PhaseLanes {
         typedef qwxcFilterLanes<float> L;
         typedef L::V V;
         typedef L::M M;
-        V ph, step, plain, scale, depth, t0, t1, d;
+        V ph, step, plain, scale, depth, t0, t1, d, lastD;
         M wp, len, ti = M() - 1;
+
+        static int of(int q) { return Pairs ? q % 2 : q; }
 
         void load(const int* l, const T* first, const T* st, const T* dep, const T* p, const int* w) {
             for (int q = 0; q < 4; ++q) {
-                ph[q] = float(p[q]);
-                step[q] = float(first[q]);
-                plain[q] = float(st[q]);
-                scale[q] = float(T(l[q]));
-                depth[q] = float(dep[q]);
-                wp[q] = w[q];
-                len[q] = l[q];
+                const int u = of(q);
+                ph[q] = float(p[u]);
+                step[q] = float(first[u]);
+                plain[q] = float(st[u]);
+                scale[q] = float(T(l[u]));
+                depth[q] = float(dep[u]);
+                wp[q] = Pairs && q >= 2 ? (w[u] + 1 >= l[u] ? 0 : w[u] + 1) : w[u];
+                len[q] = l[u];
             }
-            d = V();
+            d = lastD = V();
         }
         void put(T* p, int* w, T* last) const {
-            for (int q = 0; q < 4; ++q) {
+            for (int q = 0; q < (Pairs ? 2 : 4); ++q) {
                 p[q] = T(ph[q]);
                 w[q] = wp[q];
-                last[q] = T(d[q]);
+                last[q] = T(Pairs ? lastD[q] : d[q]);
             }
         }
+        // The phases p wrapped as qwxWrapPhase does.
+        static inline V wrapped(V p) {
+            const V zero = V(), size = L::splat(float(TABLE_SIZE));
+            V r = p;
+            if (!allSet((p >= zero) & (p < size)))
+                for (int q = 0; q < 4; ++q) r[q] = qwxWrapPhase(p[q], float(TABLE_SIZE));
+            return r;
+        }
+        // The lanes' positions and weights at phases p and write positions wp.
+        __attribute__((always_inline)) inline void reads(const T* const* table, V p, M& j, M& j1, V& g) {
+            const V one = L::splat(1.0f), share = L::splat(0.45f), zero = V();
+            const V fl = qwxFloorLanes(p);
+            const V f = p - fl;
+            const M t = __builtin_convertvector(fl, M) & (TABLE_SIZE - 1);
+            if (!allSet(t == ti)) {
+                const M t1i = (t + 1) & (TABLE_SIZE - 1);
+                for (int q = 0; q < 4; ++q) {
+                    t0[q] = float(table[of(q)][t[q]]);
+                    t1[q] = float(table[of(q)][t1i[q]]);
+                }
+                ti = t;
+            }
+            const V o = t0 * (one - f) + one + t1 * f;
+            d = o * scale * share * depth;
+            V r = __builtin_convertvector(wp, V) - d;
+            r = (V)(((M)(r < zero) & (M)(r + scale)) | (~(M)(r < zero) & (M)r));
+            r = (V)(((M)(r >= scale) & (M)(r - scale)) | (~(M)(r >= scale) & (M)r));
+            const M ri = __builtin_convertvector(r, M);
+            g = r - __builtin_convertvector(ri, V);
+            j = ri;
+            if (!allSet((j >= M()) & (j < len)))
+                for (int q = 0; q < 4; ++q) j[q] = qwxWrapIndex(j[q], len[q]);
+            j1 = j + 1;
+            j1 = j1 & ~(j1 >= len);
+        }
+        // Lanes from `from` on (Count of them) into row i.
+        static void row(int32_t* to, M v, int from, int count) { std::memcpy(to, &v[0] + from, sizeof(int32_t) * count); }
+        static void row(T* to, V v, int from, int count) { std::memcpy(to, &v[0] + from, sizeof(float) * count); }
+
         template <typename Each>
         __attribute__((always_inline)) inline void positions(const T* const* table, int n, int32_t (*wps)[4],
                                                              int32_t (*js)[4], int32_t (*j1s)[4], T (*gs)[4],
                                                              Each&& each) {
-            const V one = L::splat(1.0f), share = L::splat(0.45f), zero = V(), size = L::splat(float(TABLE_SIZE));
-            for (int i = 0; i < n; ++i) {
-                const V p = ph + step;
-                step = plain;
-                ph = p;
-                const M inside = (p >= zero) & (p < size);
-                if (!allSet(inside))
-                    for (int q = 0; q < 4; ++q) ph[q] = qwxWrapPhase(p[q], float(TABLE_SIZE));
-                const V fl = qwxFloorLanes(p);
-                const V f = p - fl;
-                const M t = __builtin_convertvector(fl, M) & (TABLE_SIZE - 1);
-                if (!allSet(t == ti)) {
-                    const M t1i = (t + 1) & (TABLE_SIZE - 1);
-                    for (int q = 0; q < 4; ++q) {
-                        t0[q] = float(table[q][t[q]]);
-                        t1[q] = float(table[q][t1i[q]]);
-                    }
-                    ti = t;
+            M j, j1;
+            V g;
+            if (!Pairs) {
+                for (int i = 0; i < n; ++i) {
+                    const V p = ph + step;
+                    step = plain;
+                    ph = wrapped(p);
+                    reads(table, p, j, j1, g);
+                    row(wps[i], wp, 0, 4);
+                    row(js[i], j, 0, 4);
+                    row(j1s[i], j1, 0, 4);
+                    row(gs[i], g, 0, 4);
+                    each(i);
+                    wp = wp + 1;
+                    wp = wp & ~(wp >= len);
                 }
-                const V o = t0 * (one - f) + one + t1 * f;
-                d = o * scale * share * depth;
-                V r = __builtin_convertvector(wp, V) - d;
-                r = (V)(((M)(r < zero) & (M)(r + scale)) | (~(M)(r < zero) & (M)r));
-                r = (V)(((M)(r >= scale) & (M)(r - scale)) | (~(M)(r >= scale) & (M)r));
-                const M ri = __builtin_convertvector(r, M);
-                const V g = r - __builtin_convertvector(ri, V);
-                M j = ri;
-                if (!allSet((j >= M()) & (j < len)))
-                    for (int q = 0; q < 4; ++q) j[q] = qwxWrapIndex(j[q], len[q]);
-                M j1 = j + 1;
-                j1 = j1 & ~(j1 >= len);
-                std::memcpy(wps[i], &wp, sizeof wp);
-                std::memcpy(js[i], &j, sizeof j);
-                std::memcpy(j1s[i], &j1, sizeof j1);
-                std::memcpy(gs[i], &g, sizeof g);
+                return;
+            }
+            for (int i = 0; i < n; i += 2) {
+                // Lanes 2 and 3 of a repeat sample i, so b there is sample i + 1.
+                const V a = ph + step;
+                step = plain;
+                const V pa = wrapped(a);
+                const V b = pa + plain;
+                const V p = __builtin_shufflevector(a, b, 0, 1, 6, 7);
+                reads(table, p, j, j1, g);
+                row(wps[i], wp, 0, 2);
+                row(js[i], j, 0, 2);
+                row(j1s[i], j1, 0, 2);
+                row(gs[i], g, 0, 2);
                 each(i);
-                wp = wp + 1;
-                wp = wp & ~(wp >= len);
+                if (i + 1 < n) {
+                    row(wps[i + 1], wp, 2, 2);
+                    row(js[i + 1], j, 2, 2);
+                    row(j1s[i + 1], j1, 2, 2);
+                    row(gs[i + 1], g, 2, 2);
+                    each(i + 1);
+                    const V pb = wrapped(b);
+                    ph = __builtin_shufflevector(pb, pb, 2, 3, 2, 3);
+                    lastD = __builtin_shufflevector(d, d, 2, 3, 2, 3);
+                    wp = wp + 2;
+                    wp = wp - (len & (wp >= len));
+                } else {
+                    ph = __builtin_shufflevector(pa, pa, 0, 1, 0, 1);
+                    lastD = d;
+                    wp = __builtin_shufflevector(wp, wp, 2, 3, 2, 3) + M{0, 0, 1, 1};
+                    wp = wp & ~(wp >= len);
+                }
             }
         }
         static bool allSet(M m) {
