@@ -308,8 +308,8 @@ private:
         typedef qwxcFilterLanes<float> L;
         typedef L::V V;
         typedef L::M M;
-        V ph, step, plain, scale, depth, t0, t1, d, lastD;
-        M wp, len, ti = M() - 1;
+        V ph = V(), step = V(), plain = V(), scale = V(), depth = V(), t0 = V(), t1 = V(), d = V(), lastD = V();
+        M wp = M(), len = M(), ti = M() - 1;
 
         static int of(int q) { return Pairs ? q % 2 : q; }
 
@@ -368,9 +368,13 @@ private:
             j1 = j + 1;
             j1 = j1 & ~(j1 >= len);
         }
-        // Lanes from `from` on (Count of them) into row i.
-        static void row(int32_t* to, M v, int from, int count) { std::memcpy(to, &v[0] + from, sizeof(int32_t) * count); }
-        static void row(T* to, V v, int from, int count) { std::memcpy(to, &v[0] + from, sizeof(float) * count); }
+        // `count` lanes from lane `from` on into a row.
+        template <typename E, typename Vec>
+        static void row(E* to, Vec v, int from, int count) {
+            E t[4];
+            std::memcpy(t, &v, sizeof t);
+            std::memcpy(to, t + from, sizeof(E) * size_t(count));
+        }
 
         template <typename Each>
         __attribute__((always_inline)) inline void positions(const T* const* table, int n, int32_t (*wps)[4],
