@@ -200,10 +200,17 @@ void delay_taps<T, k, Taps>::processSamples(qwxSafeStorage<T>* channels, int cou
             // summed in their order, the direct one first.
             Lanes low[kGroups], high[kGroups];
             typename Lanes::V gain[kGroups] = {};
+            const qwxcGenfilter<T, k>* lows[kGroups * W];
+            const qwxcGenfilter<T, k>* highs[kGroups * W];
             for (int i = 0; i <= tapCount; ++i) {
-                low[i / W].load(i % W, lowPass[i], c);
-                high[i / W].load(i % W, highPass[i], c);
+                lows[i] = &lowPass[i];
+                highs[i] = &highPass[i];
                 gain[i / W][i % W] = tapGain[i];
+            }
+            for (int q = 0; q < kGroups; ++q) {
+                const int lanesHere = std::min(int(W), tapCount + 1 - q * W);
+                low[q].loadAll(lows + q * W, lanesHere, c);
+                high[q].loadAll(highs + q * W, lanesHere, c);
             }
             for (int j = 0; j < m; ++j) {
                 typename Lanes::V h[kGroups];

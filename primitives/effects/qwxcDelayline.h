@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 template <typename T, int k>
 class qwxcDelayline {
@@ -54,20 +55,29 @@ public:
     }
 
     // inline_process over a block of at most lag() samples, whose outputs cannot
-    // depend on its inputs: readBlock gives the outputs, writeBlock then stores the inputs.
+    // depend on its inputs: readBlock gives the outputs, writeBlock then stores the
+    // inputs. Each copies in runs up to the buffer's end.
     void readBlock(T* y, int n) {
         int r = readPosition;
-        for (int i = 0; i < n; ++i) {
-            y[i] = buffer[r];
-            if (++r >= length) r = 0;
+        while (n > 0 && length > 0) {
+            const int run = n < length - r ? n : length - r;
+            std::memcpy(y, buffer + r, sizeof(T) * size_t(run));
+            y += run;
+            n -= run;
+            r += run;
+            if (r >= length) r = 0;
         }
         readPosition = r;
     }
     void writeBlock(const T* x, int n) {
         int w = writePosition;
-        for (int i = 0; i < n; ++i) {
-            buffer[w] = x[i];
-            if (++w >= length) w = 0;
+        while (n > 0 && length > 0) {
+            const int run = n < length - w ? n : length - w;
+            std::memcpy(buffer + w, x, sizeof(T) * size_t(run));
+            x += run;
+            n -= run;
+            w += run;
+            if (w >= length) w = 0;
         }
         writePosition = w;
     }

@@ -34,6 +34,25 @@ struct qwxcFilterLanes {
         set(y1, lane, f.y1[channel]);
         set(y2, lane, f.y2[channel]);
     }
+    // Lanes 0..count-1 from filters f[0..count-1] at once (as load() on each lane;
+    // the lanes past count pass nothing).
+    template <int k>
+    void loadAll(const qwxcGenfilter<T, k>* const* f, int count, int channel) {
+        T t[9][N] = {};
+        for (int l = 0; l < count && l < N; ++l) {
+            t[0][l] = f[l]->nb0;
+            t[1][l] = f[l]->nb1;
+            t[2][l] = f[l]->nb2;
+            t[3][l] = f[l]->na1;
+            t[4][l] = f[l]->na2;
+            t[5][l] = f[l]->x1[channel];
+            t[6][l] = f[l]->x2[channel];
+            t[7][l] = f[l]->y1[channel];
+            t[8][l] = f[l]->y2[channel];
+        }
+        V* const to[9] = {&b0, &b1, &b2, &a1, &a2, &x1, &x2, &y1, &y2};
+        for (int j = 0; j < 9; ++j) std::memcpy(to[j], t[j], sizeof(V));
+    }
     // Writes a lane's history back to its filter.
     template <int k>
     void put(int lane, qwxcGenfilter<T, k>& f, int channel) const {

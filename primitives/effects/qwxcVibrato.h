@@ -103,61 +103,100 @@ public:
         if (PlainEntry) c = 0;
         typedef qwxcFilterLanes<T> Lanes;
         typedef typename Lanes::V V;
-        enum { W = Lanes::N, G = (Count + W - 1) / W };
+        enum { W = Lanes::N, G = (Count + W - 1) / W, CW = G * W };
         Lanes in[G], smooth[G], out[G];
-        T* b[Count];
-        const T* table[Count];
-        int len[Count], wp[Count];
-        T step[Count], dep[Count], ph[Count], last[Count];
-        for (int l = 0; l < Count; ++l) {
-            qwxcVibrato& u = *v[l];
-            in[l / W].load(l % W, u.inputFilter, c);
-            smooth[l / W].load(l % W, u.smoothing, c);
-            out[l / W].load(l % W, u.outputFilter, c);
+        T* b[CW];
+        const T* table[CW];
+        int len[CW], wp[CW];
+        T step[CW], plainStep[CW], dep[CW], ph[CW], last[CW];
+        const qwxcGenfilter<T, k>* fi[CW];
+        const qwxcGenfilter<T, k>* fs[CW];
+        const qwxcGenfilter<T, k>* fo[CW];
+        // Lanes past Count copy vibrato 0's settings, so their reads stay in its line.
+        for (int l = 0; l < CW; ++l) {
+            qwxcVibrato& u = *v[l < Count ? l : 0];
+            fi[l] = &u.inputFilter;
+            fs[l] = &u.smoothing;
+            fo[l] = &u.outputFilter;
             b[l] = u.buffers[c].data();
             table[l] = u.oscillator.table;
             len[l] = u.length;
             wp[l] = u.writePosition[c];
             step[l] = u.phaseStep * (PlainEntry ? T(1) : u.speedFactor[c]);
+            plainStep[l] = u.phaseStep * T(1);
             dep[l] = u.depth;
             ph[l] = u.phase[c];
             last[l] = u.changeDifferentiator.lastInput[c];
         }
+        for (int g = 0; g < G; ++g) {
+            const int lanesHere = Count - g * W < W ? Count - g * W : W;
+            in[g].loadAll(fi + g * W, lanesHere, c);
+            smooth[g].loadAll(fs + g * W, lanesHere, c);
+            out[g].loadAll(fo + g * W, lanesHere, c);
+        }
         const V w = V() + T(1);
-        int32_t js[Count][SPAN + 3], j1s[Count][SPAN + 3];
-        T gs[Count][SPAN + 3];
+        constexpr bool inLanes = kPhaseLanes && CW == 4;
+        PhaseLanes<Count == 2> lanes;
+        if constexpr (inLanes) lanes.load(len, step, plainStep, dep, ph, wp);
+        alignas(16) int32_t wps[SPAN][CW], js[SPAN][CW], j1s[SPAN][CW];
+        alignas(16) T gs[SPAN][CW];
+        V ys[G][SPAN], s2s[G][SPAN];
         for (int at = 0; at < n; at += SPAN) {
             const int m = n - at < SPAN ? n - at : SPAN;
             // The first sample's step carries the speed factor; the others are the plain step.
-            for (int l = 0; l < Count; ++l) {
-                int from = wp[l];
-                const T plainStep = v[l]->phaseStep * T(1);
-                sweptPositions(table[l], len[l], step[l], plainStep, dep[l], from, ph[l], last[l], m, js[l], j1s[l],
-                               gs[l]);
-                step[l] = plainStep;
-            }
-            for (int i = 0; i < m; ++i) {
-                V s2[G];
+            // The input filters step in the same loop as the positions: a filter waits
+            // on its last output, the positions on nothing, so the two overlap.
+            auto input = [&](int i) {
                 for (int g = 0; g < G; ++g) {
                     V a = {};
                     for (int j = 0; j < W && g * W + j < Count; ++j) a[j] = x[g * W + j][at + i];
-                    const V y = in[g](a);
-                    for (int j = 0; j < W && g * W + j < Count; ++j) {
-                        const int l = g * W + j;
-                        b[l][wp[l]] = y[j];
-                        const T q = gs[l][i];
-                        a[j] = b[l][js[l][i]] * (T(1) - q) + b[l][j1s[l][i]] * q;
+                    ys[g][i] = in[g](a);
+                }
+            };
+            if constexpr (inLanes) {
+                lanes.positions(table, m, wps, js, j1s, gs, input);
+            } else {
+                for (int i = 0; i < m; ++i) input(i);
+                for (int l = 0; l < Count; ++l) {
+                    for (int i = 0; i < m; ++i) {
+                        T d;
+                        sweptPosition(table[l], len[l], i == 0 ? step[l] : plainStep[l], dep[l], wp[l], ph[l], d,
+                                      js[i][l], j1s[i][l], gs[i][l]);
+                        last[l] = d;
+                        wps[i][l] = wp[l];
                         if (++wp[l] >= len[l]) wp[l] = 0;
                     }
-                    s2[g] = a;
+                    step[l] = plainStep[l];
                 }
-                for (int g = 0; g < G; ++g) {
-                    const V r = s2[g] * w + smooth[g](s2[g]) * (T(1) - w);
+                for (int l = Count; l < CW; ++l)
+                    for (int i = 0; i < m; ++i) gs[i][l] = 0;
+            }
+            // Then the lines' writes and reads, then the smoothing and output filters,
+            // each over the span (the same steps in each lane).
+            for (int g = 0; g < G; ++g) {
+                for (int i = 0; i < m; ++i) {
+                    const V y = ys[g][i];
+                    V r0 = {}, r1 = {}, q = {};
+                    for (int j = 0; j < W && g * W + j < Count; ++j) q[j] = gs[i][g * W + j];
+                    for (int j = 0; j < W && g * W + j < Count; ++j) b[g * W + j][wps[i][g * W + j]] = y[j];
+                    for (int j = 0; j < W && g * W + j < Count; ++j) {
+                        const int l = g * W + j;
+                        r0[j] = b[l][js[i][l]];
+                        r1[j] = b[l][j1s[i][l]];
+                    }
+                    s2s[g][i] = r0 * (T(1) - q) + r1 * q;
+                }
+            }
+            for (int g = 0; g < G; ++g) {
+                for (int i = 0; i < m; ++i) {
+                    const V s2 = s2s[g][i];
+                    const V r = s2 * w + smooth[g](s2) * (T(1) - w);
                     const V y = out[g](r);
                     for (int j = 0; j < W && g * W + j < Count; ++j) x[g * W + j][at + i] = y[j];
                 }
             }
         }
+        if constexpr (inLanes) lanes.put(ph, wp, last);
         for (int l = 0; l < Count; ++l) {
             qwxcVibrato& u = *v[l];
             in[l / W].put(l % W, u.inputFilter, c);
@@ -256,67 +295,147 @@ private:
     }
 
     enum { SPAN = 64 };
-    // sweptRead's positions and weights for n <= SPAN samples from write position wp
-    // and phase ph (both advanced), the first step firstStep and the others step: the
-    // phases in turn, then in single precision the rest four samples at a time (the
-    // same operations lane by lane). d is the last delay read at.
-    static void sweptPositions(const T* table, int len, T firstStep, T step, T dep, int& wp, T& ph, T& d, int n,
-                               int32_t* js, int32_t* j1s, T* gs) {
-        if (!std::is_same<T, float>::value) {
-            for (int i = 0; i < n; ++i) {
-                int j, j1;
-                sweptPosition(table, len, i == 0 ? firstStep : step, dep, wp, ph, d, j, j1, gs[i]);
-                js[i] = j;
-                j1s[i] = j1;
-                if (++wp >= len) wp = 0;
-            }
-            return;
-        }
+    // In single precision up to four vibratos' phases step side by side, one a lane.
+    static constexpr bool kPhaseLanes = std::is_same<T, float>::value;
+
+    // sweptPosition for four vibratos at once, one a lane, in single precision (the
+    // same operations lane by lane): the table entries are read again only when a
+    // lane's index moves. The first step of the first span is `first`, the rest `step`.
+    // With Pairs, two vibratos take two samples a step: lanes 0 and 1 hold sample i
+    // of vibratos 0 and 1, lanes 2 and 3 sample i + 1.
+    template <bool Pairs>
+    struct PhaseLanes {
         typedef qwxcFilterLanes<float> L;
         typedef L::V V;
         typedef L::M M;
-        alignas(16) float ps[SPAN + 3];
-        alignas(16) int32_t wps[SPAN + 3];
-        for (int i = 0; i < n; ++i) {
-            const T p = ph + (i == 0 ? firstStep : step);
-            ps[i] = float(p);
-            ph = qwxWrapPhase(p, T(TABLE_SIZE));
-            wps[i] = wp;
-            if (++wp >= len) wp = 0;
+        V ph = V(), step = V(), plain = V(), scale = V(), depth = V(), t0 = V(), t1 = V(), d = V(), lastD = V();
+        M wp = M(), len = M(), ti = M() - 1;
+
+        static int of(int q) { return Pairs ? q % 2 : q; }
+
+        void load(const int* l, const T* first, const T* st, const T* dep, const T* p, const int* w) {
+            for (int q = 0; q < 4; ++q) {
+                const int u = of(q);
+                ph[q] = float(p[u]);
+                step[q] = float(first[u]);
+                plain[q] = float(st[u]);
+                scale[q] = float(T(l[u]));
+                depth[q] = float(dep[u]);
+                wp[q] = Pairs && q >= 2 ? (w[u] + 1 >= l[u] ? 0 : w[u] + 1) : w[u];
+                len[q] = l[u];
+            }
+            d = lastD = V();
         }
-        for (int i = n; i < n + 3; ++i) {
-            ps[i] = 0;
-            wps[i] = 0;
+        void put(T* p, int* w, T* last) const {
+            for (int q = 0; q < (Pairs ? 2 : 4); ++q) {
+                p[q] = T(ph[q]);
+                w[q] = wp[q];
+                last[q] = T(Pairs ? lastD[q] : d[q]);
+            }
         }
-        const V one = L::splat(1.0f), scale = L::splat(float(T(len))), share = L::splat(0.45f),
-                depth = L::splat(float(dep)), zero = V();
-        const M lenI = M() + len;
-        V dv = V();
-        for (int i = 0; i < n; i += 4) {
-            V p;
-            M wi;
-            std::memcpy(&p, ps + i, sizeof p);
-            std::memcpy(&wi, wps + i, sizeof wi);
-            V t0, t1, f;
-            qwxTableLanes(table, TABLE_SIZE, p, t0, t1, f);
+        // The phases p wrapped as qwxWrapPhase does.
+        static inline V wrapped(V p) {
+            const V zero = V(), size = L::splat(float(TABLE_SIZE));
+            V r = p;
+            if (!allSet((p >= zero) & (p < size)))
+                for (int q = 0; q < 4; ++q) r[q] = qwxWrapPhase(p[q], float(TABLE_SIZE));
+            return r;
+        }
+        // The lanes' positions and weights at phases p and write positions wp.
+        __attribute__((always_inline)) inline void reads(const T* const* table, V p, M& j, M& j1, V& g) {
+            const V one = L::splat(1.0f), share = L::splat(0.45f), zero = V();
+            const V fl = qwxFloorLanes(p);
+            const V f = p - fl;
+            const M t = __builtin_convertvector(fl, M) & (TABLE_SIZE - 1);
+            if (!allSet(t == ti)) {
+                const M t1i = (t + 1) & (TABLE_SIZE - 1);
+                for (int q = 0; q < 4; ++q) {
+                    t0[q] = float(table[of(q)][t[q]]);
+                    t1[q] = float(table[of(q)][t1i[q]]);
+                }
+                ti = t;
+            }
             const V o = t0 * (one - f) + one + t1 * f;
-            dv = o * scale * share * depth;
-            V r = __builtin_convertvector(wi, V) - dv;
+            d = o * scale * share * depth;
+            V r = __builtin_convertvector(wp, V) - d;
             r = (V)(((M)(r < zero) & (M)(r + scale)) | (~(M)(r < zero) & (M)r));
             r = (V)(((M)(r >= scale) & (M)(r - scale)) | (~(M)(r >= scale) & (M)r));
             const M ri = __builtin_convertvector(r, M);
-            const V g = r - __builtin_convertvector(ri, V);
-            M j = ri;
-            for (int q = 0; q < 4; ++q)
-                if (j[q] < 0 || j[q] >= len) j[q] = qwxWrapIndex(j[q], len);
-            M j1 = j + 1;
-            j1 = j1 & ~(j1 >= lenI);
-            std::memcpy(js + i, &j, sizeof j);
-            std::memcpy(j1s + i, &j1, sizeof j1);
-            std::memcpy(reinterpret_cast<float*>(gs) + i, &g, sizeof g);
+            g = r - __builtin_convertvector(ri, V);
+            j = ri;
+            if (!allSet((j >= M()) & (j < len)))
+                for (int q = 0; q < 4; ++q) j[q] = qwxWrapIndex(j[q], len[q]);
+            j1 = j + 1;
+            j1 = j1 & ~(j1 >= len);
         }
-        if (n > 0) d = T(dv[(n - 1) & 3]);
-    }
+        // `count` lanes from lane `from` on into a row.
+        template <typename E, typename Vec>
+        static void row(E* to, Vec v, int from, int count) {
+            E t[4];
+            std::memcpy(t, &v, sizeof t);
+            std::memcpy(to, t + from, sizeof(E) * size_t(count));
+        }
+
+        template <typename Each>
+        __attribute__((always_inline)) inline void positions(const T* const* table, int n, int32_t (*wps)[4],
+                                                             int32_t (*js)[4], int32_t (*j1s)[4], T (*gs)[4],
+                                                             Each&& each) {
+            M j, j1;
+            V g;
+            if (!Pairs) {
+                for (int i = 0; i < n; ++i) {
+                    const V p = ph + step;
+                    step = plain;
+                    ph = wrapped(p);
+                    reads(table, p, j, j1, g);
+                    row(wps[i], wp, 0, 4);
+                    row(js[i], j, 0, 4);
+                    row(j1s[i], j1, 0, 4);
+                    row(gs[i], g, 0, 4);
+                    each(i);
+                    wp = wp + 1;
+                    wp = wp & ~(wp >= len);
+                }
+                return;
+            }
+            for (int i = 0; i < n; i += 2) {
+                // Lanes 2 and 3 of a repeat sample i, so b there is sample i + 1.
+                const V a = ph + step;
+                step = plain;
+                const V pa = wrapped(a);
+                const V b = pa + plain;
+                const V p = __builtin_shufflevector(a, b, 0, 1, 6, 7);
+                reads(table, p, j, j1, g);
+                row(wps[i], wp, 0, 2);
+                row(js[i], j, 0, 2);
+                row(j1s[i], j1, 0, 2);
+                row(gs[i], g, 0, 2);
+                each(i);
+                if (i + 1 < n) {
+                    row(wps[i + 1], wp, 2, 2);
+                    row(js[i + 1], j, 2, 2);
+                    row(j1s[i + 1], j1, 2, 2);
+                    row(gs[i + 1], g, 2, 2);
+                    each(i + 1);
+                    const V pb = wrapped(b);
+                    ph = __builtin_shufflevector(pb, pb, 2, 3, 2, 3);
+                    lastD = __builtin_shufflevector(d, d, 2, 3, 2, 3);
+                    wp = wp + 2;
+                    wp = wp - (len & (wp >= len));
+                } else {
+                    ph = __builtin_shufflevector(pa, pa, 0, 1, 0, 1);
+                    lastD = d;
+                    wp = __builtin_shufflevector(wp, wp, 2, 3, 2, 3) + M{0, 0, 1, 1};
+                    wp = wp & ~(wp >= len);
+                }
+            }
+        }
+        static bool allSet(M m) {
+            int64_t h[2];
+            std::memcpy(h, &m, sizeof h);
+            return (h[0] & h[1]) == -1;
+        }
+    };
 
     // modulatedRead and the output filter without tube over a block: the first
     // sample's phase step scaled by firstFactor, the others by 1.
