@@ -108,7 +108,8 @@ public:
         T* b[Count];
         const T* table[Count];
         int len[Count], wp[Count];
-        T step[Count], dep[Count], ph[Count], last[Count];
+        T step[Count], dep[Count], last[Count];
+        double ph[Count];
         for (int l = 0; l < Count; ++l) {
             qwxcVibrato& u = *v[l];
             in[l / W].load(l % W, u.inputFilter, c);
@@ -182,7 +183,8 @@ public:
     qwxSafeStorage<T> buffers[2];
     int32_t length = 0;
     int32_t writePosition[2] = {0, 0};
-    T phase[2] = {0, 0};
+    // Kept in double in both engines: a float sum of steps near the table's end drifts.
+    double phase[2] = {0, 0};
     T speedFactor[2] = {T(0.001f), T(0.001f)};
     T speedStep[2] = {1, 1};
     T riseFactor = 1;
@@ -229,7 +231,7 @@ private:
     // The phase advanced by `step`, the sine table read at it, and the line read that
     // many samples behind the write position; d is the delay read at.
     __attribute__((always_inline)) static inline T sweptRead(const T* b, const T* table, int len, T step, T dep, int wp,
-                                                             T& ph, T& d) {
+                                                             double& ph, T& d) {
         int j, j1;
         T g;
         sweptPosition(table, len, step, dep, wp, ph, d, j, j1, g);
@@ -238,11 +240,12 @@ private:
 
     // sweptRead's two positions j, j1 and the weight g of the later one.
     __attribute__((always_inline)) static inline void sweptPosition(const T* table, int len, T step, T dep, int wp,
-                                                                    T& ph, T& d, int& j, int& j1, T& g) {
-        const T p = ph + step;
-        const T fl = std::floor(p);
-        const T f = p - fl;
-        ph = qwxWrapPhase(p, T(TABLE_SIZE));
+                                                                    double& ph, T& d, int& j, int& j1, T& g) {
+        const double p = ph + double(step);
+        const T pt = T(p);  // read in the engine's precision, as the lanes do
+        const T fl = std::floor(pt);
+        const T f = pt - fl;
+        ph = qwxWrapPhase(p, double(TABLE_SIZE));
         const int i = int(int64_t(fl) & (TABLE_SIZE - 1));
         const T o = table[i] * (T(1) - f) + T(1) + table[(i + 1) & (TABLE_SIZE - 1)] * f;
 
@@ -260,7 +263,7 @@ private:
     // and phase ph (both advanced), the first step firstStep and the others step: the
     // phases in turn, then in single precision the rest four samples at a time (the
     // same operations lane by lane). d is the last delay read at.
-    static void sweptPositions(const T* table, int len, T firstStep, T step, T dep, int& wp, T& ph, T& d, int n,
+    static void sweptPositions(const T* table, int len, T firstStep, T step, T dep, int& wp, double& ph, T& d, int n,
                                int32_t* js, int32_t* j1s, T* gs) {
         if (!std::is_same<T, float>::value) {
             for (int i = 0; i < n; ++i) {
@@ -278,9 +281,9 @@ private:
         alignas(16) float ps[SPAN + 3];
         alignas(16) int32_t wps[SPAN + 3];
         for (int i = 0; i < n; ++i) {
-            const T p = ph + (i == 0 ? firstStep : step);
+            const double p = ph + double(i == 0 ? firstStep : step);
             ps[i] = float(p);
-            ph = qwxWrapPhase(p, T(TABLE_SIZE));
+            ph = qwxWrapPhase(p, double(TABLE_SIZE));
             wps[i] = wp;
             if (++wp >= len) wp = 0;
         }
@@ -327,7 +330,7 @@ private:
         const T step = phaseStep;
         const T dep = depth;
         int wp = writePosition[c];
-        T ph = phase[c];
+        double ph = phase[c];
         T last = changeDifferentiator.lastInput[c];
         auto in = inputFilter.section(c);
         auto smooth = smoothing.section(c);

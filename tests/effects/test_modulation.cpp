@@ -541,13 +541,13 @@ TYPED_TEST(Modulation, VibratoRestartAndChannelSeparation) {
         a.process(T(tone(n, 2000, 96000, 0.9)), 1);
         ASSERT_EQ(ya, b.process(x, 0)) << n;
     }
-    const T phase = a.phase[0];
+    const double phase = a.phase[0];
     a.restart(2, T(1));
     EXPECT_EQ(a.phase[0], phase);
     a.restart(1, T(1e20f));
-    EXPECT_EQ(a.phase[0], T(0));
-    EXPECT_GE(a.phase[1], T(0));
-    EXPECT_LT(a.phase[1], T(256));
+    EXPECT_EQ(a.phase[0], 0.0);
+    EXPECT_GE(a.phase[1], 0.0);
+    EXPECT_LT(a.phase[1], 256.0);
 }
 
 // ---------------------------------------------------------------- all cells
