@@ -386,6 +386,10 @@ TYPED_TEST(Modulation, TremoloTubeModeAtDepthZeroIsTheBiasedTriode) {
         tube.setup(float(rate), &ts);
         qwxcGenfilter<T, TypeParam::k> hp;
         hp.setupHP(T(rate), T(60), T(0.5f));
+        // Prepared, the cell's stage rests at the bias (half a second, then an
+        // oscillator cycle): no step at the first sample.
+        const int settle = int(rate * 0.5) + int(std::lround(256.0 / double(T(5) * T(256) / T(rate))));
+        for (int n = 0; n < settle; ++n) hp.inline_process_2nd_denorm(tube.process_triode(T(-1.6), T(1), 0), 0);
         for (int n = 0; n < 3000; ++n) {
             const T x = T(tone(n, 220, rate, 0.3));
             const T want = hp.inline_process_2nd_denorm(tube.process_triode(T(double(x) - 1.6), T(1), 0), 0);
