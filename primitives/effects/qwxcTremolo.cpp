@@ -1,5 +1,7 @@
 #include "effects/qwxcTremolo.h"
 
+#include <algorithm>
+
 #include "qwxStorage/qwxMath.h"
 
 template <typename T, int k>
@@ -30,6 +32,30 @@ void qwxcTremolo<T, k>::setup(T rate, TREMOLO_SET* source) {
     setDown(T(float(record.down)));
     channelsSeen = 0;
     tubeMode = bool(record.tubeMode);
+    settleAtStartBias();
+}
+
+// The oscillator biases the triode's grid some volts down even in silence: the
+// stage and the high-pass behind it are run there until they have settled (their
+// slowest section, the cathode's, within 25 ms), so the first samples meet no step.
+template <typename T, int k>
+void qwxcTremolo<T, k>::settleAtStartBias() {
+    const T v = qwxFlush(T((double(gainAt(readPhase[0] + increment)) - 2.0) * 1.6));
+    const int n = int(std::min(double(sampleRate), 384000.0) * 0.5);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i) outputHighpass.inline_process_2nd_denorm(tube.process_triode(v, T(1), c), c);
+    // Then one whole cycle of the oscillator (up to a second), so the first samples
+    // continue where silence would have left the cell; the phases start where they were.
+    if (!tubeMode || !(std::fabs(increment) > T(0))) return;
+    const double cycle = double(TABLE_SIZE) / std::fabs(double(increment));
+    if (cycle > double(sampleRate)) return;
+    const T phases[2] = {readPhase[0], readPhase[1]};
+    const int m = int(std::lround(cycle));
+    for (int c = 0; c < 2; ++c) {
+        readPhase[c] = qwxWrapPhase(T(double(phases[c]) - double(m) * double(increment)), T(TABLE_SIZE));
+        for (int i = 0; i < m; ++i) process_variable(T(0), c);
+        readPhase[c] = phases[c];
+    }
 }
 
 // At most half a table period per sample, either way.

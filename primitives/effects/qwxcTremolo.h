@@ -93,6 +93,8 @@ public:
     qwxcGenfilter<T, k> outputHighpass;
 
 private:
+    void settleAtStartBias();
+
     // Interpolated table value at p, the fraction taken before any wrap.
     inline T gainAt(T p) const {
         const T fl = std::floor(p);

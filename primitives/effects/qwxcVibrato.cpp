@@ -118,7 +118,7 @@ template <typename T, int k>
 void qwxcVibrato<T, k>::restart(int n, T s) {
     if (n == channels) return;
     spread = s;
-    phase[1] = qwxWrapPhase(s * T(TABLE_SIZE) * T(0.5f), T(TABLE_SIZE));
+    phase[1] = qwxWrapPhase(double(s * T(TABLE_SIZE) * T(0.5f)), double(TABLE_SIZE));
     channels = n;
     phase[0] = 0;
     for (int c = 0; c < 2; ++c) {

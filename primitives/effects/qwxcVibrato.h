@@ -108,7 +108,8 @@ public:
         T* b[CW];
         const T* table[CW];
         int len[CW], wp[CW];
-        T step[CW], plainStep[CW], dep[CW], ph[CW], last[CW];
+        T step[CW], plainStep[CW], dep[CW], last[CW];
+        double ph[CW];
         const qwxcGenfilter<T, k>* fi[CW];
         const qwxcGenfilter<T, k>* fs[CW];
         const qwxcGenfilter<T, k>* fo[CW];
@@ -221,7 +222,8 @@ public:
     qwxSafeStorage<T> buffers[2];
     int32_t length = 0;
     int32_t writePosition[2] = {0, 0};
-    T phase[2] = {0, 0};
+    // Kept in double in both engines: a float sum of steps near the table's end drifts.
+    double phase[2] = {0, 0};
     T speedFactor[2] = {T(0.001f), T(0.001f)};
     T speedStep[2] = {1, 1};
     T riseFactor = 1;
@@ -268,7 +270,7 @@ private:
     // The phase advanced by `step`, the sine table read at it, and the line read that
     // many samples behind the write position; d is the delay read at.
     __attribute__((always_inline)) static inline T sweptRead(const T* b, const T* table, int len, T step, T dep, int wp,
-                                                             T& ph, T& d) {
+                                                             double& ph, T& d) {
         int j, j1;
         T g;
         sweptPosition(table, len, step, dep, wp, ph, d, j, j1, g);
@@ -277,11 +279,12 @@ private:
 
     // sweptRead's two positions j, j1 and the weight g of the later one.
     __attribute__((always_inline)) static inline void sweptPosition(const T* table, int len, T step, T dep, int wp,
-                                                                    T& ph, T& d, int& j, int& j1, T& g) {
-        const T p = ph + step;
-        const T fl = std::floor(p);
-        const T f = p - fl;
-        ph = qwxWrapPhase(p, T(TABLE_SIZE));
+                                                                    double& ph, T& d, int& j, int& j1, T& g) {
+        const double p = ph + double(step);
+        const T pt = T(p);  // read in the engine's precision, as the lanes do
+        const T fl = std::floor(pt);
+        const T f = pt - fl;
+        ph = qwxWrapPhase(p, double(TABLE_SIZE));
         const int i = int(int64_t(fl) & (TABLE_SIZE - 1));
         const T o = table[i] * (T(1) - f) + T(1) + table[(i + 1) & (TABLE_SIZE - 1)] * f;
 
@@ -308,17 +311,20 @@ private:
         typedef qwxcFilterLanes<float> L;
         typedef L::V V;
         typedef L::M M;
-        V ph = V(), step = V(), plain = V(), scale = V(), depth = V(), t0 = V(), t1 = V(), d = V(), lastD = V();
+        // The phases and their steps in double, as the step form sums them.
+        typedef double D __attribute__((vector_size(32)));
+        D ph = D(), step = D(), plain = D();
+        V scale = V(), depth = V(), t0 = V(), t1 = V(), d = V(), lastD = V();
         M wp = M(), len = M(), ti = M() - 1;
 
         static int of(int q) { return Pairs ? q % 2 : q; }
 
-        void load(const int* l, const T* first, const T* st, const T* dep, const T* p, const int* w) {
+        void load(const int* l, const T* first, const T* st, const T* dep, const double* p, const int* w) {
             for (int q = 0; q < 4; ++q) {
                 const int u = of(q);
-                ph[q] = float(p[u]);
-                step[q] = float(first[u]);
-                plain[q] = float(st[u]);
+                ph[q] = p[u];
+                step[q] = double(first[u]);
+                plain[q] = double(st[u]);
                 scale[q] = float(T(l[u]));
                 depth[q] = float(dep[u]);
                 wp[q] = Pairs && q >= 2 ? (w[u] + 1 >= l[u] ? 0 : w[u] + 1) : w[u];
@@ -326,21 +332,22 @@ private:
             }
             d = lastD = V();
         }
-        void put(T* p, int* w, T* last) const {
+        void put(double* p, int* w, T* last) const {
             for (int q = 0; q < (Pairs ? 2 : 4); ++q) {
-                p[q] = T(ph[q]);
+                p[q] = ph[q];
                 w[q] = wp[q];
                 last[q] = T(Pairs ? lastD[q] : d[q]);
             }
         }
         // The phases p wrapped as qwxWrapPhase does.
-        static inline V wrapped(V p) {
-            const V zero = V(), size = L::splat(float(TABLE_SIZE));
-            V r = p;
-            if (!allSet((p >= zero) & (p < size)))
-                for (int q = 0; q < 4; ++q) r[q] = qwxWrapPhase(p[q], float(TABLE_SIZE));
+        static inline D wrapped(D p) {
+            D r = p;
+            for (int q = 0; q < 4; ++q)
+                if (!(p[q] >= 0.0 && p[q] < double(TABLE_SIZE))) r[q] = qwxWrapPhase(p[q], double(TABLE_SIZE));
             return r;
         }
+        // Read in single precision, as the step form reads.
+        static inline V narrow(D p) { return __builtin_convertvector(p, V); }
         // The lanes' positions and weights at phases p and write positions wp.
         __attribute__((always_inline)) inline void reads(const T* const* table, V p, M& j, M& j1, V& g) {
             const V one = L::splat(1.0f), share = L::splat(0.45f), zero = V();
@@ -384,10 +391,10 @@ private:
             V g;
             if (!Pairs) {
                 for (int i = 0; i < n; ++i) {
-                    const V p = ph + step;
+                    const D p = ph + step;
                     step = plain;
                     ph = wrapped(p);
-                    reads(table, p, j, j1, g);
+                    reads(table, narrow(p), j, j1, g);
                     row(wps[i], wp, 0, 4);
                     row(js[i], j, 0, 4);
                     row(j1s[i], j1, 0, 4);
@@ -400,12 +407,12 @@ private:
             }
             for (int i = 0; i < n; i += 2) {
                 // Lanes 2 and 3 of a repeat sample i, so b there is sample i + 1.
-                const V a = ph + step;
+                const D a = ph + step;
                 step = plain;
-                const V pa = wrapped(a);
-                const V b = pa + plain;
-                const V p = __builtin_shufflevector(a, b, 0, 1, 6, 7);
-                reads(table, p, j, j1, g);
+                const D pa = wrapped(a);
+                const D b = pa + plain;
+                const D p = __builtin_shufflevector(a, b, 0, 1, 6, 7);
+                reads(table, narrow(p), j, j1, g);
                 row(wps[i], wp, 0, 2);
                 row(js[i], j, 0, 2);
                 row(j1s[i], j1, 0, 2);
@@ -417,7 +424,7 @@ private:
                     row(j1s[i + 1], j1, 2, 2);
                     row(gs[i + 1], g, 2, 2);
                     each(i + 1);
-                    const V pb = wrapped(b);
+                    const D pb = wrapped(b);
                     ph = __builtin_shufflevector(pb, pb, 2, 3, 2, 3);
                     lastD = __builtin_shufflevector(d, d, 2, 3, 2, 3);
                     wp = wp + 2;
@@ -446,7 +453,7 @@ private:
         const T step = phaseStep;
         const T dep = depth;
         int wp = writePosition[c];
-        T ph = phase[c];
+        double ph = phase[c];
         T last = changeDifferentiator.lastInput[c];
         auto in = inputFilter.section(c);
         auto smooth = smoothing.section(c);

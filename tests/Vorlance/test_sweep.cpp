@@ -114,11 +114,13 @@ TEST_P(RegistrySweep, ParameterChangesAllocateNothing) {
 // ---- Prepared, a module fed silence is silent from its first sample: its stages
 // start at their resting points and its supply charged. What is left of a resting
 // level (a DC the circuit keeps) is taken out before the peak is measured.
-// Some modules still start from rest states of their own: the tremolo cell's filters
-// behind its biased triode (fx_tremolo, amp_09), the Fennick memory (amp_05) and the
-// offsets the two diode pedals add on purpose, whose onset is heard.
+// Some modules still start from rest states of their own. fx_tremolo's resting state
+// is its oscillator's ripple through the biased triode, about 7e-4 at a few hertz,
+// from the first sample on. Measured at preparation with silence in, still to be
+// settled: the Fennick memory (amp_05, about 1.7), and the offsets the two diode
+// pedals add on purpose (ped_guvnor 0.063, ped_tkl03 0.145).
 bool startsFromItsOwnRestState(const std::string& id) {
-    for (const char* other : {"fx_tremolo", "amp_09", "amp_05", "ped_guvnor", "ped_tkl03"})
+    for (const char* other : {"fx_tremolo", "amp_05", "ped_guvnor", "ped_tkl03"})
         if (id == other) return true;
     return false;
 }

@@ -386,6 +386,10 @@ TYPED_TEST(Modulation, TremoloTubeModeAtDepthZeroIsTheBiasedTriode) {
         tube.setup(float(rate), &ts);
         qwxcGenfilter<T, TypeParam::k> hp;
         hp.setupHP(T(rate), T(60), T(0.5f));
+        // Prepared, the cell's stage rests at the bias (half a second, then an
+        // oscillator cycle): no step at the first sample.
+        const int settle = int(rate * 0.5) + int(std::lround(256.0 / double(T(5) * T(256) / T(rate))));
+        for (int n = 0; n < settle; ++n) hp.inline_process_2nd_denorm(tube.process_triode(T(-1.6), T(1), 0), 0);
         for (int n = 0; n < 3000; ++n) {
             const T x = T(tone(n, 220, rate, 0.3));
             const T want = hp.inline_process_2nd_denorm(tube.process_triode(T(double(x) - 1.6), T(1), 0), 0);
@@ -541,13 +545,13 @@ TYPED_TEST(Modulation, VibratoRestartAndChannelSeparation) {
         a.process(T(tone(n, 2000, 96000, 0.9)), 1);
         ASSERT_EQ(ya, b.process(x, 0)) << n;
     }
-    const T phase = a.phase[0];
+    const double phase = a.phase[0];
     a.restart(2, T(1));
     EXPECT_EQ(a.phase[0], phase);
     a.restart(1, T(1e20f));
-    EXPECT_EQ(a.phase[0], T(0));
-    EXPECT_GE(a.phase[1], T(0));
-    EXPECT_LT(a.phase[1], T(256));
+    EXPECT_EQ(a.phase[0], 0.0);
+    EXPECT_GE(a.phase[1], 0.0);
+    EXPECT_LT(a.phase[1], 256.0);
 }
 
 // ---------------------------------------------------------------- all cells
