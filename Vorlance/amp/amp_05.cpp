@@ -1,5 +1,6 @@
 #include "Vorlance/amp/amp_05.h"
 
+#include <algorithm>
 #include <new>
 
 #include "Vorlance/amp/AmpPanels.h"
@@ -108,6 +109,23 @@ void amp_05<T, k>::OnPrepare() {
 
     feedbackSample[0] = feedbackSample[1] = 0;
     recalculateFeedbackCoeff();
+    settleInSilence();
+}
+
+// The Fennick stages meet their own resting plate value as a step, and their bias
+// loops take a second to follow it: a second of silence is run through both
+// channels here, so the first block after a preparation starts from rest instead
+// of a thump of 1.7.
+template <typename T, int k>
+void amp_05<T, k>::settleInSilence() {
+    enum { BLOCK = 512 };
+    qwxSafeStorage<T> rest[2];
+    for (auto& b : rest) b.enlarge(BLOCK);
+    const int blocks = int(std::min(double(this->getSampleRate()), 384000.0) / BLOCK);
+    for (int i = 0; i < blocks; ++i) {
+        for (auto& b : rest) std::fill(b.data(), b.data() + BLOCK, T(0));
+        processSamples(rest, BLOCK, 2);
+    }
 }
 
 template <typename T, int k>

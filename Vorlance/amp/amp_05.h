@@ -62,6 +62,7 @@ public:
     void applyParam(int id, float value);
     void OnPrepare() override;
     void recalculateFeedbackCoeff();
+    void settleInSilence();
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;

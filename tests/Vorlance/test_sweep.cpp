@@ -114,13 +114,12 @@ TEST_P(RegistrySweep, ParameterChangesAllocateNothing) {
 // ---- Prepared, a module fed silence is silent from its first sample: its stages
 // start at their resting points and its supply charged. What is left of a resting
 // level (a DC the circuit keeps) is taken out before the peak is measured.
-// Some modules still start from rest states of their own. fx_tremolo's resting state
-// is its oscillator's ripple through the biased triode, about 7e-4 at a few hertz,
-// from the first sample on. Measured at preparation with silence in, still to be
-// settled: the Fennick memory (amp_05, about 1.7), and the offsets the two diode
-// pedals add on purpose (ped_guvnor 0.063, ped_tkl03 0.145).
+// Some modules start from rest states of their own, measured with silence in after
+// preparation: fx_tremolo rests in its oscillator's ripple through the biased triode
+// (7e-4 at a few hertz, from the first sample on); the two diode pedals' offsets
+// reach the next stage as an onset, on purpose (ped_guvnor 0.063, ped_tkl03 0.145).
 bool startsFromItsOwnRestState(const std::string& id) {
-    for (const char* other : {"fx_tremolo", "amp_05", "ped_guvnor", "ped_tkl03"})
+    for (const char* other : {"fx_tremolo", "ped_guvnor", "ped_tkl03"})
         if (id == other) return true;
     return false;
 }

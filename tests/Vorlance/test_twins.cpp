@@ -43,7 +43,7 @@ double twinDifference(const std::string& id) {
 }
 
 // The Drovan preamp's supply sags with its output stage's current, which carries the
-// distorting cascade's rounding back into every stage's plate supply: 1.06e-3.
+// distorting cascade's rounding back into every stage's plate supply: 1.08e-3.
 double allowedDifference(const std::string& id) { return id == "pre_ostrelDrovan" ? 1.2e-3 : 1e-3; }
 
 class Twins : public testing::TestWithParam<std::string> {};
