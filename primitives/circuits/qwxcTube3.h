@@ -240,7 +240,7 @@ private:
     }
 
     // Row read, clip and blend of both rows (P), and the part of P off the rows' straight lines (D).
-    inline void plateRead(T g, T s, int ch, T& P, T& D) {
+    __attribute__((always_inline)) inline void plateRead(T g, T s, int ch, T& P, T& D) {
         const T u = biasShift[ch];
         const T w = g - u;
         T R0 = readNearBias(w, 0);
@@ -258,24 +258,26 @@ private:
     // Row r at its grid bias plus dv: the table read of lookupUpValue, with the bias's
     // table position kept as a whole entry and a fraction, so that a small grid signal
     // moves the read by its own size rather than by what single precision resolves
-    // of a position some thousand entries up the row.
-    inline T readNearBias(T dv, int r) const {
+    // of a position some thousand entries up the row. A loud signal crosses entries
+    // at random, so the entry is found without a branch on it: only a read beyond
+    // the table's reach of the bias (or a NaN) takes one.
+    __attribute__((always_inline)) inline T readNearBias(T dv, int r) const {
         const T* p = lut.rowPointers[r];
-        T f = biasFraction[r] + dv * lut.invStep;
-        if (f >= T(0) && f < T(1)) {
-            const int i = biasEntry[r];
-            return p[i] + (p[i + 1] - p[i]) * f;
-        }
-        const T whole = std::floor(f);
-        if (!(whole > T(-LUT_SIZE) && whole < T(LUT_SIZE))) return lut.lookupUpValue(gridBias[r][0] + dv, r);
-        const int i = biasEntry[r] + int(whole);
-        f -= whole;
-        if (i < 0) return p[0] + (T(i) + f) * lut.lowerSlope;
-        if (i >= LUT_SIZE - 1) return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + f) * lut.upperSlope;
-        return p[i] + (p[i + 1] - p[i]) * f;
+        const T f = biasFraction[r] + dv * lut.invStep;
+        if (!(f >= T(1 - LUT_SIZE) && f < T(LUT_SIZE))) return lut.lookupUpValue(gridBias[r][0] + dv, r);
+        // floor(f), exact in this range; f - 0 keeps f's bits, as the in-entry read did.
+        const int t = int(f);
+        const int whole = t - int(f < T(t));
+        const T frac = f - T(whole);
+        const int i = biasEntry[r] + whole;
+        const int at = i < 0 ? 0 : (i > LUT_SIZE - 2 ? LUT_SIZE - 2 : i);
+        const T inner = p[at] + (p[at + 1] - p[at]) * frac;
+        if (i == at) return inner;
+        if (i < 0) return p[0] + (T(i) + frac) * lut.lowerSlope;
+        return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + frac) * lut.upperSlope;
     }
 
-    inline T oversampledStep(T h, T s, int ch) {
+    __attribute__((always_inline)) inline T oversampledStep(T h, T s, int ch) {
         T P, D;
         plateRead(h, s, ch, P, D);
         const T I = restBias + biasShiftLowpassOs.inline_process_1st_denorm(D - restDeviation, ch);
@@ -285,7 +287,7 @@ private:
         return E;
     }
 
-    inline T pushPullRead(T gA, T gB, T s, int ch) {
+    __attribute__((always_inline)) inline T pushPullRead(T gA, T gB, T s, int ch) {
         (void)ch;
         return (readNearBias(gA, 0) - readNearBias(gB, 0)) * s +
                (readNearBias(gA, 1) - readNearBias(gB, 1)) * (T(1) - s);
