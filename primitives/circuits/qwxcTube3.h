@@ -143,13 +143,20 @@ public:
         return -outputChain(P, ch);
     }
 
-    // One sample of the pair: out1 and out2 are the two opposite-phase drives.
+    // One sample of the pair: out1 and out2 are the two opposite-phase drives. The
+    // halves share no state, so their steps are interleaved: each half's long serial
+    // chain then runs beside the other's instead of after it, with the same values.
     inline void process_ltp(T a, T b, T& out1, T& out2, T s, int ch) {
         const T u1 = qwxFlush((a - b - b) * T(0.157f));
-        out1 = process_plate_follower_sag_new2_os(u1, s, ch) * T(6.35f);
         const T u2 = qwxFlush(b - a);
+        qwxcTube3* const other = ltpPartner;
+        if (other && other != this) {
+            out1 = pairedPlateFollowerOs(*other, u1, u2, s, ch, out2) * T(6.35f);
+            return;
+        }
+        out1 = process_plate_follower_sag_new2_os(u1, s, ch) * T(6.35f);
         // An unjoined pair has no second half to drive.
-        out2 = ltpPartner ? ltpPartner->process_plate_follower_sag_new2_os(u2, s, ch) : T(0);
+        out2 = other ? other->process_plate_follower_sag_new2_os(u2, s, ch) : T(0);
     }
 
     // Block of channel 0 in place for the measuring pages; a null buffer primes the stage.
@@ -302,6 +309,31 @@ private:
         biasShift[ch] =
             limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(E, ch), ch));
         return -outputChain(E, ch);
+    }
+
+    // process_plate_follower_sag_new2_os of this stage on x and of stage b on xb, step
+    // by step side by side; b's result in outB.
+    inline T pairedPlateFollowerOs(qwxcTube3& b, T x, T xb, T s, int ch, T& outB) {
+        const T g = inputChain(x, ch);
+        const T gb = b.inputChain(xb, ch);
+        const T m = (prevGrid[ch] + g) * T(0.5);
+        prevGrid[ch] = g;
+        const T mb = (b.prevGrid[ch] + gb) * T(0.5);
+        b.prevGrid[ch] = gb;
+        const T h1 = upsampleFilter.inline_process_2nd_denorm(m, ch);
+        const T hb1 = b.upsampleFilter.inline_process_2nd_denorm(mb, ch);
+        const T h2 = upsampleFilter.inline_process_2nd_denorm(g, ch);
+        const T hb2 = b.upsampleFilter.inline_process_2nd_denorm(gb, ch);
+        const T out1 = -oversampledStep(h1, s, ch);
+        const T outb1 = -b.oversampledStep(hb1, s, ch);
+        const T out2 = -oversampledStep(h2, s, ch);
+        const T outb2 = -b.oversampledStep(hb2, s, ch);
+        const T z1 = downsampleFilter.inline_process_2nd_denorm(out1, ch);
+        const T zb1 = b.downsampleFilter.inline_process_2nd_denorm(outb1, ch);
+        const T z2 = downsampleFilter.inline_process_2nd_denorm(out2, ch);
+        const T zb2 = b.downsampleFilter.inline_process_2nd_denorm(outb2, ch);
+        outB = b.outputChain((zb1 + zb2) * T(0.5), ch);
+        return outputChain((z1 + z2) * T(0.5), ch);
     }
 
     // Grid offsets fed back from the signal stay within the table's span. A usable
