@@ -156,9 +156,17 @@ void amp_09<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
             const T m = loop.supply.getTap(1, c);
             const T o = loop.supply.getTap(2, c);
 
-            T G = 0;
-            if (!tremoloVolume.atZero) {
-                const T b = tremoloTube2.process_triode(tremoloTube1.process_triode(x1, o, c), o, c);
+            // The three channels share nothing before the pair: their stages are
+            // taken in turn, so that their serial chains run side by side.
+            const bool tremolo = !tremoloVolume.atZero, normal = !normalVolume.atZero;
+            const bool brilliant = !brilliantVolume.atZero;
+            T b = 0, e = 0, N = 0, G = 0, B = 0;
+            if (tremolo) b = tremoloTube1.process_triode(x1, o, c);
+            if (normal) N = -normalVolume.level * normalTube.process_triode(x1, o, c);
+            if (brilliant) e = brilliantTube1.process_triode(x1, o, c);
+            if (tremolo) b = tremoloTube2.process_triode(b, o, c);
+            if (brilliant) e = brilliantTube2.process_triode(brilliantVolume.level * e, o, c);
+            if (tremolo) {
                 const T h = second(branchPeak8500, first(branchLowpass, b, c), c);
                 const T j = second(branchPeak9000, second(branchPeak800, b, c), c);
                 const T t3 = tremoloTube3.process_triode(h, o, c);
@@ -167,12 +175,7 @@ void amp_09<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
                 for (Filter& f : tremoloOutputFilters) u = first(f, u, c);
                 G = tremoloVolume.level * u;
             }
-            const T N = normalVolume.atZero ? T(0) : -normalVolume.level * normalTube.process_triode(x1, o, c);
-            T B = 0;
-            if (!brilliantVolume.atZero) {
-                const T e = brilliantTube1.process_triode(x1, o, c);
-                B = tonestackModel.inline_process(brilliantTube2.process_triode(brilliantVolume.level * e, o, c), c);
-            }
+            if (brilliant) B = tonestackModel.inline_process(e, c);
             T P, Qn;
             loop.ltpPositive.process_ltp(N + B, G, P, Qn, m, c);
             const T y = single(loop.output.process_pentode_os(second(toneCutA, P, c), second(toneCutB, Qn, c), m, c));

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "tests/Vorlance/ModuleHarness.h"
 
@@ -20,14 +22,18 @@ uint64_t fnv(uint64_t h, const void* data, size_t n) {
     return h;
 }
 
+// Parameter messages sent before the preparation: id and value (buttons as pressed).
+using Settings = std::vector<std::pair<int, float>>;
+
 template <typename T, int k>
-uint64_t fingerprint(const std::string& id, const std::vector<double>& in) {
+uint64_t fingerprint(const std::string& id, const std::vector<double>& in, const Settings& settings) {
     uint64_t h = 1469598103934665603ull;
     for (int block : {256, 100})
         for (int channels : {1, 2}) {
             vlxmod::Owner<T, k> owner(48000.0f);
             auto m = vlxmod::create(owner, id);
             if (!m) return 0;
+            for (const auto& s : settings) m->OnParamToCore(s.first, s.second, int(s.second), true);
             m->prepare();
             const std::vector<double> out = vlxmod::render(*m, in, block, channels);
             h = fnv(h, out.data(), out.size() * sizeof(double));
@@ -41,6 +47,31 @@ bool ours(const std::string& id) {
     return false;
 }
 
+// Set-ups beyond the defaults whose signal paths the defaults leave out.
+struct Variant {
+    const char* id;
+    const char* name;
+    Settings settings;
+};
+
+const std::vector<Variant>& variants() {
+    static const std::vector<Variant> list = {
+        {"amp_07", "amp_07/voicing0", {{180, 1}}},
+        {"amp_07", "amp_07/voicing1", {{181, 1}}},
+        {"amp_07", "amp_07/voicing3", {{183, 1}}},
+        {"amp_07", "amp_07/voicing4", {{198, 1}}},
+        {"amp_09", "amp_09/tremolo", {{VLX_PARAM_TREMOLO_DEPTH, 8}, {VLX_PARAM_TREMOLO_SPEED, 6}}},
+        {"amp_09", "amp_09/normal-off", {{VLX_PARAM_GAIN_1, 0}}},
+    };
+    return list;
+}
+
+void print(const std::string& name, const std::string& id, const std::vector<double>& in, const Settings& settings) {
+    std::printf("%-24s %016llx %016llx\n", name.c_str(), (unsigned long long)fingerprint<float, 0>(id, in, settings),
+                (unsigned long long)fingerprint<double, 1>(id, in, settings));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,9 +82,9 @@ int main(int argc, char** argv) {
     for (const MODULE_CORE_INFO& e : vlxmod::registry()) {
         const std::string id = e.moduleId;
         if (!ours(id) || (only && id.find(only) == std::string::npos)) continue;
-        std::printf("%-24s %016llx %016llx\n", id.c_str(), (unsigned long long)fingerprint<float, 0>(id, in),
-                    (unsigned long long)fingerprint<double, 1>(id, in));
-        std::fflush(stdout);
+        print(id, id, in, {});
+        for (const Variant& v : variants())
+            if (id == v.id) print(v.name, id, in, v.settings);
     }
     return 0;
 }

@@ -143,13 +143,20 @@ public:
         return -outputChain(P, ch);
     }
 
-    // One sample of the pair: out1 and out2 are the two opposite-phase drives.
+    // One sample of the pair: out1 and out2 are the two opposite-phase drives. The
+    // halves share no state, so their steps are interleaved: each half's long serial
+    // chain then runs beside the other's instead of after it, with the same values.
     inline void process_ltp(T a, T b, T& out1, T& out2, T s, int ch) {
         const T u1 = qwxFlush((a - b - b) * T(0.157f));
-        out1 = process_plate_follower_sag_new2_os(u1, s, ch) * T(6.35f);
         const T u2 = qwxFlush(b - a);
+        qwxcTube3* const other = ltpPartner;
+        if (other && other != this) {
+            out1 = pairedPlateFollowerOs(*other, u1, u2, s, ch, out2) * T(6.35f);
+            return;
+        }
+        out1 = process_plate_follower_sag_new2_os(u1, s, ch) * T(6.35f);
         // An unjoined pair has no second half to drive.
-        out2 = ltpPartner ? ltpPartner->process_plate_follower_sag_new2_os(u2, s, ch) : T(0);
+        out2 = other ? other->process_plate_follower_sag_new2_os(u2, s, ch) : T(0);
     }
 
     // Block of channel 0 in place for the measuring pages; a null buffer primes the stage.
@@ -240,7 +247,7 @@ private:
     }
 
     // Row read, clip and blend of both rows (P), and the part of P off the rows' straight lines (D).
-    inline void plateRead(T g, T s, int ch, T& P, T& D) {
+    __attribute__((always_inline)) inline void plateRead(T g, T s, int ch, T& P, T& D) {
         const T u = biasShift[ch];
         const T w = g - u;
         T R0 = readNearBias(w, 0);
@@ -258,24 +265,26 @@ private:
     // Row r at its grid bias plus dv: the table read of lookupUpValue, with the bias's
     // table position kept as a whole entry and a fraction, so that a small grid signal
     // moves the read by its own size rather than by what single precision resolves
-    // of a position some thousand entries up the row.
-    inline T readNearBias(T dv, int r) const {
+    // of a position some thousand entries up the row. A loud signal crosses entries
+    // at random, so the entry is found without a branch on it: only a read beyond
+    // the table's reach of the bias (or a NaN) takes one.
+    __attribute__((always_inline)) inline T readNearBias(T dv, int r) const {
         const T* p = lut.rowPointers[r];
-        T f = biasFraction[r] + dv * lut.invStep;
-        if (f >= T(0) && f < T(1)) {
-            const int i = biasEntry[r];
-            return p[i] + (p[i + 1] - p[i]) * f;
-        }
-        const T whole = std::floor(f);
-        if (!(whole > T(-LUT_SIZE) && whole < T(LUT_SIZE))) return lut.lookupUpValue(gridBias[r][0] + dv, r);
-        const int i = biasEntry[r] + int(whole);
-        f -= whole;
-        if (i < 0) return p[0] + (T(i) + f) * lut.lowerSlope;
-        if (i >= LUT_SIZE - 1) return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + f) * lut.upperSlope;
-        return p[i] + (p[i + 1] - p[i]) * f;
+        const T f = biasFraction[r] + dv * lut.invStep;
+        if (!(f >= T(1 - LUT_SIZE) && f < T(LUT_SIZE))) return lut.lookupUpValue(gridBias[r][0] + dv, r);
+        // floor(f), exact in this range; f - 0 keeps f's bits, as the in-entry read did.
+        const int t = int(f);
+        const int whole = t - int(f < T(t));
+        const T frac = f - T(whole);
+        const int i = biasEntry[r] + whole;
+        const int at = i < 0 ? 0 : (i > LUT_SIZE - 2 ? LUT_SIZE - 2 : i);
+        const T inner = p[at] + (p[at + 1] - p[at]) * frac;
+        if (i == at) return inner;
+        if (i < 0) return p[0] + (T(i) + frac) * lut.lowerSlope;
+        return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + frac) * lut.upperSlope;
     }
 
-    inline T oversampledStep(T h, T s, int ch) {
+    __attribute__((always_inline)) inline T oversampledStep(T h, T s, int ch) {
         T P, D;
         plateRead(h, s, ch, P, D);
         const T I = restBias + biasShiftLowpassOs.inline_process_1st_denorm(D - restDeviation, ch);
@@ -285,7 +294,7 @@ private:
         return E;
     }
 
-    inline T pushPullRead(T gA, T gB, T s, int ch) {
+    __attribute__((always_inline)) inline T pushPullRead(T gA, T gB, T s, int ch) {
         (void)ch;
         return (readNearBias(gA, 0) - readNearBias(gB, 0)) * s +
                (readNearBias(gA, 1) - readNearBias(gB, 1)) * (T(1) - s);
@@ -300,6 +309,31 @@ private:
         biasShift[ch] =
             limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(E, ch), ch));
         return -outputChain(E, ch);
+    }
+
+    // process_plate_follower_sag_new2_os of this stage on x and of stage b on xb, step
+    // by step side by side; b's result in outB.
+    inline T pairedPlateFollowerOs(qwxcTube3& b, T x, T xb, T s, int ch, T& outB) {
+        const T g = inputChain(x, ch);
+        const T gb = b.inputChain(xb, ch);
+        const T m = (prevGrid[ch] + g) * T(0.5);
+        prevGrid[ch] = g;
+        const T mb = (b.prevGrid[ch] + gb) * T(0.5);
+        b.prevGrid[ch] = gb;
+        const T h1 = upsampleFilter.inline_process_2nd_denorm(m, ch);
+        const T hb1 = b.upsampleFilter.inline_process_2nd_denorm(mb, ch);
+        const T h2 = upsampleFilter.inline_process_2nd_denorm(g, ch);
+        const T hb2 = b.upsampleFilter.inline_process_2nd_denorm(gb, ch);
+        const T out1 = -oversampledStep(h1, s, ch);
+        const T outb1 = -b.oversampledStep(hb1, s, ch);
+        const T out2 = -oversampledStep(h2, s, ch);
+        const T outb2 = -b.oversampledStep(hb2, s, ch);
+        const T z1 = downsampleFilter.inline_process_2nd_denorm(out1, ch);
+        const T zb1 = b.downsampleFilter.inline_process_2nd_denorm(outb1, ch);
+        const T z2 = downsampleFilter.inline_process_2nd_denorm(out2, ch);
+        const T zb2 = b.downsampleFilter.inline_process_2nd_denorm(outb2, ch);
+        outB = b.outputChain((zb1 + zb2) * T(0.5), ch);
+        return outputChain((z1 + z2) * T(0.5), ch);
     }
 
     // Grid offsets fed back from the signal stay within the table's span. A usable
