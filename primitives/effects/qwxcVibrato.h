@@ -340,14 +340,13 @@ private:
             }
         }
         // The phases p wrapped as qwxWrapPhase does.
-        static inline D wrapped(D p) {
-            D r = p;
+        // (By reference: a 32-byte vector by value would change the ABI without AVX.)
+        static inline void wrap(D& p) {
             for (int q = 0; q < 4; ++q)
-                if (!(p[q] >= 0.0 && p[q] < double(TABLE_SIZE))) r[q] = qwxWrapPhase(p[q], double(TABLE_SIZE));
-            return r;
+                if (!(p[q] >= 0.0 && p[q] < double(TABLE_SIZE))) p[q] = qwxWrapPhase(p[q], double(TABLE_SIZE));
         }
         // Read in single precision, as the step form reads.
-        static inline V narrow(D p) { return __builtin_convertvector(p, V); }
+        static inline V narrow(const D& p) { return __builtin_convertvector(p, V); }
         // The lanes' positions and weights at phases p and write positions wp.
         __attribute__((always_inline)) inline void reads(const T* const* table, V p, M& j, M& j1, V& g) {
             const V one = L::splat(1.0f), share = L::splat(0.45f), zero = V();
@@ -393,7 +392,8 @@ private:
                 for (int i = 0; i < n; ++i) {
                     const D p = ph + step;
                     step = plain;
-                    ph = wrapped(p);
+                    ph = p;
+                    wrap(ph);
                     reads(table, narrow(p), j, j1, g);
                     row(wps[i], wp, 0, 4);
                     row(js[i], j, 0, 4);
@@ -409,7 +409,8 @@ private:
                 // Lanes 2 and 3 of a repeat sample i, so b there is sample i + 1.
                 const D a = ph + step;
                 step = plain;
-                const D pa = wrapped(a);
+                D pa = a;
+                wrap(pa);
                 const D b = pa + plain;
                 const D p = __builtin_shufflevector(a, b, 0, 1, 6, 7);
                 reads(table, narrow(p), j, j1, g);
@@ -424,7 +425,8 @@ private:
                     row(j1s[i + 1], j1, 2, 2);
                     row(gs[i + 1], g, 2, 2);
                     each(i + 1);
-                    const D pb = wrapped(b);
+                    D pb = b;
+                    wrap(pb);
                     ph = __builtin_shufflevector(pb, pb, 2, 3, 2, 3);
                     lastD = __builtin_shufflevector(d, d, 2, 3, 2, 3);
                     wp = wp + 2;
