@@ -311,9 +311,26 @@ private:
         typedef qwxcFilterLanes<float> L;
         typedef L::V V;
         typedef L::M M;
-        // The phases and their steps in double, as the step form sums them.
-        typedef double D __attribute__((vector_size(32)));
-        D ph = D(), step = D(), plain = D();
+        // The phases and their steps in double, as the step form sums them: two
+        // pairs, so that without AVX each lives in one register rather than memory.
+        typedef double D2 __attribute__((vector_size(16)));
+        struct D {
+            D2 lo = D2(), hi = D2();
+            double operator[](int q) const { return q < 2 ? lo[q] : hi[q - 2]; }
+            void set(int q, double v) {
+                if (q < 2)
+                    lo[q] = v;
+                else
+                    hi[q - 2] = v;
+            }
+            friend D operator+(const D& a, const D& b) {
+                D r;
+                r.lo = a.lo + b.lo;
+                r.hi = a.hi + b.hi;
+                return r;
+            }
+        };
+        D ph, step, plain;
         V scale = V(), depth = V(), t0 = V(), t1 = V(), d = V(), lastD = V();
         M wp = M(), len = M(), ti = M() - 1;
 
@@ -322,9 +339,9 @@ private:
         void load(const int* l, const T* first, const T* st, const T* dep, const double* p, const int* w) {
             for (int q = 0; q < 4; ++q) {
                 const int u = of(q);
-                ph[q] = p[u];
-                step[q] = double(first[u]);
-                plain[q] = double(st[u]);
+                ph.set(q, p[u]);
+                step.set(q, double(first[u]));
+                plain.set(q, double(st[u]));
                 scale[q] = float(T(l[u]));
                 depth[q] = float(dep[u]);
                 wp[q] = Pairs && q >= 2 ? (w[u] + 1 >= l[u] ? 0 : w[u] + 1) : w[u];
@@ -343,10 +360,14 @@ private:
         // (By reference: a 32-byte vector by value would change the ABI without AVX.)
         static inline void wrap(D& p) {
             for (int q = 0; q < 4; ++q)
-                if (!(p[q] >= 0.0 && p[q] < double(TABLE_SIZE))) p[q] = qwxWrapPhase(p[q], double(TABLE_SIZE));
+                if (!(p[q] >= 0.0 && p[q] < double(TABLE_SIZE))) p.set(q, qwxWrapPhase(p[q], double(TABLE_SIZE)));
         }
         // Read in single precision, as the step form reads.
-        static inline V narrow(const D& p) { return __builtin_convertvector(p, V); }
+        static inline V narrow(const D& p) {
+            typedef float F2 __attribute__((vector_size(8)));
+            const F2 a = __builtin_convertvector(p.lo, F2), b = __builtin_convertvector(p.hi, F2);
+            return V{a[0], a[1], b[0], b[1]};
+        }
         // The lanes' positions and weights at phases p and write positions wp.
         __attribute__((always_inline)) inline void reads(const T* const* table, V p, M& j, M& j1, V& g) {
             const V one = L::splat(1.0f), share = L::splat(0.45f), zero = V();
@@ -412,7 +433,9 @@ private:
                 D pa = a;
                 wrap(pa);
                 const D b = pa + plain;
-                const D p = __builtin_shufflevector(a, b, 0, 1, 6, 7);
+                D p;
+                p.lo = a.lo;
+                p.hi = b.hi;
                 reads(table, narrow(p), j, j1, g);
                 row(wps[i], wp, 0, 2);
                 row(js[i], j, 0, 2);
@@ -427,12 +450,12 @@ private:
                     each(i + 1);
                     D pb = b;
                     wrap(pb);
-                    ph = __builtin_shufflevector(pb, pb, 2, 3, 2, 3);
+                    ph.lo = ph.hi = pb.hi;
                     lastD = __builtin_shufflevector(d, d, 2, 3, 2, 3);
                     wp = wp + 2;
                     wp = wp - (len & (wp >= len));
                 } else {
-                    ph = __builtin_shufflevector(pa, pa, 0, 1, 0, 1);
+                    ph.lo = ph.hi = pa.lo;
                     lastD = d;
                     wp = __builtin_shufflevector(wp, wp, 2, 3, 2, 3) + M{0, 0, 1, 1};
                     wp = wp & ~(wp >= len);
