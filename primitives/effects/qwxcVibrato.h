@@ -409,6 +409,13 @@ private:
                                                              Each&& each) {
             M j, j1;
             V g;
+            // Sample i's row of positions and weights from `count` lanes from `from` on.
+            auto rows = [&](int i, int from, int count) {
+                row(wps[i], wp, from, count);
+                row(js[i], j, from, count);
+                row(j1s[i], j1, from, count);
+                row(gs[i], g, from, count);
+            };
             if (!Pairs) {
                 for (int i = 0; i < n; ++i) {
                     const D p = ph + step;
@@ -416,10 +423,7 @@ private:
                     ph = p;
                     wrap(ph);
                     reads(table, narrow(p), j, j1, g);
-                    row(wps[i], wp, 0, 4);
-                    row(js[i], j, 0, 4);
-                    row(j1s[i], j1, 0, 4);
-                    row(gs[i], g, 0, 4);
+                    rows(i, 0, 4);
                     each(i);
                     wp = wp + 1;
                     wp = wp & ~(wp >= len);
@@ -437,16 +441,10 @@ private:
                 p.lo = a.lo;
                 p.hi = b.hi;
                 reads(table, narrow(p), j, j1, g);
-                row(wps[i], wp, 0, 2);
-                row(js[i], j, 0, 2);
-                row(j1s[i], j1, 0, 2);
-                row(gs[i], g, 0, 2);
+                rows(i, 0, 2);
                 each(i);
                 if (i + 1 < n) {
-                    row(wps[i + 1], wp, 2, 2);
-                    row(js[i + 1], j, 2, 2);
-                    row(j1s[i + 1], j1, 2, 2);
-                    row(gs[i + 1], g, 2, 2);
+                    rows(i + 1, 2, 2);
                     each(i + 1);
                     D pb = b;
                     wrap(pb);
