@@ -333,7 +333,7 @@ void ZovModel<T, k, P>::processSamples(qwxSafeStorage<T>* channels, int count, i
             T pos, neg;
             ltpPositive.process_ltp(A, b, pos, neg, t1, c);
             const T o = outputTube.process_pentode_os(pos, neg, t0, c);
-            buffer[n] = drainAndTransform(*this, o, c, t0);
+            buffer[n] = io.process_output(drainAndTransform(*this, o, c, t0), c) * outputGain;
         }
     }
 }
