@@ -6,6 +6,7 @@
 
 #include "Vorlance/amp/ZovKarvexPanels.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 using namespace zovkarvex;
 
@@ -199,6 +200,14 @@ void amp_ostrelKarvex<T, k>::OnPrepare() {
 
 // ---- Signal chain.
 
+namespace {
+template <typename M, typename T>
+VLX_CLONES __attribute__((flatten)) void karvexChunk(M& m, T* s, T* x, int n, int c) {
+    if (m.run.cleanOn) m.cleanChain(s, x, n, c);
+    else m.leadChain(s, x, n, c);
+}
+}  // namespace
+
 template <typename T, int k>
 void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     channelCount = std::min(channelCount, 2);
@@ -215,8 +224,7 @@ void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int cou
             T* const s = samples + at;
             for (int i = 0; i < n; ++i) s[i] = finiteOrZero(s[i]);
             io.process_input_block(s, n, c);
-            if (run.cleanOn) cleanChain(s, x, n, c);
-            else leadChain(s, x, n, c);
+            karvexChunk(*this, s, x, n, c);
             io.process_output_block(s, n, c);
             for (int i = 0; i < n; ++i) s[i] = s[i] * outputGain;
         }
