@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Vorlance/power/VlxPowerSection.h"
+#include "circuits/qwxcTube3.h"
 #include "filters/qwxFlush.h"
 #include "qwxModeling/tweakModuleDialog.h"
 #include "qwxStorage/qwxRecordFields.h"
@@ -213,7 +214,8 @@ void setupLoop(Model& m, Record& p, T rate, float scale) {
 }
 
 // The output stage's sample o drains the supply and passes the transformer, which
-// leaves the next feedback value; the module's output follows.
+// leaves the next feedback value; the transformer's output, before the signal
+// levels' output filters and the output gain.
 template <typename Model, typename T>
 inline T drainAndTransform(Model& m, T o, int c, T tap) {
     m.supply.drain(o, c);
@@ -222,7 +224,44 @@ inline T drainAndTransform(Model& m, T o, int c, T tap) {
     T fb = 0;
     const T h = qwxFlush(m.transformer.process(o, c, tap, fb));
     m.feedback[c] = qwxFlush(fb * m.feedbackGain);
-    return m.io.process_output(h, c) * m.outputGain;
+    return h;
+}
+
+// A triode's grid filters as locals over a run of samples: the steps of
+// process_triode before its plate, with its input flush.
+template <typename U, int q>
+struct TriodeGrid {
+    using Tube = qwxcTube3<U, q>;
+    typename Tube::Filter::Section character;
+    typename Tube::Filter::FirstSection shelf, miller;
+    TriodeGrid(const Tube& t, int c)
+        : character(t.characterIn.section(c)),
+          shelf(t.bypassShelf.firstSection(c)),
+          miller(t.millerFilter2.firstSection(c)) {}
+    inline U operator()(U x) { return miller(shelf(character(qwxFlush(x)))); }
+    void put(Tube& t, int c) const {
+        t.characterIn.put(character, c);
+        t.bypassShelf.put(shelf, c);
+        t.millerFilter2.put(miller, c);
+    }
+};
+
+// Stages over samples 0..n-1 as a pipeline: stage j takes sample i at step i + j,
+// so the stages of one step work on different samples and their serial chains
+// overlap, while each stage still takes its samples in order. A stage reads and
+// writes only its own sample's slots.
+template <typename... Stage>
+inline void pipeline(int n, Stage&&... stages) {
+    constexpr int depth = int(sizeof...(Stage));
+    for (int step = 0; step < n + depth - 1; ++step) {
+        int i = step;
+        (
+            [&] {
+                if (i >= 0 && i < n) stages(i);
+                --i;
+            }(),
+            ...);
+    }
 }
 
 // An input sample that is NaN or infinite becomes silence: it would otherwise stay

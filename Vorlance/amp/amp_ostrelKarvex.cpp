@@ -6,6 +6,7 @@
 
 #include "Vorlance/amp/ZovKarvexPanels.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 using namespace zovkarvex;
 
@@ -199,50 +200,132 @@ void amp_ostrelKarvex<T, k>::OnPrepare() {
 
 // ---- Signal chain.
 
+namespace {
+template <typename M, typename T>
+VLX_CLONES __attribute__((flatten)) void karvexChunk(M& m, T* s, T* x, int n, int c) {
+    if (m.run.cleanOn) m.cleanChain(s, x, n, c);
+    else m.leadChain(s, x, n, c);
+}
+}  // namespace
+
 template <typename T, int k>
 void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     channelCount = std::min(channelCount, 2);
-    Filter* F = fixed;
-    auto f1 = [&](int n, T x, int c) { return F[n].inline_process_1st_denorm(x, c); };
+    // The preamp's triodes see a fixed supply, so no stage waits on a later one in
+    // the same sample: the tubes run as a pipeline over a chunk, each a sample
+    // behind the one before it, and their serial chains overlap. Only the power
+    // section hangs on the supply and the feedback loop.
+    constexpr int kChunk = 64;
+    T x[kChunk];
     for (int c = 0; c < channelCount; ++c) {
-        T* buffer = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            T x = io.process_input(finiteOrZero(buffer[n]), c);
-            const T t = supply.getTap(0, c);
-            x = f1(I1, x, c);
-            x = T(v1b.process_triode(double(x), 1.0, c));
-            if (run.cleanOn) {
-                x = f1(C2, f1(C1, x, c), c);
-                x = toneClean.inline_process(x, c);
-                x = cleanVolumeSplit.inline_process_treblegain(x, c);
-            } else {
-                x = f1(L1, x, c);
-                for (Filter& v : channelVoicing) x = v.inline_process_1st_denorm(x, c);
-                x *= driveGain;
-            }
-            x = T(v1a.process_triode(double(x), 1.0, c));
-            x = f1(S2, f1(S1, x, c), c);
-            if (!run.cleanOn) {
-                for (int i = L2; i <= L5; ++i) x = f1(i, x, c);
-                x = v2b.process_triode_os(x, T(1), c);
-                x = diodeGate.process(x, x, c);
-                x = v2a.process_triode_os(f1(L6, x, c), T(1), c);
-                for (int i = L7; i <= L9; ++i) x = f1(i, x, c);
-                x = v3b.process_triode_os(x * volumeGain * T(0.08f), T(1), c);
-                x = (run.crunchOn ? toneCrunch : toneUltra).inline_process(x, c);
-                x = f1(L10, x, c);
-            }
-            x = T(double(x) * 0.035075);
-            x = f1(M2, f1(M1, x, c), c);
-            x = v3a.process_triode(x, T(1), c) * masterGain;
-            const T A = f1(M4, f1(M3, x, c), c);
-
-            T pos, neg;
-            ltpPositive.process_ltp(A, feedback[c], pos, neg, T(1), c);
-            const T o = outputTube.process_pentode_os(pos, neg, t, c) * T(0.25f);
-            buffer[n] = drainAndTransform(*this, o, c, t);
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = std::min(count - at, kChunk);
+            T* const s = samples + at;
+            for (int i = 0; i < n; ++i) s[i] = finiteOrZero(s[i]);
+            io.process_input_block(s, n, c);
+            karvexChunk(*this, s, x, n, c);
+            io.process_output_block(s, n, c);
+            for (int i = 0; i < n; ++i) s[i] = s[i] * outputGain;
         }
     }
+}
+
+// The stages every channel runs: V1B with the input filter, V1A with its
+// shelves, V3A between the merge filters, and the power section.
+template <typename T, int k>
+struct amp_ostrelKarvex<T, k>::Stages {
+    using Self = amp_ostrelKarvex<T, k>;
+    using First = typename Filter::FirstSection;
+    Self& m;
+    T* s;
+    T* x;
+    const int c;
+    First i1, s1, s2, m1, m2, m3, m4;
+    TriodeGrid<double, 1> g1b, g1a;
+    TriodeGrid<T, k> g3a;
+
+    Stages(Self& model, T* samples, T* work, int channel)
+        : m(model),
+          s(samples),
+          x(work),
+          c(channel),
+          i1(m.fixed[I1].firstSection(c)),
+          s1(m.fixed[S1].firstSection(c)),
+          s2(m.fixed[S2].firstSection(c)),
+          m1(m.fixed[M1].firstSection(c)),
+          m2(m.fixed[M2].firstSection(c)),
+          m3(m.fixed[M3].firstSection(c)),
+          m4(m.fixed[M4].firstSection(c)),
+          g1b(m.v1b, c),
+          g1a(m.v1a, c),
+          g3a(m.v3a, c) {}
+    ~Stages() {
+        Filter* F = m.fixed;
+        F[I1].put(i1, c), F[S1].put(s1, c), F[S2].put(s2, c);
+        F[M1].put(m1, c), F[M2].put(m2, c), F[M3].put(m3, c), F[M4].put(m4, c);
+        g1b.put(m.v1b, c), g1a.put(m.v1a, c), g3a.put(m.v3a, c);
+    }
+    inline void input(int i) { x[i] = T(m.v1b.triodeFromGrid(g1b(double(i1(s[i]))), 1.0, c)); }
+    inline void second(int i) { x[i] = s2(s1(T(m.v1a.triodeFromGrid(g1a(double(x[i])), 1.0, c)))); }
+    inline void merge(int i) {
+        const T d = m2(m1(T(double(x[i]) * 0.035075)));
+        x[i] = m4(m3(m.v3a.triodeFromGrid(g3a(d), T(1), c) * m.masterGain));
+    }
+    inline void power(int i) {
+        const T t = m.supply.getTap(0, c);
+        T pos, neg;
+        m.ltpPositive.process_ltp(x[i], m.feedback[c], pos, neg, T(1), c);
+        const T o = m.outputTube.process_pentode_os(pos, neg, t, c) * T(0.25f);
+        s[i] = drainAndTransform(m, o, c, t);
+    }
+};
+
+template <typename T, int k>
+void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
+    Stages st(*this, s, x, c);
+    auto c1 = fixed[C1].firstSection(c), c2 = fixed[C2].firstSection(c);
+    pipeline(
+        n,
+        [&](int i) {
+            st.input(i);
+            const T t = toneClean.inline_process(c2(c1(x[i])), c);
+            x[i] = cleanVolumeSplit.inline_process_treblegain(t, c);
+        },
+        [&](int i) { st.second(i); }, [&](int i) { st.merge(i); }, [&](int i) { st.power(i); });
+    fixed[C1].put(c1, c), fixed[C2].put(c2, c);
+}
+
+template <typename T, int k>
+void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
+    Stages st(*this, s, x, c);
+    Filter* F = fixed;
+    Filter* V = channelVoicing;
+    using First = typename Filter::FirstSection;
+    First l1 = F[L1].firstSection(c), v0 = V[0].firstSection(c), v1 = V[1].firstSection(c),
+          v2 = V[2].firstSection(c);
+    First l2 = F[L2].firstSection(c), l3 = F[L3].firstSection(c), l4 = F[L4].firstSection(c),
+          l5 = F[L5].firstSection(c), l6 = F[L6].firstSection(c);
+    First l7 = F[L7].firstSection(c), l8 = F[L8].firstSection(c), l9 = F[L9].firstSection(c),
+          l10 = F[L10].firstSection(c);
+    qwxcTonestack<T, k>& tone = run.crunchOn ? toneCrunch : toneUltra;
+    pipeline(
+        n,
+        [&](int i) {
+            st.input(i);
+            x[i] = v2(v1(v0(l1(x[i])))) * driveGain;
+        },
+        [&](int i) {
+            st.second(i);
+            const T v = v2b.process_triode_os(l5(l4(l3(l2(x[i])))), T(1), c);
+            x[i] = diodeGate.process(v, v, c);
+        },
+        [&](int i) { x[i] = l9(l8(l7(v2a.process_triode_os(l6(x[i]), T(1), c)))) * volumeGain * T(0.08f); },
+        [&](int i) { x[i] = l10(tone.inline_process(v3b.process_triode_os(x[i], T(1), c), c)); },
+        [&](int i) { st.merge(i); }, [&](int i) { st.power(i); });
+    F[L1].put(l1, c), V[0].put(v0, c), V[1].put(v1, c), V[2].put(v2, c);
+    F[L2].put(l2, c), F[L3].put(l3, c), F[L4].put(l4, c), F[L5].put(l5, c), F[L6].put(l6, c);
+    F[L7].put(l7, c), F[L8].put(l8, c), F[L9].put(l9, c), F[L10].put(l10, c);
 }
 
 // ---- Components for the tweak dialog.

@@ -102,6 +102,11 @@ public:
     wxString prefersDefaultCabinet() override { return "Ostrel Collection/Karvex 4x12/md441 (a).ewav"; }
 
     void applyParams();
+    // The chain of each channel over a chunk: s holds the input and takes the
+    // transformer's output; x is the stages' work space.
+    struct Stages;
+    void cleanChain(T* s, T* x, int n, int c);
+    void leadChain(T* s, T* x, int n, int c);
 
     // The fixed voicing filters, by their place in the chain.
     enum { I1, C1, C2, L1, S1, S2, L2, L3, L4, L5, L6, L7, L8, L9, L10, M1, M2, M3, M4, FIXED_FILTERS };

@@ -8,6 +8,7 @@
 #include "Vorlance/amp/ZovKarvexPanels.h"
 #include "filters/qwxFlush.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 using namespace zovkarvex;
 
@@ -283,57 +284,91 @@ void ZovModel<T, k, P>::OnPrepare() {
 
 // ---- Signal chain.
 
+// The chain from V1A's plate to the transformer, sample by sample over a chunk:
+// the grid holds V1A's filtered grid signal, the buffer takes the transformer's output.
+template <typename T, int k, bool P>
+void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) {
+    for (int n = 0; n < m; ++n) {
+        const T t0 = supply.getTap(0, c);
+        const T t1 = supply.getTap(1, c);
+        supply.getTap(2, c);
+        const T t3 = supply.getTap(3, c);
+        T x = T(v1a.triodeFromGrid(grid[n], double(t3), c));
+        if (run.cleanOn) {
+            x = cleanFilters[0].inline_process_1st_denorm(x, c);
+            x = cleanFilters[1].inline_process_2nd_denorm(x, c);
+            x = cleanFilters[2].inline_process_1st_denorm(x, c);
+            x = cleanFilters[3].inline_process_1st_denorm(x, c);
+            x = toneClean.inline_process(x, c) * T(0.8f);
+            x = cleanGainSplit.inline_process_treblegain(x, c);
+            x = T(v1b.process_triode(double(x), double(t3), c));
+            x = cleanFilters[4].inline_process_1st_denorm(x, c);
+        } else {
+            Filter* L = leadFilters;
+            x = L[1].inline_process_1st_denorm(L[0].inline_process_1st_denorm(x, c), c);
+            x = fatHighPass.inline_process_1st_denorm(x, c);
+            x = gainPotLowPass.inline_process_1st_denorm(x, c);
+            for (int i = 2; i < 5; ++i) x = L[i].inline_process_1st_denorm(x, c);
+            x = T(v1b.process_triode(double(x), double(t3), c));
+            for (int i = 5; i < 8; ++i) x = L[i].inline_process_1st_denorm(x, c);
+            x = L[8].inline_process_1st_denorm(P ? v2a.process_triode(x, t3, c) : v2a.process_triode_os(x, t3, c),
+                                               c);
+            x = noiseGate.process(x, x, c);
+            x = P ? v2b.process_triode(x, t3, c) : v2b.process_triode_os(x, t3, c);
+            for (int i = 9; i < 13; ++i) x = L[i].inline_process_1st_denorm(x, c);
+            x = x * volumeGain * T(0.08f);
+            x = P ? v3a.process_triode(x, t3, c) : v3a.process_triode_os(x, t3, c);
+            x = (run.ultraOn ? toneUltra : toneCrunch).inline_process(x, c) * T(0.31f);
+            x = L[14].inline_process_1st_denorm(L[13].inline_process_1st_denorm(x, c), c);
+        }
+        const T d = v3b.process_triode(x * T(0.0374f), t3, c);
+        const T A = d * T(0.8f) * masterGain;
+
+        const T e = qwxFlush(presenceSplit.process_presenceloss(feedback[c], c));
+        const T b = resonanceFilter.inline_process_1st_denorm(e, c);
+        feedback[c] = b;
+        T pos, neg;
+        ltpPositive.process_ltp(A, b, pos, neg, t1, c);
+        const T o = outputTube.process_pentode_os(pos, neg, t0, c);
+        buffer[n] = drainAndTransform(*this, o, c, t0);
+    }
+}
+
+namespace {
+// Built for AVX2 too, with the tubes' steps inlined so that they take its encoding.
+template <typename M, typename T>
+VLX_CLONES __attribute__((flatten)) void zovChunk(M& model, T* buffer, const double* grid, int m, int c) {
+    model.chainChunk(buffer, grid, m, c);
+}
+}  // namespace
+
 template <typename T, int k, bool P>
 void ZovModel<T, k, P>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     channelCount = std::min(channelCount, 2);
+    // Every tube hangs on the supply's taps, which the output stage moves each
+    // sample, so the chain runs sample by sample; only what comes before V1A's
+    // plate and after the transformer runs a chunk at a time.
+    constexpr int kChunk = 64;
+    double grid[kChunk];
     for (int c = 0; c < channelCount; ++c) {
-        T* buffer = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            T x = io.process_input(finiteOrZero(buffer[n]), c);
-            const T t0 = supply.getTap(0, c);
-            const T t1 = supply.getTap(1, c);
-            supply.getTap(2, c);
-            const T t3 = supply.getTap(3, c);
-            x = P ? T(double(x) * 0.95) : x * T(0.95f);
-            if (run.cleanOn) x *= T(1.9f);
-            x = T(v1a.process_triode(double(x), double(t3), c));
-            if (run.cleanOn) {
-                x = cleanFilters[0].inline_process_1st_denorm(x, c);
-                x = cleanFilters[1].inline_process_2nd_denorm(x, c);
-                x = cleanFilters[2].inline_process_1st_denorm(x, c);
-                x = cleanFilters[3].inline_process_1st_denorm(x, c);
-                x = toneClean.inline_process(x, c) * T(0.8f);
-                x = cleanGainSplit.inline_process_treblegain(x, c);
-                x = T(v1b.process_triode(double(x), double(t3), c));
-                x = cleanFilters[4].inline_process_1st_denorm(x, c);
-            } else {
-                Filter* L = leadFilters;
-                x = L[1].inline_process_1st_denorm(L[0].inline_process_1st_denorm(x, c), c);
-                x = fatHighPass.inline_process_1st_denorm(x, c);
-                x = gainPotLowPass.inline_process_1st_denorm(x, c);
-                for (int i = 2; i < 5; ++i) x = L[i].inline_process_1st_denorm(x, c);
-                x = T(v1b.process_triode(double(x), double(t3), c));
-                for (int i = 5; i < 8; ++i) x = L[i].inline_process_1st_denorm(x, c);
-                x = L[8].inline_process_1st_denorm(P ? v2a.process_triode(x, t3, c) : v2a.process_triode_os(x, t3, c),
-                                                   c);
-                x = noiseGate.process(x, x, c);
-                x = P ? v2b.process_triode(x, t3, c) : v2b.process_triode_os(x, t3, c);
-                for (int i = 9; i < 13; ++i) x = L[i].inline_process_1st_denorm(x, c);
-                x = x * volumeGain * T(0.08f);
-                x = P ? v3a.process_triode(x, t3, c) : v3a.process_triode_os(x, t3, c);
-                x = (run.ultraOn ? toneUltra : toneCrunch).inline_process(x, c) * T(0.31f);
-                x = L[14].inline_process_1st_denorm(L[13].inline_process_1st_denorm(x, c), c);
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int m = std::min(count - at, kChunk);
+            T* const buffer = samples + at;
+            for (int n = 0; n < m; ++n) buffer[n] = finiteOrZero(buffer[n]);
+            io.process_input_block(buffer, m, c);
+            {
+                TriodeGrid<double, 1> g(v1a, c);
+                for (int n = 0; n < m; ++n) {
+                    T x = P ? T(double(buffer[n]) * 0.95) : buffer[n] * T(0.95f);
+                    if (run.cleanOn) x *= T(1.9f);
+                    grid[n] = g(double(x));
+                }
+                g.put(v1a, c);
             }
-            const T d = v3b.process_triode(x * T(0.0374f), t3, c);
-            const T A = d * T(0.8f) * masterGain;
-
-            const T e = qwxFlush(presenceSplit.process_presenceloss(feedback[c], c));
-            const T b = resonanceFilter.inline_process_1st_denorm(e, c);
-            feedback[c] = b;
-            T pos, neg;
-            ltpPositive.process_ltp(A, b, pos, neg, t1, c);
-            const T o = outputTube.process_pentode_os(pos, neg, t0, c);
-            buffer[n] = drainAndTransform(*this, o, c, t0);
+            zovChunk(*this, buffer, grid, m, c);
+            io.process_output_block(buffer, m, c);
+            for (int n = 0; n < m; ++n) buffer[n] = buffer[n] * outputGain;
         }
     }
 }

@@ -62,6 +62,12 @@ const std::vector<Variant>& variants() {
         {"amp_07", "amp_07/voicing4", {{198, 1}}},
         {"amp_09", "amp_09/tremolo", {{VLX_PARAM_TREMOLO_DEPTH, 8}, {VLX_PARAM_TREMOLO_SPEED, 6}}},
         {"amp_09", "amp_09/normal-off", {{VLX_PARAM_GAIN_1, 0}}},
+        {"amp_ostrelZov", "amp_ostrelZov/clean", {{182, 1}}},
+        {"amp_ostrelZov", "amp_ostrelZov/crunch", {{181, 1}}},
+        {"pre_ostrelZov", "pre_ostrelZov/clean", {{182, 1}}},
+        {"pre_ostrelZov", "pre_ostrelZov/crunch", {{181, 1}}},
+        {"amp_ostrelKarvex", "amp_ostrelKarvex/clean", {{182, 1}}},
+        {"amp_ostrelKarvex", "amp_ostrelKarvex/ultra", {{180, 1}}},
     };
     return list;
 }
