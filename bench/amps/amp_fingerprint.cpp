@@ -62,6 +62,15 @@ const std::vector<Variant>& variants() {
         {"amp_07", "amp_07/voicing4", {{198, 1}}},
         {"amp_09", "amp_09/tremolo", {{VLX_PARAM_TREMOLO_DEPTH, 8}, {VLX_PARAM_TREMOLO_SPEED, 6}}},
         {"amp_09", "amp_09/normal-off", {{VLX_PARAM_GAIN_1, 0}}},
+        {"amp_ostrelDrovan", "amp_ostrelDrovan/rhythm", {{VLX_PARAM_TYPE_A, 1}}},
+        {"amp_ostrelDrovan", "amp_ostrelDrovan/crunch", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_C, 1}}},
+        {"amp_ostrelDrovan", "amp_ostrelDrovan/bright", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_B, 1}}},
+        {"pre_ostrelDrovan", "pre_ostrelDrovan/rhythm", {{VLX_PARAM_TYPE_A, 1}}},
+        {"pre_ostrelDrovan", "pre_ostrelDrovan/crunch", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_C, 1}}},
+        {"pre_ostrelDrovan", "pre_ostrelDrovan/bright", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_B, 1}}},
+        {"amp_ostrelDrovanplus", "amp_ostrelDrovanplus/rhythm", {{VLX_PARAM_TYPE_A, 1}}},
+        {"amp_ostrelDrovanplus", "amp_ostrelDrovanplus/crunch", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_C, 1}}},
+        {"amp_ostrelDrovanplus", "amp_ostrelDrovanplus/bright", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_B, 1}}},
     };
     return list;
 }
