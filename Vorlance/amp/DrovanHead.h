@@ -2,8 +2,11 @@
 // sources, each of which instantiates it for its own class.
 #pragma once
 
+#include <algorithm>
+
 #include "Vorlance/amp/AmpShared.h"
 #include "Vorlance/amp/amp_ostrelDrovan.h"
+#include "filters/qwxcSectionCascade.h"
 #include "qwxStorage/qwxLevel.h"
 
 // ---- Record.
@@ -238,49 +241,84 @@ template <typename D, typename T, int k>
 template <bool preamp>
 void DrovanHead<D, T, k>::run(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
+    // The stages before the first triode's plate and after the output transformer
+    // run over a chunk; the rest hangs on the supply's taps, which the output
+    // stage's current moves every sample, and runs sample by sample.
+    constexpr int kChunk = 64;
+    T grid[kChunk], y[kChunk];
+    using Stage = typename qwxcSectionCascade<T, k>::Stage;
+    // The input shelf's output is flushed already, as the triode's grid filters want it.
+    const Stage gridStages[4] = {{&inputShelf, false},
+                                 {&stageV1A.characterIn, true},
+                                 {&stageV1A.bypassShelf, false},
+                                 {&stageV1A.millerFilter2, false}};
+    qwxcSectionCascade<T, k> cascade;
+    for (int c = 0; c < channelCount; ++c) {
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            signalIOStage.process_input_block(s, n, c);
+            for (int i = 0; i < n; ++i) grid[i] = s[i] * inputGain;
+            cascade.load(gridStages, c);
+            cascade.process(grid, grid, n);
+            cascade.store(gridStages, c);
+            if (rythmSelected) chain<preamp, true>(grid, y, n, c);
+            else chain<preamp, false>(grid, y, n, c);
+            std::copy(y, y + n, s);
+            signalIOStage.process_output_block(s, n, c);
+            for (int i = 0; i < n; ++i) s[i] = s[i] * outputGain;
+        }
+    }
+}
+
+template <typename D, typename T, int k>
+template <bool preamp, bool rythm>
+void DrovanHead<D, T, k>::chain(const T* grid, T* out, int n, int c) {
     qwxcPowerSupply<T, k>& supply = power.supply;
     // The preamp runs four of the oversampled triodes plainly.
-    auto cascade = [](Tube& tube, T x, T s, int c) { return preamp ? tube.process_triode(x, s, c) : tube.process_triode_os(x, s, c); };
-    for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            T x = signalIOStage.process_input(s[n], c) * inputGain;
-            const T t0 = supply.getTap(0, c);
-            const T t1 = supply.getTap(1, c);
-            const T t2 = supply.getTap(2, c);
-            const T t3 = supply.getTap(3, c);
-            x = inputShelf.inline_process_1st_denorm(x, c);
-            x = stageV1A.process_triode(x, t3, c) * T(1.1f);
-            x = couplingHighPass.inline_process_1st_denorm(x, c);
-            x = channelShelf.inline_process_1st_denorm(x, c);
-            if (rythmSelected) {
-                for (Filter* f : {&rythmVoicing1, &rythmVoicing2, &rythmVoicing3, &brightShelf1, &brightShelf2,
-                                  &brightShelf3})
-                    x = f->inline_process_1st_denorm(x, c);
-                x = rythmGainSplit.inline_process_treblegain(x, c);
-                x = stageV1BLargeCap.process_triode(x, t3, c);
-            } else {
-                x = leadVoicing.inline_process_1st_denorm(x, c);
-                x = leadGainShelf.inline_process_1st_denorm(x, c);
-                x = cascade(stageV1BSmallCap, x, t3, c);
-            }
-            x *= channelGain;
-            if (!rythmSelected) {
-                x = leadShelf1.inline_process_1st_denorm(x, c);
-                x = leadShelf2.inline_process_1st_denorm(x, c);
-            }
-            x = v2aLowPass.inline_process_1st_denorm(cascade(stageV2A, x, t3, c), c);
-            x = cascade(stageV2B, x * T(0.943873f), t2, c);
-            x = cascade(stageV5B, x * T(1.059464f), t2, c);
-            for (Filter* f : {&postV5BShelf1, &postV5BShelf2, &postV5BShelf3, &postV5BShelf4})
-                x = f->inline_process_1st_denorm(x, c);
-            x = preToneStackShelf.inline_process_1st_denorm(stageV5A.process_triode(x, t2, c), c);
-            x = toneStack.inline_process(x, c) * (rythmSelected ? rythmPostRatio : leadPostRatio);
-            x = postToneStackHighPass.inline_process_1st_denorm(x, c);
-            const T a = stageV3A.process_triode(x, t2, c) * T(1.059464f);
-            const T y = power.template step<!preamp>(a, t0, t1, c);
-            s[n] = signalIOStage.process_output(qwxFlush(y), c) * outputGain;
+    auto cascade = [](Tube& tube, T x, T s, int ch) {
+        return preamp ? tube.process_triode(x, s, ch) : tube.process_triode_os(x, s, ch);
+    };
+    for (int i = 0; i < n; ++i) {
+        const T t0 = supply.getTap(0, c);
+        const T t1 = supply.getTap(1, c);
+        const T t2 = supply.getTap(2, c);
+        const T t3 = supply.getTap(3, c);
+        T x = stageV1A.triodeFromGrid(grid[i], t3, c) * T(1.1f);
+        x = couplingHighPass.inline_process_1st_denorm(x, c);
+        x = channelShelf.inline_process_1st_denorm(x, c);
+        if (rythm) {
+            x = rythmVoicing1.inline_process_1st_denorm(x, c);
+            x = rythmVoicing2.inline_process_1st_denorm(x, c);
+            x = rythmVoicing3.inline_process_1st_denorm(x, c);
+            x = brightShelf1.inline_process_1st_denorm(x, c);
+            x = brightShelf2.inline_process_1st_denorm(x, c);
+            x = brightShelf3.inline_process_1st_denorm(x, c);
+            x = rythmGainSplit.inline_process_treblegain(x, c);
+            x = stageV1BLargeCap.process_triode(x, t3, c);
+        } else {
+            x = leadVoicing.inline_process_1st_denorm(x, c);
+            x = leadGainShelf.inline_process_1st_denorm(x, c);
+            x = cascade(stageV1BSmallCap, x, t3, c);
         }
+        x *= channelGain;
+        if (!rythm) {
+            x = leadShelf1.inline_process_1st_denorm(x, c);
+            x = leadShelf2.inline_process_1st_denorm(x, c);
+        }
+        x = v2aLowPass.inline_process_1st_denorm(cascade(stageV2A, x, t3, c), c);
+        x = cascade(stageV2B, x * T(0.943873f), t2, c);
+        x = cascade(stageV5B, x * T(1.059464f), t2, c);
+        x = postV5BShelf1.inline_process_1st_denorm(x, c);
+        x = postV5BShelf2.inline_process_1st_denorm(x, c);
+        x = postV5BShelf3.inline_process_1st_denorm(x, c);
+        x = postV5BShelf4.inline_process_1st_denorm(x, c);
+        x = preToneStackShelf.inline_process_1st_denorm(stageV5A.process_triode(x, t2, c), c);
+        x = toneStack.inline_process(x, c) * (rythm ? rythmPostRatio : leadPostRatio);
+        x = postToneStackHighPass.inline_process_1st_denorm(x, c);
+        const T a = stageV3A.process_triode(x, t2, c) * T(1.059464f);
+        out[i] = qwxFlush(power.template step<!preamp>(a, t0, t1, c));
     }
 }
 

@@ -139,6 +139,9 @@ public:
 private:
     template <bool preamp>
     void run(qwxSafeStorage<T>* channels, int count, int channelCount);
+    // The supply-bound stages over n samples of the first triode's grid signal.
+    template <bool preamp, bool rythm>
+    __attribute__((flatten)) void chain(const T* grid, T* out, int n, int c);
 };
 
 template <typename T, int k>

@@ -1,5 +1,6 @@
 #include "Vorlance/power/power_ostrelDrovan.h"
 
+#include <algorithm>
 #include <new>
 
 #include "Vorlance/amp/DrovanHead.h"
@@ -50,15 +51,30 @@ void power_ostrelDrovan<T, k>::OnPrepare() {
 template <typename T, int k>
 void power_ostrelDrovan<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
+    // The input and output bands over a chunk; the loop on the supply per sample.
+    constexpr int kChunk = 64;
+    T y[kChunk];
     for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            const T a = T(3) * signalIOStage.process_input(s[n], c);
-            const T t0 = power.supply.getTap(0, c);
-            const T t1 = power.supply.getTap(1, c);
-            const T y = power.template step<true>(a, t0, t1, c);
-            s[n] = signalIOStage.process_output(qwxFlush(y), c) * outputGain;
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            signalIOStage.process_input_block(s, n, c);
+            for (int i = 0; i < n; ++i) y[i] = T(3) * s[i];
+            loop(y, n, c);
+            std::copy(y, y + n, s);
+            signalIOStage.process_output_block(s, n, c);
+            for (int i = 0; i < n; ++i) s[i] = s[i] * outputGain;
         }
+    }
+}
+
+template <typename T, int k>
+void power_ostrelDrovan<T, k>::loop(T* x, int n, int c) {
+    for (int i = 0; i < n; ++i) {
+        const T t0 = power.supply.getTap(0, c);
+        const T t1 = power.supply.getTap(1, c);
+        x[i] = qwxFlush(power.template step<true>(x[i], t0, t1, c));
     }
 }
 

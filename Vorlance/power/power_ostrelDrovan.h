@@ -32,6 +32,10 @@ public:
     qwxcSignalIO<T, k> signalIOStage;
     ostrel::DrovanPowerLoop<T, k> power;
     T outputGain = 0;
+
+private:
+    // The power loop in place over n samples.
+    __attribute__((flatten)) void loop(T* x, int n, int c);
 };
 
 void power_ostrelDrovan_register(qwxModuleCoreList& registry);

@@ -68,6 +68,15 @@ const std::vector<Variant>& variants() {
         {"pre_ostrelZov", "pre_ostrelZov/crunch", {{181, 1}}},
         {"amp_ostrelKarvex", "amp_ostrelKarvex/clean", {{182, 1}}},
         {"amp_ostrelKarvex", "amp_ostrelKarvex/ultra", {{180, 1}}},
+        {"amp_ostrelDrovan", "amp_ostrelDrovan/rhythm", {{VLX_PARAM_TYPE_A, 1}}},
+        {"amp_ostrelDrovan", "amp_ostrelDrovan/crunch", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_C, 1}}},
+        {"amp_ostrelDrovan", "amp_ostrelDrovan/bright", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_B, 1}}},
+        {"pre_ostrelDrovan", "pre_ostrelDrovan/rhythm", {{VLX_PARAM_TYPE_A, 1}}},
+        {"pre_ostrelDrovan", "pre_ostrelDrovan/crunch", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_C, 1}}},
+        {"pre_ostrelDrovan", "pre_ostrelDrovan/bright", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_B, 1}}},
+        {"amp_ostrelDrovanplus", "amp_ostrelDrovanplus/rhythm", {{VLX_PARAM_TYPE_A, 1}}},
+        {"amp_ostrelDrovanplus", "amp_ostrelDrovanplus/crunch", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_C, 1}}},
+        {"amp_ostrelDrovanplus", "amp_ostrelDrovanplus/bright", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_B, 1}}},
     };
     return list;
 }
