@@ -108,7 +108,8 @@ public:
         if (!conv->active) conv->silenceBuffers();
     }
 
-    inline T wet(T x, int c, int channels) { return conv->processWet(x, c, channels); }
+    // An inactive convolver answers 0 at once; the test here spares the call.
+    inline T wet(T x, int c, int channels) { return conv->active ? conv->processWet(x, c, channels) : T(0); }
 
     Conv* conv = nullptr;
     bool usable = false;

@@ -106,6 +106,12 @@ public:
     // amplifier runs it so.
     template <bool oversampledV2B>
     inline T channelsToV1B(T a, int c, int channelCount, T levelV2A, T levelV2B, T levelV1B) {
+        return stageV1BStep(channelsToMix<oversampledV2B>(a, c, channelCount, levelV2A, levelV2B), levelV1B, c);
+    }
+
+    // The part of channelsToV1B before V1B: V1B's grid signal.
+    template <bool oversampledV2B>
+    inline T channelsToMix(T a, int c, int channelCount, T levelV2A, T levelV2B) {
         T y;
         if (cleanChannelActive) {
             y = filter2.inline_process_1st_denorm(a, c);
@@ -126,7 +132,12 @@ public:
         d = filter20.inline_process_1st_denorm(filter4.inline_process_1st_denorm(d, c), c);
         T m = filter5.inline_process_1st_denorm(d + w, c);
         m = filter7.inline_process_1st_denorm(filter6.inline_process_1st_denorm(m, c), c);
-        return filter8.inline_process_1st_denorm(stageV1B.process_triode(T(1.85f) * m, levelV1B, c), c);
+        return T(1.85f) * m;
+    }
+
+    // V1B and the section after it.
+    inline T stageV1BStep(T g, T level, int c) {
+        return filter8.inline_process_1st_denorm(stageV1B.process_triode(g, level, c), c);
     }
 
     qwxcSignalIO<T, k> io;

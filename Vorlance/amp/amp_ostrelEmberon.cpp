@@ -52,59 +52,75 @@ void amp_ostrelEmberon<T, k>::processSamples(qwxSafeStorage<T>* channels, int co
     const double cleanPad = 0.465, cleanSecond = 0.855015 * 0.69095179032, send = 0.32 * 0.66,
                  merge = 0.242875949283;
     auto& m = *this;
+    // V1A sits on a fixed supply level and the channel's filters before V1B are
+    // linear: they run over a chunk first, so only the stages on the supply's taps,
+    // which the output stage's current moves, go sample by sample.
+    constexpr int kChunk = 64;
+    T pre[kChunk], post[kChunk];
     for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            const T x = m.ioStage.process_input(s[n], c);
-            const T s0 = m.supply.getTap(0, c);
-            m.supply.getTap(1, c);
-            const T s2 = m.supply.getTap(2, c);
-            const T s3 = m.supply.getTap(3, c);
-            T y = T(m.stageV1A.process_triode(0.95 * double(x), 1.0, c));
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            m.ioStage.process_input_block(s, n, c);
             if (m.isClean) {
-                y = T(double(m.C1.inline_process_1st_denorm(y, c)) * cleanPad);
-                y = m.cleanToneStack.inline_process(y, c);
-                y = m.C4.inline_process_1st_denorm(
-                    m.C3.inline_process_1st_denorm(m.C2.inline_process_1st_denorm(y, c), c), c);
-                y = (m.isBright ? m.brightSplit.inline_process_treblegain(y, c) : y * m.cleanVolume) * T(4.0f);
+                for (int i = 0; i < n; ++i) {
+                    T y = T(m.stageV1A.process_triode(0.95 * double(s[i]), 1.0, c));
+                    y = T(double(m.C1.inline_process_1st_denorm(y, c)) * cleanPad);
+                    y = m.cleanToneStack.inline_process(y, c);
+                    y = m.C4.inline_process_1st_denorm(
+                        m.C3.inline_process_1st_denorm(m.C2.inline_process_1st_denorm(y, c), c), c);
+                    pre[i] = (m.isBright ? m.brightSplit.inline_process_treblegain(y, c) : y * m.cleanVolume) * T(4.0f);
+                }
             } else {
-                y = m.L3.inline_process_1st_denorm(
-                    m.L2.inline_process_1st_denorm(m.L1.inline_process_1st_denorm(y, c), c), c);
-                y = m.L5.inline_process_1st_denorm(m.L4.inline_process_1st_denorm(y, c), c) * m.leadVolume;
+                for (int i = 0; i < n; ++i) {
+                    T y = T(m.stageV1A.process_triode(0.95 * double(s[i]), 1.0, c));
+                    y = m.L3.inline_process_1st_denorm(
+                        m.L2.inline_process_1st_denorm(m.L1.inline_process_1st_denorm(y, c), c), c);
+                    pre[i] = m.L5.inline_process_1st_denorm(m.L4.inline_process_1st_denorm(y, c), c) * m.leadVolume;
+                }
             }
-            if (!m.isClean && m.isGainBoost)
-                y = m.L6.inline_process_1st_denorm(m.stageV1BCap.process_triode_os(y, s3, c), c);
-            else
-                y = m.stageV1BNoCap.process_triode_os(y, s3, c);
-            if (m.isClean) {
-                y = T(double(m.C5.inline_process_1st_denorm(y, c)) * cleanSecond);
-            } else {
-                y = m.L9.inline_process_1st_denorm(
-                    m.L8.inline_process_1st_denorm(m.L7.inline_process_1st_denorm(y, c), c), c);
-                y = m.L11.inline_process_1st_denorm(m.L10.inline_process_1st_denorm(y, c), c);
-                const T g = m.stageV2A.process_triode_os(y, s3, c);
-                y = m.L12.inline_process_1st_denorm(m.gate.process(g, g, c), c);
-                y = m.stageV2B.process_triode_os(y, s3, c);
-                y = m.L14.inline_process_1st_denorm(m.L13.inline_process_1st_denorm(y, c), c);
-                y = m.leadToneStack.inline_process(y, c);
-                y = m.L17.inline_process_1st_denorm(
-                    m.L16.inline_process_1st_denorm(m.L15.inline_process_1st_denorm(y, c), c), c);
-                y = y * m.leadDivider * T(0.66f);
+            for (int i = 0; i < n; ++i) {
+                const T s0 = m.supply.getTap(0, c);
+                m.supply.getTap(1, c);
+                const T s2 = m.supply.getTap(2, c);
+                const T s3 = m.supply.getTap(3, c);
+                T y = pre[i];
+                if (!m.isClean && m.isGainBoost)
+                    y = m.L6.inline_process_1st_denorm(m.stageV1BCap.process_triode_os(y, s3, c), c);
+                else
+                    y = m.stageV1BNoCap.process_triode_os(y, s3, c);
+                if (m.isClean) {
+                    y = T(double(m.C5.inline_process_1st_denorm(y, c)) * cleanSecond);
+                } else {
+                    y = m.L9.inline_process_1st_denorm(
+                        m.L8.inline_process_1st_denorm(m.L7.inline_process_1st_denorm(y, c), c), c);
+                    y = m.L11.inline_process_1st_denorm(m.L10.inline_process_1st_denorm(y, c), c);
+                    const T g = m.stageV2A.process_triode_os(y, s3, c);
+                    y = m.L12.inline_process_1st_denorm(m.gate.process(g, g, c), c);
+                    y = m.stageV2B.process_triode_os(y, s3, c);
+                    y = m.L14.inline_process_1st_denorm(m.L13.inline_process_1st_denorm(y, c), c);
+                    y = m.leadToneStack.inline_process(y, c);
+                    y = m.L17.inline_process_1st_denorm(
+                        m.L16.inline_process_1st_denorm(m.L15.inline_process_1st_denorm(y, c), c), c);
+                    y = y * m.leadDivider * T(0.66f);
+                }
+                const T w = m.reverb.wet(T(double(y) * send), c, channelCount);
+                const T mix = T(double(w + y) * merge);
+                const T h = m.O2.inline_process_1st_denorm(m.O1.inline_process_1st_denorm(mix, c), c);
+                const T f = presence.processPresenceResonance(feedbackSignal[c], c);
+                feedbackSignal[c] = f;
+                const T a = m.stageV3A.process_triode_os(f + h, s3, c);
+                T d = m.stageV3B.process_triode_os(qwxFlush(T(double(a) * 0.98282)), s2, c);
+                d = driverShelf2.inline_process_1st_denorm(driverShelf1.inline_process_1st_denorm(d, c), c);
+                const T o = T(0.25f) * m.stageOutput.process_pentode_os(d, T(0), s0, c);
+                m.supply.drain(o, c);
+                m.supply.recharge(c);
+                post[i] = qwxFlush(transformer.process(o, c, s0, feedbackSignal[c]));
+                feedbackSignal[c] = qwxFlush(feedbackSignal[c] * feedbackGain);
             }
-            const T w = m.reverb.wet(T(double(y) * send), c, channelCount);
-            const T mix = T(double(w + y) * merge);
-            const T h = m.O2.inline_process_1st_denorm(m.O1.inline_process_1st_denorm(mix, c), c);
-            const T f = presence.processPresenceResonance(feedbackSignal[c], c);
-            feedbackSignal[c] = f;
-            const T a = m.stageV3A.process_triode_os(f + h, s3, c);
-            T d = m.stageV3B.process_triode_os(qwxFlush(T(double(a) * 0.98282)), s2, c);
-            d = driverShelf2.inline_process_1st_denorm(driverShelf1.inline_process_1st_denorm(d, c), c);
-            const T o = T(0.25f) * m.stageOutput.process_pentode_os(d, T(0), s0, c);
-            m.supply.drain(o, c);
-            m.supply.recharge(c);
-            const T t = qwxFlush(transformer.process(o, c, s0, feedbackSignal[c]));
-            feedbackSignal[c] = qwxFlush(feedbackSignal[c] * feedbackGain);
-            s[n] = m.ioStage.process_output(t, c) * m.outputGain;
+            m.ioStage.process_output_block(post, n, c);
+            for (int i = 0; i < n; ++i) s[i] = post[i] * m.outputGain;
         }
     }
 }

@@ -18,6 +18,7 @@ void pre_ostrelEmberon<T, k>::OnPrepare() {
     this->applyParams();
 }
 
+// No stage hangs on a supply, so each part runs over a chunk before the next.
 template <typename T, int k>
 void pre_ostrelEmberon<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (count <= 0 || channelCount <= 0) return;
@@ -25,47 +26,61 @@ void pre_ostrelEmberon<T, k>::processSamples(qwxSafeStorage<T>* channels, int co
     // These factors are formed in double precision in both engines.
     const double cleanPad = 0.465, cleanSecond = 0.855015 * 0.69095179032, send = 0.32 * 0.66,
                  merge = 0.242875949283;
+    constexpr int kChunk = 64;
+    T v[kChunk];
     for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            T x = qwxFlush(T(this->ioStage.process_input(s[n], c) * 0.95f));
-            x = this->stageV1A.process_triode(x, T(1), c);
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            this->ioStage.process_input_block(s, n, c);
+            for (int i = 0; i < n; ++i) v[i] = this->stageV1A.process_triode(qwxFlush(T(s[i] * 0.95f)), T(1), c);
             if (this->isClean) {
-                x = T(double(this->C1.inline_process_1st_denorm(x, c)) * cleanPad);
-                x = this->cleanToneStack.inline_process(x, c);
-                x = this->C4.inline_process_1st_denorm(
-                    this->C3.inline_process_1st_denorm(this->C2.inline_process_1st_denorm(x, c), c), c);
-                x = this->isBright ? this->brightSplit.inline_process_treblegain(x, c) : x * this->cleanVolume;
-                x = x * T(4.0f);
+                for (int i = 0; i < n; ++i) {
+                    T x = T(double(this->C1.inline_process_1st_denorm(v[i], c)) * cleanPad);
+                    x = this->cleanToneStack.inline_process(x, c);
+                    x = this->C4.inline_process_1st_denorm(
+                        this->C3.inline_process_1st_denorm(this->C2.inline_process_1st_denorm(x, c), c), c);
+                    x = this->isBright ? this->brightSplit.inline_process_treblegain(x, c) : x * this->cleanVolume;
+                    v[i] = x * T(4.0f);
+                }
             } else {
-                x = this->L3.inline_process_1st_denorm(
-                    this->L2.inline_process_1st_denorm(this->L1.inline_process_1st_denorm(x, c), c), c);
-                x = this->L5.inline_process_1st_denorm(this->L4.inline_process_1st_denorm(x, c), c) * this->leadVolume;
+                for (int i = 0; i < n; ++i) {
+                    const T x = this->L3.inline_process_1st_denorm(
+                        this->L2.inline_process_1st_denorm(this->L1.inline_process_1st_denorm(v[i], c), c), c);
+                    v[i] = this->L5.inline_process_1st_denorm(this->L4.inline_process_1st_denorm(x, c), c) *
+                           this->leadVolume;
+                }
             }
             if (this->isClean || !this->isGainBoost)
-                x = this->stageV1BNoCap.process_triode(x, T(1), c);
+                for (int i = 0; i < n; ++i) v[i] = this->stageV1BNoCap.process_triode(v[i], T(1), c);
             else
-                x = this->L6.inline_process_1st_denorm(this->stageV1BCap.process_triode(x, T(1), c), c);
-            T y;
-            if (this->isClean) {
-                y = T(double(this->C5.inline_process_1st_denorm(x, c)) * cleanSecond);
-            } else {
-                y = this->L7.inline_process_1st_denorm(x, c);
-                y = this->L9.inline_process_1st_denorm(this->L8.inline_process_1st_denorm(y, c), c);
-                y = this->L11.inline_process_1st_denorm(this->L10.inline_process_1st_denorm(y, c), c);
-                const T g = this->stageV2A.process_triode(y, T(1), c);
-                y = this->L12.inline_process_1st_denorm(this->gate.process(g, g, c), c);
-                y = this->stageV2B.process_triode(y, T(1), c);
-                y = this->L14.inline_process_1st_denorm(this->L13.inline_process_1st_denorm(y, c), c);
-                y = this->leadToneStack.inline_process(y, c);
-                y = this->L17.inline_process_1st_denorm(
-                    this->L16.inline_process_1st_denorm(this->L15.inline_process_1st_denorm(y, c), c), c);
-                y = y * this->leadDivider * T(0.66f);
+                for (int i = 0; i < n; ++i)
+                    v[i] = this->L6.inline_process_1st_denorm(this->stageV1BCap.process_triode(v[i], T(1), c), c);
+            for (int i = 0; i < n; ++i) {
+                const T x = v[i];
+                T y;
+                if (this->isClean) {
+                    y = T(double(this->C5.inline_process_1st_denorm(x, c)) * cleanSecond);
+                } else {
+                    y = this->L7.inline_process_1st_denorm(x, c);
+                    y = this->L9.inline_process_1st_denorm(this->L8.inline_process_1st_denorm(y, c), c);
+                    y = this->L11.inline_process_1st_denorm(this->L10.inline_process_1st_denorm(y, c), c);
+                    const T g = this->stageV2A.process_triode(y, T(1), c);
+                    y = this->L12.inline_process_1st_denorm(this->gate.process(g, g, c), c);
+                    y = this->stageV2B.process_triode(y, T(1), c);
+                    y = this->L14.inline_process_1st_denorm(this->L13.inline_process_1st_denorm(y, c), c);
+                    y = this->leadToneStack.inline_process(y, c);
+                    y = this->L17.inline_process_1st_denorm(
+                        this->L16.inline_process_1st_denorm(this->L15.inline_process_1st_denorm(y, c), c), c);
+                    y = y * this->leadDivider * T(0.66f);
+                }
+                const T w = this->reverb.wet(T(double(y) * send), c, channelCount);
+                const T o = T(double(y + w) * merge);
+                v[i] = qwxFlush(this->O2.inline_process_1st_denorm(this->O1.inline_process_1st_denorm(o, c), c));
             }
-            const T w = this->reverb.wet(T(double(y) * send), c, channelCount);
-            T o = T(double(y + w) * merge);
-            o = qwxFlush(this->O2.inline_process_1st_denorm(this->O1.inline_process_1st_denorm(o, c), c));
-            s[n] = this->ioStage.process_output(o, c) * this->outputGain;
+            this->ioStage.process_output_block(v, n, c);
+            for (int i = 0; i < n; ++i) s[i] = v[i] * this->outputGain;
         }
     }
 }

@@ -11,20 +11,27 @@ pre_ostrelLumen<T, k>::pre_ostrelLumen(qwxcGenericNative<T, k>* owner) : Family(
 }
 
 // The preamplifier never feeds back into V3A: its feedback sample stays 0, so
-// V3A takes the tone stack's output as it is.
+// V3A takes the tone stack's output as it is. No stage hangs on a supply, so each
+// part runs over a chunk before the next.
 template <typename T, int k>
 void pre_ostrelLumen<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (count <= 0 || channelCount <= 0) return;
     if (channelCount > 2) channelCount = 2;
+    constexpr int kChunk = 64;
+    T y[kChunk];
     for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            T x = qwxFlush(T(this->io.process_input(s[n], c) * T(0.91f)));
-            x = this->stageV1A.process_triode(x, T(1), c);
-            T y = this->template channelsToV1B<false>(x, c, channelCount, T(1), T(1), T(1));
-            y = this->tonestack.inline_process(y, c);
-            y = this->stageV3A.process_triode(y, T(1), c);
-            s[n] = this->io.process_output(y, c) * this->outputGain;
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            this->io.process_input_block(s, n, c);
+            for (int i = 0; i < n; ++i) y[i] = this->stageV1A.process_triode(qwxFlush(T(s[i] * T(0.91f))), T(1), c);
+            for (int i = 0; i < n; ++i) y[i] = this->template channelsToMix<false>(y[i], c, channelCount, T(1), T(1));
+            for (int i = 0; i < n; ++i) y[i] = this->stageV1BStep(y[i], T(1), c);
+            for (int i = 0; i < n; ++i) y[i] = this->tonestack.inline_process(y[i], c);
+            for (int i = 0; i < n; ++i) y[i] = this->stageV3A.process_triode(y[i], T(1), c);
+            this->io.process_output_block(y, n, c);
+            for (int i = 0; i < n; ++i) s[i] = y[i] * this->outputGain;
         }
     }
 }

@@ -12,6 +12,9 @@
 #include <string>
 #include <utility>
 
+#include "Vorlance/amp/EmberonFamily.h"
+#include "Vorlance/amp/LumenFamily.h"
+#include "qwxFolders/qwxFolders.h"
 #include "tests/Vorlance/ModuleHarness.h"
 
 namespace {
@@ -22,7 +25,7 @@ uint64_t fnv(uint64_t h, const void* data, size_t n) {
     return h;
 }
 
-// Parameter messages sent before the preparation: id and value (buttons as pressed).
+// Parameter messages sent before the preparation: id and value (a button is on when not 0).
 using Settings = std::vector<std::pair<int, float>>;
 
 template <typename T, int k>
@@ -33,7 +36,7 @@ uint64_t fingerprint(const std::string& id, const std::vector<double>& in, const
             vlxmod::Owner<T, k> owner(48000.0f);
             auto m = vlxmod::create(owner, id);
             if (!m) return 0;
-            for (const auto& s : settings) m->OnParamToCore(s.first, s.second, int(s.second), true);
+            for (const auto& s : settings) m->OnParamToCore(s.first, s.second, int(s.second), s.second != 0.0f);
             m->prepare();
             const std::vector<double> out = vlxmod::render(*m, in, block, channels);
             h = fnv(h, out.data(), out.size() * sizeof(double));
@@ -77,6 +80,30 @@ const std::vector<Variant>& variants() {
         {"amp_ostrelDrovanplus", "amp_ostrelDrovanplus/rhythm", {{VLX_PARAM_TYPE_A, 1}}},
         {"amp_ostrelDrovanplus", "amp_ostrelDrovanplus/crunch", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_C, 1}}},
         {"amp_ostrelDrovanplus", "amp_ostrelDrovanplus/bright", {{VLX_PARAM_TYPE_A, 1}, {VLX_PARAM_TYPE_B, 1}}},
+        {"amp_ostrelLumen", "amp_ostrelLumen/lead", {{VLX_PARAM_CLEAN, 0}, {VLX_PARAM_GAIN_2, 8}}},
+        {"amp_ostrelLumen", "amp_ostrelLumen/lead-spring", {{VLX_PARAM_CLEAN, 0}, {VLX_PARAM_REVERB_AMOUNT, 60}}},
+        {"amp_ostrelLumen",
+         "amp_ostrelLumen/spring-boost",
+         {{VLX_PARAM_REVERB_AMOUNT, 100}, {VLX_PARAM_LUMEN_BOOST, 1}}},
+        {"pre_ostrelLumen", "pre_ostrelLumen/lead", {{VLX_PARAM_CLEAN, 0}, {VLX_PARAM_GAIN_2, 8}}},
+        {"pre_ostrelLumen", "pre_ostrelLumen/lead-spring", {{VLX_PARAM_CLEAN, 0}, {VLX_PARAM_REVERB_AMOUNT, 60}}},
+        {"pre_ostrelLumen",
+         "pre_ostrelLumen/spring-boost",
+         {{VLX_PARAM_REVERB_AMOUNT, 100}, {VLX_PARAM_LUMEN_BOOST, 1}}},
+        {"amp_ostrelEmberon", "amp_ostrelEmberon/lead", {{VLX_PARAM_CLEAN, 0}, {VLX_PARAM_GAIN_1, 8}}},
+        {"amp_ostrelEmberon",
+         "amp_ostrelEmberon/lead-boosts",
+         {{VLX_PARAM_CLEAN, 0}, {VLX_PARAM_EMBERON_GAIN_BOOST, 1}, {VLX_PARAM_EMBERON_VOLUME_BOOST, 1}}},
+        {"amp_ostrelEmberon",
+         "amp_ostrelEmberon/dark-spring",
+         {{VLX_PARAM_EMBERON_BRIGHT, 0}, {VLX_PARAM_REVERB_AMOUNT, 100}}},
+        {"pre_ostrelEmberon", "pre_ostrelEmberon/lead", {{VLX_PARAM_CLEAN, 0}, {VLX_PARAM_GAIN_1, 8}}},
+        {"pre_ostrelEmberon",
+         "pre_ostrelEmberon/lead-boosts",
+         {{VLX_PARAM_CLEAN, 0}, {VLX_PARAM_EMBERON_GAIN_BOOST, 1}, {VLX_PARAM_EMBERON_VOLUME_BOOST, 1}}},
+        {"pre_ostrelEmberon",
+         "pre_ostrelEmberon/dark-spring",
+         {{VLX_PARAM_EMBERON_BRIGHT, 0}, {VLX_PARAM_REVERB_AMOUNT, 100}}},
     };
     return list;
 }
@@ -93,6 +120,8 @@ int main(int argc, char** argv) {
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
     _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
     const char* only = argc > 1 ? argv[1] : nullptr;
+    // The springs' impulses come from the source tree's data, so the reverbs run.
+    g_sharedDirectory = VLX_SOURCE_DIR "/data";
     const std::vector<double> in = vlxmod::guitar(48000.0, 1.0);
     for (const MODULE_CORE_INFO& e : vlxmod::registry()) {
         const std::string id = e.moduleId;
