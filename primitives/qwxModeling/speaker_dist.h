@@ -304,10 +304,19 @@ private:
         const Lanes u = (Lanes)((BitLanes)x & ~sign) * curve.invStep;
         const BitLanes inside = u < T(LUT_BINS - 1);
         const BitLanes i = __builtin_convertvector((Lanes)((BitLanes)u & inside), BitLanes);
+        // Each lane's two neighbours in one load, then the lanes regrouped.
+        typedef T Two __attribute__((vector_size(2 * sizeof(T))));
+        Two q[kLanes];
+        for (int l = 0; l < kLanes; ++l) std::memcpy(&q[l], curve.p + i[l], sizeof(Two));
         Lanes a, b;
-        for (int l = 0; l < kLanes; ++l) {
-            a[l] = curve.p[i[l]];
-            b[l] = curve.p[i[l] + 1];
+        if constexpr (kLanes == 4) {
+            const Lanes q01 = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3);
+            const Lanes q23 = __builtin_shufflevector(q[2], q[3], 0, 1, 2, 3);
+            a = __builtin_shufflevector(q01, q23, 0, 2, 4, 6);
+            b = __builtin_shufflevector(q01, q23, 1, 3, 5, 7);
+        } else {
+            a = __builtin_shufflevector(q[0], q[1], 0, 2);
+            b = __builtin_shufflevector(q[0], q[1], 1, 3);
         }
         const Lanes within = a + (u - __builtin_convertvector(i, Lanes)) * (b - a);
         const Lanes beyond = curve.p[LUT_BINS - 1] + (u - T(LUT_BINS - 1)) * curve.upperSlope;
