@@ -219,8 +219,9 @@ public:
         auto length = [&](int j) { return j < 0 || j >= pieces ? 0 : std::min(int(kPiece), count - j * kPiece); };
         for (int j = 0; j < pieces + 2; ++j) {
             const int n0 = length(j), n1 = length(j - 1), n2 = length(j - 2);
-            const T* in = s + j * kPiece;
-            T* out = s + (j - 2) * kPiece;
+            // Pointers only to pieces that exist.
+            const T* in = n0 ? s + j * kPiece : s;
+            T* out = n2 ? s + (j - 2) * kPiece : s;
             int i = 0;
             if (n0 && n1 && n2) {
                 const int n = std::min(n0, std::min(n1, n2));
