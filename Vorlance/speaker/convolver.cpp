@@ -5,6 +5,7 @@
 #include "Vorlance/speaker/ImpulsePanels.h"
 #include "qwxConvolver/qwxcImpulseFile.h"
 #include "qwxFolders/qwxFolders.h"
+#include "qwxStorage/qwxTargetClones.h"
 #include "qwxmmFileHandling/qwxFile.h"
 
 namespace {
@@ -225,19 +226,61 @@ void convolver<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int
     }
 }
 
+namespace {
+
+// The steps around the break-up stage, with their states, handed to it by value.
+template <typename T, int k>
+struct OutputSection {
+    typename qwxcGenfilter<T, k>::Section o;
+    T operator()(T x) { return qwxFlush(o(x)); }
+};
+template <typename T>
+struct Flushed {
+    T operator()(T x) const { return qwxFlush(x); }
+};
+template <typename T, int k>
+struct Shelves {
+    typename qwxcGenfilter<T, k>::FirstSection bass, treble;
+    T operator()(T x) { return treble(bass(x)); }
+};
+
+// The break-up stage with its steps over a block, built for AVX2 as well (no
+// fused multiply-adds, so the same bits) and picked at load time.
+template <typename T, int k, class Before>
+__attribute__((always_inline)) inline void shape(speaker_dist<T, k>& dist, T* s, int count, int c, Before& before,
+                                                 Shelves<T, k>& shelves) {
+    dist.processBlock(s, count, c, before, shelves);
+}
+VLX_CLONES void shape(speaker_dist<float, 0>& d, float* s, int n, int c, OutputSection<float, 0>& b,
+                      Shelves<float, 0>& a) {
+    shape<float, 0>(d, s, n, c, b, a);
+}
+VLX_CLONES void shape(speaker_dist<float, 0>& d, float* s, int n, int c, Flushed<float>& b, Shelves<float, 0>& a) {
+    shape<float, 0>(d, s, n, c, b, a);
+}
+VLX_CLONES void shape(speaker_dist<double, 1>& d, double* s, int n, int c, OutputSection<double, 1>& b,
+                      Shelves<double, 1>& a) {
+    shape<double, 1>(d, s, n, c, b, a);
+}
+VLX_CLONES void shape(speaker_dist<double, 1>& d, double* s, int n, int c, Flushed<double>& b, Shelves<double, 1>& a) {
+    shape<double, 1>(d, s, n, c, b, a);
+}
+
+}  // namespace
+
 template <typename T, int k>
 void convolver<T, k>::shapeBlock(T* s, int count, int c, qwxcGenfilter<T, k>* output) {
-    auto shelves = [&](T x) {
-        x = bassShelf.inline_process_1st_denorm(x, c);
-        return trebleShelf.inline_process_1st_denorm(x, c);
-    };
+    Shelves<T, k> shelves{bassShelf.firstSection(c), trebleShelf.firstSection(c)};
     if (output) {
-        typename qwxcGenfilter<T, k>::Section o = output->section(c);
-        dist.processBlock(s, count, c, [&](T x) { return qwxFlush(o(x)); }, shelves);
-        output->put(o, c);
+        OutputSection<T, k> before{output->section(c)};
+        shape(dist, s, count, c, before, shelves);
+        output->put(before.o, c);
     } else {
-        dist.processBlock(s, count, c, [](T x) { return qwxFlush(x); }, shelves);
+        Flushed<T> before;
+        shape(dist, s, count, c, before, shelves);
     }
+    bassShelf.put(shelves.bass, c);
+    trebleShelf.put(shelves.treble, c);
 }
 
 template <typename T, int k>

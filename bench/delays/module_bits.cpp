@@ -1,4 +1,4 @@
-// Prints a digest of the output bits of the effect, pedal and dynamics modules
+// Prints a digest of the output bits of the effect, pedal, dynamics and cabinet modules
 // (both engines, one and two channels, defaults and knobs moved, uneven blocks,
 // a loud signal with silence and tiny tails), one line per case, so that a speed
 // change can be checked bit for bit against the build before it: run both and
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "qwxFolders/qwxFolders.h"
 #include "tests/Vorlance/ModuleHarness.h"
 
 namespace {
@@ -16,13 +17,25 @@ namespace {
 const char* const kModules[] = {
     "delay",  "delay2",        "reverb_2",        "fx_02",        "fx_volume", "flanger",
     "chorus", "vibrato",       "fx_tremolo",      "stereo_delay", "reverb_3",  "fx_01",
-    "fx_03",  "treblebooster", "compressor_tube", "compressor2",  "limiter",   "compressor_simple"};
+    "fx_03",  "treblebooster", "compressor_tube", "compressor2",  "limiter",   "compressor_simple",
+    "convolver", "speaker_01"};
+
+// The cabinets read their impulse and speaker-model files from the source tree's
+// data/ folder; the other modules keep the folders they had.
+bool isCabinet(const std::string& id) { return id == "convolver" || id == "speaker_01"; }
 
 // Knob settings tried after the defaults: id, value (ids a module does not own are refused).
 const struct {
     int id;
     float value;
-} kKnobs[] = {{140, 12.0f}, {141, 35.0f}, {142, 7.0f}, {143, 3.0f}, {144, 8.5f}, {145, 2.0f}, {146, 6.0f}};
+} kKnobs[] = {{140, 12.0f}, {141, 35.0f}, {142, 7.0f}, {143, 3.0f}, {144, 8.5f}, {145, 2.0f}, {146, 6.0f},
+               // the cabinets: half rate, high resolution, bass, treble, both stresses hard
+               {117, 1.0f}, {119, 1.0f}, {150, 6.0f}, {152, -5.0f}, {173, 9.0f}, {174, 10.0f}};
+const int kCabinetKnobs = 7;  // the first of the cabinets' knobs
+
+// The cabinets' break-up stage runs past both ends of its tables only on a signal
+// this much louder, with both stresses hard.
+const double kLoud = 40.0;
 
 const int kSplits[] = {256, 1, 13, 64, 255, 2, 7, 100, 31};
 
@@ -45,16 +58,33 @@ std::vector<double> signal(double rate) {
 }
 
 template <typename T, int k>
-uint64_t run(const char* id, int channels, int knob, bool& owned) {
+uint64_t run(const char* id, int channels, int knob, bool& owned, double gain = 1.0) {
     vlxmod::Owner<T, k> owner(48000);
     std::unique_ptr<qwxcModuleCore<T, k>> m = vlxmod::create(owner, id);
     owned = false;
     if (!m) return 0;
     m->setCurrentProcessingChannels(channels);
     m->prepare();
-    owned = knob < 0 || m->paramToCore(kKnobs[knob].id, kKnobs[knob].value) != 0;
+    if (knob < 0) {
+        owned = true;
+    } else if (isCabinet(id)) {
+        // The cabinets answer 0 to every id they apply; their switches take a bool.
+        const int knobId = kKnobs[knob].id;
+        if (knobId == 117 || knobId == 119)
+            m->paramToCore(knobId, true);
+        else
+            m->paramToCore(knobId, kKnobs[knob].value);
+        owned = true;
+    } else {
+        owned = m->paramToCore(kKnobs[knob].id, kKnobs[knob].value) != 0;
+    }
     if (!owned) return 0;
-    const std::vector<double> x = signal(owner.rate());
+    if (gain != 1.0) {
+        m->paramToCore(173, 9.0f);
+        m->paramToCore(174, 10.0f);
+    }
+    std::vector<double> x = signal(owner.rate());
+    for (double& v : x) v *= gain;
     const int most = 1024;
     qwxSafeStorage<T> buffers[2];
     buffers[0].enlarge(most);
@@ -74,14 +104,24 @@ uint64_t run(const char* id, int channels, int knob, bool& owned) {
 
 template <typename T, int k>
 void report(const char* id) {
-    for (int channels = 1; channels <= 2; ++channels)
-        for (int knob = -1; knob < int(sizeof kKnobs / sizeof kKnobs[0]); ++knob) {
+    const bool cabinet = isCabinet(id);
+    const int knobs = cabinet ? int(sizeof kKnobs / sizeof kKnobs[0]) : kCabinetKnobs;
+    for (int channels = 1; channels <= 2; ++channels) {
+        for (int knob = -1; knob < knobs; ++knob) {
+            if (cabinet && knob >= 0 && knob < kCabinetKnobs) continue;
             bool owned = false;
             const uint64_t h = run<T, k>(id, channels, knob, owned);
             if (!owned) continue;
             std::printf("%-18s %s ch%d knob%-4d %016llx\n", id, k ? "double" : "float ", channels,
                         knob < 0 ? 0 : kKnobs[knob].id, static_cast<unsigned long long>(h));
         }
+        if (cabinet) {
+            bool owned = false;
+            const uint64_t h = run<T, k>(id, channels, -1, owned, kLoud);
+            std::printf("%-18s %s ch%d loud     %016llx\n", id, k ? "double" : "float ", channels,
+                        static_cast<unsigned long long>(h));
+        }
+    }
 }
 
 }  // namespace
@@ -96,8 +136,12 @@ int main(int argc, char** argv) {
             std::printf("%-18s not registered\n", id.c_str());
             continue;
         }
+        const wxString shared = g_sharedDirectory, resources = g_resourceDirectory;
+        if (isCabinet(id)) g_sharedDirectory = g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data");
         report<float, 0>(id.c_str());
         report<double, 1>(id.c_str());
+        g_sharedDirectory = shared;
+        g_resourceDirectory = resources;
     }
     return 0;
 }

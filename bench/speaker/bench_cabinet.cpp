@@ -19,7 +19,7 @@ namespace {
 template <typename T, int k>
 void BM_AmpCabinet(benchmark::State& state) {
     const int block = int(state.range(0));
-    vlxmod::Owner<T, k> owner(float(vlxbench::kRate));
+    vlxmod::Owner<T, k> owner{float(vlxbench::kRate)};
     for (const char* id : {"amp_01", "convolver"}) {
         std::unique_ptr<qwxcModuleCore<T, k>> m = vlxmod::create(owner, id);
         if (!m) {

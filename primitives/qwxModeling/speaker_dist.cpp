@@ -41,5 +41,11 @@ void speaker_dist<T, k>::setupB(T rate, SPEAKER_DIST_SET* set) {
     setupFilters(rate);
 }
 
+template <typename T, int k>
+void speaker_dist<T, k>::processBlock(T* s, int count, int c) {
+    auto same = [](T x) { return x; };
+    processBlock(s, count, c, same, same);
+}
+
 template class speaker_dist<float, 0>;
 template class speaker_dist<double, 1>;

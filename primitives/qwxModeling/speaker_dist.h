@@ -4,7 +4,9 @@
 // twice its rate inside and gives one sample per input sample.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -167,39 +169,95 @@ public:
     }
 
     // count samples of channel c in place; the same output as process() on each.
-    void processBlock(T* s, int count, int c) {
-        processBlock(s, count, c, [](T x) { return x; }, [](T y) { return y; });
-    }
+    void processBlock(T* s, int count, int c);
 
     // The same with the owner's steps around the stage: s[i] = after(stage(before(s[i]))).
-    // The five parts of the stage work on five successive samples in one pass,
-    // the last part on the oldest, so that their recursions and lookups, which do
-    // not wait on each other, overlap; each sample still passes the parts in turn.
+    // The block goes in pieces through three runs of recursions: before, the mean
+    // and the up filter; the integrators and high-passes; the down filter, the
+    // mean and after. One loop takes a step of each on three successive pieces, so
+    // that their recursions, which do not wait on each other, overlap; between them
+    // the curves and the derivatives, which do not recurse, go over a whole piece
+    // in vector lanes, with the down filter's sums of its inputs. Each sample still
+    // passes the parts in turn and rounds as process() does. before and after are
+    // copied in for the block and back (when they can be), so that their states stay
+    // in registers too.
     template <class Before, class After>
-    void processBlock(T* s, int count, int c, Before before, After after) {
+    __attribute__((always_inline)) inline void processBlock(T* s, int count, int c, Before& beforeState,
+                                                            After& afterState) {
         if (count <= 0) return;
+        Before before = beforeState;
+        After after = afterState;
         Run r = run(c);
-        typename Run::Pair u{}, y{}, v{}, e{};
-        // The first and last four passes, where some parts have no sample yet or
-        // any more.
-        auto edge = [&](int i) {
-            if (i >= 4) s[i - 4] = after(r.wayDown(e));
-            if (i >= 3 && i - 3 < count) e = r.bendB(v);
-            if (i >= 2 && i - 2 < count) v = r.integrate(y);
-            if (i >= 1 && i - 1 < count) y = r.bendA(u);
-            if (i < count) u = r.wayUp(before(s[i]));
+        Pieces w;
+        w.up[0] = r.lastA;
+        w.curved[0] = r.lastB;
+        w.sums[0] = r.down.x2;
+        w.sums[1] = r.down.x1;
+        // The first run: before, the mean with the last input, the up filter.
+        auto first = [&](const T* in, int i) __attribute__((always_inline)) {
+            const T x = before(in[i]);
+            const Pair u = r.wayUp(x);
+            w.up[1 + 2 * i] = u.first;
+            w.up[2 + 2 * i] = u.second;
         };
-        int i = 0;
-        for (; i < 4; ++i) edge(i);
-        for (; i < count; ++i) {
-            s[i - 4] = after(r.wayDown(e));
-            e = r.bendB(v);
-            v = r.integrate(y);
-            y = r.bendA(u);
-            u = r.wayUp(before(s[i]));
+        auto second = [&](int i) __attribute__((always_inline)) {
+            w.integrated[2 * i] = r.integrate(w.bent[2 * i]);
+            w.integrated[2 * i + 1] = r.integrate(w.bent[2 * i + 1]);
+        };
+        T a1 = r.down.a1, a2 = r.down.a2, y1 = r.down.y1, y2 = r.down.y2;
+        auto third = [&](T* out, int i) __attribute__((always_inline)) {
+            const T f1 = qwxFlush((w.fed[2 * i] - a1 * y1) - a2 * y2);
+            const T f2 = qwxFlush((w.fed[2 * i + 1] - a1 * f1) - a2 * y1);
+            y2 = f1;
+            y1 = f2;
+            out[i] = after((f1 + f2) * T(0.5));
+        };
+        // Copies for the passes, so that r stays in registers.
+        const typename Run::Curve curveA = r.curveA, curveB = r.curveB;
+        const T rateUpA = r.rateUpA, rateUpB = r.rateUpB, b0 = r.down.b0, b1 = r.down.b1, b2 = r.down.b2;
+        const int pieces = (count + kPiece - 1) / kPiece;
+        auto length = [&](int j) { return j < 0 || j >= pieces ? 0 : std::min(int(kPiece), count - j * kPiece); };
+        for (int j = 0; j < pieces + 2; ++j) {
+            const int n0 = length(j), n1 = length(j - 1), n2 = length(j - 2);
+            // Pointers only to pieces that exist.
+            const T* in = n0 ? s + j * kPiece : s;
+            T* out = n2 ? s + (j - 2) * kPiece : s;
+            int i = 0;
+            if (n0 && n1 && n2) {
+                const int n = std::min(n0, std::min(n1, n2));
+                for (; i < n; ++i) {
+                    third(out, i);
+                    second(i);
+                    first(in, i);
+                }
+            } else if (n0 && n1) {
+                const int n = std::min(n0, n1);
+                for (; i < n; ++i) {
+                    second(i);
+                    first(in, i);
+                }
+            } else if (n1 && n2) {
+                const int n = std::min(n1, n2);
+                for (; i < n; ++i) {
+                    third(out, i);
+                    second(i);
+                }
+            }
+            for (int m = i; m < n2; ++m) third(out, m);
+            for (int m = i; m < n1; ++m) second(m);
+            for (int m = i; m < n0; ++m) first(in, m);
+            if (n1) bendB(curveB, rateUpB, b0, b1, b2, w, 2 * n1);
+            if (n0) bendA(curveA, rateUpA, w, 2 * n0);
         }
-        for (; i < count + 4; ++i) edge(i);
+        r.lastA = w.up[0];
+        r.lastB = w.curved[0];
+        r.down.x2 = w.sums[0];
+        r.down.x1 = w.sums[1];
+        r.down.y1 = y1;
+        r.down.y2 = y2;
         put(r, c);
+        if constexpr (std::is_copy_assignable<Before>::value) beforeState = before;
+        if constexpr (std::is_copy_assignable<After>::value) afterState = after;
     }
 
     qwxcAutoLut<LUT_BINS, 1, T, k> lutA;
@@ -215,6 +273,94 @@ public:
     qwxcGenfilter<T, k> downFilter;
 
 private:
+    typedef typename Run::Pair Pair;
+    enum { kPiece = 32 };
+
+    // A piece's samples between the runs. up and curved hold the last value of the
+    // piece before at 0, sums the down filter's last two inputs at 0 and 1.
+    struct Pieces {
+        T up[1 + 2 * kPiece];
+        T bent[2 * kPiece];
+        T integrated[2 * kPiece];
+        T curved[1 + 2 * kPiece];
+        T sums[2 + 2 * kPiece];
+        T fed[2 * kPiece];
+    };
+
+    typedef T Lanes __attribute__((vector_size(16)));
+    enum { kLanes = int(16 / sizeof(T)) };
+    typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
+    typedef Bits BitLanes __attribute__((vector_size(16)));
+
+    static inline Lanes load(const T* p) {
+        Lanes v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static inline void store(T* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+    // Scalars broadcast over the lanes in the vector operations below.
+    // Curve::operator() with the sign put back, lane by lane alike.
+    __attribute__((always_inline)) static inline Lanes bend(const typename Run::Curve& curve, Lanes x) {
+        const BitLanes sign = BitLanes{} | Bits(Bits(1) << (8 * sizeof(T) - 1));
+        const Lanes u = (Lanes)((BitLanes)x & ~sign) * curve.invStep;
+        const BitLanes inside = u < T(LUT_BINS - 1);
+        const BitLanes i = __builtin_convertvector((Lanes)((BitLanes)u & inside), BitLanes);
+        // Each lane's two neighbours in one load, then the lanes regrouped.
+        typedef T Two __attribute__((vector_size(2 * sizeof(T))));
+        Two q[kLanes];
+        for (int l = 0; l < kLanes; ++l) std::memcpy(&q[l], curve.p + i[l], sizeof(Two));
+        Lanes a, b;
+        if constexpr (kLanes == 4) {
+            const Lanes q01 = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3);
+            const Lanes q23 = __builtin_shufflevector(q[2], q[3], 0, 1, 2, 3);
+            a = __builtin_shufflevector(q01, q23, 0, 2, 4, 6);
+            b = __builtin_shufflevector(q01, q23, 1, 3, 5, 7);
+        } else {
+            a = __builtin_shufflevector(q[0], q[1], 0, 2);
+            b = __builtin_shufflevector(q[0], q[1], 1, 3);
+        }
+        const Lanes within = a + (u - __builtin_convertvector(i, Lanes)) * (b - a);
+        const Lanes beyond = curve.p[LUT_BINS - 1] + (u - T(LUT_BINS - 1)) * curve.upperSlope;
+        const BitLanes y = ((BitLanes)within & inside) | ((BitLanes)beyond & ~inside);
+        return (Lanes)((y & ~sign) | ((BitLanes)x & sign));
+    }
+
+    // Differentiate and bend by curve A the n sub-samples of a piece.
+    __attribute__((always_inline)) static inline void bendA(const typename Run::Curve curve, const T rate, Pieces& w, int n) {
+        int t = 0;
+        for (; t + kLanes <= n; t += kLanes)
+            store(w.bent + t, bend(curve, (load(w.up + 1 + t) - load(w.up + t)) * rate));
+        for (; t < n; ++t) {
+            const T d = (w.up[1 + t] - w.up[t]) * rate;
+            w.bent[t] = std::copysign(curve(std::fabs(d)), d);
+        }
+        w.up[0] = w.up[n];
+    }
+
+    // Bend by curve B and differentiate the n sub-samples of a piece, then the down
+    // filter's sums of its inputs, as its section adds them.
+    __attribute__((always_inline)) static inline void bendB(const typename Run::Curve curve, const T rate, const T b0,
+                                                            const T b1, const T b2, Pieces& w, int n) {
+        int t = 0;
+        for (; t + kLanes <= n; t += kLanes) store(w.curved + 1 + t, bend(curve, load(w.integrated + t)));
+        for (; t < n; ++t) {
+            const T v = w.integrated[t];
+            w.curved[1 + t] = std::copysign(curve(std::fabs(v)), v);
+        }
+        t = 0;
+        for (; t + kLanes <= n; t += kLanes)
+            store(w.sums + 2 + t, (load(w.curved + 1 + t) - load(w.curved + t)) * rate);
+        for (; t < n; ++t) w.sums[2 + t] = (w.curved[1 + t] - w.curved[t]) * rate;
+        t = 0;
+        for (; t + kLanes <= n; t += kLanes)
+            store(w.fed + t, (b0 * load(w.sums + 2 + t) + b1 * load(w.sums + 1 + t)) +
+                                 b2 * load(w.sums + t));
+        for (; t < n; ++t) w.fed[t] = (b0 * w.sums[2 + t] + b1 * w.sums[1 + t]) + b2 * w.sums[t];
+        w.curved[0] = w.curved[n];
+        w.sums[0] = w.sums[n];
+        w.sums[1] = w.sums[n + 1];
+    }
+
     static typename Run::Curve curve(const qwxcAutoLut<LUT_BINS, 1, T, k>& lut) {
         return {lut.rowPointers[0], lut.invStep, lut.upperSlope};
     }
