@@ -309,7 +309,8 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
         Tone tone1(a.toneStack), tone2(b.toneStack);
         enum { PIECE = Stage::Line::PIECE };
         float y1[PIECE];
-        typename Stage::Line::Plan plan2;
+        typename Stage::Line::Plan plan1, plan2;
+        const float fb1 = float(a.feedbackCoef);
         const float w1 = float(a.wetShare), w2 = float(b.wetShare), fb2 = float(b.feedbackCoef);
         const int count1 = tone1.count, count2 = tone2.count;
         auto low = lowPass.section(c);
@@ -318,9 +319,9 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
             const int m = n - at < PIECE ? n - at : PIECE;
             T* s = x + at;
             typename Stage::Line l1 = a.line(), l2 = b.line();
-            l1.run(s, y1, m);
+            Stage::Line::planPair(l1, plan1, l2, plan2, m);
+            for (int i = 0; i < m; ++i) y1[i] = l1.readWrite(plan1, i, float(s[i]), fb1);
             a.put(l1);
-            l2.plan(m, plan2);
             b.put(l2);
             // Group g's first tone stack, group g-1's second line and tone stack and
             // group g-2's low pass in one turn: three chains that do not wait on each other.
