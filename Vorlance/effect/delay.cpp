@@ -1,14 +1,88 @@
 #include "Vorlance/effect/delay.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <wx/time.h>
 
 #include "Vorlance/effect/DelayPanels.h"
 #include "Vorlance/effect/vlxReverbSteps.h"
 #include "effects/qwxcFilterLanes.h"
 #include "qwxEditor/qwxModulePanel.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 namespace {
+
+// 32 bytes: one AVX register, two SSE registers.
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+typedef qwxcFilterLanes<float> FloatLanes;
+
+// Two groups of filter lanes as one of eight: the same operations as
+// qwxcFilterLanes lane by lane.
+struct Lanes8 {
+    F8 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+    __attribute__((always_inline)) inline void step(const F8& x, F8& out) {
+        const F8 hi = F8() + qwxFlushLimit<float>::value, lo = F8() - qwxFlushLimit<float>::value;
+        const F8 v = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        const I8 tiny = (v < hi) & (v > lo);
+        const F8 y = (F8)(~tiny & (I8)v);
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        out = y;
+    }
+};
+
+__attribute__((always_inline)) inline void join8(const FloatLanes::V& a, const FloatLanes::V& b, F8& out) {
+    std::memcpy(&out, &a, sizeof a);
+    std::memcpy(reinterpret_cast<char*>(&out) + sizeof a, &b, sizeof b);
+}
+__attribute__((always_inline)) inline void split8(const F8& v, FloatLanes::V& a, FloatLanes::V& b) {
+    std::memcpy(&a, &v, sizeof a);
+    std::memcpy(&b, reinterpret_cast<const char*>(&v) + sizeof a, sizeof b);
+}
+__attribute__((always_inline)) inline void joinLanes(const FloatLanes* g, Lanes8& out) {
+    join8(g[0].b0, g[1].b0, out.b0);
+    join8(g[0].b1, g[1].b1, out.b1);
+    join8(g[0].b2, g[1].b2, out.b2);
+    join8(g[0].a1, g[1].a1, out.a1);
+    join8(g[0].a2, g[1].a2, out.a2);
+    join8(g[0].x1, g[1].x1, out.x1);
+    join8(g[0].x2, g[1].x2, out.x2);
+    join8(g[0].y1, g[1].y1, out.y1);
+    join8(g[0].y2, g[1].y2, out.y2);
+}
+__attribute__((always_inline)) inline void splitLanes(const Lanes8& v, FloatLanes* g) {
+    split8(v.x1, g[0].x1, g[1].x1);
+    split8(v.x2, g[0].x2, g[1].x2);
+    split8(v.y1, g[0].y1, g[1].y1);
+    split8(v.y2, g[0].y2, g[1].y2);
+}
+
+// Five taps' two filters over m samples, two groups of four lanes as one of eight
+// (tap i in lane i), the taps summed in their order from the direct one: as the
+// four-lane loop in processSamples does, lane by lane.
+VLX_CLONES void tapFilters5(FloatLanes* low, FloatLanes* high, const FloatLanes::V* gain, const float* const* tap,
+                            int m, float* sum) {
+    Lanes8 l, h;
+    joinLanes(low, l);
+    joinLanes(high, h);
+    F8 g;
+    join8(gain[0], gain[1], g);
+    for (int j = 0; j < m; ++j) {
+        const F8 t = {tap[0][j], tap[1][j], tap[2][j], tap[3][j], tap[4][j], 0.0f, 0.0f, 0.0f};
+        F8 a, y;
+        l.step(t * g, a);
+        h.step(a, y);
+        float s = 0.0f + y[0];
+        for (int i = 1; i < 5; ++i) s += y[i];
+        sum[j] = s;
+    }
+    splitLanes(l, low);
+    splitLanes(h, high);
+}
 
 int64_t localMillis() { return wxGetLocalTimeMillis().GetValue(); }
 
@@ -212,16 +286,21 @@ void delay_taps<T, k, Taps>::processSamples(qwxSafeStorage<T>* channels, int cou
                 low[q].loadAll(lows + q * W, lanesHere, c);
                 high[q].loadAll(highs + q * W, lanesHere, c);
             }
-            for (int j = 0; j < m; ++j) {
-                typename Lanes::V h[kGroups];
-                for (int q = 0; q < kGroups; ++q) {
-                    typename Lanes::V t = {};
-                    for (int i = 0; i < W && q * W + i <= Taps; ++i) t[i] = tap[q * W + i][j];
-                    h[q] = high[q](low[q](t * gain[q]));
+            if constexpr (std::is_same<T, float>::value && Taps == 4) {
+                const float* const rows[5] = {tap[0], tap[1], tap[2], tap[3], tap[4]};
+                tapFilters5(low, high, gain, rows, m, sum);
+            } else {
+                for (int j = 0; j < m; ++j) {
+                    typename Lanes::V h[kGroups];
+                    for (int q = 0; q < kGroups; ++q) {
+                        typename Lanes::V t = {};
+                        for (int i = 0; i < W && q * W + i <= Taps; ++i) t[i] = tap[q * W + i][j];
+                        h[q] = high[q](low[q](t * gain[q]));
+                    }
+                    T a = T(0) + h[0][0];
+                    for (int i = 1; i <= Taps; ++i) a += h[i / W][i % W];
+                    sum[j] = a;
                 }
-                T a = T(0) + h[0][0];
-                for (int i = 1; i <= Taps; ++i) a += h[i / W][i % W];
-                sum[j] = a;
             }
             for (int i = 0; i <= tapCount; ++i) {
                 low[i / W].put(i % W, lowPass[i], c);

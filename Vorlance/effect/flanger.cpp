@@ -1,10 +1,161 @@
 #include "Vorlance/effect/flanger.h"
 
+#include <cstring>
 #include <new>
 #include <type_traits>
 
 #include "Vorlance/effect/ModulationPanels.h"
 #include "qwxStorage/qwxMath.h"
+#include "qwxStorage/qwxTargetClones.h"
+
+namespace {
+
+typedef qwxcChorus<float, 0> FloatStage;
+typedef FloatStage::ToneLanes FloatTone;
+
+// 32 bytes: one AVX register, two SSE registers.
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+
+// One piece's groups of four samples (see runPipelined), its two tone stacks side
+// by side: lanes 0-3 the first stage's, lanes 4-7 the second's.
+struct PieceGroups {
+    FloatTone* tone1;
+    FloatTone* tone2;
+    const FloatStage::Line* line2;
+    const FloatStage::Line::Plan* plan2;
+    float* s;
+    const float* y1;
+    qwxcGenfilter<float, 0>::Section* lowPass;
+    int groups;
+    float w1, w2, fb2, gain;
+};
+
+__attribute__((always_inline)) inline void join8(const FloatTone::V& a, const FloatTone::V& b, F8& out) {
+    std::memcpy(&out, &a, sizeof a);
+    std::memcpy(reinterpret_cast<char*>(&out) + sizeof a, &b, sizeof b);
+}
+__attribute__((always_inline)) inline void split8(const F8& v, FloatTone::V& a, FloatTone::V& b) {
+    std::memcpy(&a, &v, sizeof a);
+    std::memcpy(&b, reinterpret_cast<const char*>(&v) + sizeof a, sizeof b);
+}
+
+// A tone-lane stage on eight lanes: the same operations as ToneLanes::Stage.
+struct Stage8 {
+    F8 b0, b1, pole, x1, y1;
+    I8 on;
+    __attribute__((always_inline)) inline void step(const F8& x, F8& out) {
+        const I8 magnitudeMask = I8() + int32_t(0x7fffffff);
+        F8 y = b0 * x + b1 * x1 + pole * y1;
+        const I8 tiny = (F8)((I8)y & magnitudeMask) < (F8() + qwxFlushLimit<float>::value);
+        y = (F8)(~tiny & (I8)y);
+        x1 = x;
+        y1 = y;
+        out = (F8)((on & (I8)y) | (~on & (I8)x));
+    }
+};
+
+// Four samples' eight lanes summed sample by sample in pair order from zero, each
+// half with its own count, as ToneLanes::sumLanes does on four.
+__attribute__((always_inline)) inline void sum8(const F8* v, int count1, int count2, F8& out) {
+    const F8 lo01 = __builtin_shufflevector(v[0], v[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 lo23 = __builtin_shufflevector(v[2], v[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const F8 hi01 = __builtin_shufflevector(v[0], v[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const F8 hi23 = __builtin_shufflevector(v[2], v[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    F8 c[4];
+    c[0] = __builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13);
+    c[1] = __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15);
+    c[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
+    c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
+    const int both = count1 < count2 ? count1 : count2, most = count1 < count2 ? count2 : count1;
+    F8 s = F8();
+    for (int j = 0; j < both && j < 4; ++j) s = s + c[j];
+    // Past one half's count that half adds +0, which leaves a sum that started
+    // from +0 unchanged (it is never -0).
+    const I8 counts = {count1, count1, count1, count1, count2, count2, count2, count2};
+    for (int j = both; j < most && j < 4; ++j) s = s + (F8)((I8)c[j] & ((I8() + j) < counts));
+    out = s;
+}
+
+VLX_CLONES void runGroups(const PieceGroups& a) {
+    Stage8 st[2];
+    for (int j = 0; j < 2; ++j) {
+        const FloatTone::Stage& p = a.tone1->stage[j][0];
+        const FloatTone::Stage& q = a.tone2->stage[j][0];
+        join8(p.b0, q.b0, st[j].b0);
+        join8(p.b1, q.b1, st[j].b1);
+        join8(p.pole, q.pole, st[j].pole);
+        join8(p.x1, q.x1, st[j].x1);
+        join8(p.y1, q.y1, st[j].y1);
+        std::memcpy(&st[j].on, &p.on, sizeof p.on);
+        std::memcpy(reinterpret_cast<char*>(&st[j].on) + sizeof p.on, &q.on, sizeof q.on);
+    }
+    FloatStage::Line l2 = *a.line2;
+    const FloatStage::Line::Plan& plan2 = *a.plan2;
+    float* const s = a.s;
+    const float* const y1 = a.y1;
+    const int groups = a.groups, count1 = a.tone1->count, count2 = a.tone2->count;
+    const F8 keep = {1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1,
+                     1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2};
+    const F8 wet = {a.w1, a.w1, a.w1, a.w1, a.w2, a.w2, a.w2, a.w2};
+    const float fb2 = a.fb2, gain = a.gain;
+    qwxcGenfilter<float, 0>::Section low = *a.lowPass;
+    const I8 lower = {-1, -1, -1, -1, 0, 0, 0, 0};
+    for (int g = 0; g < groups + 2; ++g) {
+        // Group g's first tone stack in the low lanes, group g-1's second line and
+        // tone stack in the high ones; a half with no group keeps its state.
+        const bool first = g < groups, second = g >= 1 && g <= groups;
+        if (first || second) {
+            const int i1 = 4 * g, i2 = 4 * (g - 1);
+            F8 x1Kept[2], y1Kept[2];
+            for (int j = 0; j < 2; ++j) {
+                x1Kept[j] = st[j].x1;
+                y1Kept[j] = st[j].y1;
+            }
+            float s1[4] = {};
+            if (second) std::memcpy(s1, s + i2, sizeof s1);
+            F8 v[4];
+            for (int q = 0; q < 4; ++q) {
+                const float in1 = first ? 10.0f * y1[i1 + q] : 0.0f;
+                const float in2 = second ? 10.0f * l2.readWrite(plan2, i2 + q, s1[q], fb2) : 0.0f;
+                const F8 x = {in1, in1, in1, in1, in2, in2, in2, in2};
+                F8 t;
+                st[0].step(x, t);
+                st[1].step(t, v[q]);
+            }
+            if (!(first && second)) {
+                const I8 moved = first ? lower : ~lower;
+                for (int j = 0; j < 2; ++j) {
+                    st[j].x1 = (F8)((moved & (I8)st[j].x1) | (~moved & (I8)x1Kept[j]));
+                    st[j].y1 = (F8)((moved & (I8)st[j].y1) | (~moved & (I8)y1Kept[j]));
+                }
+            }
+            F8 sum;
+            sum8(v, count1, count2, sum);
+            // The halves joined in registers: a whole load of two half stores waits.
+            FloatTone::V dry1 = FloatTone::V(), dry2;
+            if (first) std::memcpy(&dry1, s + i1, sizeof dry1);
+            std::memcpy(&dry2, s1, sizeof dry2);
+            const F8 dry = __builtin_shufflevector(dry1, dry2, 0, 1, 2, 3, 4, 5, 6, 7);
+            const F8 mixed = dry * keep + sum * wet;
+            if (first) std::memcpy(s + i1, &mixed, 4 * sizeof(float));
+            if (second) std::memcpy(s + i2, reinterpret_cast<const float*>(&mixed) + 4, 4 * sizeof(float));
+        }
+        if (g >= 2) {
+            const int i = 4 * (g - 2);
+            for (int q = 0; q < 4; ++q) s[i + q] = low(s[i + q]) * gain;
+        }
+    }
+    for (int j = 0; j < 2; ++j) {
+        FloatTone::Stage& p = a.tone1->stage[j][0];
+        FloatTone::Stage& q = a.tone2->stage[j][0];
+        split8(st[j].x1, p.x1, q.x1);
+        split8(st[j].y1, p.y1, q.y1);
+    }
+    *a.lowPass = low;
+}
+
+}  // namespace
 
 // The second stage follows the first at these ratios.
 static const float kSpeed2 = 2.71f, kDepth2 = 0.67f, kDelay2 = 0.39f, kFeedback2 = -0.85f;
@@ -140,8 +291,9 @@ void flanger<T, k>::OnPrepare() {
 // Single precision, tone stacks in vector lanes: the first stage's line over a
 // piece, the second's read positions, then one pass in which the first tone stack,
 // the second line and tone stack and the low pass each run a group of four samples
-// behind the one before, so their chains overlap. Every value is worked out as the
-// stage-at-a-time form does and in its order, so the bits are the same.
+// behind the one before, so their chains overlap, the two tone stacks in the two
+// halves of one eight-lane vector. Every value is worked out as the stage-at-a-time
+// form does and in its order, so the bits are the same.
 template <typename T, int k>
 bool flanger<T, k>::runPipelined(T* x, int n, int c) {
     if constexpr (!std::is_same<T, float>::value) {
@@ -157,9 +309,9 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
         Tone tone1(a.toneStack), tone2(b.toneStack);
         enum { PIECE = Stage::Line::PIECE };
         float y1[PIECE];
-        typename Stage::Line::Plan plan2;
+        typename Stage::Line::Plan plan1, plan2;
+        const float fb1 = float(a.feedbackCoef);
         const float w1 = float(a.wetShare), w2 = float(b.wetShare), fb2 = float(b.feedbackCoef);
-        const V keep1 = L::splat(1.0f - w1), wet1 = L::splat(w1), keep2 = L::splat(1.0f - w2), wet2 = L::splat(w2);
         const int count1 = tone1.count, count2 = tone2.count;
         auto low = lowPass.section(c);
         const T gain = outputGain;
@@ -167,33 +319,16 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
             const int m = n - at < PIECE ? n - at : PIECE;
             T* s = x + at;
             typename Stage::Line l1 = a.line(), l2 = b.line();
-            l1.run(s, y1, m);
+            Stage::Line::planPair(l1, plan1, l2, plan2, m);
+            for (int i = 0; i < m; ++i) y1[i] = l1.readWrite(plan1, i, float(s[i]), fb1);
             a.put(l1);
-            l2.plan(m, plan2);
             b.put(l2);
             // Group g's first tone stack, group g-1's second line and tone stack and
             // group g-2's low pass in one turn: three chains that do not wait on each other.
             const int groups = m / 4;
-            for (int g = 0; g < groups + 2; ++g) {
-                if (g < groups) {
-                    const int i = 4 * g;
-                    V v[4];
-                    for (int q = 0; q < 4; ++q) v[q] = tone1.firstLanes(L::splat(T(10) * T(y1[i + q])));
-                    L::storeTo(s + i, L::loadFrom(s + i) * keep1 + Tone::sumLanes(v, count1) * wet1);
-                }
-                if (g >= 1 && g <= groups) {
-                    const int i = 4 * (g - 1);
-                    const V s1 = L::loadFrom(s + i);
-                    float y2[4];
-                    for (int q = 0; q < 4; ++q) y2[q] = l2.readWrite(plan2, i + q, s1[q], fb2);
-                    V v[4];
-                    for (int q = 0; q < 4; ++q) v[q] = tone2.firstLanes(L::splat(T(10) * T(y2[q])));
-                    L::storeTo(s + i, s1 * keep2 + Tone::sumLanes(v, count2) * wet2);
-                }
-                if (g >= 2) {
-                    const int i = 4 * (g - 2);
-                    for (int q = 0; q < 4; ++q) s[i + q] = low(s[i + q]) * gain;
-                }
+            if (groups > 0) {
+                const PieceGroups pg = {&tone1, &tone2, &l2, &plan2, s, y1, &low, groups, w1, w2, fb2, gain};
+                runGroups(pg);
             }
             for (int i = 4 * groups; i < m; ++i) {
                 V v[4] = {tone1.firstLanes(L::splat(T(10) * T(y1[i])))};

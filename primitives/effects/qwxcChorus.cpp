@@ -34,10 +34,22 @@ __attribute__((always_inline)) inline void planReads(const float* ps, const int3
         const F8 f = p - fl;
         const I8 ti = __builtin_convertvector(fl, I8) & (SIZE - 1);
         const I8 ti1 = (ti + 1) & (SIZE - 1);
+        // A slow oscillator keeps all eight lanes on one entry: two reads then do.
         F8 t0, t1;
-        for (int q = 0; q < 8; ++q) {
-            t0[q] = float(table[ti[q]]);
-            t1[q] = float(table[ti1[q]]);
+        uint64_t same[4];
+        const I8 onFirst = ti == (I8() + ti[0]);
+        std::memcpy(same, &onFirst, sizeof same);
+        if ((same[0] & same[1] & same[2] & same[3]) == ~uint64_t(0)) {
+            const float a = float(table[ti[0]]), b = float(table[ti1[0]]);
+            for (int q = 0; q < 8; ++q) {
+                t0[q] = a;
+                t1[q] = b;
+            }
+        } else {
+            for (int q = 0; q < 8; ++q) {
+                t0[q] = float(table[ti[q]]);
+                t1[q] = float(table[ti1[q]]);
+            }
         }
         const F8 modulation = t0 * (one - f) + t1 * f;
         const F8 w = __builtin_convertvector(wi, F8);

@@ -119,14 +119,46 @@ public:
         };
         void plan(int m, Plan& out) {
             alignas(32) float ps[PIECE + 7];
-            int32_t* wps = out.wps;
+            if (phaseInRange())
+                phases<false>(m, ps, out.wps);
+            else
+                phases<true>(m, ps, out.wps);
+            qwxChorusPlanReads(ps, out.wps, m, table, float(fixedDelay), length, out.js, out.j1s, out.gs);
+        }
+        // plan() for two lines at once, their phase chains side by side, so each
+        // one's add waits less on the one before it.
+        static void planPair(Line& a, Plan& pa, Line& b, Plan& pb, int m) {
+            alignas(32) float psa[PIECE + 7], psb[PIECE + 7];
+            if (a.phaseInRange() && b.phaseInRange()) {
+                phasePair<false>(a, psa, pa.wps, b, psb, pb.wps, m);
+            } else {
+                a.phases<true>(m, psa, pa.wps);
+                b.phases<true>(m, psb, pb.wps);
+            }
+            qwxChorusPlanReads(psa, pa.wps, m, a.table, float(a.fixedDelay), a.length, pa.js, pa.j1s, pa.gs);
+            qwxChorusPlanReads(psb, pb.wps, m, b.table, float(b.fixedDelay), b.length, pb.js, pb.j1s, pb.gs);
+        }
+        // With the phase and the increment in [0, TABLE_SIZE) one subtract keeps every
+        // phase there, exactly, and qwxWrapPhase would leave it as it is: the loop
+        // then has no call in it, so its state stays in registers.
+        bool phaseInRange() const {
+            return phase >= T(0) && phase < T(TABLE_SIZE) && increment >= T(0) && increment < T(TABLE_SIZE);
+        }
+        template <bool general>
+        __attribute__((always_inline)) inline T advance(T& ph) const {
+            T p = ph + increment;
+            if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
+            ph = general ? qwxWrapPhase(p, T(TABLE_SIZE)) : p;
+            return p;
+        }
+        // The next m phases and write positions, each array padded with zeros to a
+        // multiple of eight; the phase and write position move on past them.
+        template <bool general>
+        void phases(int m, float* ps, int32_t* wps) {
             int wp = writePosition;
             T ph = phase;
             for (int i = 0; i < m; ++i) {
-                T p = ph + increment;
-                if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
-                ps[i] = float(p);
-                ph = qwxWrapPhase(p, T(TABLE_SIZE));
+                ps[i] = float(advance<general>(ph));
                 wps[i] = wp;
                 if (++wp >= length) wp = 0;
             }
@@ -134,9 +166,29 @@ public:
                 ps[i] = 0;
                 wps[i] = 0;
             }
-            qwxChorusPlanReads(ps, wps, m, table, float(fixedDelay), length, out.js, out.j1s, out.gs);
             writePosition = wp;
             phase = ph;
+        }
+        template <bool general>
+        static void phasePair(Line& a, float* psa, int32_t* wpsa, Line& b, float* psb, int32_t* wpsb, int m) {
+            int wpa = a.writePosition, wpb = b.writePosition;
+            T pha = a.phase, phb = b.phase;
+            for (int i = 0; i < m; ++i) {
+                psa[i] = float(a.advance<general>(pha));
+                psb[i] = float(b.advance<general>(phb));
+                wpsa[i] = wpa;
+                wpsb[i] = wpb;
+                if (++wpa >= a.length) wpa = 0;
+                if (++wpb >= b.length) wpb = 0;
+            }
+            for (int i = m; i < m + 7; ++i) {
+                psa[i] = psb[i] = 0;
+                wpsa[i] = wpsb[i] = 0;
+            }
+            a.writePosition = wpa;
+            a.phase = pha;
+            b.writePosition = wpb;
+            b.phase = phb;
         }
         // The planned read for sample i, then its write of x minus the fed-back share.
         __attribute__((always_inline)) inline float readWrite(const Plan& pl, int i, float x, float fb) {

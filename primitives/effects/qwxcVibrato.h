@@ -362,6 +362,27 @@ private:
             for (int q = 0; q < 4; ++q)
                 if (!(p[q] >= 0.0 && p[q] < double(TABLE_SIZE))) p.set(q, qwxWrapPhase(p[q], double(TABLE_SIZE)));
         }
+        // With every phase and step in [0, TABLE_SIZE) a sum lies below twice the
+        // table, where qwxWrapPhase is one exact subtract: done lane by lane by a
+        // select, with no call in the loop, so its state stays in registers.
+        typedef int64_t M2 __attribute__((vector_size(16)));
+        static inline void wrapInRange(D& p) {
+            const D2 size = {double(TABLE_SIZE), double(TABLE_SIZE)};
+            p.lo = p.lo - (D2)((M2)(p.lo >= size) & (M2)size);
+            p.hi = p.hi - (D2)((M2)(p.hi >= size) & (M2)size);
+        }
+        template <bool InRange>
+        static inline void wrapAs(D& p) {
+            if constexpr (InRange)
+                wrapInRange(p);
+            else
+                wrap(p);
+        }
+        static bool inRange(const D& p) {
+            const D2 size = {double(TABLE_SIZE), double(TABLE_SIZE)}, zero = D2();
+            const M2 ok = (p.lo >= zero) & (p.lo < size) & (p.hi >= zero) & (p.hi < size);
+            return (ok[0] & ok[1]) == -1;
+        }
         // Read in single precision, as the step form reads.
         static inline V narrow(const D& p) {
             typedef float F2 __attribute__((vector_size(8)));
@@ -407,6 +428,15 @@ private:
         __attribute__((always_inline)) inline void positions(const T* const* table, int n, int32_t (*wps)[4],
                                                              int32_t (*js)[4], int32_t (*j1s)[4], T (*gs)[4],
                                                              Each&& each) {
+            if (inRange(ph) && inRange(step) && inRange(plain))
+                positionsAs<true>(table, n, wps, js, j1s, gs, each);
+            else
+                positionsAs<false>(table, n, wps, js, j1s, gs, each);
+        }
+        template <bool InRange, typename Each>
+        __attribute__((always_inline)) inline void positionsAs(const T* const* table, int n, int32_t (*wps)[4],
+                                                               int32_t (*js)[4], int32_t (*j1s)[4], T (*gs)[4],
+                                                               Each&& each) {
             M j, j1;
             V g;
             // Sample i's row of positions and weights from `count` lanes from `from` on.
@@ -421,7 +451,7 @@ private:
                     const D p = ph + step;
                     step = plain;
                     ph = p;
-                    wrap(ph);
+                    wrapAs<InRange>(ph);
                     reads(table, narrow(p), j, j1, g);
                     rows(i, 0, 4);
                     each(i);
@@ -435,7 +465,7 @@ private:
                 const D a = ph + step;
                 step = plain;
                 D pa = a;
-                wrap(pa);
+                wrapAs<InRange>(pa);
                 const D b = pa + plain;
                 D p;
                 p.lo = a.lo;
@@ -447,7 +477,7 @@ private:
                     rows(i + 1, 2, 2);
                     each(i + 1);
                     D pb = b;
-                    wrap(pb);
+                    wrapAs<InRange>(pb);
                     ph.lo = ph.hi = pb.hi;
                     lastD = __builtin_shufflevector(d, d, 2, 3, 2, 3);
                     wp = wp + 2;
