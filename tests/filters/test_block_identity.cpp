@@ -10,6 +10,7 @@
 #include "filters/qwxQuickDoubleHalf.h"
 #include "filters/qwxcGenfilter.h"
 #include "filters/qwxcSectionCascade.h"
+#include "filters/qwxcSectionLanes.h"
 #include "tests/support/RateChangeReference.h"
 #include "tests/support/SameBits.h"
 
@@ -169,10 +170,11 @@ TEST(BlockIdentity, GenfilterSectionMatchesTheStepInBothPrecisions) {
     genfilterSectionMatches<double, 1>();
 }
 
-// N sections in series, side by side in one vector, against the sections run in
-// turn: first- and second-order steps mixed, both channels, blocks shorter and longer
-// than the lanes, history written back; the first-order locals by hand as well.
-template <typename T, int k, int N>
+// N sections in series, side by side in one vector (the section cascade, or the
+// lanes two samples apart), against the sections run in turn: first- and
+// second-order steps mixed, both channels, blocks shorter and longer than the
+// lanes, history written back; the first-order locals by hand as well.
+template <typename T, int k, int N, class Cascade = qwxcSectionCascade<T, k>>
 void cascadeMatches() {
     const std::vector<T> left = signal<T>(8000, 7), right = signal<T>(8000, 8);
     typedef qwxcGenfilter<T, k> Filter;
@@ -187,10 +189,10 @@ void cascadeMatches() {
                 f->setupEQ(T(48000), corners[j], T(j % 2 ? -5 : 4), T(0.7));
                 f->setType(types[j]);
             }
-        typedef typename qwxcSectionCascade<T, k>::Stage Stage;
+        typedef typename Cascade::Stage Stage;
         Stage stages[N];
         for (int j = 0; j < N; ++j) stages[j] = {&ours[j], second[j]};
-        qwxcSectionCascade<T, k> cascade;
+        Cascade cascade;
         for (int c = 0; c < 2; ++c) {
             const std::vector<T>& x = c == 0 ? left : right;
             std::vector<T> a = x, r = x, h = x;
@@ -235,6 +237,13 @@ TEST(BlockIdentity, SectionCascadeMatchesTheSectionsInTurnInBothPrecisions) {
     cascadeMatches<float, 0, 3>();
     cascadeMatches<double, 1, 2>();
     cascadeMatches<float, 0, 1>();
+}
+
+TEST(BlockIdentity, SectionLanesMatchTheSectionsInTurn) {
+    cascadeMatches<float, 0, 4, qwxcSectionLanes>();
+    cascadeMatches<float, 0, 3, qwxcSectionLanes>();
+    cascadeMatches<float, 0, 2, qwxcSectionLanes>();
+    cascadeMatches<float, 0, 1, qwxcSectionLanes>();
 }
 
 }  // namespace
