@@ -1,7 +1,10 @@
 #include "Vorlance/dynamics/compressor_tube.h"
 
+#include <type_traits>
+
 #include "Vorlance/dynamics/DynamicsPanels.h"
 #include "filters/qwxcSectionCascade.h"
+#include "filters/qwxcSectionLanes.h"
 
 template <typename T, int k>
 compressor_tube<T, k>::compressor_tube(qwxcGenericNative<T, k>* owner)
@@ -74,12 +77,17 @@ void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
     const T d = drive, dk = driveCompensation, g = this->outputGain;
     const int n = channelCount == 1 ? 1 : 2;
     T* x[2] = {channels[0].data(), n == 2 ? channels[1].data() : nullptr};
-    typedef typename qwxcSectionCascade<T, k>::Stage Stage;
+    // The grid filters in vector lanes, two samples apart in single precision; four
+    // doubles fill two registers of the base instruction set, and the section
+    // cascade runs them one after the other.
+    typedef typename std::conditional<std::is_same<T, float>::value, qwxcSectionLanes, qwxcSectionCascade<T, k>>::type
+        Grid;
+    typedef typename Grid::Stage Stage;
     const Stage inputGrid[3] = {{&inputStage.characterIn, true}, {&inputStage.bypassShelf, false},
                                 {&inputStage.millerFilter2, false}};
     const Stage outputGrid[3] = {{&outputStage.characterIn, true}, {&outputStage.bypassShelf, false},
                                  {&outputStage.millerFilter2, false}};
-    qwxcSectionCascade<T, k> cascade;
+    Grid cascade;
     // A sample's path through both stages, the detector and the transformer is far
     // longer than any one stage's own recursion, so each stage runs over a piece
     // before the next, and the samples of a piece overlap. The stages share no
