@@ -68,6 +68,14 @@ void treblebooster<T, k>::processSamples(qwxSafeStorage<T>* channels, int count,
     const typename Sections::Stage chain[4] = {
         {&boostHighPass, true}, {&coolShelf1, true}, {&coolShelf2, true}, {&noiseLowPass, true}};
     Sections sections;
+    if constexpr (std::is_same<Sections, qwxcSectionLanes>::value) {
+        if (channelCount == 2) {
+            sections.loadBoth(chain);
+            sections.processBoth(channels[0].data(), channels[0].data(), channels[1].data(), channels[1].data(), count);
+            sections.storeBoth(chain);
+            return;
+        }
+    }
     for (int c = 0; c < channelCount; ++c) {
         T* x = channels[c].data();
         sections.load(chain, c);

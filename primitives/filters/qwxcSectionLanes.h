@@ -53,17 +53,22 @@ public:
         history = {lanes(s[0]), lanes(s[2]), lanes(s[1]), lanes(s[3])};
     }
 
+    // load of channel 0, and channel 1's history beside it for processBoth.
+    template <int N>
+    void loadBoth(const Stage (&stages)[N]) {
+        load(stages, 1);
+        other = history;
+        load(stages, 0);
+    }
+
     template <int N>
     void store(const Stage (&stages)[N], int channel) const {
-        for (int j = 0; j < N; ++j) {
-            Filter& f = *stages[j].filter;
-            f.x1[channel] = history.x1[j];
-            f.y1[channel] = history.y1[j];
-            if (stages[j].second) {
-                f.x2[channel] = history.x2[j];
-                f.y2[channel] = history.y2[j];
-            }
-        }
+        store(stages, channel, history);
+    }
+    template <int N>
+    void storeBoth(const Stage (&stages)[N]) const {
+        store(stages, 0, history);
+        store(stages, 1, other);
     }
 
     // out[i] = the stages applied to in[i]; in and out may be the same array (the
@@ -78,10 +83,35 @@ public:
         }
     }
 
+    // process on both channels at once, after loadBoth: two independent pipelines
+    // in one loop, so each one's waits fill with the other's work.
+    void processBoth(const float* in0, float* out0, const float* in1, float* out1, int n) {
+        if (n <= 0) return;
+        switch (used) {
+            case 1: runBoth<1>(in0, out0, in1, out1, n); break;
+            case 2: runBoth<2>(in0, out0, in1, out1, n); break;
+            case 3: runBoth<3>(in0, out0, in1, out1, n); break;
+            default: runBoth<4>(in0, out0, in1, out1, n); break;
+        }
+    }
+
 private:
     struct History {
         V x1, x2, y1, y2;
     };
+
+    template <int N>
+    static void store(const Stage (&stages)[N], int channel, const History& h) {
+        for (int j = 0; j < N; ++j) {
+            Filter& f = *stages[j].filter;
+            f.x1[channel] = h.x1[j];
+            f.y1[channel] = h.y1[j];
+            if (stages[j].second) {
+                f.x2[channel] = h.x2[j];
+                f.y2[channel] = h.y2[j];
+            }
+        }
+    }
 
     static V lanes(const float (&v)[4]) { return V{v[0], v[1], v[2], v[3]}; }
 
@@ -94,18 +124,49 @@ private:
         int i = 0;
         for (; i < lag; ++i) masked(i < n ? x[i] : 0.0f, i, n, s, y1, y2);
         for (; i < n; ++i) {
-            const V in = inputs(x[i], y2);
-            V y;
-            compute(in, s, y);
-            s.x2 = s.x1, s.x1 = in, s.y2 = s.y1, s.y1 = y;
-            y2 = y1, y1 = y;
-            out[i - lag] = y[last];
+            step(x[i], s, y1, y2);
+            out[i - lag] = y1[last];
         }
         for (; i < n + lag; ++i) {
             masked(0.0f, i, n, s, y1, y2);
             out[i - lag] = y1[last];
         }
         history = s;
+    }
+
+    template <int N>
+    void runBoth(const float* x0, float* out0, const float* x1, float* out1, int n) {
+        constexpr int last = N - 1, lag = 2 * last;
+        History s = history, t = other;
+        V y1 = {0, 0, 0, 0}, y2 = {0, 0, 0, 0}, z1 = {0, 0, 0, 0}, z2 = {0, 0, 0, 0};
+        int i = 0;
+        for (; i < lag; ++i) {
+            masked(i < n ? x0[i] : 0.0f, i, n, s, y1, y2);
+            masked(i < n ? x1[i] : 0.0f, i, n, t, z1, z2);
+        }
+        for (; i < n; ++i) {
+            step(x0[i], s, y1, y2);
+            step(x1[i], t, z1, z2);
+            out0[i - lag] = y1[last];
+            out1[i - lag] = z1[last];
+        }
+        for (; i < n + lag; ++i) {
+            masked(0.0f, i, n, s, y1, y2);
+            masked(0.0f, i, n, t, z1, z2);
+            out0[i - lag] = y1[last];
+            out1[i - lag] = z1[last];
+        }
+        history = s;
+        other = t;
+    }
+
+    // A step with every lane busy; y1 holds its outputs after it.
+    inline void step(float sample, History& s, V& y1, V& y2) const {
+        const V in = inputs(sample, y2);
+        V y;
+        compute(in, s, y);
+        s.x2 = s.x1, s.x1 = in, s.y2 = s.y1, s.y1 = y;
+        y2 = y1, y1 = y;
     }
 
     // Lane 0 takes the sample, lane j lane j - 1's output of two steps before.
@@ -146,6 +207,7 @@ private:
 
     V b0 = V(), b1 = V(), b2 = V(), a1 = V(), a2 = V();
     History history = {V(), V(), V(), V()};
+    History other = {V(), V(), V(), V()};  // channel 1's, for processBoth
     M older = M();
     int used = 4;
 };
