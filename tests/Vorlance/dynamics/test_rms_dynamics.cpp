@@ -335,7 +335,9 @@ TYPED_TEST(RmsDynamics, BlockGainsMatchFrameByFrame) {
         }
         for (size_t i = 0; i < power.size(); ++i) {
             const T g = vlxRmsGain(frames, power[i]);
-            if (i == 700 || i == 2300) EXPECT_TRUE(frames.meanSquare == dc && frames.envDb == dc) << i;
+            if (i == 700 || i == 2300) {
+                EXPECT_TRUE(frames.meanSquare == dc && frames.envDb == dc) << i;
+            }
             ASSERT_EQ(std::memcmp(&g, &gain[i], sizeof g), 0) << "frame " << i << ": " << g << " against " << gain[i];
         }
         EXPECT_EQ(frames.meanSquare, blocks.meanSquare);
