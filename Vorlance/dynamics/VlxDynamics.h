@@ -156,6 +156,49 @@ inline T vlxRmsGain(qwxCompressorRMS<T, k>& c, T power) {
     return g;
 }
 
+// vlxRmsGain over n frames, one step of the RMS step at a time over a piece: the
+// recursions are short, the logarithm and the exponential long but independent
+// from frame to frame, so apart they overlap. Each step rounds as gainOf does,
+// and a restart falls after its frame as there: the same gains.
+template <typename T, int k>
+inline void vlxRmsGains(qwxCompressorRMS<T, k>& c, const T* power, T* gain, int n) {
+    const double dc = SimpleComp<T, k>::DC;
+    constexpr int kPiece = 64;
+    T v[kPiece];
+    bool restart[kPiece];
+    for (int at = 0; at < n; at += kPiece) {
+        const int m = n - at < kPiece ? n - at : kPiece;
+        const T* p = power + at;
+        T ms = c.meanSquare;
+        const T msCoef = c.meanSquareDetector.coef;
+        for (int i = 0; i < m; ++i) {
+            ms = p[i] + msCoef * (ms - p[i]);
+            v[i] = ms;
+            restart[i] = !(ms <= std::numeric_limits<T>::max());
+            if (restart[i]) ms = T(dc);
+        }
+        c.meanSquare = ms;
+        for (int i = 0; i < m; ++i) v[i] = T(8.685889638065037 * std::log(std::fabs(std::sqrt(double(v[i]))) + dc));
+        T env = c.envDb;
+        const T threshold = c.threshDb, attack = c.attack.coef, release = c.release.coef;
+        const double slope = double(c.ratio) - 1.0;
+        for (int i = 0; i < m; ++i) {
+            const T excess = v[i] - threshold;
+            const T over = T(double(excess > T(0) ? excess : T(0)) + dc);
+            const T coef = over > env ? attack : release;
+            env = over + coef * (env - over);
+            v[i] = T((double(env) - dc) * slope);
+            if (restart[i]) env = T(dc);
+        }
+        c.envDb = env;
+        T* g = gain + at;
+        for (int i = 0; i < m; ++i) {
+            const T e = T(std::exp(0.11512925464970228 * double(v[i])));
+            g[i] = e <= T(VLX_RMS_MAX_GAIN) ? e : T(VLX_RMS_MAX_GAIN);
+        }
+    }
+}
+
 // The slope factor of a compression C: 1 / max(0.01, C).
 template <typename T>
 inline T vlxRmsRatio(float compression) {

@@ -1,6 +1,10 @@
 #include "Vorlance/dynamics/compressor_tube.h"
 
+#include <type_traits>
+
 #include "Vorlance/dynamics/DynamicsPanels.h"
+#include "filters/qwxcSectionCascade.h"
+#include "filters/qwxcSectionLanes.h"
 
 template <typename T, int k>
 compressor_tube<T, k>::compressor_tube(qwxcGenericNative<T, k>* owner)
@@ -71,30 +75,54 @@ template <typename T, int k>
 void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     const T dc = T(SimpleComp<T, k>::DC);
     const T d = drive, dk = driveCompensation, g = this->outputGain;
-    qwxCompressorRMS<T, k>& c = this->compressor;
-    T scratch = 0;
-    T* l = channels[0].data();
-    if (channelCount == 1) {
-        for (int i = 0; i < count; ++i) {
-            const T a = inputStage.process_triode(l[i] * d, T(1), 0) * dk;
-            const T s = sideChainFilter.inline_process_1st_denorm(a, 0);
-            const T gain = vlxRmsGain(c, s * s + s * s + dc);
-            const T b = outputStage.process_triode(a * gain * d, T(1), 0) * dk;
-            l[i] = outputTransformer.process(b, 0, T(1), scratch) * g;
+    const int n = channelCount == 1 ? 1 : 2;
+    T* x[2] = {channels[0].data(), n == 2 ? channels[1].data() : nullptr};
+    // The grid filters in vector lanes, two samples apart in single precision; four
+    // doubles fill two registers of the base instruction set, and the section
+    // cascade runs them one after the other.
+    typedef typename std::conditional<std::is_same<T, float>::value, qwxcSectionLanes, qwxcSectionCascade<T, k>>::type
+        Grid;
+    typedef typename Grid::Stage Stage;
+    const Stage inputGrid[3] = {{&inputStage.characterIn, true}, {&inputStage.bypassShelf, false},
+                                {&inputStage.millerFilter2, false}};
+    const Stage outputGrid[3] = {{&outputStage.characterIn, true}, {&outputStage.bypassShelf, false},
+                                 {&outputStage.millerFilter2, false}};
+    Grid cascade;
+    // A sample's path through both stages, the detector and the transformer is far
+    // longer than any one stage's own recursion, so each stage runs over a piece
+    // before the next, and the samples of a piece overlap. The stages share no
+    // state and each takes its samples in order: the same values.
+    constexpr int kPiece = 64;
+    T a[2][kPiece], grid[kPiece], gain[kPiece];
+    for (int at = 0; at < count; at += kPiece) {
+        const int m = count - at < kPiece ? count - at : kPiece;
+        for (int ch = 0; ch < n; ++ch) {
+            const T* in = x[ch] + at;
+            for (int i = 0; i < m; ++i) grid[i] = qwxFlush(in[i] * d);
+            cascade.load(inputGrid, ch);
+            cascade.process(grid, grid, m);
+            cascade.store(inputGrid, ch);
+            for (int i = 0; i < m; ++i) a[ch][i] = inputStage.triodeFromGrid(grid[i], T(1), ch) * dk;
         }
-        return;
-    }
-    T* r = channels[1].data();
-    for (int i = 0; i < count; ++i) {
-        const T a0 = inputStage.process_triode(l[i] * d, T(1), 0) * dk;
-        const T a1 = inputStage.process_triode(r[i] * d, T(1), 1) * dk;
-        const T s0 = sideChainFilter.inline_process_1st_denorm(a0, 0);
-        const T s1 = sideChainFilter.inline_process_1st_denorm(a1, 1);
-        const T gain = vlxRmsGain(c, s0 * s0 + s1 * s1 + dc);
-        const T b0 = outputStage.process_triode(a0 * gain * d, T(1), 0) * dk;
-        const T b1 = outputStage.process_triode(a1 * gain * d, T(1), 1) * dk;
-        l[i] = outputTransformer.process(b0, 0, T(1), scratch) * g;
-        r[i] = outputTransformer.process(b1, 1, T(1), scratch) * g;
+        // The detector's power, then its gains.
+        const int right = n - 1;
+        for (int i = 0; i < m; ++i) {
+            const T s0 = sideChainFilter.inline_process_1st_denorm(a[0][i], 0);
+            const T s1 = right ? sideChainFilter.inline_process_1st_denorm(a[1][i], 1) : s0;
+            gain[i] = s0 * s0 + s1 * s1 + dc;
+        }
+        vlxRmsGains(this->compressor, gain, gain, m);
+        for (int ch = 0; ch < n; ++ch) {
+            T* b = a[ch];
+            for (int i = 0; i < m; ++i) grid[i] = qwxFlush(b[i] * gain[i] * d);
+            cascade.load(outputGrid, ch);
+            cascade.process(grid, grid, m);
+            cascade.store(outputGrid, ch);
+            for (int i = 0; i < m; ++i) b[i] = outputStage.triodeFromGrid(grid[i], T(1), ch) * dk;
+            T* out = x[ch] + at;
+            T scratch = 0;
+            for (int i = 0; i < m; ++i) out[i] = outputTransformer.process(b[i], ch, T(1), scratch) * g;
+        }
     }
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 #include "Vorlance/pedal/PedalPanels.h"
 #include "filters/qwxcSectionCascade.h"
+#include "filters/qwxcSectionLanes.h"
 
 template <typename T, int k>
 treblebooster<T, k>::treblebooster(qwxcGenericNative<T, k>* owner)
@@ -58,15 +60,27 @@ void treblebooster<T, k>::OnPrepare() {
 template <typename T, int k>
 void treblebooster<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     channelCount = std::min(channelCount, 2);
+    // The four sections in vector lanes, two samples apart in single precision; four
+    // doubles fill two registers of the base instruction set, and the section
+    // cascade runs them one after the other.
+    typedef typename std::conditional<std::is_same<T, float>::value, qwxcSectionLanes, qwxcSectionCascade<T, k>>::type
+        Sections;
+    const typename Sections::Stage chain[4] = {
+        {&boostHighPass, true}, {&coolShelf1, true}, {&coolShelf2, true}, {&noiseLowPass, true}};
+    Sections sections;
+    if constexpr (std::is_same<Sections, qwxcSectionLanes>::value) {
+        if (channelCount == 2) {
+            sections.loadBoth(chain);
+            sections.processBoth(channels[0].data(), channels[0].data(), channels[1].data(), channels[1].data(), count);
+            sections.storeBoth(chain);
+            return;
+        }
+    }
     for (int c = 0; c < channelCount; ++c) {
         T* x = channels[c].data();
-        // The four sections in a pipeline of vector lanes.
-        typedef typename qwxcSectionCascade<T, k>::Stage Stage;
-        const Stage chain[4] = {{&boostHighPass, true}, {&coolShelf1, true}, {&coolShelf2, true}, {&noiseLowPass, true}};
-        qwxcSectionCascade<T, k> cascade;
-        cascade.load(chain, c);
-        cascade.process(x, x, count);
-        cascade.store(chain, c);
+        sections.load(chain, c);
+        sections.process(x, x, count);
+        sections.store(chain, c);
     }
 }
 

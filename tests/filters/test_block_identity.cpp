@@ -10,6 +10,7 @@
 #include "filters/qwxQuickDoubleHalf.h"
 #include "filters/qwxcGenfilter.h"
 #include "filters/qwxcSectionCascade.h"
+#include "filters/qwxcSectionLanes.h"
 #include "tests/support/RateChangeReference.h"
 #include "tests/support/SameBits.h"
 
@@ -169,10 +170,11 @@ TEST(BlockIdentity, GenfilterSectionMatchesTheStepInBothPrecisions) {
     genfilterSectionMatches<double, 1>();
 }
 
-// N sections in series, side by side in one vector, against the sections run in
-// turn: first- and second-order steps mixed, both channels, blocks shorter and longer
-// than the lanes, history written back; the first-order locals by hand as well.
-template <typename T, int k, int N>
+// N sections in series, side by side in one vector (the section cascade, or the
+// lanes two samples apart), against the sections run in turn: first- and
+// second-order steps mixed, both channels, blocks shorter and longer than the
+// lanes, history written back; the first-order locals by hand as well.
+template <typename T, int k, int N, class Cascade = qwxcSectionCascade<T, k>>
 void cascadeMatches() {
     const std::vector<T> left = signal<T>(8000, 7), right = signal<T>(8000, 8);
     typedef qwxcGenfilter<T, k> Filter;
@@ -187,10 +189,10 @@ void cascadeMatches() {
                 f->setupEQ(T(48000), corners[j], T(j % 2 ? -5 : 4), T(0.7));
                 f->setType(types[j]);
             }
-        typedef typename qwxcSectionCascade<T, k>::Stage Stage;
+        typedef typename Cascade::Stage Stage;
         Stage stages[N];
         for (int j = 0; j < N; ++j) stages[j] = {&ours[j], second[j]};
-        qwxcSectionCascade<T, k> cascade;
+        Cascade cascade;
         for (int c = 0; c < 2; ++c) {
             const std::vector<T>& x = c == 0 ? left : right;
             std::vector<T> a = x, r = x, h = x;
@@ -235,6 +237,53 @@ TEST(BlockIdentity, SectionCascadeMatchesTheSectionsInTurnInBothPrecisions) {
     cascadeMatches<float, 0, 3>();
     cascadeMatches<double, 1, 2>();
     cascadeMatches<float, 0, 1>();
+}
+
+// The lanes on both channels in one loop against the sections in turn on each.
+template <int N>
+void lanesOnBothMatch() {
+    typedef qwxcGenfilter<float, 0> Filter;
+    const std::vector<float> left = signal<float>(8000, 9), right = signal<float>(8000, 10);
+    const bool orders[][4] = {{true, true, true, true}, {true, false, true, false}};
+    for (const bool(&second)[4] : orders) {
+        Filter ours[4], ref[4];
+        for (int j = 0; j < 4; ++j)
+            for (Filter* f : {&ours[j], &ref[j]}) f->setupEQ(48000.0f, 300.0f * float(j + 1), j % 2 ? -5.0f : 4.0f, 0.7f);
+        qwxcSectionLanes::Stage stages[N];
+        for (int j = 0; j < N; ++j) stages[j] = {&ours[j], second[j]};
+        qwxcSectionLanes lanes;
+        std::vector<float> a = left, b = right, r[2] = {left, right};
+        size_t at = 0;
+        for (int s = 0; at < left.size(); s = (s + 1) % 7) {
+            const int n = int(std::min(size_t(kSplits[s]), left.size() - at));
+            lanes.loadBoth(stages);
+            lanes.processBoth(a.data() + at, a.data() + at, b.data() + at, b.data() + at, n);
+            lanes.storeBoth(stages);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i) {
+                    float v = r[c][at + i];
+                    for (int j = 0; j < N; ++j)
+                        v = second[j] ? ref[j].inline_process_2nd_denorm(v, c) : ref[j].inline_process_1st_denorm(v, c);
+                    r[c][at + i] = v;
+                }
+            at += size_t(n);
+        }
+        expectSameBits(a.data(), r[0].data(), r[0].size(), "left");
+        expectSameBits(b.data(), r[1].data(), r[1].size(), "right");
+        for (int j = 0; j < N; ++j) {
+            EXPECT_EQ(std::memcmp(ours[j].x1, ref[j].x1, sizeof ref[j].x1), 0) << j;
+            EXPECT_EQ(std::memcmp(ours[j].y2, ref[j].y2, sizeof ref[j].y2), 0) << j;
+        }
+    }
+}
+
+TEST(BlockIdentity, SectionLanesMatchTheSectionsInTurn) {
+    cascadeMatches<float, 0, 4, qwxcSectionLanes>();
+    cascadeMatches<float, 0, 3, qwxcSectionLanes>();
+    cascadeMatches<float, 0, 2, qwxcSectionLanes>();
+    cascadeMatches<float, 0, 1, qwxcSectionLanes>();
+    lanesOnBothMatch<4>();
+    lanesOnBothMatch<3>();
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Vorlance/dynamics/compressor2.h"
 #include "Vorlance/dynamics/compressor_tube.h"
@@ -299,6 +301,48 @@ TYPED_TEST(RmsDynamics, TubeCompressorDetector) {
     const double reductionDb = double(meter) / 4;  // the meter is C times the reduction
     EXPECT_GT(reductionDb, 3.0);
     EXPECT_NEAR(dbOf(quiet[1] / quiet[0]), -reductionDb, 1.0);
+}
+
+// The RMS step over a block against the same step frame by frame, bit for bit:
+// levels above and below the threshold, silence, and a power that overflows the
+// mean square or is not a number (both detectors start again after that frame),
+// in blocks that end inside and across the block form's pieces.
+TYPED_TEST(RmsDynamics, BlockGainsMatchFrameByFrame) {
+    using T = typename TypeParam::Sample;
+    constexpr int k = TypeParam::quality;
+    const T dc = T(SimpleComp<T, k>::DC);
+    std::vector<T> power;
+    for (int i = 0; i < 3000; ++i) {
+        const double level = i < 1000 ? 0.5 : i < 1500 ? 0.002 : i < 2000 ? 0.0 : 0.9;
+        const double x = level * std::sin(0.05 * i);
+        power.push_back(T(x * x + x * x) + dc);
+    }
+    power[700] = std::numeric_limits<T>::infinity();
+    power[2300] = std::numeric_limits<T>::quiet_NaN();
+    const struct {
+        float attackMs, releaseMs, thresholdDb, compression;
+    } settings[] = {{10, 100, -24, 4}, {0.1f, 900, -50, 0.5f}, {3, 30, -6, 20}};
+    for (const auto& s : settings) {
+        qwxCompressorRMS<T, k> frames, blocks;
+        vlxRmsPrepare(frames, T(44100), s.attackMs, s.releaseMs, s.thresholdDb, s.compression);
+        vlxRmsPrepare(blocks, T(44100), s.attackMs, s.releaseMs, s.thresholdDb, s.compression);
+        std::vector<T> gain(power.size());
+        const int lengths[] = {1, 64, 63, 65, 200, 7};
+        for (size_t at = 0, j = 0; at < power.size(); ++j) {
+            const int n = int(std::min(size_t(lengths[j % 6]), power.size() - at));
+            vlxRmsGains(blocks, power.data() + at, gain.data() + at, n);
+            at += size_t(n);
+        }
+        for (size_t i = 0; i < power.size(); ++i) {
+            const T g = vlxRmsGain(frames, power[i]);
+            if (i == 700 || i == 2300) {
+                EXPECT_TRUE(frames.meanSquare == dc && frames.envDb == dc) << i;
+            }
+            ASSERT_EQ(std::memcmp(&g, &gain[i], sizeof g), 0) << "frame " << i << ": " << g << " against " << gain[i];
+        }
+        EXPECT_EQ(frames.meanSquare, blocks.meanSquare);
+        EXPECT_EQ(frames.envDb, blocks.envDb);
+    }
 }
 
 // The tube compressor's detector level against a replica of its side chain: the

@@ -1,0 +1,213 @@
+// Up to four single-precision filter sections in series in the lanes of one
+// vector, two samples apart: at step i lane j works on sample i - 2j and takes
+// lane j - 1's output of two steps before. One sample apart, each step waits on
+// the whole sum of the step before; two apart, only on each lane's own feedback.
+// Every lane rounds as the section's own per-sample step does (the same sum
+// order, the same flush), so the output is bit for bit that of the sections run
+// one after the other.
+#pragma once
+
+#include <cstdint>
+
+#include "filters/qwxFlush.h"
+#include "filters/qwxcGenfilter.h"
+
+class qwxcSectionLanes {
+public:
+    typedef float V __attribute__((vector_size(16)));
+    typedef int32_t M __attribute__((vector_size(16)));
+    typedef qwxcGenfilter<float, 0> Filter;
+
+    // One stage: a filter and which of its two steps runs (second- or first-order).
+    struct Stage {
+        Filter* filter;
+        bool second;
+    };
+
+    // Takes the stages' coefficients and their channel's history.
+    template <int N>
+    void load(const Stage (&stages)[N], int channel) {
+        static_assert(N >= 1 && N <= 4, "one to four stages");
+        used = N;
+        float c[5][4], s[4][4];
+        int32_t o[4];
+        for (int j = 0; j < 4; ++j) {
+            // Lanes past the last stage repeat it; their results are never read.
+            const Filter& f = *stages[j < N ? j : N - 1].filter;
+            const bool second = stages[j < N ? j : N - 1].second;
+            // A first-order step y = b0 x + b1 x1 + p y1 is the lane's form with a1 = -p:
+            // subtracting -(p y1) adds p y1 exactly; its two older terms are masked off.
+            c[0][j] = second ? f.nb0 : f.firstB0;
+            c[1][j] = second ? f.nb1 : f.firstB1;
+            c[2][j] = second ? f.nb2 : 0.0f;
+            c[3][j] = second ? f.na1 : -f.firstPole;
+            c[4][j] = second ? f.na2 : 0.0f;
+            o[j] = second ? -1 : 0;
+            s[0][j] = f.x1[channel];
+            s[1][j] = f.y1[channel];
+            s[2][j] = second ? f.x2[channel] : 0.0f;
+            s[3][j] = second ? f.y2[channel] : 0.0f;
+        }
+        b0 = lanes(c[0]), b1 = lanes(c[1]), b2 = lanes(c[2]), a1 = lanes(c[3]), a2 = lanes(c[4]);
+        older = M{o[0], o[1], o[2], o[3]};
+        history = {lanes(s[0]), lanes(s[2]), lanes(s[1]), lanes(s[3])};
+    }
+
+    // load of channel 0, and channel 1's history beside it for processBoth.
+    template <int N>
+    void loadBoth(const Stage (&stages)[N]) {
+        load(stages, 1);
+        other = history;
+        load(stages, 0);
+    }
+
+    template <int N>
+    void store(const Stage (&stages)[N], int channel) const {
+        store(stages, channel, history);
+    }
+    template <int N>
+    void storeBoth(const Stage (&stages)[N]) const {
+        store(stages, 0, history);
+        store(stages, 1, other);
+    }
+
+    // out[i] = the stages applied to in[i]; in and out may be the same array (the
+    // section cascade's form, so an owner may take either).
+    void process(const float* in, float* out, int n) {
+        if (n <= 0) return;
+        switch (used) {
+            case 1: run<1>(in, out, n); break;
+            case 2: run<2>(in, out, n); break;
+            case 3: run<3>(in, out, n); break;
+            default: run<4>(in, out, n); break;
+        }
+    }
+
+    // process on both channels at once, after loadBoth: two independent pipelines
+    // in one loop, so each one's waits fill with the other's work.
+    void processBoth(const float* in0, float* out0, const float* in1, float* out1, int n) {
+        if (n <= 0) return;
+        switch (used) {
+            case 1: runBoth<1>(in0, out0, in1, out1, n); break;
+            case 2: runBoth<2>(in0, out0, in1, out1, n); break;
+            case 3: runBoth<3>(in0, out0, in1, out1, n); break;
+            default: runBoth<4>(in0, out0, in1, out1, n); break;
+        }
+    }
+
+private:
+    struct History {
+        V x1, x2, y1, y2;
+    };
+
+    template <int N>
+    static void store(const Stage (&stages)[N], int channel, const History& h) {
+        for (int j = 0; j < N; ++j) {
+            Filter& f = *stages[j].filter;
+            f.x1[channel] = h.x1[j];
+            f.y1[channel] = h.y1[j];
+            if (stages[j].second) {
+                f.x2[channel] = h.x2[j];
+                f.y2[channel] = h.y2[j];
+            }
+        }
+    }
+
+    static V lanes(const float (&v)[4]) { return V{v[0], v[1], v[2], v[3]}; }
+
+    // Step i reads sample i and gives sample i - lag from the last stage's lane.
+    template <int N>
+    void run(const float* x, float* out, int n) {
+        constexpr int last = N - 1, lag = 2 * last;
+        History s = history;
+        V y1 = {0, 0, 0, 0}, y2 = {0, 0, 0, 0};  // every lane's output one and two steps back
+        int i = 0;
+        for (; i < lag; ++i) masked(i < n ? x[i] : 0.0f, i, n, s, y1, y2);
+        for (; i < n; ++i) {
+            step(x[i], s, y1, y2);
+            out[i - lag] = y1[last];
+        }
+        for (; i < n + lag; ++i) {
+            masked(0.0f, i, n, s, y1, y2);
+            out[i - lag] = y1[last];
+        }
+        history = s;
+    }
+
+    template <int N>
+    void runBoth(const float* x0, float* out0, const float* x1, float* out1, int n) {
+        constexpr int last = N - 1, lag = 2 * last;
+        History s = history, t = other;
+        V y1 = {0, 0, 0, 0}, y2 = {0, 0, 0, 0}, z1 = {0, 0, 0, 0}, z2 = {0, 0, 0, 0};
+        int i = 0;
+        for (; i < lag; ++i) {
+            masked(i < n ? x0[i] : 0.0f, i, n, s, y1, y2);
+            masked(i < n ? x1[i] : 0.0f, i, n, t, z1, z2);
+        }
+        for (; i < n; ++i) {
+            step(x0[i], s, y1, y2);
+            step(x1[i], t, z1, z2);
+            out0[i - lag] = y1[last];
+            out1[i - lag] = z1[last];
+        }
+        for (; i < n + lag; ++i) {
+            masked(0.0f, i, n, s, y1, y2);
+            masked(0.0f, i, n, t, z1, z2);
+            out0[i - lag] = y1[last];
+            out1[i - lag] = z1[last];
+        }
+        history = s;
+        other = t;
+    }
+
+    // A step with every lane busy; y1 holds its outputs after it.
+    inline void step(float sample, History& s, V& y1, V& y2) const {
+        const V in = inputs(sample, y2);
+        V y;
+        compute(in, s, y);
+        s.x2 = s.x1, s.x1 = in, s.y2 = s.y1, s.y1 = y;
+        y2 = y1, y1 = y;
+    }
+
+    // Lane 0 takes the sample, lane j lane j - 1's output of two steps before.
+    static inline V inputs(float sample, const V& y2) {
+        const V in = {sample, 0, 0, 0};
+#if defined(__clang__)
+        return __builtin_shufflevector(y2, in, 4, 0, 1, 2);
+#else
+        return __builtin_shuffle(y2, in, M{4, 0, 1, 2});
+#endif
+    }
+
+    inline void compute(const V& x, const History& s, V& y) const {
+        const V v =
+            (((b0 * x + b1 * s.x1) + (V)((M)(b2 * s.x2) & older)) - a1 * s.y1) - (V)((M)(a2 * s.y2) & older);
+        // qwxFlush per lane: magnitudes below the limit (and zeros) become +0, NaN passes.
+        const M bits = (M)v;
+        const V magnitude = (V)(bits & M{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+        const float l = qwxFlushLimit<float>::value;
+        y = (V)(bits & ~(M)(magnitude < V{l, l, l, l}));
+    }
+
+    // A step at the ends of a block: lane j advances its history only while
+    // 0 <= i - 2j < n; the other lanes' outputs are never read.
+    inline void masked(float sample, int i, int n, History& s, V& y1, V& y2) const {
+        const V in = inputs(sample, y2);
+        V y;
+        compute(in, s, y);
+        M on;
+        for (int j = 0; j < 4; ++j) on[j] = i - 2 * j >= 0 && i - 2 * j < n ? -1 : 0;
+        const M off = ~on;
+        s.x2 = (V)(((M)s.x1 & on) | ((M)s.x2 & off));
+        s.x1 = (V)(((M)in & on) | ((M)s.x1 & off));
+        s.y2 = (V)(((M)s.y1 & on) | ((M)s.y2 & off));
+        s.y1 = (V)(((M)y & on) | ((M)s.y1 & off));
+        y2 = y1, y1 = y;
+    }
+
+    V b0 = V(), b1 = V(), b2 = V(), a1 = V(), a2 = V();
+    History history = {V(), V(), V(), V()};
+    History other = {V(), V(), V(), V()};  // channel 1's, for processBoth
+    M older = M();
+    int used = 4;
+};
