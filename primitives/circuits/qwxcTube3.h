@@ -267,19 +267,20 @@ private:
     // moves the read by its own size rather than by what single precision resolves
     // of a position some thousand entries up the row. A loud signal crosses entries
     // at random, so the entry is found without a branch on it: only a read beyond
-    // the table's reach of the bias (or a NaN) takes one.
+    // the table's reach of the bias (or a NaN) takes one. The in-table read is the
+    // straight-through path, its loads indexed by the entry itself rather than by a
+    // clamp of it.
     __attribute__((always_inline)) inline T readNearBias(T dv, int r) const {
         const T* p = lut.rowPointers[r];
         const T f = biasFraction[r] + dv * lut.invStep;
-        if (!(f >= T(1 - LUT_SIZE) && f < T(LUT_SIZE))) return lut.lookupUpValue(gridBias[r][0] + dv, r);
+        if (__builtin_expect(!(f >= T(1 - LUT_SIZE) && f < T(LUT_SIZE)), 0))
+            return lut.lookupUpValue(gridBias[r][0] + dv, r);
         // floor(f), exact in this range; f - 0 keeps f's bits, as the in-entry read did.
         const int t = int(f);
         const int whole = t - int(f < T(t));
         const T frac = f - T(whole);
         const int i = biasEntry[r] + whole;
-        const int at = i < 0 ? 0 : (i > LUT_SIZE - 2 ? LUT_SIZE - 2 : i);
-        const T inner = p[at] + (p[at + 1] - p[at]) * frac;
-        if (i == at) return inner;
+        if (__builtin_expect(unsigned(i) <= unsigned(LUT_SIZE - 2), 1)) return p[i] + (p[i + 1] - p[i]) * frac;
         if (i < 0) return p[0] + (T(i) + frac) * lut.lowerSlope;
         return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + frac) * lut.upperSlope;
     }
