@@ -5,11 +5,9 @@
 // - "eight": gate, compressor, overdrive, amp_07, cabinet, equaliser, delay and
 //   reverb, each at its defaults.
 // The impulses are read from the source tree's data/ folder.
-#include <cstdio>
-#include <string>
 #include <vector>
 
-#include "bench/support/PeerTiming.h"
+#include "bench/support/ChainBench.h"
 #include "qwxFolders/qwxFolders.h"
 
 namespace {
@@ -22,34 +20,8 @@ const char* const kChainNames[] = {"amp_07_cabinet", "eight"};
 
 template <typename T, int k>
 void BM_Chain(benchmark::State& state) {
-    const std::vector<const char*>& ids = kChains[size_t(state.range(0))];
-    const int block = int(state.range(1));
     state.SetLabel(kChainNames[state.range(0)]);
-    vlxmod::Owner<T, k> owner{float(vlxbench::kRate)};
-    for (const char* id : ids) {
-        std::unique_ptr<qwxcModuleCore<T, k>> m = vlxmod::create(owner, id);
-        if (!m) {
-            state.SkipWithError((std::string(id) + " is not registered").c_str());
-            return;
-        }
-        owner.engine.getModuleList().push_back(m.release());
-    }
-    owner.engine.prepareProcessing();
-    const std::vector<float>& in = vlxbench::guitarSignal();
-    std::vector<float> l(static_cast<size_t>(block)), r(static_cast<size_t>(block));
-    size_t at = 0;
-    vlxbench::DenormalMode flushed(true);
-    for (auto _ : state) {
-        if (at + size_t(block) > in.size()) at = 0;
-        std::copy(in.begin() + long(at), in.begin() + long(at) + block, l.begin());
-        std::copy(l.begin(), l.end(), r.begin());
-        float* io[2] = {l.data(), r.data()};
-        owner.engine.processReplacing32bit(io, io, block);
-        benchmark::DoNotOptimize(l.data());
-        at += size_t(block);
-    }
-    state.counters["x_realtime"] =
-        benchmark::Counter(double(state.iterations()) * block / vlxbench::kRate, benchmark::Counter::kIsRate);
+    vlxbench::runChain<T, k>(state, kChains[size_t(state.range(0))], int(state.range(1)));
 }
 
 void chainArgs(benchmark::internal::Benchmark* b) {

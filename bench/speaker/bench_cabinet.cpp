@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Vorlance/speaker/convolver.h"
+#include "bench/support/ChainBench.h"
 #include "bench/support/ModuleAgainstPeer.h"
 #include "bench/support/ModulePeerBench.h"
 #include "qwxFolders/qwxFolders.h"
@@ -18,32 +19,7 @@ namespace {
 
 template <typename T, int k>
 void BM_AmpCabinet(benchmark::State& state) {
-    const int block = int(state.range(0));
-    vlxmod::Owner<T, k> owner{float(vlxbench::kRate)};
-    for (const char* id : {"amp_01", "convolver"}) {
-        std::unique_ptr<qwxcModuleCore<T, k>> m = vlxmod::create(owner, id);
-        if (!m) {
-            state.SkipWithError("module not registered");
-            return;
-        }
-        owner.engine.getModuleList().push_back(m.release());
-    }
-    owner.engine.prepareProcessing();
-    const std::vector<float>& in = vlxbench::guitarSignal();
-    std::vector<float> l(static_cast<size_t>(block)), r(static_cast<size_t>(block));
-    size_t at = 0;
-    vlxbench::DenormalMode flushed(true);
-    for (auto _ : state) {
-        if (at + size_t(block) > in.size()) at = 0;
-        std::copy(in.begin() + long(at), in.begin() + long(at) + block, l.begin());
-        std::copy(l.begin(), l.end(), r.begin());
-        float* io[2] = {l.data(), r.data()};
-        owner.engine.processReplacing32bit(io, io, block);
-        benchmark::DoNotOptimize(l.data());
-        at += size_t(block);
-    }
-    state.counters["x_realtime"] =
-        benchmark::Counter(double(state.iterations()) * block / vlxbench::kRate, benchmark::Counter::kIsRate);
+    vlxbench::runChain<T, k>(state, {"amp_01", "convolver"}, int(state.range(0)));
 }
 
 const char* const kCabinet = "http://guitarix.sourceforge.net/plugins/gx_cabinet#CABINET";

@@ -12,13 +12,13 @@
 #include "filters/qwxFlush.h"
 #include "filters/qwxcGenfilter.h"
 
+// Up to four sections packed a lane each, as the vector forms of a cascade take
+// them: their coefficients, one channel's history, and which lanes have the
+// second-order terms.
 template <typename T, int k>
-class qwxcSectionCascade {
-public:
-    typedef T V __attribute__((vector_size(4 * sizeof(T))));
-    typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Lane;
-    typedef Lane M __attribute__((vector_size(4 * sizeof(T))));
+struct qwxSectionLaneSet {
     typedef qwxcGenfilter<T, k> Filter;
+    typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Lane;
 
     // One stage: a filter and which of its two steps runs (second- or first-order).
     struct Stage {
@@ -26,11 +26,13 @@ public:
         bool second;
     };
 
-    // Takes the stages' coefficients and their channel's history.
+    T b0[4], b1[4], b2[4], a1[4], a2[4];
+    T x1[4], x2[4], y1[4], y2[4];
+    Lane older[4];
+
     template <int N>
     void load(const Stage (&stages)[N], int channel) {
         static_assert(N >= 1 && N <= 4, "one to four stages");
-        used = N;
         for (int j = 0; j < 4; ++j) {
             // Lanes past the last stage repeat it; their results are never read.
             const Filter& f = *stages[j < N ? j : N - 1].filter;
@@ -43,24 +45,54 @@ public:
             a1[j] = s ? f.na1 : -f.firstPole;
             a2[j] = s ? f.na2 : T(0);
             older[j] = s ? Lane(-1) : 0;
-            history.x1[j] = f.x1[channel];
-            history.y1[j] = f.y1[channel];
-            history.x2[j] = s ? f.x2[channel] : T(0);
-            history.y2[j] = s ? f.y2[channel] : T(0);
+            x1[j] = f.x1[channel];
+            y1[j] = f.y1[channel];
+            x2[j] = s ? f.x2[channel] : T(0);
+            y2[j] = s ? f.y2[channel] : T(0);
+        }
+    }
+
+    // Writes a channel's history back to the stages, from the lanes' x1, x2, y1, y2.
+    template <int N, typename History>
+    static void store(const Stage (&stages)[N], int channel, const History& h) {
+        for (int j = 0; j < N; ++j) {
+            Filter& f = *stages[j].filter;
+            f.x1[channel] = h.x1[j];
+            f.y1[channel] = h.y1[j];
+            if (stages[j].second) {
+                f.x2[channel] = h.x2[j];
+                f.y2[channel] = h.y2[j];
+            }
+        }
+    }
+};
+
+template <typename T, int k>
+class qwxcSectionCascade {
+public:
+    typedef T V __attribute__((vector_size(4 * sizeof(T))));
+    typedef typename qwxSectionLaneSet<T, k>::Lane Lane;
+    typedef Lane M __attribute__((vector_size(4 * sizeof(T))));
+    typedef qwxcGenfilter<T, k> Filter;
+    typedef typename qwxSectionLaneSet<T, k>::Stage Stage;
+
+    // Takes the stages' coefficients and their channel's history.
+    template <int N>
+    void load(const Stage (&stages)[N], int channel) {
+        qwxSectionLaneSet<T, k> set;
+        set.load(stages, channel);
+        used = N;
+        for (int j = 0; j < 4; ++j) {
+            b0[j] = set.b0[j], b1[j] = set.b1[j], b2[j] = set.b2[j], a1[j] = set.a1[j], a2[j] = set.a2[j];
+            older[j] = set.older[j];
+            history.x1[j] = set.x1[j], history.x2[j] = set.x2[j];
+            history.y1[j] = set.y1[j], history.y2[j] = set.y2[j];
         }
     }
 
     template <int N>
     void store(const Stage (&stages)[N], int channel) const {
-        for (int j = 0; j < N; ++j) {
-            Filter& f = *stages[j].filter;
-            f.x1[channel] = history.x1[j];
-            f.y1[channel] = history.y1[j];
-            if (stages[j].second) {
-                f.x2[channel] = history.x2[j];
-                f.y2[channel] = history.y2[j];
-            }
-        }
+        qwxSectionLaneSet<T, k>::store(stages, channel, history);
     }
 
     // out[i] = the stages applied to in[i]; in and out may be the same array. Step i

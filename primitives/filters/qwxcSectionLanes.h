@@ -11,46 +11,24 @@
 
 #include "filters/qwxFlush.h"
 #include "filters/qwxcGenfilter.h"
+#include "filters/qwxcSectionCascade.h"
 
 class qwxcSectionLanes {
 public:
     typedef float V __attribute__((vector_size(16)));
     typedef int32_t M __attribute__((vector_size(16)));
     typedef qwxcGenfilter<float, 0> Filter;
-
-    // One stage: a filter and which of its two steps runs (second- or first-order).
-    struct Stage {
-        Filter* filter;
-        bool second;
-    };
+    typedef qwxSectionLaneSet<float, 0>::Stage Stage;
 
     // Takes the stages' coefficients and their channel's history.
     template <int N>
     void load(const Stage (&stages)[N], int channel) {
-        static_assert(N >= 1 && N <= 4, "one to four stages");
+        qwxSectionLaneSet<float, 0> set;
+        set.load(stages, channel);
         used = N;
-        float c[5][4], s[4][4];
-        int32_t o[4];
-        for (int j = 0; j < 4; ++j) {
-            // Lanes past the last stage repeat it; their results are never read.
-            const Filter& f = *stages[j < N ? j : N - 1].filter;
-            const bool second = stages[j < N ? j : N - 1].second;
-            // A first-order step y = b0 x + b1 x1 + p y1 is the lane's form with a1 = -p:
-            // subtracting -(p y1) adds p y1 exactly; its two older terms are masked off.
-            c[0][j] = second ? f.nb0 : f.firstB0;
-            c[1][j] = second ? f.nb1 : f.firstB1;
-            c[2][j] = second ? f.nb2 : 0.0f;
-            c[3][j] = second ? f.na1 : -f.firstPole;
-            c[4][j] = second ? f.na2 : 0.0f;
-            o[j] = second ? -1 : 0;
-            s[0][j] = f.x1[channel];
-            s[1][j] = f.y1[channel];
-            s[2][j] = second ? f.x2[channel] : 0.0f;
-            s[3][j] = second ? f.y2[channel] : 0.0f;
-        }
-        b0 = lanes(c[0]), b1 = lanes(c[1]), b2 = lanes(c[2]), a1 = lanes(c[3]), a2 = lanes(c[4]);
-        older = M{o[0], o[1], o[2], o[3]};
-        history = {lanes(s[0]), lanes(s[2]), lanes(s[1]), lanes(s[3])};
+        b0 = lanes(set.b0), b1 = lanes(set.b1), b2 = lanes(set.b2), a1 = lanes(set.a1), a2 = lanes(set.a2);
+        older = M{set.older[0], set.older[1], set.older[2], set.older[3]};
+        history = {lanes(set.x1), lanes(set.x2), lanes(set.y1), lanes(set.y2)};
     }
 
     // load of channel 0, and channel 1's history beside it for processBoth.
@@ -63,12 +41,12 @@ public:
 
     template <int N>
     void store(const Stage (&stages)[N], int channel) const {
-        store(stages, channel, history);
+        qwxSectionLaneSet<float, 0>::store(stages, channel, history);
     }
     template <int N>
     void storeBoth(const Stage (&stages)[N]) const {
-        store(stages, 0, history);
-        store(stages, 1, other);
+        qwxSectionLaneSet<float, 0>::store(stages, 0, history);
+        qwxSectionLaneSet<float, 0>::store(stages, 1, other);
     }
 
     // out[i] = the stages applied to in[i]; in and out may be the same array (the
@@ -99,19 +77,6 @@ private:
     struct History {
         V x1, x2, y1, y2;
     };
-
-    template <int N>
-    static void store(const Stage (&stages)[N], int channel, const History& h) {
-        for (int j = 0; j < N; ++j) {
-            Filter& f = *stages[j].filter;
-            f.x1[channel] = h.x1[j];
-            f.y1[channel] = h.y1[j];
-            if (stages[j].second) {
-                f.x2[channel] = h.x2[j];
-                f.y2[channel] = h.y2[j];
-            }
-        }
-    }
 
     static V lanes(const float (&v)[4]) { return V{v[0], v[1], v[2], v[3]}; }
 
