@@ -1,6 +1,7 @@
 #include "Vorlance/effect/fx_volume.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "Vorlance/effect/DelayPanels.h"
 
@@ -130,24 +131,44 @@ void fx_volume<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int
     for (int at = 0; at < count; at += VLX_REVERB_PIECE) {
         const int n = std::min(int(VLX_REVERB_PIECE), count - at);
         if (sideBySide) {
-            T* x0 = channels[0].data() + at;
-            T* x1 = channels[1].data() + at;
-            Both lows(phaserLows, T(LEFT_POSITION), T(RIGHT_POSITION));
-            Both highs(phaserHighs, T(LEFT_POSITION), T(RIGHT_POSITION));
-            qwxcFilterLanes<T> highPass;
-            highPass.load(0, enhancerHighPass, 0);
-            highPass.load(1, enhancerHighPass, 1);
-            for (int i = 0; i < n; ++i) {
-                const typename Both::V A = highs(lows(typename Both::V{x0[i], x1[i]}));
-                const typename Both::V hp = highPass(A);
-                const typename Both::V d = A - hp;
-                B[0][i] = hp[0] + enhancerDelay[0].inline_process(d[0]);
-                B[1][i] = hp[1] + enhancerDelay[1].inline_process(d[1]);
+            if constexpr (std::is_same<T, float>::value) {
+                T* x0 = channels[0].data() + at;
+                T* x1 = channels[1].data() + at;
+                qwxcPhasersInSeries<k> colourings(phaserLows, phaserHighs, T(LEFT_POSITION), T(RIGHT_POSITION));
+                // The enhancer steps on the colourings' outputs, in lanes 2-3, while their
+                // chain waits; lanes 0-1 of its filter have no coefficients.
+                qwxcFilterLanes<T> highPass;
+                highPass.load(2, enhancerHighPass, 0);
+                highPass.load(3, enhancerHighPass, 1);
+                colourings.run(x0, x1, n, [&](int i, typename qwxcFilterLanes<T>::V A) {
+                    const typename qwxcFilterLanes<T>::V hp = highPass(A);
+                    const typename qwxcFilterLanes<T>::V d = A - hp;
+                    B[0][i] = hp[2] + enhancerDelay[0].inline_process(d[2]);
+                    B[1][i] = hp[3] + enhancerDelay[1].inline_process(d[3]);
+                });
+                colourings.put(phaserLows, phaserHighs);
+                highPass.put(2, enhancerHighPass, 0);
+                highPass.put(3, enhancerHighPass, 1);
+            } else {
+                T* x0 = channels[0].data() + at;
+                T* x1 = channels[1].data() + at;
+                Both lows(phaserLows, T(LEFT_POSITION), T(RIGHT_POSITION));
+                Both highs(phaserHighs, T(LEFT_POSITION), T(RIGHT_POSITION));
+                qwxcFilterLanes<T> highPass;
+                highPass.load(0, enhancerHighPass, 0);
+                highPass.load(1, enhancerHighPass, 1);
+                for (int i = 0; i < n; ++i) {
+                    const typename Both::V A = highs(lows(typename Both::V{x0[i], x1[i]}));
+                    const typename Both::V hp = highPass(A);
+                    const typename Both::V d = A - hp;
+                    B[0][i] = hp[0] + enhancerDelay[0].inline_process(d[0]);
+                    B[1][i] = hp[1] + enhancerDelay[1].inline_process(d[1]);
+                }
+                lows.put(phaserLows);
+                highs.put(phaserHighs);
+                highPass.put(0, enhancerHighPass, 0);
+                highPass.put(1, enhancerHighPass, 1);
             }
-            lows.put(phaserLows);
-            highs.put(phaserHighs);
-            highPass.put(0, enhancerHighPass, 0);
-            highPass.put(1, enhancerHighPass, 1);
         } else {
             for (int c = 0; c < channelCount; ++c) {
                 const T position = T(c == 0 ? LEFT_POSITION : RIGHT_POSITION);

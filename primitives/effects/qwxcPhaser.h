@@ -178,5 +178,105 @@ private:
     T sweepEnd(T hz) const;
 };
 
+// Two phasers in series (first, then second), both channels, at fixed phases, in
+// the four lanes of one single-precision vector: lanes 0-1 the first's channels,
+// 2-3 the second's, which runs two samples behind so that its input is ready a
+// step early and one chain of steps carries both. Each lane does what
+// BothAtPhase does, so each gives its phaser's bits. Only without feedback delay
+// lines (usable() says so).
+template <int k>
+struct qwxcPhasersInSeries {
+    typedef float T;
+    typedef qwxcPhaser<T, k> Phaser;
+    typedef qwxcFilterLanes<T> L;
+    typedef L::V V;
+    typedef L::M M;
+
+    qwxcPhasersInSeries(const Phaser& first, const Phaser& second, T p0, T p1) {
+        const Phaser* const ph[2] = {&first, &second};
+        const T p[2] = {qwxWrapPhase(p0, Phaser::TWO_PI), qwxWrapPhase(p1, Phaser::TWO_PI)};
+        for (int j = 0; j < 2; ++j)
+            for (int c = 0; c < 2; ++c) {
+                const int lane = 2 * j + c;
+                L::set(m, lane, ph[j]->sweepTable.lookupUpValue(p[c], 0));
+                for (int n = 0; n < 6; ++n) L::set(s[n], lane, ph[j]->sections[n].state[c]);
+                L::set(fed, lane, ph[j]->feedbackState[c]);
+                L::set(dry, lane, ph[j]->dryShare);
+                L::set(wet, lane, ph[j]->wetShare);
+                L::set(coef, lane, ph[j]->feedbackCoef);
+                filter.load(lane, ph[j]->filter, c);
+            }
+    }
+    static bool usable(const Phaser& first, const Phaser& second) {
+        return Phaser::BothAtPhase::usable(first) && Phaser::BothAtPhase::usable(second);
+    }
+
+    // Both phasers over a block from x0/x1: out(i, r) takes the second's outputs for
+    // sample i in lanes 2-3 of r, in the order of i (lanes 0-1 hold no output).
+    template <class Out>
+    __attribute__((always_inline)) inline void run(const T* x0, const T* x1, int n, Out&& out) {
+        if (n <= 0) return;
+        const M firstLanes = {-1, -1, 0, 0}, secondLanes = ~firstLanes;
+        V p1 = V(), p2 = V();
+        {
+            // The first alone: the second's lanes keep their state.
+            const qwxcPhasersInSeries saved = *this;
+            for (int t = 0; t < n && t < 2; ++t) {
+                const V r = step(V{x0[t], x1[t], 0, 0});
+                p2 = p1;
+                p1 = r;
+            }
+            keep(saved, secondLanes);
+        }
+        for (int t = 2; t < n; ++t) {
+            const V r = step(V{x0[t], x1[t], p2[0], p2[1]});
+            out(t - 2, r);
+            p2 = p1;
+            p1 = r;
+        }
+        // The second alone on the first's last outputs.
+        const qwxcPhasersInSeries saved = *this;
+        if (n >= 2) out(n - 2, step(V{0, 0, p2[0], p2[1]}));
+        out(n - 1, step(V{0, 0, p1[0], p1[1]}));
+        keep(saved, firstLanes);
+    }
+
+    void put(Phaser& first, Phaser& second) const {
+        Phaser* const ph[2] = {&first, &second};
+        for (int j = 0; j < 2; ++j)
+            for (int c = 0; c < 2; ++c) {
+                const int lane = 2 * j + c;
+                for (int n = 0; n < 6; ++n) ph[j]->sections[n].state[c] = s[n][lane];
+                ph[j]->feedbackState[c] = fed[lane];
+                filter.put(lane, ph[j]->filter, c);
+            }
+    }
+
+    V m = V(), s[6] = {}, fed = V(), dry = V(), wet = V(), coef = V();
+    L filter;
+
+private:
+    inline V step(V x) {
+        V u = x - fed * coef;
+        for (int n = 0; n < 6; ++n) {
+            const V y = s[n] - m * u;
+            s[n] = u + m * y;
+            u = y;
+        }
+        fed = u;
+        return x * dry + filter(u) * wet;
+    }
+    // The state of the lanes in `lanes` back to saved's.
+    void keep(const qwxcPhasersInSeries& saved, M lanes) {
+        const auto pick = [lanes](V& v, const V& old) { v = (V)((lanes & (M)old) | (~lanes & (M)v)); };
+        for (int n = 0; n < 6; ++n) pick(s[n], saved.s[n]);
+        pick(fed, saved.fed);
+        pick(filter.x1, saved.filter.x1);
+        pick(filter.x2, saved.filter.x2);
+        pick(filter.y1, saved.filter.y1);
+        pick(filter.y2, saved.filter.y2);
+    }
+};
+
 extern template class qwxcPhaser<float, 0>;
 extern template class qwxcPhaser<double, 1>;

@@ -253,6 +253,61 @@ TYPED_TEST(BlockForms, PhaserBothChannelsMatchTheStep) {
     }
 }
 
+// Two colourings in series in one vector, the second two samples behind, against
+// the two steps on each channel, on blocks as short as one sample; the state each
+// phaser is left with is its own step's.
+TEST(BlockFormsFloat, PhasersInSeriesMatchTheSteps) {
+    typedef qwxcPhasersInSeries<0> Series;
+    PHASER_SET set[2];
+    for (int j = 0; j < 2; ++j) {
+        set[j].fromHz = j ? 525.0f : 125.0f;
+        set[j].toHz = j ? 2550.0f : 1550.0f;
+        set[j].rateHz = 0.1f;
+        set[j].feedback = j ? 2.0f : 6.0f;
+        set[j].depth = j ? 1.5f : 7.0f;
+        set[j].stereo = 10.0f;
+        set[j].linear = true;
+        set[j].filter.type = j ? GENFILTER_HS : GENFILTER_LS;
+        set[j].filter.freq = j ? 1234.0f : 100.0f;
+        set[j].filter.dB = 6.0f;
+        set[j].filter.Q = 0.5f;
+    }
+    qwxcPhaser<float, 0> series[2], step[2];
+    for (int j = 0; j < 2; ++j) {
+        series[j].setup(48000.0f, set[j]);
+        step[j].setup(48000.0f, set[j]);
+    }
+    ASSERT_TRUE(Series::usable(series[0], series[1]));
+    const float phases[2] = {2.35f, 9.5f};
+    const std::vector<float> x = signal<float>(6000, 11);
+    std::vector<float> in[2] = {x, x}, a[2], b[2];
+    for (float& v : in[1]) v = -v;
+    for (int c = 0; c < 2; ++c) a[c].assign(x.size(), 0.0f);
+    inBlocks(x.size(), 256, [&](size_t at, int n) {
+        Series lanes(series[0], series[1], phases[0], phases[1]);
+        int next = 0;
+        lanes.run(in[0].data() + at, in[1].data() + at, n, [&](int i, Series::V r) {
+            EXPECT_EQ(i, next++);
+            a[0][at + size_t(i)] = r[2];
+            a[1][at + size_t(i)] = r[3];
+        });
+        EXPECT_EQ(next, n);
+        lanes.put(series[0], series[1]);
+    });
+    for (int c = 0; c < 2; ++c) {
+        b[c] = in[c];
+        for (float& v : b[c])
+            v = step[1].processSampleAtPhase(step[0].processSampleAtPhase(v, c, phases[c]), c, phases[c]);
+        expectSameBits(a[c], b[c], "phasers in series");
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_EQ(series[j].feedbackState[c], step[j].feedbackState[c]);
+            for (int n = 0; n < 6; ++n) EXPECT_EQ(series[j].sections[n].state[c], step[j].sections[n].state[c]);
+            EXPECT_EQ(series[j].filter.y1[c], step[j].filter.y1[c]);
+            EXPECT_EQ(series[j].filter.x2[c], step[j].filter.x2[c]);
+        }
+    }
+}
+
 // Sections in lanes against each filter's own step: low pass, high pass, peak and
 // shelf side by side on inputs with zeros of both signs, tiny values and a NaN.
 TYPED_TEST(BlockForms, FilterLanesMatchTheirFilters) {
