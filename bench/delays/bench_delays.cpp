@@ -4,6 +4,7 @@
 // the engine-locked part of a predelay change, which clears the line without
 // allocating, against one block.
 #include "bench/support/ModuleAgainstPeer.h"
+#include "bench/support/ModulePeerBench.h"
 
 namespace {
 
@@ -23,6 +24,14 @@ void BM_stereo_delay(benchmark::State& s) {
         m.paramToCore(232, 20.0f);
     });
 }
+// The mix-down instances of the modules with a vibrato, one channel at four times the rate.
+void BM_delay_mixdown(benchmark::State& s) {
+    vlxbench::runAgainstPeer<double, 1>(s, "delay", kDigitalDelay, "gx_digital_delay");
+}
+void BM_delay2_mixdown(benchmark::State& s) {
+    vlxbench::runAgainstPeer<double, 1>(s, "delay2", kDigitalDelay, "gx_digital_delay");
+}
+void BM_reverb_2_mixdown(benchmark::State& s) { vlxbench::runAgainstPeer<double, 1>(s, "reverb_2", kReverb, "gx_reverb"); }
 void BM_PredelayChange(benchmark::State& s) {
     vlxbench::parameterLockTime(s, "reverb_2", 140, {10.0f, 95.0f, 40.0f, 70.0f}, 2);
 }
@@ -33,6 +42,9 @@ BENCHMARK(BM_reverb_2)->Arg(256);
 BENCHMARK(BM_fx_02)->Arg(256);
 BENCHMARK(BM_fx_volume)->Arg(256);
 BENCHMARK(BM_stereo_delay)->Arg(256);
+BENCHMARK(BM_delay_mixdown)->Arg(256);
+BENCHMARK(BM_delay2_mixdown)->Arg(256);
+BENCHMARK(BM_reverb_2_mixdown)->Arg(256);
 BENCHMARK(BM_PredelayChange)->Arg(256);
 
 }  // namespace

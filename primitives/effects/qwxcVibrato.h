@@ -159,14 +159,21 @@ public:
             } else {
                 for (int i = 0; i < m; ++i) input(i);
                 for (int l = 0; l < Count; ++l) {
-                    for (int i = 0; i < m; ++i) {
-                        T d;
-                        sweptPosition(table[l], len[l], i == 0 ? step[l] : plainStep[l], dep[l], wp[l], ph[l], d,
-                                      js[i][l], j1s[i][l], gs[i][l]);
-                        last[l] = d;
-                        wps[i][l] = wp[l];
-                        if (++wp[l] >= len[l]) wp[l] = 0;
-                    }
+                    auto lane = [&](auto inRangeTag) {
+                        for (int i = 0; i < m; ++i) {
+                            T d;
+                            sweptPosition<decltype(inRangeTag)::value>(table[l], len[l],
+                                                                       i == 0 ? step[l] : plainStep[l], dep[l], wp[l],
+                                                                       ph[l], d, js[i][l], j1s[i][l], gs[i][l]);
+                            last[l] = d;
+                            wps[i][l] = wp[l];
+                            if (++wp[l] >= len[l]) wp[l] = 0;
+                        }
+                    };
+                    if (inRange(ph[l], step[l]) && inRange(ph[l], plainStep[l]))
+                        lane(std::true_type());
+                    else
+                        lane(std::false_type());
                     step[l] = plainStep[l];
                 }
                 for (int l = Count; l < CW; ++l)
@@ -269,22 +276,35 @@ private:
 
     // The phase advanced by `step`, the sine table read at it, and the line read that
     // many samples behind the write position; d is the delay read at.
+    template <bool InRange = false>
     __attribute__((always_inline)) static inline T sweptRead(const T* b, const T* table, int len, T step, T dep, int wp,
                                                              double& ph, T& d) {
         int j, j1;
         T g;
-        sweptPosition(table, len, step, dep, wp, ph, d, j, j1, g);
+        sweptPosition<InRange>(table, len, step, dep, wp, ph, d, j, j1, g);
         return b[j] * (T(1) - g) + b[j1] * g;
     }
 
-    // sweptRead's two positions j, j1 and the weight g of the later one.
+    // A phase and a step both in [0, TABLE_SIZE): their sum lies below twice the
+    // table, where qwxWrapPhase is one exact subtract, and the wrapped phase is in
+    // range again.
+    static bool inRange(double ph, T step) {
+        return ph >= 0.0 && ph < double(TABLE_SIZE) && step >= T(0) && step < T(TABLE_SIZE);
+    }
+
+    // sweptRead's two positions j, j1 and the weight g of the later one; InRange when
+    // inRange(ph, step) holds.
+    template <bool InRange = false>
     __attribute__((always_inline)) static inline void sweptPosition(const T* table, int len, T step, T dep, int wp,
                                                                     double& ph, T& d, int& j, int& j1, T& g) {
         const double p = ph + double(step);
         const T pt = T(p);  // read in the engine's precision, as the lanes do
         const T fl = std::floor(pt);
         const T f = pt - fl;
-        ph = qwxWrapPhase(p, double(TABLE_SIZE));
+        if constexpr (InRange)
+            ph = p >= double(TABLE_SIZE) ? p - double(TABLE_SIZE) : p;
+        else
+            ph = qwxWrapPhase(p, double(TABLE_SIZE));
         const int i = int(int64_t(fl) & (TABLE_SIZE - 1));
         const T o = table[i] * (T(1) - f) + T(1) + table[(i + 1) & (TABLE_SIZE - 1)] * f;
 
@@ -500,6 +520,13 @@ private:
     // modulatedRead and the output filter without tube over a block: the first
     // sample's phase step scaled by firstFactor, the others by 1.
     void plainBlock(T* x, int n, int c, T firstFactor) {
+        if (inRange(phase[c], phaseStep * firstFactor) && inRange(phase[c], phaseStep * T(1)))
+            plainBlockAs<true>(x, n, c, firstFactor);
+        else
+            plainBlockAs<false>(x, n, c, firstFactor);
+    }
+    template <bool InRange>
+    void plainBlockAs(T* x, int n, int c, T firstFactor) {
         T* b = buffers[c].data();
         const T* table = oscillator.table;
         const int len = length;
@@ -515,7 +542,7 @@ private:
         for (int i = 0; i < n; ++i) {
             b[wp] = in(x[i]);
             T d;
-            const T s2 = sweptRead(b, table, len, step * kFactor, dep, wp, ph, d);
+            const T s2 = sweptRead<InRange>(b, table, len, step * kFactor, dep, wp, ph, d);
             kFactor = 1;
             last = d;
             const T v = smooth(s2);

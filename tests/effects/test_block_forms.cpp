@@ -117,7 +117,7 @@ TYPED_TEST(BlockForms, VibratosSideBySideMatchTheStep) {
         std::vector<T> a[COUNT], b[COUNT];
         for (int l = 0; l < COUNT; ++l) {
             VIBRATO_SET set;
-            set.speed = 1.5f + float(l);
+            set.speed = 1.5f + 4.0f * float(l);  // the faster ones wrap their phase
             set.depth = 2.0f + 2.5f * float(l);
             set.tube = tube && l == 2;
             block[l].setup(T(48000), set);
