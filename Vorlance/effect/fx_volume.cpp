@@ -118,6 +118,118 @@ void fx_volume<T, k>::OnPrepare() {
     this->paramToCore(VLX_PARAM_MOD_MIX, 100.0f - float(p.inverseMix));
 }
 
+namespace {
+
+// A piece's comb outputs come only from what earlier pieces stored when every comb
+// of both lines is at least the piece long.
+template <int k>
+bool combsLookBack(const qwxcReverbchannel<float, k> (&lines)[2], int n) {
+    for (const auto& line : lines)
+        for (int j = 0; j < 4; ++j)
+            if (line.combs[j]->delay < n) return false;
+    return true;
+}
+
+// A piece's inputs into a comb's input line from position `from`, where
+// placeholders went while the comb ran ahead of them.
+template <int k>
+void storeCombInputs(qwxcReverbElement<float, k>& e, int from, const float* u, int n) {
+    float* const in = e.blocks[0];
+    for (int i = 0; i < n;) {
+        const int run = std::min(n - i, e.size - from);
+        for (int j = 0; j < run; ++j) in[from + j] = u[i + j];
+        i += run;
+        from += run;
+        if (from >= e.size) from = 0;
+    }
+}
+
+// The ambience of both channels when the combs look back a piece: its combs and
+// all-passes run first (with placeholder inputs), then one loop steps the damping
+// of the piece's input B and the three colouring filters, two vectors a sample:
+// lanes 0-1 of the first the first filter, lanes 2-3 the second filter two
+// samples behind; lanes 0-1 of the second the damping, lanes 2-3 the third filter.
+// Then the damped inputs go to the combs. x = x dry + (B keep + ambience amount)
+// wet, every value from the same operations as the stage-by-stage order.
+template <int k>
+void ambienceAhead(qwxcReverbchannel<float, k> (&lines)[2], qwxcGenfilter<float, k> (&filters)[3], const float* B0,
+                   const float* B1, float* x0, float* x1, int n, float keep, float amount, float dry, float wet) {
+    typedef qwxcFilterLanes<float> L;
+    typedef L::V V;
+    typedef L::M M;
+    float w[2][VLX_REVERB_PIECE], a[2][VLX_REVERB_PIECE];
+    int from[2][4];
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < n; ++i) a[c][i] = w[c][i] = 0;
+        for (int j = 0; j < 4; ++j) {
+            from[c][j] = lines[c].combs[j]->inWrite;
+            lines[c].combs[j]->addCombBlock(a[c], w[c], n);
+        }
+        for (int j = 0; j < 2; ++j) lines[c].allpasses[j]->allpassBlock(w[c], n);
+    }
+    L first, second;
+    for (int c = 0; c < 2; ++c) {
+        first.load(c, filters[0], c);
+        first.load(2 + c, filters[1], c);
+        second.load(c, lines[c].damping, 0);
+        second.load(2 + c, filters[2], c);
+    }
+    const V keepV = L::splat(keep), amountV = L::splat(amount), dryV = L::splat(dry), wetV = L::splat(wet);
+    // Sample i's outputs from the second vector's step r.
+    const auto finish = [&](int i, V r) {
+        a[0][i] = r[0];
+        a[1][i] = r[1];
+        const V b = V{B0[i], B1[i]} * keepV + V{r[2], r[3]} * amountV;
+        const V y = V{x0[i], x1[i]} * dryV + b * wetV;
+        x0[i] = y[0];
+        x1[i] = y[1];
+    };
+    // The filters' state in `lanes` back to saved's.
+    const auto keepLanes = [&](const L& saved, M lanes) {
+        const auto pick = [lanes](V& v, const V& old) { v = (V)((lanes & (M)old) | (~lanes & (M)v)); };
+        pick(first.x1, saved.x1);
+        pick(first.x2, saved.x2);
+        pick(first.y1, saved.y1);
+        pick(first.y2, saved.y2);
+    };
+    const M low = {-1, -1, 0, 0}, high = ~low;
+    V p1 = V(), p2 = V();
+    {
+        const L saved = first;
+        for (int t = 0; t < n && t < 2; ++t) {
+            const V r = first(V{w[0][t], w[1][t], 0, 0});
+            p2 = p1;
+            p1 = r;
+        }
+        keepLanes(saved, high);
+    }
+    for (int t = 2; t < n; ++t) {
+        const V r = first(V{w[0][t], w[1][t], p2[0], p2[1]});
+        finish(t - 2, second(V{B0[t - 2], B1[t - 2], r[2], r[3]}));
+        p2 = p1;
+        p1 = r;
+    }
+    const L saved = first;
+    if (n >= 2) {
+        const V r = first(V{0, 0, p2[0], p2[1]});
+        finish(n - 2, second(V{B0[n - 2], B1[n - 2], r[2], r[3]}));
+    }
+    {
+        const V r = first(V{0, 0, p1[0], p1[1]});
+        finish(n - 1, second(V{B0[n - 1], B1[n - 1], r[2], r[3]}));
+    }
+    keepLanes(saved, low);
+    for (int c = 0; c < 2; ++c) {
+        first.put(c, filters[0], c);
+        first.put(2 + c, filters[1], c);
+        second.put(c, lines[c].damping, 0);
+        second.put(2 + c, filters[2], c);
+        for (int j = 0; j < 4; ++j) storeCombInputs(*lines[c].combs[j], from[c][j], a[c], n);
+    }
+}
+
+}  // namespace
+
 // With two channels (and no feedback delay in the colourings) the channels run side
 // by side in vector lanes: the same operations on each, so the same bits.
 template <typename T, int k>
@@ -183,6 +295,14 @@ void fx_volume<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int
         }
         // The ambience, skipped at amount 0: its line and filters then keep their state.
         if (reverbAmountFactor != T(0)) {
+            if constexpr (std::is_same<T, float>::value) {
+                if (channelCount == 2 && combsLookBack(ambience, n)) {
+                    ambienceAhead(ambience, ambienceFilters, B[0], B[1], channels[0].data() + at,
+                                  channels[1].data() + at, n, T(1) - reverbAmountFactor, reverbAmountFactor, dryGain,
+                                  wetGain);
+                    continue;
+                }
+            }
             for (int c = 0; c < channelCount; ++c)
                 for (int i = 0; i < n; ++i) w[c][i] = B[c][i];
             if (channelCount == 2) {
