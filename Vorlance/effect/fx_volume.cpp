@@ -144,6 +144,25 @@ void storeCombInputs(qwxcReverbElement<float, k>& e, int from, const float* u, i
     }
 }
 
+// The enhancer's line on the lows d, added to the highs in h: inline_process over
+// the block, in runs no longer than the delay.
+template <int k>
+void delayedLows(qwxcDelayline<float, k>& line, float* h, const float* d, int n) {
+    if (line.length < 1) {
+        for (int i = 0; i < n; ++i) h[i] += d[i];
+        return;
+    }
+    float y[VLX_REVERB_PIECE];
+    const int lag = line.lag();
+    for (int i = 0; i < n;) {
+        const int run = std::min(n - i, lag);
+        line.readBlock(y, run);
+        line.writeBlock(d + i, run);
+        for (int j = 0; j < run; ++j) h[i + j] += y[j];
+        i += run;
+    }
+}
+
 // The ambience of both channels when the combs look back a piece: its combs and
 // all-passes run first (with placeholder inputs), then one loop steps the damping
 // of the piece's input B and the three colouring filters, two vectors a sample:
@@ -247,20 +266,24 @@ void fx_volume<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int
                 T* x0 = channels[0].data() + at;
                 T* x1 = channels[1].data() + at;
                 qwxcPhasersInSeries<k> colourings(phaserLows, phaserHighs, T(LEFT_POSITION), T(RIGHT_POSITION));
-                // The enhancer steps on the colourings' outputs, in lanes 2-3, while their
-                // chain waits; lanes 0-1 of its filter have no coefficients.
+                // The enhancer's filter steps on the colourings' outputs, in lanes 2-3, while
+                // their chain waits (lanes 0-1 have no coefficients); its line runs after.
                 qwxcFilterLanes<T> highPass;
                 highPass.load(2, enhancerHighPass, 0);
                 highPass.load(3, enhancerHighPass, 1);
+                T lows[2][VLX_REVERB_PIECE];
                 colourings.run(x0, x1, n, [&](int i, typename qwxcFilterLanes<T>::V A) {
                     const typename qwxcFilterLanes<T>::V hp = highPass(A);
                     const typename qwxcFilterLanes<T>::V d = A - hp;
-                    B[0][i] = hp[2] + enhancerDelay[0].inline_process(d[2]);
-                    B[1][i] = hp[3] + enhancerDelay[1].inline_process(d[3]);
+                    B[0][i] = hp[2];
+                    B[1][i] = hp[3];
+                    lows[0][i] = d[2];
+                    lows[1][i] = d[3];
                 });
                 colourings.put(phaserLows, phaserHighs);
                 highPass.put(2, enhancerHighPass, 0);
                 highPass.put(3, enhancerHighPass, 1);
+                for (int c = 0; c < 2; ++c) delayedLows(enhancerDelay[c], B[c], lows[c], n);
             } else {
                 T* x0 = channels[0].data() + at;
                 T* x1 = channels[1].data() + at;
