@@ -146,13 +146,13 @@ void storeCombInputs(qwxcReverbElement<float, k>& e, int from, const float* u, i
 
 // The enhancer's line on the lows d, added to the highs in h: inline_process over
 // the block, in runs no longer than the delay.
-template <int k>
-void delayedLows(qwxcDelayline<float, k>& line, float* h, const float* d, int n) {
+template <typename T, int k>
+void delayedLows(qwxcDelayline<T, k>& line, T* h, const T* d, int n) {
     if (line.length < 1) {
         for (int i = 0; i < n; ++i) h[i] += d[i];
         return;
     }
-    float y[VLX_REVERB_PIECE];
+    T y[VLX_REVERB_PIECE];
     const int lag = line.lag();
     for (int i = 0; i < n;) {
         const int run = std::min(n - i, lag);
@@ -285,24 +285,40 @@ void fx_volume<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int
                 highPass.put(3, enhancerHighPass, 1);
                 for (int c = 0; c < 2; ++c) delayedLows(enhancerDelay[c], B[c], lows[c], n);
             } else {
+                // The highs two samples behind the lows, so that each step's two chains
+                // are independent and run side by side.
                 T* x0 = channels[0].data() + at;
                 T* x1 = channels[1].data() + at;
+                typedef typename Both::V V;
                 Both lows(phaserLows, T(LEFT_POSITION), T(RIGHT_POSITION));
                 Both highs(phaserHighs, T(LEFT_POSITION), T(RIGHT_POSITION));
                 qwxcFilterLanes<T> highPass;
                 highPass.load(0, enhancerHighPass, 0);
                 highPass.load(1, enhancerHighPass, 1);
+                T lows2[2][VLX_REVERB_PIECE];
+                const auto enhance = [&](int i, V h) {
+                    const V A = highs(h);
+                    const V hp = highPass(A);
+                    const V d = A - hp;
+                    B[0][i] = hp[0];
+                    B[1][i] = hp[1];
+                    lows2[0][i] = d[0];
+                    lows2[1][i] = d[1];
+                };
+                V p1 = V(), p2 = V();
                 for (int i = 0; i < n; ++i) {
-                    const typename Both::V A = highs(lows(typename Both::V{x0[i], x1[i]}));
-                    const typename Both::V hp = highPass(A);
-                    const typename Both::V d = A - hp;
-                    B[0][i] = hp[0] + enhancerDelay[0].inline_process(d[0]);
-                    B[1][i] = hp[1] + enhancerDelay[1].inline_process(d[1]);
+                    const V h = lows(V{x0[i], x1[i]});
+                    if (i >= 2) enhance(i - 2, p2);
+                    p2 = p1;
+                    p1 = h;
                 }
+                if (n >= 2) enhance(n - 2, p2);
+                enhance(n - 1, p1);
                 lows.put(phaserLows);
                 highs.put(phaserHighs);
                 highPass.put(0, enhancerHighPass, 0);
                 highPass.put(1, enhancerHighPass, 1);
+                for (int c = 0; c < 2; ++c) delayedLows(enhancerDelay[c], B[c], lows2[c], n);
             }
         } else {
             for (int c = 0; c < channelCount; ++c) {

@@ -32,6 +32,21 @@ void BM_delay2_mixdown(benchmark::State& s) {
     vlxbench::runAgainstPeer<double, 1>(s, "delay2", kDigitalDelay, "gx_digital_delay");
 }
 void BM_reverb_2_mixdown(benchmark::State& s) { vlxbench::runAgainstPeer<double, 1>(s, "reverb_2", kReverb, "gx_reverb"); }
+// The widener's mix-down instance, both channels.
+void BM_fx_volume_mixdown(benchmark::State& s) {
+    vlxbench::DenormalMode flushed(true);
+    vlxbench::RegisteredModule<double, 1> m("fx_volume", [](qwxcModuleCore<double, 1>& module) {
+        module.setCurrentProcessingChannels(2);
+    });
+    Lv2Reference* peer = vlxbench::openPeer(kStereoTools, 1024, "nothing");
+    if (!m.module || !peer) {
+        s.SkipWithError("module or peer missing");
+        return;
+    }
+    vlxbench::timeAgainst<double, 1>(
+        s, int(s.range(0)), *m.module, 2, [&](const float* x, float* out, int n) { peer->run(x, out, n); },
+        "ratio_to_calf_stereotools");
+}
 void BM_PredelayChange(benchmark::State& s) {
     vlxbench::parameterLockTime(s, "reverb_2", 140, {10.0f, 95.0f, 40.0f, 70.0f}, 2);
 }
@@ -45,6 +60,7 @@ BENCHMARK(BM_stereo_delay)->Arg(256);
 BENCHMARK(BM_delay_mixdown)->Arg(256);
 BENCHMARK(BM_delay2_mixdown)->Arg(256);
 BENCHMARK(BM_reverb_2_mixdown)->Arg(256);
+BENCHMARK(BM_fx_volume_mixdown)->Arg(256);
 BENCHMARK(BM_PredelayChange)->Arg(256);
 
 }  // namespace

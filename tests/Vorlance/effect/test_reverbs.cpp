@@ -316,23 +316,28 @@ TEST(StereoWidener, AmbienceBypassedAtAmountZero) {
     EXPECT_EQ(a.m().phaserLows.filter.dB, 0.5f) << "a NaN colouring amount reaches the filter made safe";
 }
 
-// Any block size gives the same bits: at 8 kHz the combs are shorter than a block
-// of 256, which then runs stage by stage, but not than the shorter blocks, which
-// work out their ambience first; at 48 kHz every size does.
-TEST(StereoWidener, BlockSizesGiveTheSameBits) {
-    for (int rate : {8000, 48000}) {
-        const std::vector<double> in = vlxmod::guitar(rate, 0.5);
-        std::vector<std::vector<double>> outs[3];
-        const int blocks[3] = {256, 7, 1};
-        for (int b = 0; b < 3; ++b) {
-            Rig<fx_volume, float, 0> r("fx_volume", rate);
-            r.m().paramToCore(VLX_PARAM_REVERB_AMOUNT, 40.0f);
-            r.m().prepare();
-            outs[b] = renderStereo(r.m(), in, 2, blocks[b]);
-        }
-        EXPECT_EQ(outs[1], outs[0]) << rate << " Hz, blocks of 7";
-        EXPECT_EQ(outs[2], outs[0]) << rate << " Hz, blocks of 1";
+// Any block size gives the same bits, in both engines: at 8 kHz the combs are
+// shorter than a block of 256, which then runs stage by stage, but not than the
+// shorter blocks, which work out their ambience first; at 48 kHz every size does.
+template <typename T, int k>
+void blockSizesGiveTheSameBits(int rate) {
+    const std::vector<double> in = vlxmod::guitar(rate, 0.5);
+    std::vector<std::vector<double>> outs[3];
+    const int blocks[3] = {256, 7, 1};
+    for (int b = 0; b < 3; ++b) {
+        Rig<fx_volume, T, k> r("fx_volume", float(rate));
+        r.m().paramToCore(VLX_PARAM_REVERB_AMOUNT, 40.0f);
+        r.m().prepare();
+        outs[b] = renderStereo(r.m(), in, 2, blocks[b]);
     }
+    EXPECT_EQ(outs[1], outs[0]) << rate << " Hz, blocks of 7";
+    EXPECT_EQ(outs[2], outs[0]) << rate << " Hz, blocks of 1";
+}
+
+TEST(StereoWidener, BlockSizesGiveTheSameBits) {
+    blockSizesGiveTheSameBits<float, 0>(8000);
+    blockSizesGiveTheSameBits<float, 0>(48000);
+    blockSizesGiveTheSameBits<double, 1>(192000);
 }
 
 TEST(Reverbs, Boards) {
