@@ -1,8 +1,9 @@
 // The delays, reverbs and stereo effects at 48 kHz, blocks of 256, each against a
 // peer LV2 plug-in run on the same signal in the same iterations (see
-// bench/support/ModuleAgainstPeer.h); goal: a ratio of at most 1. BM_PredelayChange times
-// the engine-locked part of a predelay change, which clears the line without
-// allocating, against one block.
+// bench/support/ModuleAgainstPeer.h); goal: a ratio of at most 1. The _mixdown ones
+// run the mix-down instance at four times the rate against the same peer.
+// BM_PredelayChange times the engine-locked part of a predelay change, which clears
+// the line without allocating, against one block.
 #include "bench/support/ModuleAgainstPeer.h"
 #include "bench/support/ModulePeerBench.h"
 
