@@ -2,6 +2,7 @@
 
 #include "Vorlance/speaker/speaker_01_gui.h"
 #include "qwxModeling/cabinetPages.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 speaker_01<T, k>::speaker_01(qwxcGenericNative<T, k>* owner) : Base(owner) {
@@ -122,14 +123,27 @@ void speaker_01<T, k>::OnPrepare() {
 
 // ---- Signal chain.
 
+namespace {
+
+// The speaker model over a block, built for AVX2 as well (no fused multiply-adds,
+// so the same bits) and picked at load time.
+VLX_CLONES void modelBlock(speaker_model<float, 0>& m, float* s, int n, int c) { m.processBlock(s, n, c); }
+VLX_CLONES void modelBlock(speaker_model<double, 1>& m, double* s, int n, int c) { m.processBlock(s, n, c); }
+
+}  // namespace
+
 template <typename T, int k>
 void speaker_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
+    if (count <= 0) return;
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
-        for (int i = 0; i < count; ++i) s[i] = T(model.process(float(T(0.1) * s[i]), c));
-        for (int i = 0; i < count; ++i)
-            s[i] = trebleShelf.inline_process_1st_denorm(bassShelf.inline_process_1st_denorm(s[i], c), c);
+        for (int i = 0; i < count; ++i) s[i] = T(float(T(0.1) * s[i]));
+        modelBlock(model, s, count, c);
+        typename qwxcGenfilter<T, k>::FirstSection bass = bassShelf.firstSection(c), treble = trebleShelf.firstSection(c);
+        for (int i = 0; i < count; ++i) s[i] = treble(bass(s[i]));
+        bassShelf.put(bass, c);
+        trebleShelf.put(treble, c);
     }
 }
 

@@ -25,6 +25,8 @@ void BM_AmpCabinet(benchmark::State& state) {
 const char* const kCabinet = "http://guitarix.sourceforge.net/plugins/gx_cabinet#CABINET";
 
 void BM_convolver(benchmark::State& s) { vlxbench::moduleAgainstPeer(s, "convolver", kCabinet, "gx_cabinet", 1); }
+// The filter-built cabinet (speaker model, break-up stage, box, microphone) against the same peer.
+void BM_speaker_01(benchmark::State& s) { vlxbench::moduleAgainstPeer(s, "speaker_01", kCabinet, "gx_cabinet", 1); }
 void BM_convolver_mixdown(benchmark::State& s) {
     vlxbench::runAgainstPeer<double, 1>(s, "convolver", kCabinet, "gx_cabinet");
 }
@@ -69,6 +71,7 @@ void BM_stages(benchmark::State& state) {
 }
 
 BENCHMARK(BM_convolver)->Arg(64)->Arg(256);
+BENCHMARK(BM_speaker_01)->Arg(64)->Arg(256);
 BENCHMARK(BM_stages)->Arg(256);
 BENCHMARK(BM_convolver_mixdown)->Arg(256);
 BENCHMARK_TEMPLATE(BM_AmpCabinet, float, 0)->Name("BM_AmpCabinet/realtime")->Arg(256);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "qwxStorage/qwxTargetClones.h"
+
 template <typename T, int k>
 T speaker_dist<T, k>::transferFunction(T x) {
     if (linear) return x;
@@ -41,10 +43,23 @@ void speaker_dist<T, k>::setupB(T rate, SPEAKER_DIST_SET* set) {
     setupFilters(rate);
 }
 
+namespace {
+
+// The stage alone over a block, built for AVX2 as well (no fused multiply-adds, so
+// the same bits) and picked at load time, as the cabinets build it.
+template <typename T, int k>
+__attribute__((always_inline)) inline void alone(speaker_dist<T, k>& d, T* s, int count, int c) {
+    auto same = [](T x) { return x; };
+    d.processBlock(s, count, c, same, same);
+}
+VLX_CLONES void alone(speaker_dist<float, 0>& d, float* s, int count, int c) { alone<float, 0>(d, s, count, c); }
+VLX_CLONES void alone(speaker_dist<double, 1>& d, double* s, int count, int c) { alone<double, 1>(d, s, count, c); }
+
+}  // namespace
+
 template <typename T, int k>
 void speaker_dist<T, k>::processBlock(T* s, int count, int c) {
-    auto same = [](T x) { return x; };
-    processBlock(s, count, c, same, same);
+    alone(*this, s, count, c);
 }
 
 template class speaker_dist<float, 0>;

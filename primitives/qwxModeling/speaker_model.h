@@ -82,6 +82,27 @@ public:
         return mic.process(s, c);
     }
 
+    // count samples of channel c in place, each as process() gives it: every band
+    // and fixed filter over the whole block in turn, then the break-up stage over
+    // the block, then the box and the microphone. The samples between the steps
+    // are rounded to single precision, as process() hands them on.
+    __attribute__((always_inline)) inline void processBlock(T* s, int count, int c) {
+        if (count <= 0) return;
+        for (int i = 0; i < 8; ++i) {
+            if (!bandOn[i]) continue;
+            if (bandSecondOrder[i])
+                filterBlock(band[i], band[i].section(c), s, count, c);
+            else
+                filterBlock(band[i], band[i].firstSection(c), s, count, c);
+        }
+        filterBlock(lowShelf, lowShelf.section(c), s, count, c);
+        filterBlock(highCut, highCut.section(c), s, count, c);
+        auto same = [](T x) { return x; };
+        auto rounded = [](T x) { return T(float(x)); };
+        dist.processBlock(s, count, c, same, rounded);
+        for (int i = 0; i < count; ++i) s[i] = T(mic.process(float(box.process(s[i], c)), c));
+    }
+
     miking<T, k> mic;
     cabinetBox<T, k> box;
     speaker_dist<T, k> dist;
@@ -93,6 +114,14 @@ public:
 
 private:
     void setBands(float sampleRate, const SPEAKER_MODEL_FILE& file);
+
+    // One section in locals over the block, each output rounded as process() does.
+    template <class Section>
+    __attribute__((always_inline)) static inline void filterBlock(qwxcGenfilter<T, k>& f, Section step, T* s,
+                                                                  int count, int c) {
+        for (int i = 0; i < count; ++i) s[i] = T(float(step(s[i])));
+        f.put(step, c);
+    }
 };
 
 extern template class speaker_model<float, 0>;

@@ -395,6 +395,59 @@ TEST(SpeakerModel, FloatAndDoubleAgree) {
     g_resourceDirectory = old;
 }
 
+// Blocks of any split give process() sample by sample bit for bit, both channels
+// apart, at the defaults and loud with both stresses hard (past the tables' ends),
+// with a silence and a tiny tail between; with the microphone off as well.
+template <typename T, int k>
+void blocksAsSamples() {
+    const wxString old = g_resourceDirectory;
+    g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data");
+    const int splits[] = {256, 1, 13, 64, 255, 2, 7, 100, 31};
+    const int n = 12000;
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        speaker_model<T, k> one, blocks;
+        CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, row == 1 ? 4 : 2);
+        MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, 7, row == 2 ? 0 : 1);
+        SPEAKER_DIST_SET dist;
+        dist.stressA = row == 1 ? 9.0f : 1.2f;
+        dist.stressB = row == 1 ? 10.0f : 2.4f;
+        const double level = row == 1 ? 40.0 : 0.5;
+        for (speaker_model<T, k>* m : {&one, &blocks}) {
+            ASSERT_TRUE(m->loadSpeakerModelFromDisk(48000.0f, 4));
+            m->box.setup(48000.0f, &cab);
+            m->mic.setup(48000.0f, &mic, &cab);
+            m->dist.setupA(T(48000), &dist);
+            m->dist.setupB(T(48000), &dist);
+        }
+        for (int c = 0; c < 2; ++c) {
+            std::vector<T> want(n), got(n);
+            for (int i = 0; i < n; ++i) {
+                const double t = i / 48000.0;
+                double x = level * std::exp(-6 * t) * (std::sin(2 * M_PI * (110 + 55 * c) * t) + 0.4 * std::sin(2 * M_PI * 2300 * t));
+                if (i >= n / 2) x = i < n / 2 + 64 ? 1e-30 * (i % 7) : 0.0;
+                got[size_t(i)] = T(float(x));
+                want[size_t(i)] = T(one.process(float(x), c));
+            }
+            for (int at = 0, j = 0; at < n; ++j) {
+                const int len = std::min(splits[j % 9], n - at);
+                blocks.processBlock(got.data() + at, len, c);
+                at += len;
+            }
+            EXPECT_EQ(got, want) << "channel " << c;
+            double peak = 0;
+            for (T v : want) peak = std::max(peak, std::fabs(double(v)));
+            EXPECT_GT(peak, 1e-3) << "a real signal, not silence";
+        }
+    }
+    g_resourceDirectory = old;
+}
+
+TEST(SpeakerModel, BlocksGiveTheSamplesOneByOne) {
+    blocksAsSamples<float, 0>();
+    blocksAsSamples<double, 1>();
+}
+
 // An older file is used, then rewritten in the current layout through a temporary
 // file; the next load reads it without writing.
 TEST(SpeakerModel, OlderFilesAreConverted) {
