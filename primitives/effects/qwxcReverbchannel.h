@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "effects/qwxcFilterLanes.h"
 #include "effects/qwxcVibrato.h"
@@ -94,6 +95,76 @@ public:
             sum[i] += out;
         }
         p.put(*this);
+    }
+
+    // comb() over a block no longer than the delay, in two halves: the outputs first
+    // (added to sum[i] and stored), then storeInputs() with the inputs. No output of
+    // such a block reads an input or output of the same block, so the values are
+    // comb()'s, and the outputs need not wait for the inputs. Vectors of Bytes.
+    template <int Bytes = 16>
+    __attribute__((always_inline)) inline void addCombOutputs(T* sum, int n) {
+        enum { W = Bytes / sizeof(T) };
+        typedef T V __attribute__((vector_size(Bytes)));
+        typedef typename qwxcFilterLanes<T>::Bits Bits;
+        typedef Bits M __attribute__((vector_size(Bytes)));
+        const T* in = this->blocks[0];
+        T* out = this->blocks[1];
+        int ir = inRead, orr = outRead, ow = outWrite;
+        const T g = gain;
+        const V gv = V() + g, hi = V() + qwxFlushLimit<T>::value, lo = V() - qwxFlushLimit<T>::value;
+        for (int i = 0; i < n;) {
+            int run = n - i;
+            if (size - ir < run) run = size - ir;
+            if (size - orr < run) run = size - orr;
+            if (size - ow < run) run = size - ow;
+            const T* a = in + ir;
+            const T* b = out + orr;
+            T* o = out + ow;
+            T* s = sum + i;
+            int j = 0;
+            for (; j + W <= run; j += W) {
+                V va, vb, vs;
+                std::memcpy(&va, a + j, sizeof va);
+                std::memcpy(&vb, b + j, sizeof vb);
+                std::memcpy(&vs, s + j, sizeof vs);
+                const V v = va + gv * vb;
+                const M tiny = (v < hi) & (v > lo);
+                const V y = (V)(~tiny & (M)v);
+                std::memcpy(o + j, &y, sizeof y);
+                vs += y;
+                std::memcpy(s + j, &vs, sizeof vs);
+            }
+            for (; j < run; ++j) {
+                const T y = qwxFlush(a[j] + g * b[j]);
+                o[j] = y;
+                s[j] += y;
+            }
+            ir += run;
+            orr += run;
+            ow += run;
+            if (ir >= size) ir = 0;
+            if (orr >= size) orr = 0;
+            if (ow >= size) ow = 0;
+            i += run;
+        }
+        inRead = ir;
+        outRead = orr;
+        outWrite = ow;
+    }
+
+    // The inputs of addCombOutputs' block, u[0..n).
+    void storeInputs(const T* u, int n) {
+        T* in = this->blocks[0];
+        int w = inWrite;
+        while (n > 0) {
+            const int run = n < size - w ? n : size - w;
+            std::memcpy(in + w, u, sizeof(T) * size_t(run));
+            u += run;
+            n -= run;
+            w += run;
+            if (w >= size) w = 0;
+        }
+        inWrite = w;
     }
 
     // allpass() over a block in place, a vector at a time as addCombBlock.
