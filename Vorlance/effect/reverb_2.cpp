@@ -135,6 +135,15 @@ struct SkewedChain {
     }
 };
 
+// The two lines' vibratos side by side, in their own function so that their AVX2
+// clone takes them whole.
+VLX_CLONES __attribute__((flatten)) void vibratoPair(qwxcVibrato<float, 0>* const* v, float* const* x, int n) {
+    qwxcVibrato<float, 0>::processBlocks<2, true>(v, x, n, 0);
+}
+void vibratoPair(qwxcVibrato<double, 1>* const* v, double* const* x, int n) {
+    qwxcVibrato<double, 1>::processBlocks<2, true>(v, x, n, 0);
+}
+
 // Both channels over one piece of n samples, n no longer than any comb's delay.
 // The wet output of such a piece reads only what the combs hold from before it, so
 // it runs first: the combs' outputs, the all-passes, then, in one loop with the
@@ -208,7 +217,7 @@ __attribute__((always_inline)) inline void stereoPiece(reverb_2<T, k>& r, T* x0,
     }
     qwxcVibrato<T, k>* vibratos[2] = {&r.lines[0].vibrato, &r.lines[1].vibrato};
     T* const pieces[2] = {v[0], v[1]};
-    qwxcVibrato<T, k>::template processBlocks<2, true>(vibratos, pieces, n, 0);
+    vibratoPair(vibratos, pieces, n);
     for (int c = 0; c < 2; ++c)
         for (int j = 0; j < 6; ++j) r.lines[c].combs[j]->storeInputs(v[c], n);
 }
