@@ -158,7 +158,7 @@ __attribute__((always_inline)) inline void stereoPiece(reverb_2<T, k>& r, T* x0,
         qwxcReverbchannel<T, k>& line = r.lines[c];
         for (int i = 0; i < n; ++i) sum[c][i] = 0;
         for (int j = 0; j < 6; ++j) line.combs[j]->template addCombOutputs<32>(sum[c], n);
-        for (int j = 0; j < 3; ++j) line.allpasses[j]->allpassBlock(sum[c], n);
+        for (int j = 0; j < 3; ++j) line.allpasses[j]->template allpassBlockAs<32>(sum[c], n);
     }
     T* const xs[2] = {x0, x1};
     for (int c = 0; c < 2; ++c) {
