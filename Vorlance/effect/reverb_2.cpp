@@ -140,9 +140,6 @@ struct SkewedChain {
 VLX_CLONES __attribute__((flatten)) void vibratoPair(qwxcVibrato<float, 0>* const* v, float* const* x, int n) {
     qwxcVibrato<float, 0>::processBlocks<2, true>(v, x, n, 0);
 }
-void vibratoPair(qwxcVibrato<double, 1>* const* v, double* const* x, int n) {
-    qwxcVibrato<double, 1>::processBlocks<2, true>(v, x, n, 0);
-}
 
 // Both channels over one piece of n samples, n no longer than any comb's delay.
 // The wet output of such a piece reads only what the combs hold from before it, so
@@ -233,46 +230,76 @@ __attribute__((always_inline)) inline void stereoBlock(reverb_2<T, k>& r, T* x0,
 VLX_CLONES void stereoFloat(reverb_2<float, 0>& r, float* x0, float* x1, int count) {
     stereoBlock(r, x0, x1, count);
 }
-void stereoDouble(reverb_2<double, 1>& r, double* x0, double* x1, int count) { stereoBlock(r, x0, x1, count); }
 
 }  // namespace
 
-// One channel runs a stage at a time over pieces of the block: each comb then
-// keeps its state close while it runs, and the sums are made in the same order as
-// sample by sample. Without a channel the first line's input side and the filters
-// still step, on channel 0's samples and on silence.
+// Two channels in single precision run through stereoFloat. Otherwise the line's
+// steps run a stage at a time over pieces of the block: each comb then keeps its
+// state close while it runs, and the sums are made in the same order as sample by
+// sample (the shortest comb is longer than a piece, so no comb reads what this
+// piece writes). With two channels, their vibratos and their filters run side by
+// side.
 template <typename T, int k>
 void reverb_2<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (!this->linesReady) return;
     if (channelCount > 2) channelCount = 2;
-    if (channelCount == 2) {
-        if constexpr (std::is_same<T, float>::value)
+    if constexpr (std::is_same<T, float>::value) {
+        if (channelCount == 2) {
             stereoFloat(*this, channels[0].data(), channels[1].data(), count);
-        else
-            stereoDouble(*this, channels[0].data(), channels[1].data(), count);
-        return;
+            return;
+        }
     }
-    const bool mono = channelCount == 1;
     enum { PIECE = 256 };
-    T v[PIECE], sum[PIECE];
-    qwxcReverbchannel<T, k>& line = this->lines[0];
+    T v[2][PIECE], sum[2][PIECE];
+    qwxcVibrato<T, k>* vibratos[2] = {&this->lines[0].vibrato, &this->lines[1].vibrato};
+    qwxcGenfilter<T, k>* const filters[4] = {&this->characterFilters[0], &this->characterFilters[1],
+                                             &this->characterFilters[2], &dampingFilter};
     for (int at = 0; at < count; at += PIECE) {
         const int n = std::min(int(PIECE), count - at);
-        T* x = channels[0].data() + at;
-        auto damping = line.damping.section(0);
-        for (int i = 0; i < n; ++i) {
-            v[i] = damping(this->predelayLines[0].process(x[i]));
-            sum[i] = 0;
+        if (channelCount == 2) {
+            const T* x0 = channels[0].data() + at;
+            const T* x1 = channels[1].data() + at;
+            qwxcFilterLanes<T> damping;
+            damping.load(0, this->lines[0].damping, 0);
+            damping.load(1, this->lines[1].damping, 0);
+            for (int i = 0; i < n; ++i) {
+                const typename qwxcFilterLanes<T>::V in = {this->predelayLines[0].process(x0[i]),
+                                                           this->predelayLines[1].process(x1[i])};
+                const typename qwxcFilterLanes<T>::V d = damping(in);
+                v[0][i] = d[0];
+                v[1][i] = d[1];
+                sum[0][i] = sum[1][i] = 0;
+            }
+            damping.put(0, this->lines[0].damping, 0);
+            damping.put(1, this->lines[1].damping, 0);
+        } else {
+            const T* x = channels[0].data() + at;
+            auto damping = this->lines[0].damping.section(0);
+            for (int i = 0; i < n; ++i) {
+                v[0][i] = damping(this->predelayLines[0].process(x[i]));
+                sum[0][i] = 0;
+            }
+            this->lines[0].damping.put(damping, 0);
         }
-        line.damping.put(damping, 0);
-        line.vibrato.processPlainBlock(v, n);
-        if (mono) {
-            for (int j = 0; j < 6; ++j) line.combs[j]->addCombBlock(v, sum, n);
-            for (int j = 0; j < 3; ++j) line.allpasses[j]->allpassBlock(sum, n);
+        if (channelCount == 2) {
+            T* const pieces[2] = {v[0], v[1]};
+            qwxcVibrato<T, k>::template processBlocks<2, true>(vibratos, pieces, n, 0);
+        } else {
+            vibratos[0]->processPlainBlock(v[0], n);
         }
-        vlxCharacterAndDamping(this->characterFilters, dampingFilter, sum, n, 0);
-        if (mono)
-            for (int i = 0; i < n; ++i) x[i] = x[i] * this->dryGain + sum[i] * this->wetGain;
+        for (int c = 0; c < channelCount; ++c) {
+            qwxcReverbchannel<T, k>& line = this->lines[c];
+            for (int j = 0; j < 6; ++j) line.combs[j]->addCombBlock(v[c], sum[c], n);
+            for (int j = 0; j < 3; ++j) line.allpasses[j]->allpassBlock(sum[c], n);
+        }
+        if (channelCount == 2)
+            vlxFiltersBothChannels(filters, sum[0], sum[1], n);
+        else
+            vlxCharacterAndDamping(this->characterFilters, dampingFilter, sum[0], n, 0);
+        for (int c = 0; c < channelCount; ++c) {
+            T* x = channels[c].data() + at;
+            for (int i = 0; i < n; ++i) x[i] = x[i] * this->dryGain + sum[c][i] * this->wetGain;
+        }
     }
 }
 
