@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "effects/qwxcFilterLanes.h"
 #include "effects/qwxcVibrato.h"
@@ -96,24 +97,123 @@ public:
         p.put(*this);
     }
 
+    // Vectors of Bytes: loads, stores, a splat with no arithmetic (so -0 stays -0)
+    // and qwxFlush lane by lane. (Results by reference: a 32-byte vector by value
+    // would change the ABI without AVX.)
+    template <int Bytes>
+    struct Wide {
+        enum { W = Bytes / sizeof(T) };
+        typedef T V __attribute__((vector_size(Bytes)));
+        typedef typename qwxcFilterLanes<T>::Bits Bits;
+        typedef Bits M __attribute__((vector_size(Bytes)));
+        __attribute__((always_inline)) static inline void load(V& v, const T* p) { std::memcpy(&v, p, sizeof v); }
+        __attribute__((always_inline)) static inline void store(T* p, const V& v) { std::memcpy(p, &v, sizeof v); }
+        __attribute__((always_inline)) static inline void splat(V& v, T t) {
+            for (int l = 0; l < W; ++l) v[l] = t;
+        }
+        __attribute__((always_inline)) static inline void flush(V& v) {
+            const V hi = V() + qwxFlushLimit<T>::value, lo = V() - qwxFlushLimit<T>::value;
+            const M tiny = (v < hi) & (v > lo);
+            v = (V)(~tiny & (M)v);
+        }
+    };
+
+    // comb() over a block no longer than the delay, in two halves: the outputs first
+    // (added to sum[i] and stored), then storeInputs() with the inputs. No output of
+    // such a block reads an input or output of the same block, so the values are
+    // comb()'s, and the outputs need not wait for the inputs. Vectors of Bytes.
+    template <int Bytes = 16>
+    __attribute__((always_inline)) inline void addCombOutputs(T* sum, int n) {
+        typedef Wide<Bytes> L;
+        typedef typename L::V V;
+        const T* in = this->blocks[0];
+        T* out = this->blocks[1];
+        int ir = inRead, orr = outRead, ow = outWrite;
+        const T g = gain;
+        V gv;
+        L::splat(gv, g);
+        for (int i = 0; i < n;) {
+            int run = n - i;
+            if (size - ir < run) run = size - ir;
+            if (size - orr < run) run = size - orr;
+            if (size - ow < run) run = size - ow;
+            const T* a = in + ir;
+            const T* b = out + orr;
+            T* o = out + ow;
+            T* s = sum + i;
+            int j = 0;
+            for (; j + L::W <= run; j += L::W) {
+                V va, vb, vs;
+                L::load(va, a + j);
+                L::load(vb, b + j);
+                L::load(vs, s + j);
+                V y = va + gv * vb;
+                L::flush(y);
+                L::store(o + j, y);
+                L::store(s + j, vs + y);
+            }
+            for (; j < run; ++j) {
+                const T y = qwxFlush(a[j] + g * b[j]);
+                o[j] = y;
+                s[j] += y;
+            }
+            ir += run;
+            orr += run;
+            ow += run;
+            if (ir >= size) ir = 0;
+            if (orr >= size) orr = 0;
+            if (ow >= size) ow = 0;
+            i += run;
+        }
+        inRead = ir;
+        outRead = orr;
+        outWrite = ow;
+    }
+
+    // The inputs of addCombOutputs' block, u[0..n).
+    void storeInputs(const T* u, int n) {
+        T* in = this->blocks[0];
+        int w = inWrite;
+        while (n > 0) {
+            const int run = n < size - w ? n : size - w;
+            std::memcpy(in + w, u, sizeof(T) * size_t(run));
+            u += run;
+            n -= run;
+            w += run;
+            if (w >= size) w = 0;
+        }
+        inWrite = w;
+    }
+
     // allpass() over a block in place, a vector at a time as addCombBlock.
-    void allpassBlock(T* x, int n) {
+    void allpassBlock(T* x, int n) { allpassBlockAs<16>(x, n); }
+
+    // allpassBlock with vectors of Bytes.
+    template <int Bytes>
+    __attribute__((always_inline)) inline void allpassBlockAs(T* x, int n) {
+        typedef Wide<Bytes> L;
+        typedef typename L::V V;
         Positions p(*this);
         const T g = gain, h = T(1) - gain2;
         int i = 0;
-        if (delay >= qwxcFilterLanes<T>::N) {
-            typedef qwxcFilterLanes<T> L;
-            const typename L::V gv = L::splat(g), ngv = L::splat(-g), hv = L::splat(h);
+        if (delay >= L::W) {
+            V gv, ngv, hv;
+            L::splat(gv, g);
+            L::splat(ngv, -g);
+            L::splat(hv, h);
             while (i < n) {
                 const int run = p.run(n - i, size);
                 int j = 0;
-                for (; j + L::N <= run; j += L::N) {
-                    const typename L::V xv = L::loadFrom(x + i + j);
-                    const typename L::V o = L::flush(
-                        ngv * xv + hv * (L::loadFrom(p.in + p.inRead + j) + gv * L::loadFrom(p.out + p.outRead + j)));
-                    L::storeTo(p.in + p.inWrite + j, xv);
-                    L::storeTo(p.out + p.outWrite + j, o);
-                    L::storeTo(x + i + j, o);
+                for (; j + L::W <= run; j += L::W) {
+                    V xv, a, b;
+                    L::load(xv, x + i + j);
+                    L::load(a, p.in + p.inRead + j);
+                    L::load(b, p.out + p.outRead + j);
+                    V o = ngv * xv + hv * (a + gv * b);
+                    L::flush(o);
+                    L::store(p.in + p.inWrite + j, xv);
+                    L::store(p.out + p.outWrite + j, o);
+                    L::store(x + i + j, o);
                 }
                 for (; j < run; ++j) {
                     const T out = qwxFlush(-g * x[i + j] + h * (p.in[p.inRead + j] + g * p.out[p.outRead + j]));

@@ -350,30 +350,72 @@ TYPED_TEST(BlockForms, FilterLanesMatchTheirFilters) {
 }
 
 // The combs add into a running sum, the all-passes run in place, at delays shorter
-// and longer than a block.
+// and longer than a block, the all-passes in both vector widths.
 TYPED_TEST(BlockForms, ReverbElementsMatchTheStep) {
     typedef typename TypeParam::Sample T;
-    qwxcReverbchannel<T, TypeParam::k> block, step;
-    block.setup(T(48000), T(2.5f), T(1));
-    step.setup(T(48000), T(2.5f), T(1));
-    // One all-pass shorter than some blocks, one shorter than a vector of samples.
-    block.allpasses[3]->retune(T(40), T(0.6f));
-    step.allpasses[3]->retune(T(40), T(0.6f));
-    block.allpasses[2]->retune(T(3), T(0.5f));
-    step.allpasses[2]->retune(T(3), T(0.5f));
     const std::vector<T> x = signal<T>(12000, 3);
-    std::vector<T> a(x.size(), T(0)), b(x.size(), T(0));
-    inBlocks(x.size(), 256, [&](size_t at, int n) {
-        for (int j = 0; j < 8; ++j) block.combs[j]->addCombBlock(x.data() + at, a.data() + at, n);
-        for (int j = 0; j < 4; ++j) block.allpasses[j]->allpassBlock(a.data() + at, n);
-    });
-    for (size_t i = 0; i < x.size(); ++i) {
-        T sum = 0;
-        for (int j = 0; j < 8; ++j) sum += step.combs[j]->comb(x[i]);
-        for (int j = 0; j < 4; ++j) sum = step.allpasses[j]->allpass(sum);
-        b[i] = sum;
+    for (int width : {16, 32}) {
+        qwxcReverbchannel<T, TypeParam::k> block, step;
+        block.setup(T(48000), T(2.5f), T(1));
+        step.setup(T(48000), T(2.5f), T(1));
+        // One all-pass shorter than some blocks, one shorter than a vector of samples,
+        // one between the two widths in single precision.
+        block.allpasses[1]->retune(T(6), T(0.55f));
+        step.allpasses[1]->retune(T(6), T(0.55f));
+        block.allpasses[3]->retune(T(40), T(0.6f));
+        step.allpasses[3]->retune(T(40), T(0.6f));
+        block.allpasses[2]->retune(T(3), T(0.5f));
+        step.allpasses[2]->retune(T(3), T(0.5f));
+        std::vector<T> a(x.size(), T(0)), b(x.size(), T(0));
+        inBlocks(x.size(), 256, [&](size_t at, int n) {
+            for (int j = 0; j < 8; ++j) block.combs[j]->addCombBlock(x.data() + at, a.data() + at, n);
+            for (int j = 0; j < 4; ++j) {
+                if (width == 16)
+                    block.allpasses[j]->allpassBlock(a.data() + at, n);
+                else
+                    block.allpasses[j]->template allpassBlockAs<32>(a.data() + at, n);
+            }
+        });
+        for (size_t i = 0; i < x.size(); ++i) {
+            T sum = 0;
+            for (int j = 0; j < 8; ++j) sum += step.combs[j]->comb(x[i]);
+            for (int j = 0; j < 4; ++j) sum = step.allpasses[j]->allpass(sum);
+            b[i] = sum;
+        }
+        expectSameBits(a, b, "reverb");
+        EXPECT_EQ(block.combs[0]->inWrite, step.combs[0]->inWrite);
+        EXPECT_EQ(block.allpasses[3]->outRead, step.allpasses[3]->outRead);
     }
-    expectSameBits(a, b, "reverb");
-    EXPECT_EQ(block.combs[0]->inWrite, step.combs[0]->inWrite);
-    EXPECT_EQ(block.allpasses[3]->outRead, step.allpasses[3]->outRead);
+}
+
+// The combs split in two (outputs, then inputs) over blocks no longer than each
+// comb's delay, one comb short enough to wrap within a few blocks, in both vector
+// widths.
+TYPED_TEST(BlockForms, SplitCombsMatchTheStep) {
+    typedef typename TypeParam::Sample T;
+    const std::vector<T> x = signal<T>(12000, 5);
+    for (int width : {16, 32}) {
+        qwxcReverbchannel<T, TypeParam::k> block, step;
+        block.setup(T(48000), T(2.5f), T(1));
+        step.setup(T(48000), T(2.5f), T(1));
+        block.combs[7]->retune(T(21), T(0.7f));
+        step.combs[7]->retune(T(21), T(0.7f));
+        for (int j = 0; j < 8; ++j) {
+            auto& e = *block.combs[j];
+            std::vector<T> a(x.size(), T(0)), b(x.size(), T(0));
+            inBlocks(x.size(), std::min(256, int(e.delay)), [&](size_t at, int n) {
+                if (width == 16)
+                    e.template addCombOutputs<16>(a.data() + at, n);
+                else
+                    e.template addCombOutputs<32>(a.data() + at, n);
+                e.storeInputs(x.data() + at, n);
+            });
+            for (size_t i = 0; i < x.size(); ++i) b[i] = T(0) + step.combs[j]->comb(x[i]);
+            expectSameBits(a, b, "comb");
+            EXPECT_EQ(e.inWrite, step.combs[j]->inWrite);
+            EXPECT_EQ(e.inRead, step.combs[j]->inRead);
+            EXPECT_EQ(e.outWrite, step.combs[j]->outWrite);
+            EXPECT_EQ(e.outRead, step.combs[j]->outRead);
+        }
+    }
 }
