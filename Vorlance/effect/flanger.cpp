@@ -29,6 +29,8 @@ struct PieceGroups {
     qwxcGenfilter<float, 0>::Section* lowPass;
     int groups;
     float w1, w2, fb2, gain;
+    // A tone-lane stage whose filters (up to the count) are all active needs no select.
+    bool select[2];
 };
 
 __attribute__((always_inline)) inline void join8(const FloatTone::V& a, const FloatTone::V& b, F8& out) {
@@ -40,10 +42,12 @@ __attribute__((always_inline)) inline void split8(const F8& v, FloatTone::V& a, 
     std::memcpy(&b, reinterpret_cast<const char*>(&v) + sizeof a, sizeof b);
 }
 
-// A tone-lane stage on eight lanes: the same operations as ToneLanes::Stage.
+// A tone-lane stage on eight lanes: the same operations as ToneLanes::Stage. Without
+// the select a lane past the count gives +0 instead of its input; no one reads it.
 struct Stage8 {
     F8 b0, b1, pole, x1, y1;
     I8 on;
+    template <bool select>
     __attribute__((always_inline)) inline void step(const F8& x, F8& out) {
         const I8 magnitudeMask = I8() + int32_t(0x7fffffff);
         F8 y = b0 * x + b1 * x1 + pole * y1;
@@ -51,13 +55,14 @@ struct Stage8 {
         y = (F8)(~tiny & (I8)y);
         x1 = x;
         y1 = y;
-        out = (F8)((on & (I8)y) | (~on & (I8)x));
+        out = select ? (F8)((on & (I8)y) | (~on & (I8)x)) : y;
     }
 };
 
 // Four samples' eight lanes summed sample by sample in pair order from zero, each
-// half with its own count, as ToneLanes::sumLanes does on four.
-__attribute__((always_inline)) inline void sum8(const F8* v, int count1, int count2, F8& out) {
+// half with its own count, as ToneLanes::sumLanes does on four: past a half's count
+// that half adds +0, which leaves a sum that started from +0 unchanged (it is never -0).
+__attribute__((always_inline)) inline void sum8(const F8* v, const I8* within, F8& out) {
     const F8 lo01 = __builtin_shufflevector(v[0], v[1], 0, 8, 1, 9, 4, 12, 5, 13);
     const F8 lo23 = __builtin_shufflevector(v[2], v[3], 0, 8, 1, 9, 4, 12, 5, 13);
     const F8 hi01 = __builtin_shufflevector(v[0], v[1], 2, 10, 3, 11, 6, 14, 7, 15);
@@ -67,17 +72,13 @@ __attribute__((always_inline)) inline void sum8(const F8* v, int count1, int cou
     c[1] = __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15);
     c[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
     c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
-    const int both = count1 < count2 ? count1 : count2, most = count1 < count2 ? count2 : count1;
     F8 s = F8();
-    for (int j = 0; j < both && j < 4; ++j) s = s + c[j];
-    // Past one half's count that half adds +0, which leaves a sum that started
-    // from +0 unchanged (it is never -0).
-    const I8 counts = {count1, count1, count1, count1, count2, count2, count2, count2};
-    for (int j = both; j < most && j < 4; ++j) s = s + (F8)((I8)c[j] & ((I8() + j) < counts));
+    for (int j = 0; j < 4; ++j) s = s + (F8)((I8)c[j] & within[j]);
     out = s;
 }
 
-VLX_CLONES void runGroups(const PieceGroups& a) {
+template <bool select0, bool select1>
+__attribute__((always_inline)) inline void groupsWith(const PieceGroups& a) {
     Stage8 st[2];
     for (int j = 0; j < 2; ++j) {
         const FloatTone::Stage& p = a.tone1->stage[j][0];
@@ -95,57 +96,70 @@ VLX_CLONES void runGroups(const PieceGroups& a) {
     float* const s = a.s;
     const float* const y1 = a.y1;
     const int groups = a.groups, count1 = a.tone1->count, count2 = a.tone2->count;
+    I8 within[4];
+    for (int j = 0; j < 4; ++j)
+        for (int q = 0; q < 8; ++q) within[j][q] = j < (q < 4 ? count1 : count2) ? -1 : 0;
     const F8 keep = {1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1,
                      1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2};
     const F8 wet = {a.w1, a.w1, a.w1, a.w1, a.w2, a.w2, a.w2, a.w2};
     const float fb2 = a.fb2, gain = a.gain;
     qwxcGenfilter<float, 0>::Section low = *a.lowPass;
     const I8 lower = {-1, -1, -1, -1, 0, 0, 0, 0};
-    for (int g = 0; g < groups + 2; ++g) {
-        // Group g's first tone stack in the low lanes, group g-1's second line and
-        // tone stack in the high ones; a half with no group keeps its state.
-        const bool first = g < groups, second = g >= 1 && g <= groups;
-        if (first || second) {
-            const int i1 = 4 * g, i2 = 4 * (g - 1);
-            F8 x1Kept[2], y1Kept[2];
+    // Group g's first tone stack in the low lanes, group g-1's second line and tone
+    // stack in the high ones; a half with no group keeps its state.
+    auto turn = [&](auto firstTag, auto secondTag, int g) __attribute__((always_inline)) {
+        constexpr bool first = decltype(firstTag)::value, second = decltype(secondTag)::value;
+        const int i1 = 4 * g, i2 = 4 * (g - 1);
+        F8 x1Kept[2], y1Kept[2];
+        if (!(first && second))
             for (int j = 0; j < 2; ++j) {
                 x1Kept[j] = st[j].x1;
                 y1Kept[j] = st[j].y1;
             }
-            float s1[4] = {};
-            if (second) std::memcpy(s1, s + i2, sizeof s1);
-            F8 v[4];
-            for (int q = 0; q < 4; ++q) {
-                const float in1 = first ? 10.0f * y1[i1 + q] : 0.0f;
-                const float in2 = second ? 10.0f * l2.readWrite(plan2, i2 + q, s1[q], fb2) : 0.0f;
-                const F8 x = {in1, in1, in1, in1, in2, in2, in2, in2};
-                F8 t;
-                st[0].step(x, t);
-                st[1].step(t, v[q]);
-            }
-            if (!(first && second)) {
-                const I8 moved = first ? lower : ~lower;
-                for (int j = 0; j < 2; ++j) {
-                    st[j].x1 = (F8)((moved & (I8)st[j].x1) | (~moved & (I8)x1Kept[j]));
-                    st[j].y1 = (F8)((moved & (I8)st[j].y1) | (~moved & (I8)y1Kept[j]));
-                }
-            }
-            F8 sum;
-            sum8(v, count1, count2, sum);
-            // The halves joined in registers: a whole load of two half stores waits.
-            FloatTone::V dry1 = FloatTone::V(), dry2;
-            if (first) std::memcpy(&dry1, s + i1, sizeof dry1);
-            std::memcpy(&dry2, s1, sizeof dry2);
-            const F8 dry = __builtin_shufflevector(dry1, dry2, 0, 1, 2, 3, 4, 5, 6, 7);
-            const F8 mixed = dry * keep + sum * wet;
-            if (first) std::memcpy(s + i1, &mixed, 4 * sizeof(float));
-            if (second) std::memcpy(s + i2, reinterpret_cast<const float*>(&mixed) + 4, 4 * sizeof(float));
+        float s1[4] = {};
+        if (second) std::memcpy(s1, s + i2, sizeof s1);
+        F8 v[4];
+        for (int q = 0; q < 4; ++q) {
+            const float in1 = first ? 10.0f * y1[i1 + q] : 0.0f;
+            const float in2 = second ? 10.0f * l2.readWrite(plan2, i2 + q, s1[q], fb2) : 0.0f;
+            const F8 x = {in1, in1, in1, in1, in2, in2, in2, in2};
+            F8 t;
+            st[0].template step<select0>(x, t);
+            st[1].template step<select1>(t, v[q]);
         }
-        if (g >= 2) {
-            const int i = 4 * (g - 2);
-            for (int q = 0; q < 4; ++q) s[i + q] = low(s[i + q]) * gain;
+        if (!(first && second)) {
+            const I8 moved = first ? lower : ~lower;
+            for (int j = 0; j < 2; ++j) {
+                st[j].x1 = (F8)((moved & (I8)st[j].x1) | (~moved & (I8)x1Kept[j]));
+                st[j].y1 = (F8)((moved & (I8)st[j].y1) | (~moved & (I8)y1Kept[j]));
+            }
         }
+        F8 sum;
+        sum8(v, within, sum);
+        // The halves joined in registers: a whole load of two half stores waits.
+        FloatTone::V dry1 = FloatTone::V(), dry2;
+        if (first) std::memcpy(&dry1, s + i1, sizeof dry1);
+        std::memcpy(&dry2, s1, sizeof dry2);
+        const F8 dry = __builtin_shufflevector(dry1, dry2, 0, 1, 2, 3, 4, 5, 6, 7);
+        const F8 mixed = dry * keep + sum * wet;
+        if (first) std::memcpy(s + i1, &mixed, 4 * sizeof(float));
+        if (second) std::memcpy(s + i2, reinterpret_cast<const float*>(&mixed) + 4, 4 * sizeof(float));
+    };
+    // Group g's low pass, after its second stage.
+    auto lowGroup = [&](int g) __attribute__((always_inline)) {
+        for (int q = 0; q < 4; ++q) s[4 * g + q] = low(s[4 * g + q]) * gain;
+    };
+    typedef std::true_type Y;
+    typedef std::false_type N;
+    turn(Y(), N(), 0);
+    if (groups > 1) turn(Y(), Y(), 1);
+    for (int g = 2; g < groups; ++g) {
+        turn(Y(), Y(), g);
+        lowGroup(g - 2);
     }
+    turn(N(), Y(), groups);
+    if (groups > 1) lowGroup(groups - 2);
+    lowGroup(groups - 1);
     for (int j = 0; j < 2; ++j) {
         FloatTone::Stage& p = a.tone1->stage[j][0];
         FloatTone::Stage& q = a.tone2->stage[j][0];
@@ -153,6 +167,13 @@ VLX_CLONES void runGroups(const PieceGroups& a) {
         split8(st[j].y1, p.y1, q.y1);
     }
     *a.lowPass = low;
+}
+
+VLX_CLONES void runGroups(const PieceGroups& a) {
+    if (a.select[0])
+        a.select[1] ? groupsWith<true, true>(a) : groupsWith<true, false>(a);
+    else
+        a.select[1] ? groupsWith<false, true>(a) : groupsWith<false, false>(a);
 }
 
 }  // namespace
@@ -313,6 +334,12 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
         const float fb1 = float(a.feedbackCoef);
         const float w1 = float(a.wetShare), w2 = float(b.wetShare), fb2 = float(b.feedbackCoef);
         const int count1 = tone1.count, count2 = tone2.count;
+        bool select[2];
+        for (int j = 0; j < 2; ++j) {
+            select[j] = false;
+            for (int p = 0; p < count1; ++p) select[j] = select[j] || !tone1.on[j][p];
+            for (int p = 0; p < count2; ++p) select[j] = select[j] || !tone2.on[j][p];
+        }
         auto low = lowPass.section(c);
         const T gain = outputGain;
         for (int at = 0; at < n; at += PIECE) {
@@ -327,7 +354,8 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
             // group g-2's low pass in one turn: three chains that do not wait on each other.
             const int groups = m / 4;
             if (groups > 0) {
-                const PieceGroups pg = {&tone1, &tone2, &l2, &plan2, s, y1, &low, groups, w1, w2, fb2, gain};
+                const PieceGroups pg = {&tone1, &tone2, &l2, &plan2, s,   y1,   &low,
+                                        groups, w1,     w2,     fb2, gain, {select[0], select[1]}};
                 runGroups(pg);
             }
             for (int i = 4 * groups; i < m; ++i) {
