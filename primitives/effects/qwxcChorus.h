@@ -83,14 +83,16 @@ public:
         T feedbackCoef;
 
         // Advances the oscillator, reads the line behind the write position (every
-        // index wrapped into the line) and writes x minus the fed-back share.
+        // index wrapped into the line) and writes x minus the fed-back share. With the
+        // phase in range (general false, see phaseInRange) the wraps leave it as it is.
+        template <bool general = true>
         __attribute__((always_inline)) inline float step(float x) {
             T p = phase + increment;
             if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
             const T fl = std::floor(p);
             const float f = float(p - fl);
-            phase = qwxWrapPhase(p, T(TABLE_SIZE));
-            const int i = qwxWrapIndex(int(fl), TABLE_SIZE);
+            phase = general ? qwxWrapPhase(p, T(TABLE_SIZE)) : p;
+            const int i = general ? qwxWrapIndex(int(fl), TABLE_SIZE) : int(fl);
             const int i1 = (i + 1) & (TABLE_SIZE - 1);
             const float modulation = float(table[i]) * (1.0f - f) + float(table[i1]) * f;
 
@@ -204,7 +206,10 @@ public:
         // order, so a read of a sample written within the block still sees it.
         void run(const T* x, float* y, int m) {
             if (!std::is_same<T, float>::value) {
-                for (int i = 0; i < m; ++i) y[i] = step(float(x[i]));
+                if (phaseInRange())
+                    for (int i = 0; i < m; ++i) y[i] = step<false>(float(x[i]));
+                else
+                    for (int i = 0; i < m; ++i) y[i] = step(float(x[i]));
                 return;
             }
             Plan pl;
