@@ -18,17 +18,32 @@ __attribute__((always_inline)) inline void floor8(const F8& v, F8& out) {
 }
 
 template <typename E>
-__attribute__((always_inline)) inline void planReads(const float* ps, const int32_t* wps, int m, const E* table,
-                                                     float fixedDelay, int32_t length, int32_t* js, int32_t* j1s,
-                                                     float* gs) {
+__attribute__((always_inline)) inline void planReads(const float* ps, int32_t wp, int m, const E* table,
+                                                     float fixedDelay, int32_t length, int32_t* wps, int32_t* js,
+                                                     int32_t* j1s, float* gs) {
     enum { SIZE = qwxcChorus<float, 0>::TABLE_SIZE };
     const F8 one = F8() + 1.0f, fixed = F8() + fixedDelay;
     const I8 len = I8() + length;
+    // The write positions eight at a time: from a line of eight or more one
+    // subtract wraps them.
+    const bool shortLine = length < 8;
+    I8 next = I8{0, 1, 2, 3, 4, 5, 6, 7} + wp;
+    next = next - ((next >= len) & len);
     for (int i = 0; i < m; i += 8) {
         F8 p;
         I8 wi;
         std::memcpy(&p, ps + i, sizeof p);
-        std::memcpy(&wi, wps + i, sizeof wi);
+        if (shortLine) {
+            for (int q = 0; q < 8; ++q) {
+                wi[q] = wp;
+                if (++wp >= length) wp = 0;
+            }
+        } else {
+            wi = next;
+            next = next + 8;
+            next = next - ((next >= len) & len);
+        }
+        std::memcpy(wps + i, &wi, sizeof wi);
         F8 fl, rf;
         floor8(p, fl);
         const F8 f = p - fl;
@@ -76,14 +91,14 @@ __attribute__((always_inline)) inline void planReads(const float* ps, const int3
 
 }  // namespace
 
-VLX_CLONES void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const float* table, float fixed,
-                                   int32_t length, int32_t* js, int32_t* j1s, float* gs) {
-    planReads(ps, wps, m, table, fixed, length, js, j1s, gs);
+VLX_CLONES void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const float* table, float fixed,
+                                   int32_t length, int32_t* wps, int32_t* js, int32_t* j1s, float* gs) {
+    planReads(ps, wp, m, table, fixed, length, wps, js, j1s, gs);
 }
 
-VLX_CLONES void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const double* table, float fixed,
-                                   int32_t length, int32_t* js, int32_t* j1s, float* gs) {
-    planReads(ps, wps, m, table, fixed, length, js, j1s, gs);
+VLX_CLONES void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const double* table, float fixed,
+                                   int32_t length, int32_t* wps, int32_t* js, int32_t* j1s, float* gs) {
+    planReads(ps, wp, m, table, fixed, length, wps, js, j1s, gs);
 }
 
 template <typename T, int k>
