@@ -77,6 +77,46 @@ __attribute__((always_inline)) inline void sum8(const F8* v, const I8* within, F
     out = s;
 }
 
+// The low pass and the output gain on groups of four samples in place: the four
+// feed-forward sums side by side, then each sample's feedback in order, every value
+// as Section works it out: (((b0 x + b1 x1) + b2 x2) - a1 y1) - a2 y2, flushed.
+struct LowPass4 {
+    typedef FloatTone::V F4;
+    qwxcGenfilter<float, 0>::Section* to;
+    F4 b0, b1, b2, x;  // x: the last two inputs in lanes 2 and 3
+    float a1, a2, y1, y2, gain;
+    __attribute__((always_inline)) inline LowPass4(qwxcGenfilter<float, 0>::Section* f, float g)
+        : to(f), a1(f->a1), a2(f->a2), y1(f->y1), y2(f->y2), gain(g) {
+        b0 = F4() + f->b0;
+        b1 = F4() + f->b1;
+        b2 = F4() + f->b2;
+        x = F4{0.0f, 0.0f, f->x2, f->x1};
+    }
+    __attribute__((always_inline)) inline void run(float* s) {
+        F4 in;
+        std::memcpy(&in, s, sizeof in);
+        const F4 xm1 = __builtin_shufflevector(x, in, 3, 4, 5, 6);
+        const F4 xm2 = __builtin_shufflevector(x, in, 2, 3, 4, 5);
+        const F4 ff = b0 * in + b1 * xm1 + b2 * xm2;
+        F4 y;
+        for (int q = 0; q < 4; ++q) {
+            const float v = qwxFlush(ff[q] - a1 * y1 - a2 * y2);
+            y2 = y1;
+            y1 = v;
+            y[q] = v;
+        }
+        x = in;
+        const F4 out = y * gain;
+        std::memcpy(s, &out, sizeof out);
+    }
+    __attribute__((always_inline)) inline void put() {
+        to->x1 = x[3];
+        to->x2 = x[2];
+        to->y1 = y1;
+        to->y2 = y2;
+    }
+};
+
 template <bool select0, bool select1>
 __attribute__((always_inline)) inline void groupsWith(const PieceGroups& a) {
     Stage8 st[2];
@@ -167,6 +207,200 @@ __attribute__((always_inline)) inline void groupsWith(const PieceGroups& a) {
         split8(st[j].y1, p.y1, q.y1);
     }
     *a.lowPass = low;
+}
+
+// Both tone stacks in one eight-lane step a sample. In each half lane n < count is
+// pair n's last active filter; when pair B has both filters active, lane 3 runs its
+// second filter a sample ahead, so that the step's output there is lane B's input
+// at the next step. Every filter sees the inputs it sees in groupsWith, in order.
+// Fits when every pair has an active filter and B, the one pair with both (or none,
+// -1), is the same in both stacks, below the last lane.
+int packedPair(const FloatTone& t) {
+    int both = -1;
+    for (int n = 0; n < t.count; ++n) {
+        const bool second = t.on[0][n], first = t.on[1][n];
+        if (!second && !first) return -2;
+        if (second && first) {
+            if (both >= 0) return -2;
+            both = n;
+        }
+    }
+    return both >= 0 && t.count > 3 ? -2 : both;
+}
+
+// Lane l of half h: the stage (0 second filter, 1 first) and lane it comes from in
+// the tone lanes, or -1.
+__attribute__((always_inline)) inline int laneStage(const FloatTone& t, int l, int both, int& from) {
+    from = l;
+    if (l < t.count) return t.on[1][l] ? 1 : 0;
+    if (l == 3 && both >= 0) {
+        from = both;
+        return 0;
+    }
+    return -1;
+}
+
+template <int B>
+__attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
+    FloatTone* const tones[2] = {a.tone1, a.tone2};
+    F8 b0 = F8(), b1 = F8(), pole = F8(), x1 = F8(), y1s = F8();
+    for (int h = 0; h < 2; ++h)
+        for (int l = 0; l < 4; ++l) {
+            int from;
+            const int j = laneStage(*tones[h], l, B, from);
+            if (j < 0) continue;
+            const FloatTone::Stage& st = tones[h]->stage[j][0];
+            b0[4 * h + l] = st.b0[from];
+            b1[4 * h + l] = st.b1[from];
+            pole[4 * h + l] = st.pole[from];
+            x1[4 * h + l] = st.x1[from];
+            y1s[4 * h + l] = st.y1[from];
+        }
+    FloatStage::Line l2 = *a.line2;
+    const FloatStage::Line::Plan& plan2 = *a.plan2;
+    float* const s = a.s;
+    const float* const y1 = a.y1;
+    const int groups = a.groups, count1 = a.tone1->count, count2 = a.tone2->count;
+    I8 within[4];
+    for (int j = 0; j < 4; ++j)
+        for (int q = 0; q < 8; ++q) within[j][q] = j < (q < 4 ? count1 : count2) ? -1 : 0;
+    const F8 keep = {1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1,
+                     1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2};
+    const F8 wet = {a.w1, a.w1, a.w1, a.w1, a.w2, a.w2, a.w2, a.w2};
+    const float fb2 = a.fb2;
+    LowPass4 low(a.lowPass, a.gain);
+    const I8 lower = {-1, -1, -1, -1, 0, 0, 0, 0};
+    const I8 ahead = B >= 0 ? I8{0, 0, 0, -1, 0, 0, 0, -1} : I8();
+    const I8 magnitudeMask = I8() + int32_t(0x7fffffff);
+    const F8 limit = F8() + qwxFlushLimit<float>::value;
+    F8 prev = F8();
+    // One filter step on every lane, as ToneLanes::Stage with every lane active.
+    auto step = [&](const F8& in, F8& out) __attribute__((always_inline)) {
+        F8 y = b0 * in + b1 * x1 + pole * y1s;
+        const I8 tiny = (F8)((I8)y & magnitudeMask) < limit;
+        y = (F8)(~tiny & (I8)y);
+        x1 = in;
+        y1s = y;
+        out = y;
+    };
+    // Now in every lane but the ahead ones (next) and lane B (the ahead output).
+    auto inputs = [&](const F8& now, const F8& next, F8& in) __attribute__((always_inline)) {
+        if constexpr (B < 0) {
+            (void)next;
+            in = now;
+        } else {
+            const F8 t = __builtin_shufflevector(now, next, 0, 1, 2, 11, 4, 5, 6, 15);
+            const F8 p = __builtin_shufflevector(prev, prev, 3, 3, 3, 3, 7, 7, 7, 7);
+            in = __builtin_shufflevector(t, p, B == 0 ? 8 : 0, B == 1 ? 9 : 1, B == 2 ? 10 : 2, 3, B == 0 ? 12 : 4,
+                                         B == 1 ? 13 : 5, B == 2 ? 14 : 6, 7);
+        }
+    };
+    // The line's read for sample i.
+    auto read2 = [&](int i) __attribute__((always_inline)) {
+        const float g = plan2.gs[i];
+        return l2.b[plan2.js[i]] * (1.0f - g) + l2.b[plan2.j1s[i]] * g;
+    };
+    // The ahead lanes first take their first input, the others keeping their state.
+    float v2 = read2(0);
+    if constexpr (B >= 0) {
+        const float a0 = 10.0f * y1[0], c0 = 10.0f * v2;
+        const F8 x1Kept = x1, y1Kept = y1s;
+        step(F8{0, 0, 0, a0, 0, 0, 0, c0}, prev);
+        x1 = (F8)((ahead & (I8)x1) | (~ahead & (I8)x1Kept));
+        y1s = (F8)((ahead & (I8)y1s) | (~ahead & (I8)y1Kept));
+    }
+    // Group g's first tone stack in the low lanes, group g-1's second line and tone
+    // stack in the high ones; a half with no group keeps its state, and at a half's
+    // last sample its ahead lane, which has no next input, keeps its state too.
+    auto turn = [&](auto firstTag, auto secondTag, auto endLowTag, int g) __attribute__((always_inline)) {
+        constexpr bool first = decltype(firstTag)::value, second = decltype(secondTag)::value;
+        constexpr bool endLow = decltype(endLowTag)::value, endHigh = !first;
+        const int i1 = 4 * g, i2 = 4 * (g - 1);
+        const F8 x1Start = x1, y1Start = y1s, prevStart = prev;
+        F8 x1Last = x1, y1Last = y1s;
+        FloatTone::V s1 = FloatTone::V();
+        if (second) std::memcpy(&s1, s + i2, sizeof s1);
+        F8 v[4];
+        float in2 = 10.0f * v2;
+        for (int q = 0; q < 4; ++q) {
+            const float in1 = first ? 10.0f * y1[i1 + q] : 0.0f;
+            const float next1 = first && !(endLow && q == 3) ? 10.0f * y1[i1 + q + 1] : 0.0f;
+            float next2 = 0.0f;
+            if (second) {
+                l2.b[plan2.wps[i2 + q]] = s1[q] - fb2 * v2;
+                if (!(endHigh && q == 3)) {
+                    v2 = read2(i2 + q + 1);
+                    next2 = 10.0f * v2;
+                }
+            }
+            const F8 now = {in1, in1, in1, in1, in2, in2, in2, in2};
+            const F8 next = {next1, next1, next1, next1, next2, next2, next2, next2};
+            if ((endLow || endHigh) && q == 3) {
+                x1Last = x1;
+                y1Last = y1s;
+            }
+            F8 in;
+            inputs(now, next, in);
+            step(in, v[q]);
+            prev = v[q];
+            in2 = next2;
+        }
+        if (endLow || endHigh) {
+            const I8 stays = ahead & (endLow ? lower : ~lower);
+            x1 = (F8)((stays & (I8)x1Last) | (~stays & (I8)x1));
+            y1s = (F8)((stays & (I8)y1Last) | (~stays & (I8)y1s));
+        }
+        if (!(first && second)) {
+            const I8 moved = first ? lower : ~lower;
+            x1 = (F8)((moved & (I8)x1) | (~moved & (I8)x1Start));
+            y1s = (F8)((moved & (I8)y1s) | (~moved & (I8)y1Start));
+            prev = (F8)((moved & (I8)prev) | (~moved & (I8)prevStart));
+        }
+        F8 sum;
+        sum8(v, within, sum);
+        FloatTone::V dry1 = FloatTone::V();
+        if (first) std::memcpy(&dry1, s + i1, sizeof dry1);
+        const F8 dry = __builtin_shufflevector(dry1, s1, 0, 1, 2, 3, 4, 5, 6, 7);
+        const F8 mixed = dry * keep + sum * wet;
+        if (first) std::memcpy(s + i1, &mixed, 4 * sizeof(float));
+        if (second) std::memcpy(s + i2, reinterpret_cast<const float*>(&mixed) + 4, 4 * sizeof(float));
+    };
+    auto lowGroup = [&](int g) __attribute__((always_inline)) { low.run(s + 4 * g); };
+    typedef std::true_type Y;
+    typedef std::false_type N;
+    if (groups == 1) {
+        turn(Y(), N(), Y(), 0);
+    } else {
+        turn(Y(), N(), N(), 0);
+        for (int g = 1; g < groups - 1; ++g) {
+            turn(Y(), Y(), N(), g);
+            if (g >= 2) lowGroup(g - 2);
+        }
+        turn(Y(), Y(), Y(), groups - 1);
+        if (groups >= 3) lowGroup(groups - 3);
+    }
+    turn(N(), Y(), N(), groups);
+    if (groups > 1) lowGroup(groups - 2);
+    lowGroup(groups - 1);
+    for (int h = 0; h < 2; ++h)
+        for (int l = 0; l < 4; ++l) {
+            int from;
+            const int j = laneStage(*tones[h], l, B, from);
+            if (j < 0) continue;
+            FloatTone::Stage& st = tones[h]->stage[j][0];
+            st.x1[from] = x1[4 * h + l];
+            st.y1[from] = y1s[4 * h + l];
+        }
+    low.put();
+}
+
+VLX_CLONES void runPacked(const PieceGroups& a, int both) {
+    switch (both) {
+        case 0: packedWith<0>(a); break;
+        case 1: packedWith<1>(a); break;
+        case 2: packedWith<2>(a); break;
+        default: packedWith<-1>(a); break;
+    }
 }
 
 VLX_CLONES void runGroups(const PieceGroups& a) {
@@ -334,6 +568,8 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
         const float fb1 = float(a.feedbackCoef);
         const float w1 = float(a.wetShare), w2 = float(b.wetShare), fb2 = float(b.feedbackCoef);
         const int count1 = tone1.count, count2 = tone2.count;
+        const int pair1 = packedPair(tone1), pair2 = packedPair(tone2);
+        const int packed = pair1 == pair2 ? pair1 : -2;
         bool select[2];
         for (int j = 0; j < 2; ++j) {
             select[j] = false;
@@ -356,7 +592,10 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
             if (groups > 0) {
                 const PieceGroups pg = {&tone1, &tone2, &l2, &plan2, s,   y1,   &low,
                                         groups, w1,     w2,     fb2, gain, {select[0], select[1]}};
-                runGroups(pg);
+                if (packed >= -1)
+                    runPacked(pg, packed);
+                else
+                    runGroups(pg);
             }
             for (int i = 4 * groups; i < m; ++i) {
                 V v[4] = {tone1.firstLanes(L::splat(T(10) * T(y1[i])))};
