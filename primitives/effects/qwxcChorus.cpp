@@ -1,5 +1,7 @@
 #include "effects/qwxcChorus.h"
 
+#include <cmath>
+
 #include "qwxStorage/qwxMath.h"
 #include "qwxStorage/qwxTargetClones.h"
 
@@ -9,12 +11,12 @@ namespace {
 typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 
-// qwxFloorLanes on eight lanes (no vector by value, whose passing differs between the clones).
+// Floor on eight lanes (no vector by value, whose passing differs between the
+// clones): lane by lane, so that the AVX2 clone rounds the eight at once. Every
+// value floored here is far inside the range of int32_t, where this is
+// qwxFloorLanes exactly.
 __attribute__((always_inline)) inline void floor8(const F8& v, F8& out) {
-    const F8 t = __builtin_convertvector(__builtin_convertvector(v, I8), F8);
-    const F8 down = (F8)((I8)(t > v) & (I8)(F8() + 1.0f));
-    const I8 sign = (I8)v & (I8() + int32_t(0x80000000u));
-    out = (F8)((I8)(t - down) | sign);
+    for (int q = 0; q < 8; ++q) out[q] = std::floor(v[q]);
 }
 
 template <typename E>
