@@ -24,6 +24,10 @@ struct PieceGroups {
     FloatTone* tone2;
     const FloatStage::Line* line2;
     const FloatStage::Line::Plan* plan2;
+    // The first line, whose reads the one-step form makes as it goes (y1 unused).
+    const FloatStage::Line* line1;
+    const FloatStage::Line::Plan* plan1;
+    float fb1;
     float* s;
     const float* y1;
     qwxcGenfilter<float, 0>::Section* lowPass;
@@ -142,8 +146,8 @@ __attribute__((always_inline)) inline void groupsWith(const PieceGroups& a) {
     const F8 keep = {1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1,
                      1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2};
     const F8 wet = {a.w1, a.w1, a.w1, a.w1, a.w2, a.w2, a.w2, a.w2};
-    const float fb2 = a.fb2, gain = a.gain;
-    qwxcGenfilter<float, 0>::Section low = *a.lowPass;
+    const float fb2 = a.fb2;
+    LowPass4 low(a.lowPass, a.gain);
     const I8 lower = {-1, -1, -1, -1, 0, 0, 0, 0};
     // Group g's first tone stack in the low lanes, group g-1's second line and tone
     // stack in the high ones; a half with no group keeps its state.
@@ -186,9 +190,7 @@ __attribute__((always_inline)) inline void groupsWith(const PieceGroups& a) {
         if (second) std::memcpy(s + i2, reinterpret_cast<const float*>(&mixed) + 4, 4 * sizeof(float));
     };
     // Group g's low pass, after its second stage.
-    auto lowGroup = [&](int g) __attribute__((always_inline)) {
-        for (int q = 0; q < 4; ++q) s[4 * g + q] = low(s[4 * g + q]) * gain;
-    };
+    auto lowGroup = [&](int g) __attribute__((always_inline)) { low.run(s + 4 * g); };
     typedef std::true_type Y;
     typedef std::false_type N;
     turn(Y(), N(), 0);
@@ -206,7 +208,7 @@ __attribute__((always_inline)) inline void groupsWith(const PieceGroups& a) {
         split8(st[j].x1, p.x1, q.x1);
         split8(st[j].y1, p.y1, q.y1);
     }
-    *a.lowPass = low;
+    low.put();
 }
 
 // Both tone stacks in one eight-lane step a sample. In each half lane n < count is
@@ -256,10 +258,10 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
             x1[4 * h + l] = st.x1[from];
             y1s[4 * h + l] = st.y1[from];
         }
-    FloatStage::Line l2 = *a.line2;
+    FloatStage::Line l1 = *a.line1, l2 = *a.line2;
+    const FloatStage::Line::Plan& plan1 = *a.plan1;
     const FloatStage::Line::Plan& plan2 = *a.plan2;
     float* const s = a.s;
-    const float* const y1 = a.y1;
     const int groups = a.groups, count1 = a.tone1->count, count2 = a.tone2->count;
     I8 within[4];
     for (int j = 0; j < 4; ++j)
@@ -267,7 +269,7 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     const F8 keep = {1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1,
                      1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2};
     const F8 wet = {a.w1, a.w1, a.w1, a.w1, a.w2, a.w2, a.w2, a.w2};
-    const float fb2 = a.fb2;
+    const float fb1 = a.fb1, fb2 = a.fb2;
     LowPass4 low(a.lowPass, a.gain);
     const I8 lower = {-1, -1, -1, -1, 0, 0, 0, 0};
     const I8 ahead = B >= 0 ? I8{0, 0, 0, -1, 0, 0, 0, -1} : I8();
@@ -301,9 +303,9 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         return l2.b[plan2.js[i]] * (1.0f - g) + l2.b[plan2.j1s[i]] * g;
     };
     // The ahead lanes first take their first input, the others keeping their state.
-    float v2 = read2(0);
+    float v1 = l1.readWrite(plan1, 0, s[0], fb1), v2 = read2(0);
     if constexpr (B >= 0) {
-        const float a0 = 10.0f * y1[0], c0 = 10.0f * v2;
+        const float a0 = 10.0f * v1, c0 = 10.0f * v2;
         const F8 x1Kept = x1, y1Kept = y1s;
         step(F8{0, 0, 0, a0, 0, 0, 0, c0}, prev);
         x1 = (F8)((ahead & (I8)x1) | (~ahead & (I8)x1Kept));
@@ -321,10 +323,13 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         FloatTone::V s1 = FloatTone::V();
         if (second) std::memcpy(&s1, s + i2, sizeof s1);
         F8 v[4];
-        float in2 = 10.0f * v2;
+        float in1 = 10.0f * v1, in2 = 10.0f * v2;
         for (int q = 0; q < 4; ++q) {
-            const float in1 = first ? 10.0f * y1[i1 + q] : 0.0f;
-            const float next1 = first && !(endLow && q == 3) ? 10.0f * y1[i1 + q + 1] : 0.0f;
+            float next1 = 0.0f;
+            if (first && !(endLow && q == 3)) {
+                v1 = l1.readWrite(plan1, i1 + q + 1, s[i1 + q + 1], fb1);
+                next1 = 10.0f * v1;
+            }
             float next2 = 0.0f;
             if (second) {
                 l2.b[plan2.wps[i2 + q]] = s1[q] - fb2 * v2;
@@ -343,6 +348,7 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
             inputs(now, next, in);
             step(in, v[q]);
             prev = v[q];
+            in1 = next1;
             in2 = next2;
         }
         if (endLow || endHigh) {
@@ -583,22 +589,26 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
             T* s = x + at;
             typename Stage::Line l1 = a.line(), l2 = b.line();
             Stage::Line::planPair(l1, plan1, l2, plan2, m);
-            for (int i = 0; i < m; ++i) y1[i] = l1.readWrite(plan1, i, float(s[i]), fb1);
             a.put(l1);
             b.put(l2);
             // Group g's first tone stack, group g-1's second line and tone stack and
             // group g-2's low pass in one turn: three chains that do not wait on each other.
+            // The one-step form reads the first line as it goes.
             const int groups = m / 4;
+            const bool oneStep = groups > 0 && packed >= -1;
+            if (!oneStep)
+                for (int i = 0; i < m; ++i) y1[i] = l1.readWrite(plan1, i, float(s[i]), fb1);
             if (groups > 0) {
-                const PieceGroups pg = {&tone1, &tone2, &l2, &plan2, s,   y1,   &low,
-                                        groups, w1,     w2,     fb2, gain, {select[0], select[1]}};
-                if (packed >= -1)
+                const PieceGroups pg = {&tone1, &tone2, &l2,   &plan2, &l1,  &plan1, fb1, s, y1, &low, groups, w1, w2,
+                                        fb2,    gain,   {select[0], select[1]}};
+                if (oneStep)
                     runPacked(pg, packed);
                 else
                     runGroups(pg);
             }
             for (int i = 4 * groups; i < m; ++i) {
-                V v[4] = {tone1.firstLanes(L::splat(T(10) * T(y1[i])))};
+                const float r1 = oneStep ? l1.readWrite(plan1, i, float(s[i]), fb1) : y1[i];
+                V v[4] = {tone1.firstLanes(L::splat(T(10) * T(r1)))};
                 const float s1 = float(s[i]) * (1.0f - w1) + Tone::sumLanes(v, count1)[0] * w1;
                 const float y2 = l2.readWrite(plan2, i, s1, fb2);
                 v[0] = tone2.firstLanes(L::splat(T(10) * T(y2)));
