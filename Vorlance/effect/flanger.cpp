@@ -99,6 +99,10 @@ struct LowPass4 {
     __attribute__((always_inline)) inline void run(float* s) {
         F4 in;
         std::memcpy(&in, s, sizeof in);
+        run(in, s);
+    }
+    // The group in, its output to s.
+    __attribute__((always_inline)) inline void run(const F4& in, float* s) {
         const F4 xm1 = __builtin_shufflevector(x, in, 3, 4, 5, 6);
         const F4 xm2 = __builtin_shufflevector(x, in, 2, 3, 4, 5);
         const F4 ff = b0 * in + b1 * xm1 + b2 * xm2;
@@ -304,6 +308,9 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     };
     // The ahead lanes first take their first input, the others keeping their state.
     float v1 = l1.readWrite(plan1, 0, s[0], fb1), v2 = read2(0);
+    // The first stage's output of the group the high lanes run next, and the second
+    // stage's of the last two groups.
+    FloatTone::V s1Carried = FloatTone::V(), s2Older = FloatTone::V(), s2Newer = FloatTone::V();
     if constexpr (B >= 0) {
         const float a0 = 10.0f * v1, c0 = 10.0f * v2;
         const F8 x1Kept = x1, y1Kept = y1s;
@@ -320,8 +327,7 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         const int i1 = 4 * g, i2 = 4 * (g - 1);
         const F8 x1Start = x1, y1Start = y1s, prevStart = prev;
         F8 x1Last = x1, y1Last = y1s;
-        FloatTone::V s1 = FloatTone::V();
-        if (second) std::memcpy(&s1, s + i2, sizeof s1);
+        const FloatTone::V s1 = s1Carried;
         F8 v[4];
         float in1 = 10.0f * v1, in2 = 10.0f * v2;
         for (int q = 0; q < 4; ++q) {
@@ -368,10 +374,15 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         if (first) std::memcpy(&dry1, s + i1, sizeof dry1);
         const F8 dry = __builtin_shufflevector(dry1, s1, 0, 1, 2, 3, 4, 5, 6, 7);
         const F8 mixed = dry * keep + sum * wet;
-        if (first) std::memcpy(s + i1, &mixed, 4 * sizeof(float));
-        if (second) std::memcpy(s + i2, reinterpret_cast<const float*>(&mixed) + 4, 4 * sizeof(float));
+        // Carried in registers to the next turn and to the low pass: a load of part
+        // of a wider store would wait on it.
+        if (first) s1Carried = __builtin_shufflevector(mixed, mixed, 0, 1, 2, 3);
+        if (second) {
+            s2Older = s2Newer;
+            s2Newer = __builtin_shufflevector(mixed, mixed, 4, 5, 6, 7);
+        }
     };
-    auto lowGroup = [&](int g) __attribute__((always_inline)) { low.run(s + 4 * g); };
+    auto lowGroup = [&](int g) __attribute__((always_inline)) { low.run(s2Older, s + 4 * g); };
     typedef std::true_type Y;
     typedef std::false_type N;
     if (groups == 1) {
@@ -387,7 +398,7 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     }
     turn(N(), Y(), N(), groups);
     if (groups > 1) lowGroup(groups - 2);
-    lowGroup(groups - 1);
+    low.run(s2Newer, s + 4 * (groups - 1));
     for (int h = 0; h < 2; ++h)
         for (int l = 0; l < 4; ++l) {
             int from;
