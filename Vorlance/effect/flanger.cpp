@@ -306,11 +306,12 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         const float g = plan2.gs[i];
         return l2.b[plan2.js[i]] * (1.0f - g) + l2.b[plan2.j1s[i]] * g;
     };
-    // The ahead lanes first take their first input, the others keeping their state.
+    // Each line's read for the next sample.
     float v1 = l1.readWrite(plan1, 0, s[0], fb1), v2 = read2(0);
     // The first stage's output of the group the high lanes run next, and the second
     // stage's of the last two groups.
     FloatTone::V s1Carried = FloatTone::V(), s2Older = FloatTone::V(), s2Newer = FloatTone::V();
+    // The ahead lanes first take their first input, the others keeping their state.
     if constexpr (B >= 0) {
         const float a0 = 10.0f * v1, c0 = 10.0f * v2;
         const F8 x1Kept = x1, y1Kept = y1s;
