@@ -24,11 +24,17 @@ struct PieceGroups {
     FloatTone* tone2;
     const FloatStage::Line* line2;
     const FloatStage::Line::Plan* plan2;
+    // The first line, whose reads the one-step form makes as it goes (y1 unused).
+    const FloatStage::Line* line1;
+    const FloatStage::Line::Plan* plan1;
+    float fb1;
     float* s;
     const float* y1;
     qwxcGenfilter<float, 0>::Section* lowPass;
     int groups;
     float w1, w2, fb2, gain;
+    // A tone-lane stage whose filters (up to the count) are all active needs no select.
+    bool select[2];
 };
 
 __attribute__((always_inline)) inline void join8(const FloatTone::V& a, const FloatTone::V& b, F8& out) {
@@ -40,10 +46,12 @@ __attribute__((always_inline)) inline void split8(const F8& v, FloatTone::V& a, 
     std::memcpy(&b, reinterpret_cast<const char*>(&v) + sizeof a, sizeof b);
 }
 
-// A tone-lane stage on eight lanes: the same operations as ToneLanes::Stage.
+// A tone-lane stage on eight lanes: the same operations as ToneLanes::Stage. Without
+// the select a lane past the count gives +0 instead of its input; no one reads it.
 struct Stage8 {
     F8 b0, b1, pole, x1, y1;
     I8 on;
+    template <bool select>
     __attribute__((always_inline)) inline void step(const F8& x, F8& out) {
         const I8 magnitudeMask = I8() + int32_t(0x7fffffff);
         F8 y = b0 * x + b1 * x1 + pole * y1;
@@ -51,13 +59,14 @@ struct Stage8 {
         y = (F8)(~tiny & (I8)y);
         x1 = x;
         y1 = y;
-        out = (F8)((on & (I8)y) | (~on & (I8)x));
+        out = select ? (F8)((on & (I8)y) | (~on & (I8)x)) : y;
     }
 };
 
 // Four samples' eight lanes summed sample by sample in pair order from zero, each
-// half with its own count, as ToneLanes::sumLanes does on four.
-__attribute__((always_inline)) inline void sum8(const F8* v, int count1, int count2, F8& out) {
+// half with its own count, as ToneLanes::sumLanes does on four: past a half's count
+// that half adds +0, which leaves a sum that started from +0 unchanged (it is never -0).
+__attribute__((always_inline)) inline void sum8(const F8* v, const I8* within, F8& out) {
     const F8 lo01 = __builtin_shufflevector(v[0], v[1], 0, 8, 1, 9, 4, 12, 5, 13);
     const F8 lo23 = __builtin_shufflevector(v[2], v[3], 0, 8, 1, 9, 4, 12, 5, 13);
     const F8 hi01 = __builtin_shufflevector(v[0], v[1], 2, 10, 3, 11, 6, 14, 7, 15);
@@ -67,17 +76,57 @@ __attribute__((always_inline)) inline void sum8(const F8* v, int count1, int cou
     c[1] = __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15);
     c[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
     c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
-    const int both = count1 < count2 ? count1 : count2, most = count1 < count2 ? count2 : count1;
     F8 s = F8();
-    for (int j = 0; j < both && j < 4; ++j) s = s + c[j];
-    // Past one half's count that half adds +0, which leaves a sum that started
-    // from +0 unchanged (it is never -0).
-    const I8 counts = {count1, count1, count1, count1, count2, count2, count2, count2};
-    for (int j = both; j < most && j < 4; ++j) s = s + (F8)((I8)c[j] & ((I8() + j) < counts));
+    for (int j = 0; j < 4; ++j) s = s + (F8)((I8)c[j] & within[j]);
     out = s;
 }
 
-VLX_CLONES void runGroups(const PieceGroups& a) {
+// The low pass and the output gain on groups of four samples in place: the four
+// feed-forward sums side by side, then each sample's feedback in order, every value
+// as Section works it out: (((b0 x + b1 x1) + b2 x2) - a1 y1) - a2 y2, flushed.
+struct LowPass4 {
+    typedef FloatTone::V F4;
+    qwxcGenfilter<float, 0>::Section* to;
+    F4 b0, b1, b2, x;  // x: the last two inputs in lanes 2 and 3
+    float a1, a2, y1, y2, gain;
+    __attribute__((always_inline)) inline LowPass4(qwxcGenfilter<float, 0>::Section* f, float g)
+        : to(f), a1(f->a1), a2(f->a2), y1(f->y1), y2(f->y2), gain(g) {
+        b0 = F4() + f->b0;
+        b1 = F4() + f->b1;
+        b2 = F4() + f->b2;
+        x = F4{0.0f, 0.0f, f->x2, f->x1};
+    }
+    __attribute__((always_inline)) inline void run(float* s) {
+        F4 in;
+        std::memcpy(&in, s, sizeof in);
+        run(in, s);
+    }
+    // The group in, its output to s.
+    __attribute__((always_inline)) inline void run(const F4& in, float* s) {
+        const F4 xm1 = __builtin_shufflevector(x, in, 3, 4, 5, 6);
+        const F4 xm2 = __builtin_shufflevector(x, in, 2, 3, 4, 5);
+        const F4 ff = b0 * in + b1 * xm1 + b2 * xm2;
+        F4 y;
+        for (int q = 0; q < 4; ++q) {
+            const float v = qwxFlush(ff[q] - a1 * y1 - a2 * y2);
+            y2 = y1;
+            y1 = v;
+            y[q] = v;
+        }
+        x = in;
+        const F4 out = y * gain;
+        std::memcpy(s, &out, sizeof out);
+    }
+    __attribute__((always_inline)) inline void put() {
+        to->x1 = x[3];
+        to->x2 = x[2];
+        to->y1 = y1;
+        to->y2 = y2;
+    }
+};
+
+template <bool select0, bool select1>
+__attribute__((always_inline)) inline void groupsWith(const PieceGroups& a) {
     Stage8 st[2];
     for (int j = 0; j < 2; ++j) {
         const FloatTone::Stage& p = a.tone1->stage[j][0];
@@ -95,64 +144,288 @@ VLX_CLONES void runGroups(const PieceGroups& a) {
     float* const s = a.s;
     const float* const y1 = a.y1;
     const int groups = a.groups, count1 = a.tone1->count, count2 = a.tone2->count;
+    I8 within[4];
+    for (int j = 0; j < 4; ++j)
+        for (int q = 0; q < 8; ++q) within[j][q] = j < (q < 4 ? count1 : count2) ? -1 : 0;
     const F8 keep = {1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1,
                      1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2};
     const F8 wet = {a.w1, a.w1, a.w1, a.w1, a.w2, a.w2, a.w2, a.w2};
-    const float fb2 = a.fb2, gain = a.gain;
-    qwxcGenfilter<float, 0>::Section low = *a.lowPass;
+    const float fb2 = a.fb2;
+    LowPass4 low(a.lowPass, a.gain);
     const I8 lower = {-1, -1, -1, -1, 0, 0, 0, 0};
-    for (int g = 0; g < groups + 2; ++g) {
-        // Group g's first tone stack in the low lanes, group g-1's second line and
-        // tone stack in the high ones; a half with no group keeps its state.
-        const bool first = g < groups, second = g >= 1 && g <= groups;
-        if (first || second) {
-            const int i1 = 4 * g, i2 = 4 * (g - 1);
-            F8 x1Kept[2], y1Kept[2];
+    // Group g's first tone stack in the low lanes, group g-1's second line and tone
+    // stack in the high ones; a half with no group keeps its state.
+    auto turn = [&](auto firstTag, auto secondTag, int g) __attribute__((always_inline)) {
+        constexpr bool first = decltype(firstTag)::value, second = decltype(secondTag)::value;
+        const int i1 = 4 * g, i2 = 4 * (g - 1);
+        F8 x1Kept[2], y1Kept[2];
+        if (!(first && second))
             for (int j = 0; j < 2; ++j) {
                 x1Kept[j] = st[j].x1;
                 y1Kept[j] = st[j].y1;
             }
-            float s1[4] = {};
-            if (second) std::memcpy(s1, s + i2, sizeof s1);
-            F8 v[4];
-            for (int q = 0; q < 4; ++q) {
-                const float in1 = first ? 10.0f * y1[i1 + q] : 0.0f;
-                const float in2 = second ? 10.0f * l2.readWrite(plan2, i2 + q, s1[q], fb2) : 0.0f;
-                const F8 x = {in1, in1, in1, in1, in2, in2, in2, in2};
-                F8 t;
-                st[0].step(x, t);
-                st[1].step(t, v[q]);
-            }
-            if (!(first && second)) {
-                const I8 moved = first ? lower : ~lower;
-                for (int j = 0; j < 2; ++j) {
-                    st[j].x1 = (F8)((moved & (I8)st[j].x1) | (~moved & (I8)x1Kept[j]));
-                    st[j].y1 = (F8)((moved & (I8)st[j].y1) | (~moved & (I8)y1Kept[j]));
-                }
-            }
-            F8 sum;
-            sum8(v, count1, count2, sum);
-            // The halves joined in registers: a whole load of two half stores waits.
-            FloatTone::V dry1 = FloatTone::V(), dry2;
-            if (first) std::memcpy(&dry1, s + i1, sizeof dry1);
-            std::memcpy(&dry2, s1, sizeof dry2);
-            const F8 dry = __builtin_shufflevector(dry1, dry2, 0, 1, 2, 3, 4, 5, 6, 7);
-            const F8 mixed = dry * keep + sum * wet;
-            if (first) std::memcpy(s + i1, &mixed, 4 * sizeof(float));
-            if (second) std::memcpy(s + i2, reinterpret_cast<const float*>(&mixed) + 4, 4 * sizeof(float));
+        float s1[4] = {};
+        if (second) std::memcpy(s1, s + i2, sizeof s1);
+        F8 v[4];
+        for (int q = 0; q < 4; ++q) {
+            const float in1 = first ? 10.0f * y1[i1 + q] : 0.0f;
+            const float in2 = second ? 10.0f * l2.readWrite(plan2, i2 + q, s1[q], fb2) : 0.0f;
+            const F8 x = {in1, in1, in1, in1, in2, in2, in2, in2};
+            F8 t;
+            st[0].template step<select0>(x, t);
+            st[1].template step<select1>(t, v[q]);
         }
-        if (g >= 2) {
-            const int i = 4 * (g - 2);
-            for (int q = 0; q < 4; ++q) s[i + q] = low(s[i + q]) * gain;
+        if (!(first && second)) {
+            const I8 moved = first ? lower : ~lower;
+            for (int j = 0; j < 2; ++j) {
+                st[j].x1 = (F8)((moved & (I8)st[j].x1) | (~moved & (I8)x1Kept[j]));
+                st[j].y1 = (F8)((moved & (I8)st[j].y1) | (~moved & (I8)y1Kept[j]));
+            }
         }
+        F8 sum;
+        sum8(v, within, sum);
+        // The halves joined in registers: a whole load of two half stores waits.
+        FloatTone::V dry1 = FloatTone::V(), dry2;
+        if (first) std::memcpy(&dry1, s + i1, sizeof dry1);
+        std::memcpy(&dry2, s1, sizeof dry2);
+        const F8 dry = __builtin_shufflevector(dry1, dry2, 0, 1, 2, 3, 4, 5, 6, 7);
+        const F8 mixed = dry * keep + sum * wet;
+        if (first) std::memcpy(s + i1, &mixed, 4 * sizeof(float));
+        if (second) std::memcpy(s + i2, reinterpret_cast<const float*>(&mixed) + 4, 4 * sizeof(float));
+    };
+    // Group g's low pass, after its second stage.
+    auto lowGroup = [&](int g) __attribute__((always_inline)) { low.run(s + 4 * g); };
+    typedef std::true_type Y;
+    typedef std::false_type N;
+    turn(Y(), N(), 0);
+    if (groups > 1) turn(Y(), Y(), 1);
+    for (int g = 2; g < groups; ++g) {
+        turn(Y(), Y(), g);
+        lowGroup(g - 2);
     }
+    turn(N(), Y(), groups);
+    if (groups > 1) lowGroup(groups - 2);
+    lowGroup(groups - 1);
     for (int j = 0; j < 2; ++j) {
         FloatTone::Stage& p = a.tone1->stage[j][0];
         FloatTone::Stage& q = a.tone2->stage[j][0];
         split8(st[j].x1, p.x1, q.x1);
         split8(st[j].y1, p.y1, q.y1);
     }
-    *a.lowPass = low;
+    low.put();
+}
+
+// Both tone stacks in one eight-lane step a sample. In each half lane n < count is
+// pair n's last active filter; when pair B has both filters active, lane 3 runs its
+// second filter a sample ahead, so that the step's output there is lane B's input
+// at the next step. Every filter sees the inputs it sees in groupsWith, in order.
+// Fits when every pair has an active filter and B, the one pair with both (or none,
+// -1), is the same in both stacks, below the last lane.
+int packedPair(const FloatTone& t) {
+    int both = -1;
+    for (int n = 0; n < t.count; ++n) {
+        const bool second = t.on[0][n], first = t.on[1][n];
+        if (!second && !first) return -2;
+        if (second && first) {
+            if (both >= 0) return -2;
+            both = n;
+        }
+    }
+    return both >= 0 && t.count > 3 ? -2 : both;
+}
+
+// Lane l of half h: the stage (0 second filter, 1 first) and lane it comes from in
+// the tone lanes, or -1.
+__attribute__((always_inline)) inline int laneStage(const FloatTone& t, int l, int both, int& from) {
+    from = l;
+    if (l < t.count) return t.on[1][l] ? 1 : 0;
+    if (l == 3 && both >= 0) {
+        from = both;
+        return 0;
+    }
+    return -1;
+}
+
+template <int B>
+__attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
+    FloatTone* const tones[2] = {a.tone1, a.tone2};
+    F8 b0 = F8(), b1 = F8(), pole = F8(), x1 = F8(), y1s = F8();
+    for (int h = 0; h < 2; ++h)
+        for (int l = 0; l < 4; ++l) {
+            int from;
+            const int j = laneStage(*tones[h], l, B, from);
+            if (j < 0) continue;
+            const FloatTone::Stage& st = tones[h]->stage[j][0];
+            b0[4 * h + l] = st.b0[from];
+            b1[4 * h + l] = st.b1[from];
+            pole[4 * h + l] = st.pole[from];
+            x1[4 * h + l] = st.x1[from];
+            y1s[4 * h + l] = st.y1[from];
+        }
+    FloatStage::Line l1 = *a.line1, l2 = *a.line2;
+    const FloatStage::Line::Plan& plan1 = *a.plan1;
+    const FloatStage::Line::Plan& plan2 = *a.plan2;
+    float* const s = a.s;
+    const int groups = a.groups, count1 = a.tone1->count, count2 = a.tone2->count;
+    I8 within[4];
+    for (int j = 0; j < 4; ++j)
+        for (int q = 0; q < 8; ++q) within[j][q] = j < (q < 4 ? count1 : count2) ? -1 : 0;
+    const F8 keep = {1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1,
+                     1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2};
+    const F8 wet = {a.w1, a.w1, a.w1, a.w1, a.w2, a.w2, a.w2, a.w2};
+    const float fb1 = a.fb1, fb2 = a.fb2;
+    LowPass4 low(a.lowPass, a.gain);
+    const I8 lower = {-1, -1, -1, -1, 0, 0, 0, 0};
+    const I8 ahead = B >= 0 ? I8{0, 0, 0, -1, 0, 0, 0, -1} : I8();
+    const I8 magnitudeMask = I8() + int32_t(0x7fffffff);
+    const F8 limit = F8() + qwxFlushLimit<float>::value;
+    F8 prev = F8();
+    // One filter step on every lane, as ToneLanes::Stage with every lane active.
+    auto step = [&](const F8& in, F8& out) __attribute__((always_inline)) {
+        F8 y = b0 * in + b1 * x1 + pole * y1s;
+        const I8 tiny = (F8)((I8)y & magnitudeMask) < limit;
+        y = (F8)(~tiny & (I8)y);
+        x1 = in;
+        y1s = y;
+        out = y;
+    };
+    // Now in every lane but the ahead ones (next) and lane B (the ahead output).
+    auto inputs = [&](const F8& now, const F8& next, F8& in) __attribute__((always_inline)) {
+        if constexpr (B < 0) {
+            (void)next;
+            in = now;
+        } else {
+            const F8 t = __builtin_shufflevector(now, next, 0, 1, 2, 11, 4, 5, 6, 15);
+            const F8 p = __builtin_shufflevector(prev, prev, 3, 3, 3, 3, 7, 7, 7, 7);
+            in = __builtin_shufflevector(t, p, B == 0 ? 8 : 0, B == 1 ? 9 : 1, B == 2 ? 10 : 2, 3, B == 0 ? 12 : 4,
+                                         B == 1 ? 13 : 5, B == 2 ? 14 : 6, 7);
+        }
+    };
+    // The line's read for sample i.
+    auto read2 = [&](int i) __attribute__((always_inline)) {
+        const float g = plan2.gs[i];
+        return l2.b[plan2.js[i]] * (1.0f - g) + l2.b[plan2.j1s[i]] * g;
+    };
+    // Each line's read for the next sample.
+    float v1 = l1.readWrite(plan1, 0, s[0], fb1), v2 = read2(0);
+    // The first stage's output of the group the high lanes run next, and the second
+    // stage's of the last two groups.
+    FloatTone::V s1Carried = FloatTone::V(), s2Older = FloatTone::V(), s2Newer = FloatTone::V();
+    // The ahead lanes first take their first input, the others keeping their state.
+    if constexpr (B >= 0) {
+        const float a0 = 10.0f * v1, c0 = 10.0f * v2;
+        const F8 x1Kept = x1, y1Kept = y1s;
+        step(F8{0, 0, 0, a0, 0, 0, 0, c0}, prev);
+        x1 = (F8)((ahead & (I8)x1) | (~ahead & (I8)x1Kept));
+        y1s = (F8)((ahead & (I8)y1s) | (~ahead & (I8)y1Kept));
+    }
+    // Group g's first tone stack in the low lanes, group g-1's second line and tone
+    // stack in the high ones; a half with no group keeps its state, and at a half's
+    // last sample its ahead lane, which has no next input, keeps its state too.
+    auto turn = [&](auto firstTag, auto secondTag, auto endLowTag, int g) __attribute__((always_inline)) {
+        constexpr bool first = decltype(firstTag)::value, second = decltype(secondTag)::value;
+        constexpr bool endLow = decltype(endLowTag)::value, endHigh = !first;
+        const int i1 = 4 * g, i2 = 4 * (g - 1);
+        const F8 x1Start = x1, y1Start = y1s, prevStart = prev;
+        F8 x1Last = x1, y1Last = y1s;
+        const FloatTone::V s1 = s1Carried;
+        F8 v[4];
+        float in1 = 10.0f * v1, in2 = 10.0f * v2;
+        for (int q = 0; q < 4; ++q) {
+            float next1 = 0.0f;
+            if (first && !(endLow && q == 3)) {
+                v1 = l1.readWrite(plan1, i1 + q + 1, s[i1 + q + 1], fb1);
+                next1 = 10.0f * v1;
+            }
+            float next2 = 0.0f;
+            if (second) {
+                l2.b[plan2.wps[i2 + q]] = s1[q] - fb2 * v2;
+                if (!(endHigh && q == 3)) {
+                    v2 = read2(i2 + q + 1);
+                    next2 = 10.0f * v2;
+                }
+            }
+            const F8 now = {in1, in1, in1, in1, in2, in2, in2, in2};
+            const F8 next = {next1, next1, next1, next1, next2, next2, next2, next2};
+            if ((endLow || endHigh) && q == 3) {
+                x1Last = x1;
+                y1Last = y1s;
+            }
+            F8 in;
+            inputs(now, next, in);
+            step(in, v[q]);
+            prev = v[q];
+            in1 = next1;
+            in2 = next2;
+        }
+        if (endLow || endHigh) {
+            const I8 stays = ahead & (endLow ? lower : ~lower);
+            x1 = (F8)((stays & (I8)x1Last) | (~stays & (I8)x1));
+            y1s = (F8)((stays & (I8)y1Last) | (~stays & (I8)y1s));
+        }
+        if (!(first && second)) {
+            const I8 moved = first ? lower : ~lower;
+            x1 = (F8)((moved & (I8)x1) | (~moved & (I8)x1Start));
+            y1s = (F8)((moved & (I8)y1s) | (~moved & (I8)y1Start));
+            prev = (F8)((moved & (I8)prev) | (~moved & (I8)prevStart));
+        }
+        F8 sum;
+        sum8(v, within, sum);
+        FloatTone::V dry1 = FloatTone::V();
+        if (first) std::memcpy(&dry1, s + i1, sizeof dry1);
+        const F8 dry = __builtin_shufflevector(dry1, s1, 0, 1, 2, 3, 4, 5, 6, 7);
+        const F8 mixed = dry * keep + sum * wet;
+        // Carried in registers to the next turn and to the low pass: a load of part
+        // of a wider store would wait on it.
+        if (first) s1Carried = __builtin_shufflevector(mixed, mixed, 0, 1, 2, 3);
+        if (second) {
+            s2Older = s2Newer;
+            s2Newer = __builtin_shufflevector(mixed, mixed, 4, 5, 6, 7);
+        }
+    };
+    auto lowGroup = [&](int g) __attribute__((always_inline)) { low.run(s2Older, s + 4 * g); };
+    typedef std::true_type Y;
+    typedef std::false_type N;
+    if (groups == 1) {
+        turn(Y(), N(), Y(), 0);
+    } else {
+        turn(Y(), N(), N(), 0);
+        for (int g = 1; g < groups - 1; ++g) {
+            turn(Y(), Y(), N(), g);
+            if (g >= 2) lowGroup(g - 2);
+        }
+        turn(Y(), Y(), Y(), groups - 1);
+        if (groups >= 3) lowGroup(groups - 3);
+    }
+    turn(N(), Y(), N(), groups);
+    if (groups > 1) lowGroup(groups - 2);
+    low.run(s2Newer, s + 4 * (groups - 1));
+    for (int h = 0; h < 2; ++h)
+        for (int l = 0; l < 4; ++l) {
+            int from;
+            const int j = laneStage(*tones[h], l, B, from);
+            if (j < 0) continue;
+            FloatTone::Stage& st = tones[h]->stage[j][0];
+            st.x1[from] = x1[4 * h + l];
+            st.y1[from] = y1s[4 * h + l];
+        }
+    low.put();
+}
+
+VLX_CLONES void runPacked(const PieceGroups& a, int both) {
+    switch (both) {
+        case 0: packedWith<0>(a); break;
+        case 1: packedWith<1>(a); break;
+        case 2: packedWith<2>(a); break;
+        default: packedWith<-1>(a); break;
+    }
+}
+
+VLX_CLONES void runGroups(const PieceGroups& a) {
+    if (a.select[0])
+        a.select[1] ? groupsWith<true, true>(a) : groupsWith<true, false>(a);
+    else
+        a.select[1] ? groupsWith<false, true>(a) : groupsWith<false, false>(a);
 }
 
 }  // namespace
@@ -313,6 +586,14 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
         const float fb1 = float(a.feedbackCoef);
         const float w1 = float(a.wetShare), w2 = float(b.wetShare), fb2 = float(b.feedbackCoef);
         const int count1 = tone1.count, count2 = tone2.count;
+        const int pair1 = packedPair(tone1), pair2 = packedPair(tone2);
+        const int packed = pair1 == pair2 ? pair1 : -2;
+        bool select[2];
+        for (int j = 0; j < 2; ++j) {
+            select[j] = false;
+            for (int p = 0; p < count1; ++p) select[j] = select[j] || !tone1.on[j][p];
+            for (int p = 0; p < count2; ++p) select[j] = select[j] || !tone2.on[j][p];
+        }
         auto low = lowPass.section(c);
         const T gain = outputGain;
         for (int at = 0; at < n; at += PIECE) {
@@ -320,18 +601,26 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
             T* s = x + at;
             typename Stage::Line l1 = a.line(), l2 = b.line();
             Stage::Line::planPair(l1, plan1, l2, plan2, m);
-            for (int i = 0; i < m; ++i) y1[i] = l1.readWrite(plan1, i, float(s[i]), fb1);
             a.put(l1);
             b.put(l2);
             // Group g's first tone stack, group g-1's second line and tone stack and
             // group g-2's low pass in one turn: three chains that do not wait on each other.
+            // The one-step form reads the first line as it goes.
             const int groups = m / 4;
+            const bool oneStep = groups > 0 && packed >= -1;
+            if (!oneStep)
+                for (int i = 0; i < m; ++i) y1[i] = l1.readWrite(plan1, i, float(s[i]), fb1);
             if (groups > 0) {
-                const PieceGroups pg = {&tone1, &tone2, &l2, &plan2, s, y1, &low, groups, w1, w2, fb2, gain};
-                runGroups(pg);
+                const PieceGroups pg = {&tone1, &tone2, &l2,   &plan2, &l1,  &plan1, fb1, s, y1, &low, groups, w1, w2,
+                                        fb2,    gain,   {select[0], select[1]}};
+                if (oneStep)
+                    runPacked(pg, packed);
+                else
+                    runGroups(pg);
             }
             for (int i = 4 * groups; i < m; ++i) {
-                V v[4] = {tone1.firstLanes(L::splat(T(10) * T(y1[i])))};
+                const float r1 = oneStep ? l1.readWrite(plan1, i, float(s[i]), fb1) : y1[i];
+                V v[4] = {tone1.firstLanes(L::splat(T(10) * T(r1)))};
                 const float s1 = float(s[i]) * (1.0f - w1) + Tone::sumLanes(v, count1)[0] * w1;
                 const float y2 = l2.readWrite(plan2, i, s1, fb2);
                 v[0] = tone2.firstLanes(L::splat(T(10) * T(y2)));

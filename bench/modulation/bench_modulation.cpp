@@ -15,6 +15,15 @@ void BM_Chorus(benchmark::State& s) {
 void BM_Flanger(benchmark::State& s) {
     vlxbench::runAgainstPeer(s, "flanger", (std::string(kGx) + "gx_flanger#_flanger").c_str(), "gx_flanger");
 }
+// The mix-down instances on the four-fold signal, against the peer at the host rate.
+void BM_ChorusMixdown(benchmark::State& s) {
+    vlxbench::runAgainstPeer<double, 1>(s, "chorus", (std::string(kGx) + "gx_chorus_stereo#_chorus_stereo").c_str(),
+                                        "gx_chorus");
+}
+void BM_FlangerMixdown(benchmark::State& s) {
+    vlxbench::runAgainstPeer<double, 1>(s, "flanger", (std::string(kGx) + "gx_flanger#_flanger").c_str(),
+                                        "gx_flanger");
+}
 void BM_Vibrato(benchmark::State& s) {
     vlxbench::runAgainstPeer(s, "vibrato", (std::string(kGx) + "gxtubevibrato#tubevibrato").c_str(),
                              "gxtubevibrato");
@@ -32,6 +41,8 @@ void BM_DepthChange(benchmark::State& s, const char* id, int depth) {
 
 BENCHMARK(BM_Chorus)->Arg(256);
 BENCHMARK(BM_Flanger)->Arg(256);
+BENCHMARK(BM_ChorusMixdown)->Arg(256);
+BENCHMARK(BM_FlangerMixdown)->Arg(256);
 BENCHMARK(BM_Vibrato)->Arg(256);
 BENCHMARK(BM_Tremolo)->Arg(256);
 BENCHMARK_CAPTURE(BM_DepthChange, chorus, "chorus", 144)->Iterations(20);

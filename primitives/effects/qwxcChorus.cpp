@@ -1,5 +1,7 @@
 #include "effects/qwxcChorus.h"
 
+#include <cmath>
+
 #include "qwxStorage/qwxMath.h"
 #include "qwxStorage/qwxTargetClones.h"
 
@@ -9,26 +11,41 @@ namespace {
 typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 
-// qwxFloorLanes on eight lanes (no vector by value, whose passing differs between the clones).
+// Floor on eight lanes (no vector by value, whose passing differs between the
+// clones): lane by lane, so that the AVX2 clone rounds the eight at once. Every
+// value floored here is far inside the range of int32_t, where this is
+// qwxFloorLanes exactly.
 __attribute__((always_inline)) inline void floor8(const F8& v, F8& out) {
-    const F8 t = __builtin_convertvector(__builtin_convertvector(v, I8), F8);
-    const F8 down = (F8)((I8)(t > v) & (I8)(F8() + 1.0f));
-    const I8 sign = (I8)v & (I8() + int32_t(0x80000000u));
-    out = (F8)((I8)(t - down) | sign);
+    for (int q = 0; q < 8; ++q) out[q] = std::floor(v[q]);
 }
 
 template <typename E>
-__attribute__((always_inline)) inline void planReads(const float* ps, const int32_t* wps, int m, const E* table,
-                                                     float fixedDelay, int32_t length, int32_t* js, int32_t* j1s,
-                                                     float* gs) {
+__attribute__((always_inline)) inline void planReads(const float* ps, int32_t wp, int m, const E* table,
+                                                     float fixedDelay, int32_t length, int32_t* wps, int32_t* js,
+                                                     int32_t* j1s, float* gs) {
     enum { SIZE = qwxcChorus<float, 0>::TABLE_SIZE };
     const F8 one = F8() + 1.0f, fixed = F8() + fixedDelay;
     const I8 len = I8() + length;
+    // The write positions eight at a time: from a line of eight or more one
+    // subtract wraps them.
+    const bool shortLine = length < 8;
+    I8 next = I8{0, 1, 2, 3, 4, 5, 6, 7} + wp;
+    next = next - ((next >= len) & len);
     for (int i = 0; i < m; i += 8) {
         F8 p;
         I8 wi;
         std::memcpy(&p, ps + i, sizeof p);
-        std::memcpy(&wi, wps + i, sizeof wi);
+        if (shortLine) {
+            for (int q = 0; q < 8; ++q) {
+                wi[q] = wp;
+                if (++wp >= length) wp = 0;
+            }
+        } else {
+            wi = next;
+            next = next + 8;
+            next = next - ((next >= len) & len);
+        }
+        std::memcpy(wps + i, &wi, sizeof wi);
         F8 fl, rf;
         floor8(p, fl);
         const F8 f = p - fl;
@@ -76,14 +93,14 @@ __attribute__((always_inline)) inline void planReads(const float* ps, const int3
 
 }  // namespace
 
-VLX_CLONES void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const float* table, float fixed,
-                                   int32_t length, int32_t* js, int32_t* j1s, float* gs) {
-    planReads(ps, wps, m, table, fixed, length, js, j1s, gs);
+VLX_CLONES void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const float* table, float fixed,
+                                   int32_t length, int32_t* wps, int32_t* js, int32_t* j1s, float* gs) {
+    planReads(ps, wp, m, table, fixed, length, wps, js, j1s, gs);
 }
 
-VLX_CLONES void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const double* table, float fixed,
-                                   int32_t length, int32_t* js, int32_t* j1s, float* gs) {
-    planReads(ps, wps, m, table, fixed, length, js, j1s, gs);
+VLX_CLONES void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const double* table, float fixed,
+                                   int32_t length, int32_t* wps, int32_t* js, int32_t* j1s, float* gs) {
+    planReads(ps, wp, m, table, fixed, length, wps, js, j1s, gs);
 }
 
 template <typename T, int k>

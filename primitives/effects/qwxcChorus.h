@@ -34,14 +34,15 @@ struct CHORUS_SET {
 static_assert(sizeof(CHORUS_SET) == 352, "CHORUS_SET is 352 bytes");
 static_assert(std::is_trivially_copyable<CHORUS_SET>::value, "CHORUS_SET is plain bytes");
 
-// A line's reads from their phases ps and write positions wps (m of them, each
-// array readable to a multiple of eight): the read index j, the one after it j1
-// (both wrapped into the line) and the weight g of j1. Eight lanes at a time with
-// the same operations lane by lane; wider vector units are picked at load time.
-void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const float* table, float fixed, int32_t length,
-                        int32_t* js, int32_t* j1s, float* gs);
-void qwxChorusPlanReads(const float* ps, const int32_t* wps, int m, const double* table, float fixed, int32_t length,
-                        int32_t* js, int32_t* j1s, float* gs);
+// A line's reads from their phases ps (m of them, readable to a multiple of eight)
+// and the write positions from wp on (wp in the line): each write position wps, the
+// read index j, the one after it j1 (both wrapped into the line) and the weight g of
+// j1. Eight lanes at a time with the same operations lane by lane; wider vector
+// units are picked at load time.
+void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const float* table, float fixed, int32_t length,
+                        int32_t* wps, int32_t* js, int32_t* j1s, float* gs);
+void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const double* table, float fixed, int32_t length,
+                        int32_t* wps, int32_t* js, int32_t* j1s, float* gs);
 
 template <typename T, int k>
 class qwxcChorus {
@@ -83,14 +84,16 @@ public:
         T feedbackCoef;
 
         // Advances the oscillator, reads the line behind the write position (every
-        // index wrapped into the line) and writes x minus the fed-back share.
+        // index wrapped into the line) and writes x minus the fed-back share. With the
+        // phase in range (general false, see phaseInRange) the wraps leave it as it is.
+        template <bool general = true>
         __attribute__((always_inline)) inline float step(float x) {
             T p = phase + increment;
             if (p >= T(TABLE_SIZE)) p -= T(TABLE_SIZE);
             const T fl = std::floor(p);
             const float f = float(p - fl);
-            phase = qwxWrapPhase(p, T(TABLE_SIZE));
-            const int i = qwxWrapIndex(int(fl), TABLE_SIZE);
+            phase = general ? qwxWrapPhase(p, T(TABLE_SIZE)) : p;
+            const int i = general ? qwxWrapIndex(int(fl), TABLE_SIZE) : int(fl);
             const int i1 = (i + 1) & (TABLE_SIZE - 1);
             const float modulation = float(table[i]) * (1.0f - f) + float(table[i1]) * f;
 
@@ -119,24 +122,26 @@ public:
         };
         void plan(int m, Plan& out) {
             alignas(32) float ps[PIECE + 7];
+            const int32_t wp = writePosition;
             if (phaseInRange())
-                phases<false>(m, ps, out.wps);
+                phases<false>(m, ps);
             else
-                phases<true>(m, ps, out.wps);
-            qwxChorusPlanReads(ps, out.wps, m, table, float(fixedDelay), length, out.js, out.j1s, out.gs);
+                phases<true>(m, ps);
+            qwxChorusPlanReads(ps, wp, m, table, float(fixedDelay), length, out.wps, out.js, out.j1s, out.gs);
         }
         // plan() for two lines at once, their phase chains side by side, so each
         // one's add waits less on the one before it.
         static void planPair(Line& a, Plan& pa, Line& b, Plan& pb, int m) {
             alignas(32) float psa[PIECE + 7], psb[PIECE + 7];
+            const int32_t wpa = a.writePosition, wpb = b.writePosition;
             if (a.phaseInRange() && b.phaseInRange()) {
-                phasePair<false>(a, psa, pa.wps, b, psb, pb.wps, m);
+                phasePair(a, psa, b, psb, m);
             } else {
-                a.phases<true>(m, psa, pa.wps);
-                b.phases<true>(m, psb, pb.wps);
+                a.phases<true>(m, psa);
+                b.phases<true>(m, psb);
             }
-            qwxChorusPlanReads(psa, pa.wps, m, a.table, float(a.fixedDelay), a.length, pa.js, pa.j1s, pa.gs);
-            qwxChorusPlanReads(psb, pb.wps, m, b.table, float(b.fixedDelay), b.length, pb.js, pb.j1s, pb.gs);
+            qwxChorusPlanReads(psa, wpa, m, a.table, float(a.fixedDelay), a.length, pa.wps, pa.js, pa.j1s, pa.gs);
+            qwxChorusPlanReads(psb, wpb, m, b.table, float(b.fixedDelay), b.length, pb.wps, pb.js, pb.j1s, pb.gs);
         }
         // With the phase and the increment in [0, TABLE_SIZE) one subtract keeps every
         // phase there, exactly, and qwxWrapPhase would leave it as it is: the loop
@@ -151,44 +156,34 @@ public:
             ph = general ? qwxWrapPhase(p, T(TABLE_SIZE)) : p;
             return p;
         }
-        // The next m phases and write positions, each array padded with zeros to a
-        // multiple of eight; the phase and write position move on past them.
-        template <bool general>
-        void phases(int m, float* ps, int32_t* wps) {
-            int wp = writePosition;
-            T ph = phase;
-            for (int i = 0; i < m; ++i) {
-                ps[i] = float(advance<general>(ph));
-                wps[i] = wp;
-                if (++wp >= length) wp = 0;
-            }
-            for (int i = m; i < m + 7; ++i) {
-                ps[i] = 0;
-                wps[i] = 0;
-            }
+        // The write position m samples on.
+        void skipWrites(int m) {
+            int wp = writePosition + m;
+            while (wp >= length && length > 0) wp -= length;
             writePosition = wp;
-            phase = ph;
         }
+        // The next m phases, padded with zeros to a multiple of eight; the phase and
+        // write position move on past them.
         template <bool general>
-        static void phasePair(Line& a, float* psa, int32_t* wpsa, Line& b, float* psb, int32_t* wpsb, int m) {
-            int wpa = a.writePosition, wpb = b.writePosition;
+        void phases(int m, float* ps) {
+            T ph = phase;
+            for (int i = 0; i < m; ++i) ps[i] = float(advance<general>(ph));
+            for (int i = m; i < m + 7; ++i) ps[i] = 0;
+            phase = ph;
+            skipWrites(m);
+        }
+        // phases<false> for two lines, their chains side by side.
+        static void phasePair(Line& a, float* psa, Line& b, float* psb, int m) {
             T pha = a.phase, phb = b.phase;
             for (int i = 0; i < m; ++i) {
-                psa[i] = float(a.advance<general>(pha));
-                psb[i] = float(b.advance<general>(phb));
-                wpsa[i] = wpa;
-                wpsb[i] = wpb;
-                if (++wpa >= a.length) wpa = 0;
-                if (++wpb >= b.length) wpb = 0;
+                psa[i] = float(a.advance<false>(pha));
+                psb[i] = float(b.advance<false>(phb));
             }
-            for (int i = m; i < m + 7; ++i) {
-                psa[i] = psb[i] = 0;
-                wpsa[i] = wpsb[i] = 0;
-            }
-            a.writePosition = wpa;
+            for (int i = m; i < m + 7; ++i) psa[i] = psb[i] = 0;
             a.phase = pha;
-            b.writePosition = wpb;
             b.phase = phb;
+            a.skipWrites(m);
+            b.skipWrites(m);
         }
         // The planned read for sample i, then its write of x minus the fed-back share.
         __attribute__((always_inline)) inline float readWrite(const Plan& pl, int i, float x, float fb) {
@@ -204,7 +199,10 @@ public:
         // order, so a read of a sample written within the block still sees it.
         void run(const T* x, float* y, int m) {
             if (!std::is_same<T, float>::value) {
-                for (int i = 0; i < m; ++i) y[i] = step(float(x[i]));
+                if (phaseInRange())
+                    for (int i = 0; i < m; ++i) y[i] = step<false>(float(x[i]));
+                else
+                    for (int i = 0; i < m; ++i) y[i] = step(float(x[i]));
                 return;
             }
             Plan pl;

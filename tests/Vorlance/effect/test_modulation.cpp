@@ -216,6 +216,36 @@ TEST(Flanger, BothMixesZeroLeaveTheLowPass) {
     }
 }
 
+// The one-pass form (both tone stacks side by side, in one step a sample where
+// their pairs allow) against the stages one at a time, bit for bit, over tone-stack
+// models of every pair layout, in blocks of 100 (a part group at each end).
+TEST(Flanger, OnePassMatchesTheStagesInTurn) {
+    const int models[][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 2}, {8, 8}, {9, 9}, {16, 16}, {2, 9}, {0, 16}};
+    for (const auto& model : models) {
+        Rig<flanger<float, 0>, float, 0> a("flanger"), b("flanger");
+        for (flanger<float, 0>* m : {&a.m(), &b.m()}) {
+            m->paramToCore(VLX_PARAM_MOD_FEEDBACK, 8.0f);
+            m->preset.chorusSet.toneStack.model = model[0];
+            m->preset.chorusSet2.toneStack.model = model[1];
+            m->prepare();
+        }
+        flanger<float, 0>& m = b.m();
+        const std::vector<double> in = guitar(a.rate(), 0.3);
+        const std::vector<double> out = render(a.m(), in, 100);
+        std::vector<float> x(in.begin(), in.end());
+        for (size_t at = 0; at < x.size(); at += 100) {
+            const int n = int(std::min(x.size() - at, size_t(100)));
+            float* s = x.data() + at;
+            m.stage1[0].processBlock(s, n);
+            m.stage2[0].processBlock(s, n);
+            for (int i = 0; i < n; ++i) s[i] = m.lowPass.inline_process_2nd_denorm(s[i], 0) * m.outputGain;
+        }
+        size_t differ = 0;
+        for (size_t i = 0; i < x.size(); ++i) differ += float(out[i]) != x[i] ? 1 : 0;
+        EXPECT_EQ(differ, 0u) << model[0] << " " << model[1];
+    }
+}
+
 // The second stage follows at fixed ratios; scaled fields read back as written.
 TEST(Flanger, SecondStageRatiosAndReadBack) {
     Rig<flanger<float, 0>, float, 0> r("flanger", 44100);
