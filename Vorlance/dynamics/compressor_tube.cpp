@@ -90,39 +90,54 @@ void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
     Grid cascade;
     // A sample's path through both stages, the detector and the transformer is far
     // longer than any one stage's own recursion, so each stage runs over a piece
-    // before the next, and the samples of a piece overlap. The stages share no
-    // state and each takes its samples in order: the same values.
-    constexpr int kPiece = 64;
-    T a[2][kPiece], grid[kPiece], gain[kPiece];
-    for (int at = 0; at < count; at += kPiece) {
-        const int m = count - at < kPiece ? count - at : kPiece;
+    // before the next, and the samples of a piece overlap. The output stage runs
+    // one piece behind the input stage, in the same loop, so that the two stages'
+    // recursions, each waiting only on its own last sample, overlap as well. The
+    // stages share no state and each takes its samples in order: the same values.
+    constexpr int kPiece = 32;
+    T a[2][kPiece], gain[kPiece];
+    const int right = n - 1;
+    // Through the output stage and the transformer, and through the detector.
+    for (int done = 0, ready = 0; done < count;) {
+        const int m = count - ready < kPiece ? count - ready : kPiece;  // the input stage's piece
+        const int lag = ready - done;                                  // the output stage's
         for (int ch = 0; ch < n; ++ch) {
-            const T* in = x[ch] + at;
-            for (int i = 0; i < m; ++i) grid[i] = qwxFlush(in[i] * d);
-            cascade.load(inputGrid, ch);
-            cascade.process(grid, grid, m);
-            cascade.store(inputGrid, ch);
-            for (int i = 0; i < m; ++i) a[ch][i] = inputStage.triodeFromGrid(grid[i], T(1), ch) * dk;
+            T gridIn[kPiece], gridOut[kPiece], plate[kPiece];
+            const T* in = x[ch] + ready;
+            for (int i = 0; i < m; ++i) gridIn[i] = qwxFlush(in[i] * d);
+            if (m > 0) {
+                cascade.load(inputGrid, ch);
+                cascade.process(gridIn, gridIn, m);
+                cascade.store(inputGrid, ch);
+            }
+            T* b = a[ch];
+            for (int i = 0; i < lag; ++i) gridOut[i] = qwxFlush(b[i] * gain[i] * d);
+            if (lag > 0) {
+                cascade.load(outputGrid, ch);
+                cascade.process(gridOut, gridOut, lag);
+                cascade.store(outputGrid, ch);
+            }
+            const int both = m < lag ? m : lag;
+            int i = 0;
+            for (; i < both; ++i) {
+                plate[i] = outputStage.triodeFromGrid(gridOut[i], T(1), ch) * dk;
+                b[i] = inputStage.triodeFromGrid(gridIn[i], T(1), ch) * dk;
+            }
+            for (int j = i; j < lag; ++j) plate[j] = outputStage.triodeFromGrid(gridOut[j], T(1), ch) * dk;
+            for (int j = i; j < m; ++j) b[j] = inputStage.triodeFromGrid(gridIn[j], T(1), ch) * dk;
+            T* out = x[ch] + done;
+            T scratch = 0;
+            for (int j = 0; j < lag; ++j) out[j] = outputTransformer.process(plate[j], ch, T(1), scratch) * g;
         }
-        // The detector's power, then its gains.
-        const int right = n - 1;
+        // The detector's power, then its gains, for the input stage's piece.
         for (int i = 0; i < m; ++i) {
             const T s0 = sideChainFilter.inline_process_1st_denorm(a[0][i], 0);
             const T s1 = right ? sideChainFilter.inline_process_1st_denorm(a[1][i], 1) : s0;
             gain[i] = s0 * s0 + s1 * s1 + dc;
         }
         vlxRmsGains(this->compressor, gain, gain, m);
-        for (int ch = 0; ch < n; ++ch) {
-            T* b = a[ch];
-            for (int i = 0; i < m; ++i) grid[i] = qwxFlush(b[i] * gain[i] * d);
-            cascade.load(outputGrid, ch);
-            cascade.process(grid, grid, m);
-            cascade.store(outputGrid, ch);
-            for (int i = 0; i < m; ++i) b[i] = outputStage.triodeFromGrid(grid[i], T(1), ch) * dk;
-            T* out = x[ch] + at;
-            T scratch = 0;
-            for (int i = 0; i < m; ++i) out[i] = outputTransformer.process(b[i], ch, T(1), scratch) * g;
-        }
+        done = ready;
+        ready += m;
     }
 }
 
