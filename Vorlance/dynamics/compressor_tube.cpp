@@ -87,7 +87,7 @@ void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
                                 {&inputStage.millerFilter2, false}};
     const Stage outputGrid[3] = {{&outputStage.characterIn, true}, {&outputStage.bypassShelf, false},
                                  {&outputStage.millerFilter2, false}};
-    Grid cascade;
+    Grid cascadeIn, cascadeOut;
     // A sample's path through both stages, the detector and the transformer is far
     // longer than any one stage's own recursion, so each stage runs over a piece
     // before the next, and the samples of a piece overlap. The output stage runs
@@ -105,18 +105,24 @@ void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
             T gridIn[kPiece], gridOut[kPiece], plate[kPiece];
             const T* in = x[ch] + ready;
             for (int i = 0; i < m; ++i) gridIn[i] = qwxFlush(in[i] * d);
-            if (m > 0) {
-                cascade.load(inputGrid, ch);
-                cascade.process(gridIn, gridIn, m);
-                cascade.store(inputGrid, ch);
-            }
             T* b = a[ch];
             for (int i = 0; i < lag; ++i) gridOut[i] = qwxFlush(b[i] * gain[i] * d);
-            if (lag > 0) {
-                cascade.load(outputGrid, ch);
-                cascade.process(gridOut, gridOut, lag);
-                cascade.store(outputGrid, ch);
+            if (m > 0) cascadeIn.load(inputGrid, ch);
+            if (lag > 0) cascadeOut.load(outputGrid, ch);
+            if constexpr (std::is_same<T, float>::value) {
+                if (m == lag) {
+                    // Both stages' grid filters as two pipelines in one loop.
+                    Grid::processPair(cascadeIn, gridIn, gridIn, cascadeOut, gridOut, gridOut, m);
+                } else {
+                    cascadeIn.process(gridIn, gridIn, m);
+                    cascadeOut.process(gridOut, gridOut, lag);
+                }
+            } else {
+                cascadeIn.process(gridIn, gridIn, m);
+                cascadeOut.process(gridOut, gridOut, lag);
             }
+            if (m > 0) cascadeIn.store(inputGrid, ch);
+            if (lag > 0) cascadeOut.store(outputGrid, ch);
             const int both = m < lag ? m : lag;
             int i = 0;
             for (; i < both; ++i) {
