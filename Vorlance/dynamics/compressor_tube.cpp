@@ -102,7 +102,7 @@ void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
         const int m = count - ready < kPiece ? count - ready : kPiece;  // the input stage's piece
         const int lag = ready - done;                                  // the output stage's
         for (int ch = 0; ch < n; ++ch) {
-            T gridIn[kPiece], gridOut[kPiece], plate[kPiece];
+            T gridIn[kPiece], gridOut[kPiece];
             const T* in = x[ch] + ready;
             for (int i = 0; i < m; ++i) gridIn[i] = qwxFlush(in[i] * d);
             T* b = a[ch];
@@ -123,17 +123,21 @@ void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
             }
             if (m > 0) cascadeIn.store(inputGrid, ch);
             if (lag > 0) cascadeOut.store(outputGrid, ch);
+            // The transformer follows each output-stage sample in the same loop.
+            T* out = x[ch] + done;
+            T scratch = 0;
             const int both = m < lag ? m : lag;
             int i = 0;
             for (; i < both; ++i) {
-                plate[i] = outputStage.triodeFromGrid(gridOut[i], T(1), ch) * dk;
+                const T p = outputStage.triodeFromGrid(gridOut[i], T(1), ch) * dk;
                 b[i] = inputStage.triodeFromGrid(gridIn[i], T(1), ch) * dk;
+                out[i] = outputTransformer.process(p, ch, T(1), scratch) * g;
             }
-            for (int j = i; j < lag; ++j) plate[j] = outputStage.triodeFromGrid(gridOut[j], T(1), ch) * dk;
+            for (int j = i; j < lag; ++j) {
+                const T p = outputStage.triodeFromGrid(gridOut[j], T(1), ch) * dk;
+                out[j] = outputTransformer.process(p, ch, T(1), scratch) * g;
+            }
             for (int j = i; j < m; ++j) b[j] = inputStage.triodeFromGrid(gridIn[j], T(1), ch) * dk;
-            T* out = x[ch] + done;
-            T scratch = 0;
-            for (int j = 0; j < lag; ++j) out[j] = outputTransformer.process(plate[j], ch, T(1), scratch) * g;
         }
         // The detector's power, then its gains, for the input stage's piece.
         for (int i = 0; i < m; ++i) {
