@@ -5,6 +5,7 @@
 #include "Vorlance/dynamics/DynamicsPanels.h"
 #include "filters/qwxcSectionCascade.h"
 #include "filters/qwxcSectionLanes.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 compressor_tube<T, k>::compressor_tube(qwxcGenericNative<T, k>* owner)
@@ -71,12 +72,15 @@ void compressor_tube<T, k>::OnPrepare() {
     this->resend(VLX_PARAM_EFFECT_OUTPUT_LEVEL);
 }
 
+namespace {
+
+// processSamples's work; built into each of the load-time clones below.
 template <typename T, int k>
-void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+__attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T* const* x, int n, int count) {
     const T dc = T(SimpleComp<T, k>::DC);
-    const T d = drive, dk = driveCompensation, g = this->outputGain;
-    const int n = channelCount == 1 ? 1 : 2;
-    T* x[2] = {channels[0].data(), n == 2 ? channels[1].data() : nullptr};
+    const T d = c.drive, dk = c.driveCompensation, g = c.outputGain;
+    qwxcTube3<T, k>& inputStage = c.inputStage;
+    qwxcTube3<T, k>& outputStage = c.outputStage;
     // The grid filters in vector lanes, two samples apart in single precision; four
     // doubles fill two registers of the base instruction set, and the section
     // cascade runs them one after the other.
@@ -131,24 +135,42 @@ void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
             for (; i < both; ++i) {
                 const T p = outputStage.triodeFromGrid(gridOut[i], T(1), ch) * dk;
                 b[i] = inputStage.triodeFromGrid(gridIn[i], T(1), ch) * dk;
-                out[i] = outputTransformer.process(p, ch, T(1), scratch) * g;
+                out[i] = c.outputTransformer.process(p, ch, T(1), scratch) * g;
             }
             for (int j = i; j < lag; ++j) {
                 const T p = outputStage.triodeFromGrid(gridOut[j], T(1), ch) * dk;
-                out[j] = outputTransformer.process(p, ch, T(1), scratch) * g;
+                out[j] = c.outputTransformer.process(p, ch, T(1), scratch) * g;
             }
             for (int j = i; j < m; ++j) b[j] = inputStage.triodeFromGrid(gridIn[j], T(1), ch) * dk;
         }
         // The detector's power, then its gains, for the input stage's piece.
         for (int i = 0; i < m; ++i) {
-            const T s0 = sideChainFilter.inline_process_1st_denorm(a[0][i], 0);
-            const T s1 = right ? sideChainFilter.inline_process_1st_denorm(a[1][i], 1) : s0;
+            const T s0 = c.sideChainFilter.inline_process_1st_denorm(a[0][i], 0);
+            const T s1 = right ? c.sideChainFilter.inline_process_1st_denorm(a[1][i], 1) : s0;
             gain[i] = s0 * s0 + s1 * s1 + dc;
         }
-        vlxRmsGains(this->compressor, gain, gain, m);
+        vlxRmsGains(c.compressor, gain, gain, m);
         done = ready;
         ready += m;
     }
+}
+
+// Wider vector units picked at load time: the same operations in the same order,
+// no fused multiply-adds, so the same values.
+VLX_CLONES void compressorTubeRun(compressor_tube<float, 0>& c, float* const* x, int n, int count) {
+    runStages(c, x, n, count);
+}
+VLX_CLONES void compressorTubeRun(compressor_tube<double, 1>& c, double* const* x, int n, int count) {
+    runStages(c, x, n, count);
+}
+
+}  // namespace
+
+template <typename T, int k>
+void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    const int n = channelCount == 1 ? 1 : 2;
+    T* x[2] = {channels[0].data(), n == 2 ? channels[1].data() : nullptr};
+    compressorTubeRun(*this, x, n, count);
 }
 
 template <typename T, int k>
