@@ -24,7 +24,7 @@ typedef double D2 __attribute__((vector_size(16)));
 typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t J4 __attribute__((vector_size(16)));
 
-constexpr double kDbPerLog = 8.685889638065037;     // 20 / ln 10
+constexpr double kDbPerLog = 8.685889638065037;    // 20 / ln 10
 constexpr double kLogPerDb = 0.11512925464970228;  // ln 10 / 20
 constexpr double kDc = 1e-25;
 
@@ -138,8 +138,8 @@ VLX_CLONES void vlxRmsGainsOfDb(const float* v, float* g, int n) {
         D4 e;
         exp4(y, e);
         F4 out;
-        const J4 ok = roundSettled(e, out) &
-                      __builtin_convertvector((y >= VLX_SPLAT(-80.0)) & (y <= VLX_SPLAT(80.0)), J4);
+        const J4 ok =
+            roundSettled(e, out) & __builtin_convertvector((y >= VLX_SPLAT(-80.0)) & (y <= VLX_SPLAT(80.0)), J4);
         const float top = float(VLX_RMS_MAX_GAIN);
         const J4 under = out <= F4{top, top, top, top};
         out = (F4)(((J4)out & under) | ((J4)F4{top, top, top, top} & ~under));

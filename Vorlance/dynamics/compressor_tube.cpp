@@ -104,7 +104,7 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
     // Through the output stage and the transformer, and through the detector.
     for (int done = 0, ready = 0; done < count;) {
         const int m = count - ready < kPiece ? count - ready : kPiece;  // the input stage's piece
-        const int lag = ready - done;                                  // the output stage's
+        const int lag = ready - done;                                   // the output stage's
         for (int ch = 0; ch < n; ++ch) {
             T gridIn[kPiece], gridOut[kPiece];
             const T* in = x[ch] + ready;

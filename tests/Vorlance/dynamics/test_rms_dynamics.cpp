@@ -381,7 +381,8 @@ TEST(RmsMath, LevelsAndGainsMatchLibm) {
         const float level = float(8.685889638065037 * std::log(std::fabs(std::sqrt(double(in[i]))) + 1e-25));
         const float e = float(std::exp(0.11512925464970228 * double(in[i])));
         const float gain = e <= float(VLX_RMS_MAX_GAIN) ? e : float(VLX_RMS_MAX_GAIN);
-        ASSERT_EQ(std::memcmp(&level, &levels[i], sizeof level), 0) << in[i] << ": " << levels[i] << " against " << level;
+        ASSERT_EQ(std::memcmp(&level, &levels[i], sizeof level), 0)
+            << in[i] << ": " << levels[i] << " against " << level;
         ASSERT_EQ(std::memcmp(&gain, &gains[i], sizeof gain), 0) << in[i] << ": " << gains[i] << " against " << gain;
     }
 }
