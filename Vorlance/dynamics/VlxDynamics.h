@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "Vorlance/VlxModule.h"
 #include "effects/qwxCompressorRMS.h"
@@ -145,6 +146,12 @@ private:
 // The most that a compression below 1 may raise the signal: +24 dB.
 inline constexpr double VLX_RMS_MAX_GAIN = 15.848931924611133;
 
+// The single-precision step's level of each mean square in place, in dB:
+// float(8.685889638065037 * log(|sqrt(double(v))| + 1e-25)), as libm gives it.
+void vlxRmsLevelsDb(float* v, int n);
+// g = float(exp(0.11512925464970228 * double(v))) kept to VLX_RMS_MAX_GAIN, as libm gives it.
+void vlxRmsGainsOfDb(const float* v, float* g, int n);
+
 // One frame of the RMS step: `power` is the frame's summed power with the 1e-25
 // offset. A state that a non-finite sample drove out of range starts again from
 // silence, so one bad sample does not hold the gain for good.
@@ -178,7 +185,11 @@ inline void vlxRmsGains(qwxCompressorRMS<T, k>& c, const T* power, T* gain, int 
             if (restart[i]) ms = T(dc);
         }
         c.meanSquare = ms;
-        for (int i = 0; i < m; ++i) v[i] = T(8.685889638065037 * std::log(std::fabs(std::sqrt(double(v[i]))) + dc));
+        if constexpr (std::is_same<T, float>::value) {
+            vlxRmsLevelsDb(v, m);
+        } else {
+            for (int i = 0; i < m; ++i) v[i] = T(8.685889638065037 * std::log(std::fabs(std::sqrt(double(v[i]))) + dc));
+        }
         T env = c.envDb;
         const T threshold = c.threshDb, attack = c.attack.coef, release = c.release.coef;
         const double slope = double(c.ratio) - 1.0;
@@ -192,9 +203,13 @@ inline void vlxRmsGains(qwxCompressorRMS<T, k>& c, const T* power, T* gain, int 
         }
         c.envDb = env;
         T* g = gain + at;
-        for (int i = 0; i < m; ++i) {
-            const T e = T(std::exp(0.11512925464970228 * double(v[i])));
-            g[i] = e <= T(VLX_RMS_MAX_GAIN) ? e : T(VLX_RMS_MAX_GAIN);
+        if constexpr (std::is_same<T, float>::value) {
+            vlxRmsGainsOfDb(v, g, m);
+        } else {
+            for (int i = 0; i < m; ++i) {
+                const T e = T(std::exp(0.11512925464970228 * double(v[i])));
+                g[i] = e <= T(VLX_RMS_MAX_GAIN) ? e : T(VLX_RMS_MAX_GAIN);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "Vorlance/dynamics/DynamicsPanels.h"
 #include "filters/qwxcSectionCascade.h"
 #include "filters/qwxcSectionLanes.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 compressor_tube<T, k>::compressor_tube(qwxcGenericNative<T, k>* owner)
@@ -71,12 +72,15 @@ void compressor_tube<T, k>::OnPrepare() {
     this->resend(VLX_PARAM_EFFECT_OUTPUT_LEVEL);
 }
 
+namespace {
+
+// processSamples's work; built into each of the load-time clones below.
 template <typename T, int k>
-void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+__attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T* const* x, int n, int count) {
     const T dc = T(SimpleComp<T, k>::DC);
-    const T d = drive, dk = driveCompensation, g = this->outputGain;
-    const int n = channelCount == 1 ? 1 : 2;
-    T* x[2] = {channels[0].data(), n == 2 ? channels[1].data() : nullptr};
+    const T d = c.drive, dk = c.driveCompensation, g = c.outputGain;
+    qwxcTube3<T, k>& inputStage = c.inputStage;
+    qwxcTube3<T, k>& outputStage = c.outputStage;
     // The grid filters in vector lanes, two samples apart in single precision; four
     // doubles fill two registers of the base instruction set, and the section
     // cascade runs them one after the other.
@@ -87,43 +91,86 @@ void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
                                 {&inputStage.millerFilter2, false}};
     const Stage outputGrid[3] = {{&outputStage.characterIn, true}, {&outputStage.bypassShelf, false},
                                  {&outputStage.millerFilter2, false}};
-    Grid cascade;
+    Grid cascadeIn, cascadeOut;
     // A sample's path through both stages, the detector and the transformer is far
     // longer than any one stage's own recursion, so each stage runs over a piece
-    // before the next, and the samples of a piece overlap. The stages share no
-    // state and each takes its samples in order: the same values.
-    constexpr int kPiece = 64;
-    T a[2][kPiece], grid[kPiece], gain[kPiece];
-    for (int at = 0; at < count; at += kPiece) {
-        const int m = count - at < kPiece ? count - at : kPiece;
+    // before the next, and the samples of a piece overlap. The output stage runs
+    // one piece behind the input stage, in the same loop, so that the two stages'
+    // recursions, each waiting only on its own last sample, overlap as well. The
+    // stages share no state and each takes its samples in order: the same values.
+    constexpr int kPiece = 32;
+    T a[2][kPiece], gain[kPiece];
+    const int right = n - 1;
+    // Through the output stage and the transformer, and through the detector.
+    for (int done = 0, ready = 0; done < count;) {
+        const int m = count - ready < kPiece ? count - ready : kPiece;  // the input stage's piece
+        const int lag = ready - done;                                   // the output stage's
         for (int ch = 0; ch < n; ++ch) {
-            const T* in = x[ch] + at;
-            for (int i = 0; i < m; ++i) grid[i] = qwxFlush(in[i] * d);
-            cascade.load(inputGrid, ch);
-            cascade.process(grid, grid, m);
-            cascade.store(inputGrid, ch);
-            for (int i = 0; i < m; ++i) a[ch][i] = inputStage.triodeFromGrid(grid[i], T(1), ch) * dk;
+            T gridIn[kPiece], gridOut[kPiece];
+            const T* in = x[ch] + ready;
+            for (int i = 0; i < m; ++i) gridIn[i] = qwxFlush(in[i] * d);
+            T* b = a[ch];
+            for (int i = 0; i < lag; ++i) gridOut[i] = qwxFlush(b[i] * gain[i] * d);
+            if (m > 0) cascadeIn.load(inputGrid, ch);
+            if (lag > 0) cascadeOut.load(outputGrid, ch);
+            if constexpr (std::is_same<T, float>::value) {
+                if (m == lag) {
+                    // Both stages' grid filters as two pipelines in one loop.
+                    Grid::processPair(cascadeIn, gridIn, gridIn, cascadeOut, gridOut, gridOut, m);
+                } else {
+                    cascadeIn.process(gridIn, gridIn, m);
+                    cascadeOut.process(gridOut, gridOut, lag);
+                }
+            } else {
+                cascadeIn.process(gridIn, gridIn, m);
+                cascadeOut.process(gridOut, gridOut, lag);
+            }
+            if (m > 0) cascadeIn.store(inputGrid, ch);
+            if (lag > 0) cascadeOut.store(outputGrid, ch);
+            // The transformer follows each output-stage sample in the same loop.
+            T* out = x[ch] + done;
+            T scratch = 0;
+            const int both = m < lag ? m : lag;
+            int i = 0;
+            for (; i < both; ++i) {
+                const T p = outputStage.triodeFromGrid(gridOut[i], T(1), ch) * dk;
+                b[i] = inputStage.triodeFromGrid(gridIn[i], T(1), ch) * dk;
+                out[i] = c.outputTransformer.process(p, ch, T(1), scratch) * g;
+            }
+            for (int j = i; j < lag; ++j) {
+                const T p = outputStage.triodeFromGrid(gridOut[j], T(1), ch) * dk;
+                out[j] = c.outputTransformer.process(p, ch, T(1), scratch) * g;
+            }
+            for (int j = i; j < m; ++j) b[j] = inputStage.triodeFromGrid(gridIn[j], T(1), ch) * dk;
         }
-        // The detector's power, then its gains.
-        const int right = n - 1;
+        // The detector's power, then its gains, for the input stage's piece.
         for (int i = 0; i < m; ++i) {
-            const T s0 = sideChainFilter.inline_process_1st_denorm(a[0][i], 0);
-            const T s1 = right ? sideChainFilter.inline_process_1st_denorm(a[1][i], 1) : s0;
+            const T s0 = c.sideChainFilter.inline_process_1st_denorm(a[0][i], 0);
+            const T s1 = right ? c.sideChainFilter.inline_process_1st_denorm(a[1][i], 1) : s0;
             gain[i] = s0 * s0 + s1 * s1 + dc;
         }
-        vlxRmsGains(this->compressor, gain, gain, m);
-        for (int ch = 0; ch < n; ++ch) {
-            T* b = a[ch];
-            for (int i = 0; i < m; ++i) grid[i] = qwxFlush(b[i] * gain[i] * d);
-            cascade.load(outputGrid, ch);
-            cascade.process(grid, grid, m);
-            cascade.store(outputGrid, ch);
-            for (int i = 0; i < m; ++i) b[i] = outputStage.triodeFromGrid(grid[i], T(1), ch) * dk;
-            T* out = x[ch] + at;
-            T scratch = 0;
-            for (int i = 0; i < m; ++i) out[i] = outputTransformer.process(b[i], ch, T(1), scratch) * g;
-        }
+        vlxRmsGains(c.compressor, gain, gain, m);
+        done = ready;
+        ready += m;
     }
+}
+
+// Wider vector units picked at load time: the same operations in the same order,
+// no fused multiply-adds, so the same values.
+VLX_CLONES void compressorTubeRun(compressor_tube<float, 0>& c, float* const* x, int n, int count) {
+    runStages(c, x, n, count);
+}
+VLX_CLONES void compressorTubeRun(compressor_tube<double, 1>& c, double* const* x, int n, int count) {
+    runStages(c, x, n, count);
+}
+
+}  // namespace
+
+template <typename T, int k>
+void compressor_tube<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    const int n = channelCount == 1 ? 1 : 2;
+    T* x[2] = {channels[0].data(), n == 2 ? channels[1].data() : nullptr};
+    compressorTubeRun(*this, x, n, count);
 }
 
 template <typename T, int k>

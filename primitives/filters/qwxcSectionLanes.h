@@ -73,6 +73,24 @@ public:
         }
     }
 
+    // a.process(inA, outA, n) and b.process(inB, outB, n), each after its own load,
+    // as two pipelines in one loop (as processBoth, each with its own sections).
+    static void processPair(qwxcSectionLanes& a, const float* inA, float* outA, qwxcSectionLanes& b, const float* inB,
+                            float* outB, int n) {
+        if (n <= 0) return;
+        if (a.used != b.used) {
+            a.process(inA, outA, n);
+            b.process(inB, outB, n);
+            return;
+        }
+        switch (a.used) {
+            case 1: runPair<1>(a, inA, outA, b, inB, outB, n); break;
+            case 2: runPair<2>(a, inA, outA, b, inB, outB, n); break;
+            case 3: runPair<3>(a, inA, outA, b, inB, outB, n); break;
+            default: runPair<4>(a, inA, outA, b, inB, outB, n); break;
+        }
+    }
+
 private:
     struct History {
         V x1, x2, y1, y2;
@@ -123,6 +141,33 @@ private:
         }
         history = s;
         other = t;
+    }
+
+    template <int N>
+    static void runPair(qwxcSectionLanes& a, const float* x0, float* out0, qwxcSectionLanes& b, const float* x1,
+                        float* out1, int n) {
+        constexpr int last = N - 1, lag = 2 * last;
+        History s = a.history, t = b.history;
+        V y1 = {0, 0, 0, 0}, y2 = {0, 0, 0, 0}, z1 = {0, 0, 0, 0}, z2 = {0, 0, 0, 0};
+        int i = 0;
+        for (; i < lag; ++i) {
+            a.masked(i < n ? x0[i] : 0.0f, i, n, s, y1, y2);
+            b.masked(i < n ? x1[i] : 0.0f, i, n, t, z1, z2);
+        }
+        for (; i < n; ++i) {
+            a.step(x0[i], s, y1, y2);
+            b.step(x1[i], t, z1, z2);
+            out0[i - lag] = y1[last];
+            out1[i - lag] = z1[last];
+        }
+        for (; i < n + lag; ++i) {
+            a.masked(0.0f, i, n, s, y1, y2);
+            b.masked(0.0f, i, n, t, z1, z2);
+            out0[i - lag] = y1[last];
+            out1[i - lag] = z1[last];
+        }
+        a.history = s;
+        b.history = t;
     }
 
     // A step with every lane busy; y1 holds its outputs after it.

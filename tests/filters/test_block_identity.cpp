@@ -277,6 +277,52 @@ void lanesOnBothMatch() {
     }
 }
 
+// Two lane sets, each with its own sections, as a pair in one loop against the
+// sections in turn; sets of unequal length take the one-after-the-other path.
+template <int N, int M>
+void lanesInPairMatch() {
+    typedef qwxcGenfilter<float, 0> Filter;
+    const std::vector<float> left = signal<float>(8000, 11), right = signal<float>(8000, 12);
+    Filter ours[2][4], ref[2][4];
+    const bool second[4] = {true, false, true, false};
+    const int count[2] = {N, M};
+    for (int p = 0; p < 2; ++p)
+        for (int j = 0; j < 4; ++j)
+            for (Filter* f : {&ours[p][j], &ref[p][j]})
+                f->setupEQ(48000.0f, 250.0f * float(j + 1) + 90.0f * float(p), j % 2 ? -5.0f : 4.0f + float(p), 0.7f);
+    qwxcSectionLanes::Stage a[N], b[M];
+    for (int j = 0; j < N; ++j) a[j] = {&ours[0][j], second[j]};
+    for (int j = 0; j < M; ++j) b[j] = {&ours[1][j], second[j]};
+    qwxcSectionLanes lanesA, lanesB;
+    std::vector<float> x[2] = {left, right}, r[2] = {left, right};
+    size_t at = 0;
+    for (int s = 0; at < left.size(); s = (s + 1) % 7) {
+        const int n = int(std::min(size_t(kSplits[s]), left.size() - at));
+        lanesA.load(a, 1);
+        lanesB.load(b, 0);
+        qwxcSectionLanes::processPair(lanesA, x[0].data() + at, x[0].data() + at, lanesB, x[1].data() + at,
+                                      x[1].data() + at, n);
+        lanesA.store(a, 1);
+        lanesB.store(b, 0);
+        for (int p = 0; p < 2; ++p)
+            for (int i = 0; i < n; ++i) {
+                float v = r[p][at + i];
+                for (int j = 0; j < count[p]; ++j)
+                    v = second[j] ? ref[p][j].inline_process_2nd_denorm(v, 1 - p)
+                                  : ref[p][j].inline_process_1st_denorm(v, 1 - p);
+                r[p][at + i] = v;
+            }
+        at += size_t(n);
+    }
+    expectSameBits(x[0].data(), r[0].data(), r[0].size(), "first of the pair");
+    expectSameBits(x[1].data(), r[1].data(), r[1].size(), "second of the pair");
+    for (int p = 0; p < 2; ++p)
+        for (int j = 0; j < count[p]; ++j) {
+            EXPECT_EQ(std::memcmp(ours[p][j].y1, ref[p][j].y1, sizeof ref[p][j].y1), 0) << p << " " << j;
+            EXPECT_EQ(std::memcmp(ours[p][j].x2, ref[p][j].x2, sizeof ref[p][j].x2), 0) << p << " " << j;
+        }
+}
+
 TEST(BlockIdentity, SectionLanesMatchTheSectionsInTurn) {
     cascadeMatches<float, 0, 4, qwxcSectionLanes>();
     cascadeMatches<float, 0, 3, qwxcSectionLanes>();
@@ -284,6 +330,10 @@ TEST(BlockIdentity, SectionLanesMatchTheSectionsInTurn) {
     cascadeMatches<float, 0, 1, qwxcSectionLanes>();
     lanesOnBothMatch<4>();
     lanesOnBothMatch<3>();
+    lanesInPairMatch<3, 3>();
+    lanesInPairMatch<4, 4>();
+    lanesInPairMatch<1, 1>();
+    lanesInPairMatch<3, 2>();
 }
 
 }  // namespace

@@ -345,6 +345,48 @@ TYPED_TEST(RmsDynamics, BlockGainsMatchFrameByFrame) {
     }
 }
 
+// The single-precision step's levels and gains, four at a time, against libm bit
+// for bit: every exponent, values close to 1 (the logarithm near 0) and to the
+// gains' bound, signed zeros, tiny, huge and non-finite values, and blocks whose
+// lengths leave one to three over.
+TEST(RmsMath, LevelsAndGainsMatchLibm) {
+    std::vector<float> in;
+    uint32_t state = 12345u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    for (uint32_t e = 0; e < 256; ++e)
+        for (int j = 0; j < 200; ++j) {
+            const uint32_t bits = (next() & 0x807fffffu) | (e << 23);
+            float v;
+            std::memcpy(&v, &bits, sizeof v);
+            in.push_back(v);
+        }
+    for (int j = -3000; j <= 3000; ++j) in.push_back(1.0f + float(j) * 0x1p-23f);
+    for (int j = 0; j < 100000; ++j) in.push_back(float(int(next() % 2000001u) - 1000000) * 1e-3f);
+    for (int j = 0; j < 20000; ++j) in.push_back(24.0f + float(int(next() % 2001u) - 1000) * 1e-6f);
+    for (float v : {0.0f, -0.0f, FLT_MIN, FLT_MAX, -FLT_MAX, 1e-45f, -1.0f, kInf, -kInf, kNaN}) in.push_back(v);
+    const int lengths[] = {4, 7, 64, 5, 33, 1, 250, 6};
+    std::vector<float> levels(in), gains(in.size());
+    for (size_t at = 0, j = 0; at < in.size(); ++j) {
+        const int n = int(std::min(size_t(lengths[j % 8]), in.size() - at));
+        vlxRmsLevelsDb(levels.data() + at, n);
+        vlxRmsGainsOfDb(in.data() + at, gains.data() + at, n);
+        at += size_t(n);
+    }
+    for (size_t i = 0; i < in.size(); ++i) {
+        const float level = float(8.685889638065037 * std::log(std::fabs(std::sqrt(double(in[i]))) + 1e-25));
+        const float e = float(std::exp(0.11512925464970228 * double(in[i])));
+        const float gain = e <= float(VLX_RMS_MAX_GAIN) ? e : float(VLX_RMS_MAX_GAIN);
+        ASSERT_EQ(std::memcmp(&level, &levels[i], sizeof level), 0)
+            << in[i] << ": " << levels[i] << " against " << level;
+        ASSERT_EQ(std::memcmp(&gain, &gains[i], sizeof gain), 0) << in[i] << ": " << gains[i] << " against " << gain;
+    }
+}
+
 // The tube compressor's detector level against a replica of its side chain: the
 // input stage driven by saturation + 0.1 and taken back by its inverse, then the
 // bass-cut high pass; one channel counts twice. The meter reads (C - 1) times the
