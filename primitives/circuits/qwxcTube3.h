@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "circuits/Vw_qwxcTube.h"
 #include "filters/qwxFlush.h"
@@ -275,14 +277,27 @@ private:
         const T f = biasFraction[r] + dv * lut.invStep;
         if (__builtin_expect(!(f >= T(1 - LUT_SIZE) && f < T(LUT_SIZE)), 0))
             return lut.lookupUpValue(gridBias[r][0] + dv, r);
-        // floor(f), exact in this range; f - 0 keeps f's bits, as the in-entry read did.
-        const int t = int(f);
-        const int whole = t - int(f < T(t));
+        const int whole = floorInTable(f);
+        // f - 0 keeps f's bits, as the in-entry read did.
         const T frac = f - T(whole);
         const int i = biasEntry[r] + whole;
         if (__builtin_expect(unsigned(i) <= unsigned(LUT_SIZE - 2), 1)) return p[i] + (p[i + 1] - p[i]) * frac;
         if (i < 0) return p[0] + (T(i) + frac) * lut.lowerSlope;
         return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + frac) * lut.upperSlope;
+    }
+
+    // floor(f) for |f| < 2^22: adding 1.5 x 2^23 (2^52 in double precision) rounds f to
+    // a whole number held in the sum's low bits; one compare steps a rounded-up value
+    // down. Two additions, a move and a compare on the chain instead of two conversions.
+    static __attribute__((always_inline)) inline int floorInTable(T f) {
+        typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
+        const T magic = sizeof(T) == 4 ? T(12582912.0) : T(6755399441055744.0);
+        const T sum = f + magic;
+        const T rounded = sum - magic;
+        Bits b, m;
+        std::memcpy(&b, &sum, sizeof b);
+        std::memcpy(&m, &magic, sizeof m);
+        return int(b - m) - int(f < rounded);
     }
 
     __attribute__((always_inline)) inline T oversampledStep(T h, T s, int ch) {
