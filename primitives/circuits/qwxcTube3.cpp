@@ -639,7 +639,18 @@ void qwxcTube3<T, k>::setup(float rate, TUBE_SET* record) {
             build(rate, &problem);
         }
     }
+    noteUnitSections();
     settleAtRest();
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::noteUnitSections() {
+    unitIn = Unit::secondIsUnit(characterIn);
+    unitIn2 = Unit::secondIsUnit(characterIn2);
+    unitShelf = Unit::firstIsUnit(bypassShelf);
+    unitMiller = Unit::firstIsUnit(millerFilter2);
+    unitCoupling = Unit::firstIsUnit(couplingFilter);
+    unitOut = Unit::secondIsUnit(characterOut);
 }
 
 namespace {
@@ -746,6 +757,8 @@ void qwxcTube3<T, k>::makeLTPpair(qwxcTube3* partner, T frequency) {
     if (partner) partner->bypassShelf.setupLS(sampleRate, 320, -2, T(0.5));
     bypassShelf.setupLS(sampleRate, 320, -2, T(0.5));
     if (frequency != ltpLowpass.freq) ltpLowpass.setFreq(frequency);
+    if (partner) partner->noteUnitSections();
+    noteUnitSections();
 }
 
 template <typename T, int k>

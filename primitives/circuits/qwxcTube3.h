@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "circuits/Vw_qwxcTube.h"
+#include "circuits/qwxcUnitSection.h"
 #include "filters/qwxFlush.h"
 #include "filters/qwxcAutoLut.h"
 #include "filters/qwxcGenfilter.h"
@@ -25,6 +26,7 @@ class qwxcTube3 : public qwxcLutTransferFunction<T, k>, public Vw_qwxcTube {
 public:
     enum { LUT_SIZE = 4096 };
     typedef qwxcGenfilter<T, k> Filter;
+    typedef qwxUnitSection<T, k> Unit;
 
     qwxcTube3();
     virtual ~qwxcTube3();
@@ -62,6 +64,10 @@ public:
         cornerState ^= cornerState << 5;
         return int(cornerState % 2000u);
     }
+
+    // Notes which sections on the signal's path have a first coefficient of exactly 1;
+    // whatever sets those sections up calls it after.
+    void noteUnitSections();
 
     // Joins a second, already set-up stage as the other half of a long-tailed pair.
     void makeLTPpair(qwxcTube3* partner, T frequency);
@@ -105,8 +111,8 @@ public:
 
     inline T process_pentode_os(T a, T b, T s, int ch) {
         if (mode != TUBE_MODE_PUSH_PULL) return singlePentode(a, s, ch);
-        const T gA = characterIn.inline_process_2nd_denorm(a, ch);
-        const T gB = characterIn2.inline_process_2nd_denorm(b, ch);
+        const T gA = Unit::second(characterIn, unitIn, a, ch);
+        const T gB = Unit::second(characterIn2, unitIn2, b, ch);
         const T mA = (prevGridA[ch] + gA) * T(0.5);
         prevGridA[ch] = gA;
         const T mB = (prevGridB[ch] + gB) * T(0.5);
@@ -121,8 +127,8 @@ public:
     }
 
     inline T process_push_pull_sag(T a, T b, T s, int ch) {
-        const T gA = characterIn.inline_process_2nd_denorm(a, ch);
-        const T gB = characterIn2.inline_process_2nd_denorm(b, ch);
+        const T gA = Unit::second(characterIn, unitIn, a, ch);
+        const T gB = Unit::second(characterIn2, unitIn2, b, ch);
         return -outputChain(idleReferenced(pushPullRead(gA, gB, s, ch)), ch);
     }
 
@@ -224,18 +230,21 @@ public:
     // Largest grid offset the feedback paths may apply: the table's span.
     T shiftLimit = 0;
     uint32_t cornerState = 0x2545F491u;
+    // Sections on the signal's path whose step skips the multiply by a unit first coefficient.
+    bool unitIn = false, unitIn2 = false, unitShelf = false, unitMiller = false, unitCoupling = false,
+         unitOut = false;
 
 private:
     inline T inputChain(T v, int ch) {
-        v = characterIn.inline_process_2nd_denorm(v, ch);
-        v = bypassShelf.inline_process_1st_denorm(v, ch);
-        return millerFilter2.inline_process_1st_denorm(v, ch);
+        v = Unit::second(characterIn, unitIn, v, ch);
+        v = Unit::first(bypassShelf, unitShelf, v, ch);
+        return Unit::first(millerFilter2, unitMiller, v, ch);
     }
 
     // The top low-pass runs on its own state only; the returned value does not pass it.
     inline T outputChain(T v, int ch) {
-        v = couplingFilter.inline_process_1st_denorm(v, ch);
-        v = characterOut.inline_process_2nd_denorm(v, ch);
+        v = Unit::first(couplingFilter, unitCoupling, v, ch);
+        v = Unit::second(characterOut, unitOut, v, ch);
         topLowpass.inline_process_2nd_denorm(v, ch);
         return v;
     }
