@@ -418,6 +418,7 @@ void qwxcTube3<T, k>::buildRow(int r, T A) {
     lineAtBias[r] = T(lineOff + lineSl * (double(gridBias[r][0]) - row.lo) / row.step);
     for (int i = 0; i < LUT_SIZE; ++i) out[i] = T(p[i]);
     lut.scaleLUT(r, 1);
+    lut.makePairs(r);
     lutRow = r + 1;
 }
 
@@ -577,8 +578,8 @@ bool qwxcTube3<T, k>::build(float rate, const char** problem) {
 
     buildRow(0, A);
     buildRow(1, A);
-    if (!rowUsable(lut, 0) || !rowUsable(lut, 1) || !usable(lut.invStep) || !usable(lut.lowerSlope) ||
-        !usable(lut.upperSlope)) {
+    if (!rowUsable(lut, 0) || !rowUsable(lut, 1) || !lut.pairs(0) || !lut.pairs(1) || !usable(lut.invStep) ||
+        !usable(lut.lowerSlope) || !usable(lut.upperSlope)) {
         *problem = "plate table";
         return false;
     }

@@ -280,7 +280,8 @@ private:
     // at random, so the entry is found without a branch on it: only a read beyond
     // the table's reach of the bias (or a NaN) takes one. The in-table read is the
     // straight-through path, its loads indexed by the entry itself rather than by a
-    // clamp of it.
+    // clamp of it, from the row's pairs, so that the rise to the next entry is loaded
+    // rather than taken on the chain.
     __attribute__((always_inline)) inline T readNearBias(T dv, int r) const {
         const T* p = lut.rowPointers[r];
         const T f = biasFraction[r] + dv * lut.invStep;
@@ -290,7 +291,10 @@ private:
         // f - 0 keeps f's bits, as the in-entry read did.
         const T frac = f - T(whole);
         const int i = biasEntry[r] + whole;
-        if (__builtin_expect(unsigned(i) <= unsigned(LUT_SIZE - 2), 1)) return p[i] + (p[i + 1] - p[i]) * frac;
+        if (__builtin_expect(unsigned(i) <= unsigned(LUT_SIZE - 2), 1)) {
+            const T* q = lut.pairs(r);
+            return q[2 * i] + q[2 * i + 1] * frac;
+        }
         if (i < 0) return p[0] + (T(i) + frac) * lut.lowerSlope;
         return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + frac) * lut.upperSlope;
     }
