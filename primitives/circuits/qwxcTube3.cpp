@@ -640,18 +640,26 @@ void qwxcTube3<T, k>::setup(float rate, TUBE_SET* record) {
             build(rate, &problem);
         }
     }
-    noteUnitSections();
     settleAtRest();
+    noteFastPaths();
 }
 
 template <typename T, int k>
-void qwxcTube3<T, k>::noteUnitSections() {
+void qwxcTube3<T, k>::noteFastPaths() {
     unitIn = Unit::secondIsUnit(characterIn);
     unitIn2 = Unit::secondIsUnit(characterIn2);
     unitShelf = Unit::firstIsUnit(bypassShelf);
     unitMiller = Unit::firstIsUnit(millerFilter2);
     unitCoupling = Unit::firstIsUnit(couplingFilter);
     unitOut = Unit::secondIsUnit(characterOut);
+    auto atRest = [](const Filter& f) {
+        return f.x1[0] == T(0) && f.x1[1] == T(0) && f.y1[0] == T(0) && f.y1[1] == T(0);
+    };
+    auto quiet = [&](const Filter& lp, const Filter& hp) {
+        return lp.firstB0 == T(0) && lp.firstB1 == T(0) && atRest(lp) && atRest(hp);
+    };
+    quietCathode = quiet(bypassLowpass, bypassHighpass);
+    quietCathodeOs = quiet(bypassLowpassOs, bypassHighpassOs);
 }
 
 namespace {
@@ -758,8 +766,8 @@ void qwxcTube3<T, k>::makeLTPpair(qwxcTube3* partner, T frequency) {
     if (partner) partner->bypassShelf.setupLS(sampleRate, 320, -2, T(0.5));
     bypassShelf.setupLS(sampleRate, 320, -2, T(0.5));
     if (frequency != ltpLowpass.freq) ltpLowpass.setFreq(frequency);
-    if (partner) partner->noteUnitSections();
-    noteUnitSections();
+    if (partner) partner->noteFastPaths();
+    noteFastPaths();
 }
 
 template <typename T, int k>

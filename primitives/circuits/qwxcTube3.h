@@ -65,9 +65,10 @@ public:
         return int(cornerState % 2000u);
     }
 
-    // Notes which sections on the signal's path have a first coefficient of exactly 1;
-    // whatever sets those sections up calls it after.
-    void noteUnitSections();
+    // Notes which sections on the signal's path have a first coefficient of exactly 1,
+    // and whether the cathode paths are muted; whatever sets those sections up calls it
+    // after, with the sections at rest.
+    void noteFastPaths();
 
     // Joins a second, already set-up stage as the other half of a long-tailed pair.
     void makeLTPpair(qwxcTube3* partner, T frequency);
@@ -87,7 +88,7 @@ public:
         const T E = idleReferenced(P);
         // The cathode path gets the plate signal without its idle level: the 1 Hz
         // high-pass passes no DC either way, and its rounding then scales with the signal.
-        const T K = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(E, ch), ch);
+        const T K = cathodePath(bypassLowpass, bypassHighpass, quietCathode, E, ch);
         biasShift[ch] = limitShift(K - I);
         return -outputChain(E, ch);
     }
@@ -146,8 +147,7 @@ public:
         if (d > T(0)) w = w + d * fennickGain;
         w = qwxFlush(limitShift(w * fennickCoef));
         fennickState[ch] = w;
-        biasShift[ch] =
-            limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch));
+        biasShift[ch] = limitShift(cathodePath(bypassLowpass, bypassHighpass, quietCathode, P, ch));
         return -outputChain(P, ch);
     }
 
@@ -233,6 +233,10 @@ public:
     // Sections on the signal's path whose step skips the multiply by a unit first coefficient.
     bool unitIn = false, unitIn2 = false, unitShelf = false, unitMiller = false, unitCoupling = false,
          unitOut = false;
+    // The cathode path (bypass low-pass, then high-pass) of each rate while it gives +0:
+    // its low-pass muted and its sections at rest. A plate signal that is not finite
+    // would leave them otherwise, and ends it.
+    bool quietCathode = false, quietCathodeOs = false;
 
 private:
     inline T inputChain(T v, int ch) {
@@ -318,7 +322,7 @@ private:
         plateRead(h, s, ch, P, D);
         const T I = restBias + biasShiftLowpassOs.inline_process_1st_denorm(D - restDeviation, ch);
         const T E = idleReferenced(P);
-        const T K = bypassHighpassOs.inline_process_1st_denorm(bypassLowpassOs.inline_process_1st_denorm(E, ch), ch);
+        const T K = cathodePath(bypassLowpassOs, bypassHighpassOs, quietCathodeOs, E, ch);
         biasShift[ch] = limitShift(K - I);
         return E;
     }
@@ -335,8 +339,7 @@ private:
         // Referred to its resting plate value: the coupling section and whatever follows
         // the stage then start at rest instead of meeting the standing value as a step.
         const T E = readNearBias(w, 0) * s + readNearBias(w, 1) * (T(1) - s) - idleOutput;
-        biasShift[ch] =
-            limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(E, ch), ch));
+        biasShift[ch] = limitShift(cathodePath(bypassLowpass, bypassHighpass, quietCathode, E, ch));
         return -outputChain(E, ch);
     }
 
@@ -363,6 +366,17 @@ private:
         const T zb2 = b.downsampleFilter.inline_process_2nd_denorm(outb2, ch);
         outB = b.outputChain((zb1 + zb2) * T(0.5), ch);
         return outputChain((z1 + z2) * T(0.5), ch);
+    }
+
+    // The cathode path on the plate signal v. A muted low-pass (both input coefficients
+    // 0) at rest gives +0 for every finite v, and the high-pass at rest then +0 too; the
+    // sections' steps are skipped while that lasts.
+    static __attribute__((always_inline)) inline T cathodePath(Filter& lp, Filter& hp, bool& quiet, T v, int ch) {
+        if (quiet) {
+            if (__builtin_expect(v - v == T(0), 1)) return T(0);
+            quiet = false;
+        }
+        return hp.inline_process_1st_denorm(lp.inline_process_1st_denorm(v, ch), ch);
     }
 
     // Grid offsets fed back from the signal stay within the table's span. A usable
