@@ -418,6 +418,7 @@ void qwxcTube3<T, k>::buildRow(int r, T A) {
     lineAtBias[r] = T(lineOff + lineSl * (double(gridBias[r][0]) - row.lo) / row.step);
     for (int i = 0; i < LUT_SIZE; ++i) out[i] = T(p[i]);
     lut.scaleLUT(r, 1);
+    lut.makePairs(r);
     lutRow = r + 1;
 }
 
@@ -577,8 +578,8 @@ bool qwxcTube3<T, k>::build(float rate, const char** problem) {
 
     buildRow(0, A);
     buildRow(1, A);
-    if (!rowUsable(lut, 0) || !rowUsable(lut, 1) || !usable(lut.invStep) || !usable(lut.lowerSlope) ||
-        !usable(lut.upperSlope)) {
+    if (!rowUsable(lut, 0) || !rowUsable(lut, 1) || !lut.pairs(0) || !lut.pairs(1) || !usable(lut.invStep) ||
+        !usable(lut.lowerSlope) || !usable(lut.upperSlope)) {
         *problem = "plate table";
         return false;
     }
@@ -640,6 +641,25 @@ void qwxcTube3<T, k>::setup(float rate, TUBE_SET* record) {
         }
     }
     settleAtRest();
+    noteFastPaths();
+}
+
+template <typename T, int k>
+void qwxcTube3<T, k>::noteFastPaths() {
+    unitIn = Unit::secondIsUnit(characterIn);
+    unitIn2 = Unit::secondIsUnit(characterIn2);
+    unitShelf = Unit::firstIsUnit(bypassShelf);
+    unitMiller = Unit::firstIsUnit(millerFilter2);
+    unitCoupling = Unit::firstIsUnit(couplingFilter);
+    unitOut = Unit::secondIsUnit(characterOut);
+    auto atRest = [](const Filter& f) {
+        return f.x1[0] == T(0) && f.x1[1] == T(0) && f.y1[0] == T(0) && f.y1[1] == T(0);
+    };
+    auto quiet = [&](const Filter& lp, const Filter& hp) {
+        return lp.firstB0 == T(0) && lp.firstB1 == T(0) && atRest(lp) && atRest(hp);
+    };
+    quietCathode = quiet(bypassLowpass, bypassHighpass);
+    quietCathodeOs = quiet(bypassLowpassOs, bypassHighpassOs);
 }
 
 namespace {
@@ -746,6 +766,8 @@ void qwxcTube3<T, k>::makeLTPpair(qwxcTube3* partner, T frequency) {
     if (partner) partner->bypassShelf.setupLS(sampleRate, 320, -2, T(0.5));
     bypassShelf.setupLS(sampleRate, 320, -2, T(0.5));
     if (frequency != ltpLowpass.freq) ltpLowpass.setFreq(frequency);
+    if (partner) partner->noteFastPaths();
+    noteFastPaths();
 }
 
 template <typename T, int k>

@@ -6,8 +6,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "circuits/Vw_qwxcTube.h"
+#include "circuits/qwxcUnitSection.h"
 #include "filters/qwxFlush.h"
 #include "filters/qwxcAutoLut.h"
 #include "filters/qwxcGenfilter.h"
@@ -23,6 +26,7 @@ class qwxcTube3 : public qwxcLutTransferFunction<T, k>, public Vw_qwxcTube {
 public:
     enum { LUT_SIZE = 4096 };
     typedef qwxcGenfilter<T, k> Filter;
+    typedef qwxUnitSection<T, k> Unit;
 
     qwxcTube3();
     virtual ~qwxcTube3();
@@ -61,6 +65,11 @@ public:
         return int(cornerState % 2000u);
     }
 
+    // Notes which sections on the signal's path have a first coefficient of exactly 1,
+    // and whether the cathode paths are muted; whatever sets those sections up calls it
+    // after, with the sections at rest.
+    void noteFastPaths();
+
     // Joins a second, already set-up stage as the other half of a long-tailed pair.
     void makeLTPpair(qwxcTube3* partner, T frequency);
 
@@ -79,7 +88,7 @@ public:
         const T E = idleReferenced(P);
         // The cathode path gets the plate signal without its idle level: the 1 Hz
         // high-pass passes no DC either way, and its rounding then scales with the signal.
-        const T K = bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(E, ch), ch);
+        const T K = cathodePath(bypassLowpass, bypassHighpass, quietCathode, E, ch);
         biasShift[ch] = limitShift(K - I);
         return -outputChain(E, ch);
     }
@@ -103,8 +112,8 @@ public:
 
     inline T process_pentode_os(T a, T b, T s, int ch) {
         if (mode != TUBE_MODE_PUSH_PULL) return singlePentode(a, s, ch);
-        const T gA = characterIn.inline_process_2nd_denorm(a, ch);
-        const T gB = characterIn2.inline_process_2nd_denorm(b, ch);
+        const T gA = Unit::second(characterIn, unitIn, a, ch);
+        const T gB = Unit::second(characterIn2, unitIn2, b, ch);
         const T mA = (prevGridA[ch] + gA) * T(0.5);
         prevGridA[ch] = gA;
         const T mB = (prevGridB[ch] + gB) * T(0.5);
@@ -119,8 +128,8 @@ public:
     }
 
     inline T process_push_pull_sag(T a, T b, T s, int ch) {
-        const T gA = characterIn.inline_process_2nd_denorm(a, ch);
-        const T gB = characterIn2.inline_process_2nd_denorm(b, ch);
+        const T gA = Unit::second(characterIn, unitIn, a, ch);
+        const T gB = Unit::second(characterIn2, unitIn2, b, ch);
         return -outputChain(idleReferenced(pushPullRead(gA, gB, s, ch)), ch);
     }
 
@@ -138,8 +147,7 @@ public:
         if (d > T(0)) w = w + d * fennickGain;
         w = qwxFlush(limitShift(w * fennickCoef));
         fennickState[ch] = w;
-        biasShift[ch] =
-            limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(P, ch), ch));
+        biasShift[ch] = limitShift(cathodePath(bypassLowpass, bypassHighpass, quietCathode, P, ch));
         return -outputChain(P, ch);
     }
 
@@ -222,18 +230,25 @@ public:
     // Largest grid offset the feedback paths may apply: the table's span.
     T shiftLimit = 0;
     uint32_t cornerState = 0x2545F491u;
+    // Sections on the signal's path whose step skips the multiply by a unit first coefficient.
+    bool unitIn = false, unitIn2 = false, unitShelf = false, unitMiller = false, unitCoupling = false,
+         unitOut = false;
+    // The cathode path (bypass low-pass, then high-pass) of each rate while it gives +0:
+    // its low-pass muted and its sections at rest. A plate signal that is not finite
+    // would leave them otherwise, and ends it.
+    bool quietCathode = false, quietCathodeOs = false;
 
 private:
     inline T inputChain(T v, int ch) {
-        v = characterIn.inline_process_2nd_denorm(v, ch);
-        v = bypassShelf.inline_process_1st_denorm(v, ch);
-        return millerFilter2.inline_process_1st_denorm(v, ch);
+        v = Unit::second(characterIn, unitIn, v, ch);
+        v = Unit::first(bypassShelf, unitShelf, v, ch);
+        return Unit::first(millerFilter2, unitMiller, v, ch);
     }
 
     // The top low-pass runs on its own state only; the returned value does not pass it.
     inline T outputChain(T v, int ch) {
-        v = couplingFilter.inline_process_1st_denorm(v, ch);
-        v = characterOut.inline_process_2nd_denorm(v, ch);
+        v = Unit::first(couplingFilter, unitCoupling, v, ch);
+        v = Unit::second(characterOut, unitOut, v, ch);
         topLowpass.inline_process_2nd_denorm(v, ch);
         return v;
     }
@@ -269,20 +284,37 @@ private:
     // at random, so the entry is found without a branch on it: only a read beyond
     // the table's reach of the bias (or a NaN) takes one. The in-table read is the
     // straight-through path, its loads indexed by the entry itself rather than by a
-    // clamp of it.
+    // clamp of it, from the row's pairs, so that the rise to the next entry is loaded
+    // rather than taken on the chain.
     __attribute__((always_inline)) inline T readNearBias(T dv, int r) const {
         const T* p = lut.rowPointers[r];
         const T f = biasFraction[r] + dv * lut.invStep;
         if (__builtin_expect(!(f >= T(1 - LUT_SIZE) && f < T(LUT_SIZE)), 0))
             return lut.lookupUpValue(gridBias[r][0] + dv, r);
-        // floor(f), exact in this range; f - 0 keeps f's bits, as the in-entry read did.
-        const int t = int(f);
-        const int whole = t - int(f < T(t));
+        const int whole = floorInTable(f);
+        // f - 0 keeps f's bits, as the in-entry read did.
         const T frac = f - T(whole);
         const int i = biasEntry[r] + whole;
-        if (__builtin_expect(unsigned(i) <= unsigned(LUT_SIZE - 2), 1)) return p[i] + (p[i + 1] - p[i]) * frac;
+        if (__builtin_expect(unsigned(i) <= unsigned(LUT_SIZE - 2), 1)) {
+            const T* q = lut.pairs(r);
+            return q[2 * i] + q[2 * i + 1] * frac;
+        }
         if (i < 0) return p[0] + (T(i) + frac) * lut.lowerSlope;
         return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + frac) * lut.upperSlope;
+    }
+
+    // floor(f) for |f| < 2^22: adding 1.5 x 2^23 (2^52 in double precision) rounds f to
+    // a whole number held in the sum's low bits; one compare steps a rounded-up value
+    // down. Two additions, a move and a compare on the chain instead of two conversions.
+    static __attribute__((always_inline)) inline int floorInTable(T f) {
+        typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
+        const T magic = sizeof(T) == 4 ? T(12582912.0) : T(6755399441055744.0);
+        const T sum = f + magic;
+        const T rounded = sum - magic;
+        Bits b, m;
+        std::memcpy(&b, &sum, sizeof b);
+        std::memcpy(&m, &magic, sizeof m);
+        return int(b - m) - int(f < rounded);
     }
 
     __attribute__((always_inline)) inline T oversampledStep(T h, T s, int ch) {
@@ -290,7 +322,7 @@ private:
         plateRead(h, s, ch, P, D);
         const T I = restBias + biasShiftLowpassOs.inline_process_1st_denorm(D - restDeviation, ch);
         const T E = idleReferenced(P);
-        const T K = bypassHighpassOs.inline_process_1st_denorm(bypassLowpassOs.inline_process_1st_denorm(E, ch), ch);
+        const T K = cathodePath(bypassLowpassOs, bypassHighpassOs, quietCathodeOs, E, ch);
         biasShift[ch] = limitShift(K - I);
         return E;
     }
@@ -307,8 +339,7 @@ private:
         // Referred to its resting plate value: the coupling section and whatever follows
         // the stage then start at rest instead of meeting the standing value as a step.
         const T E = readNearBias(w, 0) * s + readNearBias(w, 1) * (T(1) - s) - idleOutput;
-        biasShift[ch] =
-            limitShift(bypassHighpass.inline_process_1st_denorm(bypassLowpass.inline_process_1st_denorm(E, ch), ch));
+        biasShift[ch] = limitShift(cathodePath(bypassLowpass, bypassHighpass, quietCathode, E, ch));
         return -outputChain(E, ch);
     }
 
@@ -335,6 +366,17 @@ private:
         const T zb2 = b.downsampleFilter.inline_process_2nd_denorm(outb2, ch);
         outB = b.outputChain((zb1 + zb2) * T(0.5), ch);
         return outputChain((z1 + z2) * T(0.5), ch);
+    }
+
+    // The cathode path on the plate signal v. A muted low-pass (both input coefficients
+    // 0) at rest gives +0 for every finite v, and the high-pass at rest then +0 too; the
+    // sections' steps are skipped while that lasts.
+    static __attribute__((always_inline)) inline T cathodePath(Filter& lp, Filter& hp, bool& quiet, T v, int ch) {
+        if (quiet) {
+            if (__builtin_expect(v - v == T(0), 1)) return T(0);
+            quiet = false;
+        }
+        return hp.inline_process_1st_denorm(lp.inline_process_1st_denorm(v, ch), ch);
     }
 
     // Grid offsets fed back from the signal stay within the table's span. A usable

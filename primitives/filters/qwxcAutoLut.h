@@ -21,7 +21,7 @@ class qwxcAutoLut {
 
 public:
     qwxcAutoLut() {
-        for (int r = 0; r < K; ++r) rowPointers[r] = nullptr;
+        for (int r = 0; r < K; ++r) rowPointers[r] = pairPointers[r] = nullptr;
     }
     virtual ~qwxcAutoLut() { deleteLUT(); }
     qwxcAutoLut(const qwxcAutoLut&) = delete;
@@ -45,6 +45,13 @@ public:
     T output2input(T y, int row, bool* found);
     void scaleLUT(int row, T factor);
     void deleteLUT();
+
+    // Row r as pairs (entry i, entry i + 1 - entry i) for i < N - 1: a reader's in-table
+    // step p[i] + (p[i + 1] - p[i]) f then loads the difference instead of taking it on
+    // its chain, with the same values. Once made, the pairs follow the row through
+    // setupLut and scaleLUT. False (and no pairs) when there is no row or no memory.
+    bool makePairs(int row);
+    const T* pairs(int row) const { return pairPointers[row]; }
     int getBins() const { return N; }
 
     // Owners read and rescale a row in place, then call scaleLUT to refresh the slopes.
@@ -52,6 +59,8 @@ public:
 
     qwxSafeStorage<T> rows[K];
     T* rowPointers[K];
+    qwxSafeStorage<T> pairRows[K];
+    T* pairPointers[K];
     T upperSlope = 0;
     T lowerSlope = 0;
     T step = 0;
@@ -60,6 +69,20 @@ public:
     T hi = 0;
 
 private:
+    void fillPairs(int row) {
+        const T* p = rowPointers[row];
+        T* q = pairPointers[row];
+        for (int i = 0; i + 1 < N; ++i) {
+            q[2 * i] = p[i];
+            q[2 * i + 1] = p[i + 1] - p[i];
+        }
+        q[2 * (N - 1)] = p[N - 1];
+        q[2 * N - 1] = 0;
+    }
+    void refreshPairs() {
+        for (int r = 0; r < K; ++r)
+            if (pairPointers[r] && rowPointers[r]) fillPairs(r);
+    }
     void refreshSlopes(const T* p) {
         upperSlope = p[N - 1] - p[N - 2];
         lowerSlope = p[1] - p[0];
@@ -121,6 +144,7 @@ void qwxcAutoLut<N, K, T, k>::setupLut(T lo_, T hi_, qwxcLutTransferFunction<T, 
         }
     }
     refreshSlopes(p);
+    refreshPairs();
 }
 
 template <int N, int K, typename T, int k>
@@ -150,6 +174,7 @@ void qwxcAutoLut<N, K, T, k>::scaleLUT(int row, T factor) {
         for (int i = 0; i < N; ++i) p[i] *= factor;
     }
     refreshSlopes(p);
+    refreshPairs();
 }
 
 template <int N, int K, typename T, int k>
@@ -157,5 +182,24 @@ void qwxcAutoLut<N, K, T, k>::deleteLUT() {
     for (int r = 0; r < K; ++r) {
         rows[r].release();
         rowPointers[r] = nullptr;
+        pairRows[r].release();
+        pairPointers[r] = nullptr;
     }
+}
+
+template <int N, int K, typename T, int k>
+bool qwxcAutoLut<N, K, T, k>::makePairs(int row) {
+    if (row < 0 || row >= K) return false;
+    pairPointers[row] = nullptr;
+    if (!rowPointers[row]) return false;
+    qwxSafeStorage<T>& storage = pairRows[row];
+    // Refilled in place when the size is right, as the rows are.
+    if (storage.owns() && storage.capacity() != 2 * N) storage.release();
+    if (!storage.enlarge(2 * N)) {
+        TKLLOG(TKL_LOG_ERROR, "Lookup table: no memory for %d entry pairs", N);
+        return false;
+    }
+    pairPointers[row] = storage.data();
+    fillPairs(row);
+    return true;
 }

@@ -1,6 +1,8 @@
 // The per-sample forms: symmetry, distortion against drive and sample rate, the
-// long-tailed pair, the Fennick memory, hostile records and the measuring block.
+// long-tailed pair, the Fennick memory, hostile records, the measuring block and the
+// set-up's shortcuts.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -458,6 +460,47 @@ TYPED_TEST(TubeProcess, FreshStageStartsWithoutStep) {
     auto a = stageFromTemplate<Tube>(1, 44100);
     const double first = std::fabs(double(a->process_triode(0, 1, 0)));
     EXPECT_LT(first, 1.0);
+}
+
+// The set-up's shortcuts (steps without a unit coefficient's multiply, the muted
+// cathode path skipped) give the bits of the general steps, through a loud passage
+// and past a plate signal that is not finite, in every per-sample form.
+TYPED_TEST(TubeProcess, FastPathsKeepTheGeneralBits) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    auto general = [](Tube& t) {
+        t.unitIn = t.unitIn2 = t.unitShelf = t.unitMiller = t.unitCoupling = t.unitOut = false;
+        t.quietCathode = t.quietCathodeOs = false;
+    };
+    auto same = [](T a, T b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    struct Case {
+        int type;
+        bool unbypassed;
+    };
+    for (const Case c : {Case{1, false}, Case{1, true}, Case{15, true}}) {
+        TUBE_SET s;
+        Tube::loadTemplate(c.type, s);
+        s.cathodeUnbypassed = c.unbypassed;
+        Tube fast, plain;
+        TUBE_SET a = s, b = s;
+        fast.setup(48000, &a);
+        plain.setup(48000, &b);
+        EXPECT_TRUE(fast.unitIn && fast.unitOut) << c.type;
+        EXPECT_EQ(fast.quietCathode, c.unbypassed || c.type == 15) << c.type;
+        general(plain);
+        for (int i = 0; i < 6000; ++i) {
+            T x = T((i < 3000 ? 0.3 : 40.0) * std::sin(0.013 * i));
+            if (i == 5000) x = std::numeric_limits<T>::infinity();
+            if (i == 5500) x = std::numeric_limits<T>::quiet_NaN();
+            const T s1 = T(0.8 + 0.1 * std::sin(0.001 * i));
+            if (c.type == 15) {
+                ASSERT_TRUE(same(fast.process_pentode_os(x, -x, s1, 0), plain.process_pentode_os(x, -x, s1, 0))) << i;
+            } else {
+                ASSERT_TRUE(same(fast.process_triode(x, s1, 0), plain.process_triode(x, s1, 0))) << i;
+                ASSERT_TRUE(same(fast.process_triode_os(x, s1, 1), plain.process_triode_os(x, s1, 1))) << i;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Lookup tables: tabulation, interpolation and extrapolation, saturation, normalising,
-// row sharing and the inverse lookup, in both precisions.
+// row sharing, the entry pairs and the inverse lookup, in both precisions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -200,6 +200,43 @@ TYPED_TEST(LutTest, ScaleRefreshesTheSlopesFromItsRow) {
     lut.scaleLUT(0, T(2));
     EXPECT_EQ(p[127], T(100));
     EXPECT_EQ(lut.upperSlope, T(100) - p[126]);
+}
+
+// The pairs hold each entry and its rise to the next, and follow the row through a
+// rescale and a new tabulation; readers would otherwise interpolate a stale row.
+TYPED_TEST(LutTest, PairsFollowTheirRow) {
+    using T = typename TypeParam::T;
+    constexpr int k = TypeParam::k;
+    Curve<T, k> f([](T x) { return x * x * x; });
+    Curve<T, k> g([](T x) { return T(2) - x; });
+    qwxcAutoLut<64, 2, T, k> lut;
+    EXPECT_FALSE(lut.makePairs(0));
+    EXPECT_EQ(lut.pairs(0), nullptr);
+    lut.setupLut(T(-1), T(1), &f, false, 0);
+    lut.setupLut(T(-1), T(1), &g, false, 1);
+    ASSERT_TRUE(lut.makePairs(0));
+    ASSERT_TRUE(lut.makePairs(1));
+    EXPECT_FALSE(lut.makePairs(2));
+    auto matches = [&](int r) {
+        const T* p = lut.rowPointers[r];
+        const T* q = lut.pairs(r);
+        for (int i = 0; i + 1 < 64; ++i)
+            if (q[2 * i] != p[i] || q[2 * i + 1] != p[i + 1] - p[i]) return false;
+        return q[2 * 63] == p[63];
+    };
+    EXPECT_TRUE(matches(0));
+    EXPECT_TRUE(matches(1));
+    lut.scaleLUT(1, T(3));
+    EXPECT_TRUE(matches(1));
+    lut.rowData(0)[10] = T(7);
+    lut.scaleLUT(0, T(1));
+    EXPECT_TRUE(matches(0));
+    lut.setupLut(T(-2), T(2), &g, false, 0);
+    EXPECT_TRUE(matches(0));
+    EXPECT_TRUE(matches(1));
+    lut.deleteLUT();
+    EXPECT_EQ(lut.pairs(0), nullptr);
+    EXPECT_EQ(lut.pairs(1), nullptr);
 }
 
 TYPED_TEST(LutTest, InverseLookupFindsTheInput) {
