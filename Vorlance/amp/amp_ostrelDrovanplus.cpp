@@ -1,10 +1,12 @@
 #include "Vorlance/amp/amp_ostrelDrovanplus.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <new>
 
 #include "Vorlance/amp/DrovanHead.h"
 #include "Vorlance/amp/DrovanPanels.h"
+#include "filters/qwxcSectionCascade.h"
 
 namespace drovanplus {
 
@@ -289,47 +291,75 @@ void amp_ostrelDrovanplus<T, k>::OnPrepare() {
 template <typename T, int k>
 void amp_ostrelDrovanplus<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
+    // The input bands and the first triode's grid filters, and after the power loop
+    // the output bands, run over a chunk; the rest hangs on the supply's taps, which
+    // the output stage's current moves every sample, and runs sample by sample.
+    constexpr int kChunk = 64;
+    T grid[kChunk], y[kChunk];
+    using Stage = typename qwxcSectionCascade<T, k>::Stage;
+    const Stage gridStages[3] = {{&stageV1A.characterIn, true},
+                                 {&stageV1A.bypassShelf, false},
+                                 {&stageV1A.millerFilter2, false}};
+    qwxcSectionCascade<T, k> cascade;
+    for (int c = 0; c < channelCount; ++c) {
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            signalIOStage.process_input_block(s, n, c);
+            for (int i = 0; i < n; ++i) grid[i] = qwxFlush(T(0.98f) * s[i]);
+            cascade.load(gridStages, c);
+            cascade.process(grid, grid, n);
+            cascade.store(gridStages, c);
+            if (!rythmSelected) chain<false, false>(grid, y, n, c);
+            else if (!crunchSelected) chain<true, false>(grid, y, n, c);
+            else chain<true, true>(grid, y, n, c);
+            std::copy(y, y + n, s);
+            signalIOStage.process_output_block(s, n, c);
+            for (int i = 0; i < n; ++i) s[i] = qwxFlush(s[i]) * outputGain;
+        }
+    }
+}
+
+template <typename T, int k>
+template <bool rythm, bool crunch>
+void amp_ostrelDrovanplus<T, k>::chain(const T* grid, T* out, int n, int c) {
     qwxcPowerSupply<T, k>& supply = power.supply;
     Filter* L = leadVoicing;
     Filter* R = rythmVoicing;
-    for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            const T x = signalIOStage.process_input(s[n], c);
-            const T t0 = supply.getTap(0, c);
-            const T t1 = supply.getTap(1, c);
-            const T t2 = supply.getTap(2, c);
-            const T t3 = supply.getTap(3, c);
-            T a = stageV1A.process_triode(T(0.98f) * x, t3, c);
-            if (!rythmSelected) {
-                for (Filter* f : {&bandLimitLowPass, &leadGainHighPass, &L[0], &L[1], &L[2]})
-                    a = f->inline_process_1st_denorm(a, c);
-                a = stageV1B.process_triode_os(a * leadGainDivider, t3, c);
-                a = L[4].inline_process_1st_denorm(L[3].inline_process_1st_denorm(a, c), c);
-                a = L[5].inline_process_1st_denorm(stageV2A.process_triode_os(a, t3, c), c);
-                a = L[6].inline_process_1st_denorm(stageV2B.process_triode_os(a, t2, c), c);
-                a = stageV5B.process_triode_os(a, t2, c);
-                for (Filter* f : {&L[7], &L[8], &L[9], &L[10]}) a = f->inline_process_1st_denorm(a, c);
-                a = stageV5A.process_triode_os(a, t2, c);
-                for (Filter* f : {&L[11], &L[12], &L[13]}) a = f->inline_process_1st_denorm(a, c);
-                a = toneStackLead.inline_process(a, c) * leadPostRatio;
+    for (int i = 0; i < n; ++i) {
+        const T t0 = supply.getTap(0, c);
+        const T t1 = supply.getTap(1, c);
+        const T t2 = supply.getTap(2, c);
+        const T t3 = supply.getTap(3, c);
+        T a = stageV1A.triodeFromGrid(grid[i], t3, c);
+        if (!rythm) {
+            for (Filter* f : {&bandLimitLowPass, &leadGainHighPass, &L[0], &L[1], &L[2]})
+                a = f->inline_process_1st_denorm(a, c);
+            a = stageV1B.process_triode_os(a * leadGainDivider, t3, c);
+            a = L[4].inline_process_1st_denorm(L[3].inline_process_1st_denorm(a, c), c);
+            a = L[5].inline_process_1st_denorm(stageV2A.process_triode_os(a, t3, c), c);
+            a = L[6].inline_process_1st_denorm(stageV2B.process_triode_os(a, t2, c), c);
+            a = stageV5B.process_triode_os(a, t2, c);
+            for (Filter* f : {&L[7], &L[8], &L[9], &L[10]}) a = f->inline_process_1st_denorm(a, c);
+            a = stageV5A.process_triode_os(a, t2, c);
+            for (Filter* f : {&L[11], &L[12], &L[13]}) a = f->inline_process_1st_denorm(a, c);
+            a = toneStackLead.inline_process(a, c) * leadPostRatio;
+        } else {
+            a = R[0].inline_process_1st_denorm(a, c);
+            if (!crunch) {
+                a = R[2].inline_process_1stp(R[1].inline_process_1st_denorm(a, c), c);
             } else {
-                a = R[0].inline_process_1st_denorm(a, c);
-                if (!crunchSelected) {
-                    a = R[2].inline_process_1stp(R[1].inline_process_1st_denorm(a, c), c);
-                } else {
-                    for (Filter* f : {&R[3], &R[4], &R[5], &bandLimitLowPass}) a = f->inline_process_1st_denorm(a, c);
-                }
-                a = rythmGainNetwork.inline_process_treblegain(a, c);
-                a = stageRythm.process_triode(R[6].inline_process_1st_denorm(a, c), t3, c);
-                a = stageV6B.process_triode(T(double(a) * 0.954841), t3, c);
-                for (Filter* f : {&brightShelf, &rythmVoicingShelf, &crunchShelf}) a = f->inline_process_1st_denorm(a, c);
-                a = toneStackRythm.inline_process(a, c) * rythmPostRatio;
+                for (Filter* f : {&R[3], &R[4], &R[5], &bandLimitLowPass}) a = f->inline_process_1st_denorm(a, c);
             }
-            const T g = stageV3A.process_triode(couplingHighPass.inline_process_1st_denorm(a, c), t2, c);
-            const T y = power.template step<true>(g, t0, t1, c);
-            s[n] = qwxFlush(signalIOStage.process_output(y, c)) * outputGain;
+            a = rythmGainNetwork.inline_process_treblegain(a, c);
+            a = stageRythm.process_triode(R[6].inline_process_1st_denorm(a, c), t3, c);
+            a = stageV6B.process_triode(T(double(a) * 0.954841), t3, c);
+            for (Filter* f : {&brightShelf, &rythmVoicingShelf, &crunchShelf}) a = f->inline_process_1st_denorm(a, c);
+            a = toneStackRythm.inline_process(a, c) * rythmPostRatio;
         }
+        const T g = stageV3A.process_triode(couplingHighPass.inline_process_1st_denorm(a, c), t2, c);
+        out[i] = power.template step<true>(g, t0, t1, c);
     }
 }
 

@@ -124,6 +124,12 @@ public:
         crunchShelf, couplingHighPass;
     T leadGainDivider = 1, leadPostRatio = 1, rythmPostRatio = 1, outputGain = 0;
     bool rythmSelected = false, crunchSelected = false;
+
+private:
+    // The supply-bound stages over n samples of the first triode's grid signal,
+    // up to the power loop's output.
+    template <bool rythm, bool crunch>
+    __attribute__((flatten)) void chain(const T* grid, T* out, int n, int c);
 };
 
 namespace drovanplus {
