@@ -4,6 +4,7 @@
 
 #include "Vorlance/amp/LumenEmberonPanels.h"
 #include "filters/qwxFlush.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 amp_ostrelEmberon<T, k>::amp_ostrelEmberon(qwxcGenericNative<T, k>* owner) : Preamp(owner) {
@@ -32,8 +33,7 @@ void amp_ostrelEmberon<T, k>::OnPrepare() {
     const T sr = T(this->getSampleRate());
     transformer.setup(sr, &p.outputTransformer, false, this->supply.getEffectivness());
     feedbackGain = T(emberonFeedbackGain(float(this->stageOutput.getFinalStageGain() *
-                                               this->stageV3A.getFinalStageGain() *
-                                               this->stageV3B.getFinalStageGain()),
+                                               this->stageV3A.getFinalStageGain() * this->stageV3B.getFinalStageGain()),
                                          float(p.stageLevel), float(p.nfbAmount)));
     feedbackSignal[0] = feedbackSignal[1] = 0;
     emberonPresenceNetwork(presence, sr);
@@ -45,12 +45,66 @@ void amp_ostrelEmberon<T, k>::OnPrepare() {
     this->applyParams();
 }
 
+// V1B to the transformer, sample by sample over a chunk: every stage from V1B on
+// hangs on the supply's taps, which the output stage moves each sample. pre holds
+// V1B's input, post takes the transformer's output.
+template <typename T, int k>
+void amp_ostrelEmberon<T, k>::chainChunk(const T* pre, T* post, int n, int c, int channelCount) {
+    const double cleanSecond = 0.855015 * 0.69095179032, send = 0.32 * 0.66, merge = 0.242875949283;
+    auto& m = *this;
+    for (int i = 0; i < n; ++i) {
+        const T s0 = m.supply.getTap(0, c);
+        m.supply.getTap(1, c);
+        const T s2 = m.supply.getTap(2, c);
+        const T s3 = m.supply.getTap(3, c);
+        T y = pre[i];
+        if (!m.isClean && m.isGainBoost)
+            y = m.L6.inline_process_1st_denorm(m.stageV1BCap.process_triode_os(y, s3, c), c);
+        else y = m.stageV1BNoCap.process_triode_os(y, s3, c);
+        if (m.isClean) {
+            y = T(double(m.C5.inline_process_1st_denorm(y, c)) * cleanSecond);
+        } else {
+            y = m.L9.inline_process_1st_denorm(m.L8.inline_process_1st_denorm(m.L7.inline_process_1st_denorm(y, c), c),
+                                               c);
+            y = m.L11.inline_process_1st_denorm(m.L10.inline_process_1st_denorm(y, c), c);
+            const T g = m.stageV2A.process_triode_os(y, s3, c);
+            y = m.L12.inline_process_1st_denorm(m.gate.process(g, g, c), c);
+            y = m.stageV2B.process_triode_os(y, s3, c);
+            y = m.L14.inline_process_1st_denorm(m.L13.inline_process_1st_denorm(y, c), c);
+            y = m.leadToneStack.inline_process(y, c);
+            y = m.L17.inline_process_1st_denorm(
+                m.L16.inline_process_1st_denorm(m.L15.inline_process_1st_denorm(y, c), c), c);
+            y = y * m.leadDivider * T(0.66f);
+        }
+        const T w = m.reverb.wet(T(double(y) * send), c, channelCount);
+        const T mix = T(double(w + y) * merge);
+        const T h = m.O2.inline_process_1st_denorm(m.O1.inline_process_1st_denorm(mix, c), c);
+        const T f = presence.processPresenceResonance(feedbackSignal[c], c);
+        feedbackSignal[c] = f;
+        const T a = m.stageV3A.process_triode_os(f + h, s3, c);
+        T d = m.stageV3B.process_triode_os(qwxFlush(T(double(a) * 0.98282)), s2, c);
+        d = driverShelf2.inline_process_1st_denorm(driverShelf1.inline_process_1st_denorm(d, c), c);
+        const T o = T(0.25f) * m.stageOutput.process_pentode_os(d, T(0), s0, c);
+        m.supply.drain(o, c);
+        m.supply.recharge(c);
+        post[i] = qwxFlush(transformer.process(o, c, s0, feedbackSignal[c]));
+        feedbackSignal[c] = qwxFlush(feedbackSignal[c] * feedbackGain);
+    }
+}
+
+namespace {
+// Built for AVX2 too, with the tubes' steps inlined so that they take its encoding.
+template <typename M, typename T>
+VLX_CLONES __attribute__((flatten)) void emberonChunk(M& model, const T* pre, T* post, int n, int c, int channelCount) {
+    model.chainChunk(pre, post, n, c, channelCount);
+}
+}  // namespace
+
 template <typename T, int k>
 void amp_ostrelEmberon<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (count <= 0 || channelCount <= 0) return;
     if (channelCount > 2) channelCount = 2;
-    const double cleanPad = 0.465, cleanSecond = 0.855015 * 0.69095179032, send = 0.32 * 0.66,
-                 merge = 0.242875949283;
+    const double cleanPad = 0.465;
     auto& m = *this;
     // V1A sits on a fixed supply level and the channel's filters before V1B are
     // linear: they run over a chunk first, so only the stages on the supply's taps,
@@ -80,45 +134,7 @@ void amp_ostrelEmberon<T, k>::processSamples(qwxSafeStorage<T>* channels, int co
                     pre[i] = m.L5.inline_process_1st_denorm(m.L4.inline_process_1st_denorm(y, c), c) * m.leadVolume;
                 }
             }
-            for (int i = 0; i < n; ++i) {
-                const T s0 = m.supply.getTap(0, c);
-                m.supply.getTap(1, c);
-                const T s2 = m.supply.getTap(2, c);
-                const T s3 = m.supply.getTap(3, c);
-                T y = pre[i];
-                if (!m.isClean && m.isGainBoost)
-                    y = m.L6.inline_process_1st_denorm(m.stageV1BCap.process_triode_os(y, s3, c), c);
-                else
-                    y = m.stageV1BNoCap.process_triode_os(y, s3, c);
-                if (m.isClean) {
-                    y = T(double(m.C5.inline_process_1st_denorm(y, c)) * cleanSecond);
-                } else {
-                    y = m.L9.inline_process_1st_denorm(
-                        m.L8.inline_process_1st_denorm(m.L7.inline_process_1st_denorm(y, c), c), c);
-                    y = m.L11.inline_process_1st_denorm(m.L10.inline_process_1st_denorm(y, c), c);
-                    const T g = m.stageV2A.process_triode_os(y, s3, c);
-                    y = m.L12.inline_process_1st_denorm(m.gate.process(g, g, c), c);
-                    y = m.stageV2B.process_triode_os(y, s3, c);
-                    y = m.L14.inline_process_1st_denorm(m.L13.inline_process_1st_denorm(y, c), c);
-                    y = m.leadToneStack.inline_process(y, c);
-                    y = m.L17.inline_process_1st_denorm(
-                        m.L16.inline_process_1st_denorm(m.L15.inline_process_1st_denorm(y, c), c), c);
-                    y = y * m.leadDivider * T(0.66f);
-                }
-                const T w = m.reverb.wet(T(double(y) * send), c, channelCount);
-                const T mix = T(double(w + y) * merge);
-                const T h = m.O2.inline_process_1st_denorm(m.O1.inline_process_1st_denorm(mix, c), c);
-                const T f = presence.processPresenceResonance(feedbackSignal[c], c);
-                feedbackSignal[c] = f;
-                const T a = m.stageV3A.process_triode_os(f + h, s3, c);
-                T d = m.stageV3B.process_triode_os(qwxFlush(T(double(a) * 0.98282)), s2, c);
-                d = driverShelf2.inline_process_1st_denorm(driverShelf1.inline_process_1st_denorm(d, c), c);
-                const T o = T(0.25f) * m.stageOutput.process_pentode_os(d, T(0), s0, c);
-                m.supply.drain(o, c);
-                m.supply.recharge(c);
-                post[i] = qwxFlush(transformer.process(o, c, s0, feedbackSignal[c]));
-                feedbackSignal[c] = qwxFlush(feedbackSignal[c] * feedbackGain);
-            }
+            emberonChunk(*this, pre, post, n, c, channelCount);
             m.ioStage.process_output_block(post, n, c);
             for (int i = 0; i < n; ++i) s[i] = post[i] * m.outputGain;
         }

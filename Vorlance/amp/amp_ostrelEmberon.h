@@ -45,6 +45,8 @@ public:
     void applyParam(int id, float v);
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+    // V1B to the transformer over n samples of channel c, from pre into post.
+    void chainChunk(const T* pre, T* post, int n, int c, int channelCount);
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "Ostrel Collection/Emberon 4x12/sm57 (b).ewav"; }

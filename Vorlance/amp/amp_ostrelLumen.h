@@ -5,8 +5,8 @@
 
 #include "Vorlance/amp/LumenFamily.h"
 
-inline constexpr VLX_MODULE_IDENTITY amp_ostrelLumen_identity = vlxQuietIdentity(
-    vlxIdentity("amp_ostrelLumen", VLX_CATEGORY_AMPS, 1, lumen_preamp_params), VLX_CATEGORY_AMPS);
+inline constexpr VLX_MODULE_IDENTITY amp_ostrelLumen_identity =
+    vlxQuietIdentity(vlxIdentity("amp_ostrelLumen", VLX_CATEGORY_AMPS, 1, lumen_preamp_params), VLX_CATEGORY_AMPS);
 
 template <typename T, int k>
 class amp_ostrelLumen : public LumenFamily<amp_ostrelLumen<T, k>, T, k> {
@@ -20,6 +20,9 @@ public:
     void writeDefaults() { this->writeFamilyDefaults(0.17f); }
     void applyParam(int id, float v) { this->applyFamilyParam(id, v); }
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+    // V1A's plate to the transformer over count samples of channel c in place,
+    // from V1A's filtered grid signal.
+    void chainChunk(T* s, const T* grid, int count, int c, int channelCount);
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "Ostrel Collection/Lumen 2x12/md421.ewav"; }
