@@ -154,6 +154,25 @@ public:
                     ys[g][i] = in[g](a);
                 }
             };
+            // One sample's line write and read.
+            auto read = [&](int g, int i) {
+                const V y = ys[g][i];
+                V r0 = {}, r1 = {}, q = {};
+                for (int j = 0; j < W && g * W + j < Count; ++j) q[j] = gs[i][g * W + j];
+                for (int j = 0; j < W && g * W + j < Count; ++j) b[g * W + j][wps[i][g * W + j]] = y[j];
+                for (int j = 0; j < W && g * W + j < Count; ++j) {
+                    const int l = g * W + j;
+                    r0[j] = b[l][js[i][l]];
+                    r1[j] = b[l][j1s[i][l]];
+                }
+                return r0 * (T(1) - q) + r1 * q;
+            };
+            // One sample's smoothing and output filters.
+            auto filters = [&](int g, int i, V s2) {
+                const V r = s2 * w + smooth[g](s2) * (T(1) - w);
+                const V o = out[g](r);
+                for (int j = 0; j < W && g * W + j < Count; ++j) x[g * W + j][at + i] = o[j];
+            };
             if constexpr (inLanes) {
                 lanes.positions(table, m, wps, js, j1s, gs, input);
             } else {
@@ -179,29 +198,17 @@ public:
                 for (int l = Count; l < CW; ++l)
                     for (int i = 0; i < m; ++i) gs[i][l] = 0;
             }
-            // Then the lines' writes and reads, then the smoothing and output filters,
-            // each over the span (the same steps in each lane).
-            for (int g = 0; g < G; ++g) {
-                for (int i = 0; i < m; ++i) {
-                    const V y = ys[g][i];
-                    V r0 = {}, r1 = {}, q = {};
-                    for (int j = 0; j < W && g * W + j < Count; ++j) q[j] = gs[i][g * W + j];
-                    for (int j = 0; j < W && g * W + j < Count; ++j) b[g * W + j][wps[i][g * W + j]] = y[j];
-                    for (int j = 0; j < W && g * W + j < Count; ++j) {
-                        const int l = g * W + j;
-                        r0[j] = b[l][js[i][l]];
-                        r1[j] = b[l][j1s[i][l]];
-                    }
-                    s2s[g][i] = r0 * (T(1) - q) + r1 * q;
-                }
-            }
-            for (int g = 0; g < G; ++g) {
-                for (int i = 0; i < m; ++i) {
-                    const V s2 = s2s[g][i];
-                    const V r = s2 * w + smooth[g](s2) * (T(1) - w);
-                    const V y = out[g](r);
-                    for (int j = 0; j < W && g * W + j < Count; ++j) x[g * W + j][at + i] = y[j];
-                }
+            // Then the lines' writes and reads and the smoothing and output filters: with
+            // up to two lanes in one loop, whose reads then hide under the filters' wait
+            // on their last outputs; with more, over the span one after the other.
+            if constexpr (Count <= 2) {
+                for (int g = 0; g < G; ++g)
+                    for (int i = 0; i < m; ++i) filters(g, i, read(g, i));
+            } else {
+                for (int g = 0; g < G; ++g)
+                    for (int i = 0; i < m; ++i) s2s[g][i] = read(g, i);
+                for (int g = 0; g < G; ++g)
+                    for (int i = 0; i < m; ++i) filters(g, i, s2s[g][i]);
             }
         }
         if constexpr (inLanes) lanes.put(ph, wp, last);
