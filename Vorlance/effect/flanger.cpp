@@ -35,6 +35,11 @@ struct PieceGroups {
     float w1, w2, fb2, gain;
     // A tone-lane stage whose filters (up to the count) are all active needs no select.
     bool select[2];
+    // With next set, the one-step form also works out the next piece's 4 * groups
+    // phases of both lines from phase (which it moves on) by increment, as phasePair does.
+    float* next[2];
+    float* phase;
+    float increment[2];
 };
 
 __attribute__((always_inline)) inline void join8(const FloatTone::V& a, const FloatTone::V& b, F8& out) {
@@ -280,6 +285,8 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     const I8 magnitudeMask = I8() + int32_t(0x7fffffff);
     const F8 limit = F8() + qwxFlushLimit<float>::value;
     F8 prev = F8();
+    float ph[2] = {a.phase[0], a.phase[1]};
+    const float inc[2] = {a.increment[0], a.increment[1]};
     // One filter step on every lane, as ToneLanes::Stage with every lane active.
     auto step = [&](const F8& in, F8& out) __attribute__((always_inline)) {
         F8 y = b0 * in + b1 * x1 + pole * y1s;
@@ -329,6 +336,15 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         const F8 x1Start = x1, y1Start = y1s, prevStart = prev;
         F8 x1Last = x1, y1Last = y1s;
         const FloatTone::V s1 = s1Carried;
+        if (first && a.next[0])
+            for (int q = 0; q < 4; ++q) {
+                for (int h = 0; h < 2; ++h) {
+                    float p = ph[h] + inc[h];
+                    if (p >= float(FloatStage::TABLE_SIZE)) p -= float(FloatStage::TABLE_SIZE);
+                    ph[h] = p;
+                    a.next[h][i1 + q] = p;
+                }
+            }
         F8 v[4];
         float in1 = 10.0f * v1, in2 = 10.0f * v2;
         for (int q = 0; q < 4; ++q) {
@@ -410,6 +426,14 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
             st.y1[from] = y1s[4 * h + l];
         }
     low.put();
+    a.phase[0] = ph[0];
+    a.phase[1] = ph[1];
+}
+
+inline uint32_t bitsOf(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
 }
 
 VLX_CLONES void runPacked(const PieceGroups& a, int both) {
@@ -600,7 +624,15 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
             const int m = n - at < PIECE ? n - at : PIECE;
             T* s = x + at;
             typename Stage::Line l1 = a.line(), l2 = b.line();
-            Stage::Line::planPair(l1, plan1, l2, plan2, m);
+            PhasesAhead& pa = ahead[c];
+            const bool inRange = l1.phaseInRange() && l2.phaseInRange();
+            if (pa.valid && m == PIECE && inRange && bitsOf(l1.phase) == pa.from[0] &&
+                bitsOf(l1.increment) == pa.increment[0] && bitsOf(l2.phase) == pa.from[1] &&
+                bitsOf(l2.increment) == pa.increment[1])
+                Stage::Line::planPairFrom(l1, plan1, pa.ps[0], pa.end[0], l2, plan2, pa.ps[1], pa.end[1], m);
+            else
+                Stage::Line::planPair(l1, plan1, l2, plan2, m);
+            pa.valid = false;
             a.put(l1);
             b.put(l2);
             // Group g's first tone stack, group g-1's second line and tone stack and
@@ -611,12 +643,43 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
             if (!oneStep)
                 for (int i = 0; i < m; ++i) y1[i] = l1.readWrite(plan1, i, float(s[i]), fb1);
             if (groups > 0) {
-                const PieceGroups pg = {&tone1, &tone2, &l2,   &plan2, &l1,  &plan1, fb1, s, y1, &low, groups, w1, w2,
-                                        fb2,    gain,   {select[0], select[1]}};
+                // A whole piece's one-step pass works out the next piece's phases.
+                const bool planAhead = oneStep && m == PIECE && l1.phaseInRange() && l2.phaseInRange();
+                float phase[2] = {l1.phase, l2.phase};
+                const PieceGroups pg = {&tone1,
+                                        &tone2,
+                                        &l2,
+                                        &plan2,
+                                        &l1,
+                                        &plan1,
+                                        fb1,
+                                        s,
+                                        y1,
+                                        &low,
+                                        groups,
+                                        w1,
+                                        w2,
+                                        fb2,
+                                        gain,
+                                        {select[0], select[1]},
+                                        {planAhead ? pa.ps[0] : nullptr, planAhead ? pa.ps[1] : nullptr},
+                                        phase,
+                                        {l1.increment, l2.increment}};
                 if (oneStep)
                     runPacked(pg, packed);
                 else
                     runGroups(pg);
+                if (planAhead) {
+                    for (int h = 0; h < 2; ++h)
+                        for (int i = m; i < m + 7; ++i) pa.ps[h][i] = 0;
+                    pa.from[0] = bitsOf(l1.phase);
+                    pa.from[1] = bitsOf(l2.phase);
+                    pa.increment[0] = bitsOf(l1.increment);
+                    pa.increment[1] = bitsOf(l2.increment);
+                    pa.end[0] = phase[0];
+                    pa.end[1] = phase[1];
+                    pa.valid = true;
+                }
             }
             for (int i = 4 * groups; i < m; ++i) {
                 const float r1 = oneStep ? l1.readWrite(plan1, i, float(s[i]), fb1) : y1[i];

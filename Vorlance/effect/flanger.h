@@ -60,6 +60,15 @@ public:
     qwxcChorus<T, k> stage2[2];
     qwxcGenfilter<T, k> lowPass{1, 44100};
     T outputGain = 1;
+    // The next piece's phases of both lines, worked out in the one-step pass of the
+    // piece before; used where the lines' phases and increments are still those.
+    struct PhasesAhead {
+        alignas(32) float ps[2][qwxcChorus<T, k>::Line::PIECE + 7];
+        uint32_t from[2], increment[2];
+        float end[2];
+        bool valid = false;
+    };
+    PhasesAhead ahead[2];
 };
 
 void flanger_register(qwxModuleCoreList& registry);

@@ -143,6 +143,18 @@ public:
             qwxChorusPlanReads(psa, wpa, m, a.table, float(a.fixedDelay), a.length, pa.wps, pa.js, pa.j1s, pa.gs);
             qwxChorusPlanReads(psb, wpb, m, b.table, float(b.fixedDelay), b.length, pb.wps, pb.js, pb.j1s, pb.gs);
         }
+        // planPair() from phases already worked out (psa, psb, padded as phases() pads
+        // them), which end at enda and endb.
+        static void planPairFrom(Line& a, Plan& pa, const float* psa, T enda, Line& b, Plan& pb, const float* psb,
+                                 T endb, int m) {
+            const int32_t wpa = a.writePosition, wpb = b.writePosition;
+            a.phase = enda;
+            b.phase = endb;
+            a.skipWrites(m);
+            b.skipWrites(m);
+            qwxChorusPlanReads(psa, wpa, m, a.table, float(a.fixedDelay), a.length, pa.wps, pa.js, pa.j1s, pa.gs);
+            qwxChorusPlanReads(psb, wpb, m, b.table, float(b.fixedDelay), b.length, pb.wps, pb.js, pb.j1s, pb.gs);
+        }
         // With the phase and the increment in [0, TABLE_SIZE) one subtract keeps every
         // phase there, exactly, and qwxWrapPhase would leave it as it is: the loop
         // then has no call in it, so its state stays in registers.

@@ -218,32 +218,44 @@ TEST(Flanger, BothMixesZeroLeaveTheLowPass) {
 
 // The one-pass form (both tone stacks side by side, in one step a sample where
 // their pairs allow) against the stages one at a time, bit for bit, over tone-stack
-// models of every pair layout, in blocks of 100 (a part group at each end).
+// models of every pair layout, in blocks of 100 (a part group at each end), of one
+// whole piece and of several, whose phases the piece before works out; halfway the
+// speed moves, so those worked out before are not the ones.
 TEST(Flanger, OnePassMatchesTheStagesInTurn) {
     const int models[][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 2}, {8, 8}, {9, 9}, {16, 16}, {2, 9}, {0, 16}};
-    for (const auto& model : models) {
-        Rig<flanger<float, 0>, float, 0> a("flanger"), b("flanger");
-        for (flanger<float, 0>* m : {&a.m(), &b.m()}) {
-            m->paramToCore(VLX_PARAM_MOD_FEEDBACK, 8.0f);
-            m->preset.chorusSet.toneStack.model = model[0];
-            m->preset.chorusSet2.toneStack.model = model[1];
-            m->prepare();
+    for (const int block : {100, 256, 700})
+        for (const auto& model : models) {
+            Rig<flanger<float, 0>, float, 0> a("flanger"), b("flanger");
+            for (flanger<float, 0>* m : {&a.m(), &b.m()}) {
+                m->paramToCore(VLX_PARAM_MOD_FEEDBACK, 8.0f);
+                m->preset.chorusSet.toneStack.model = model[0];
+                m->preset.chorusSet2.toneStack.model = model[1];
+                m->prepare();
+            }
+            flanger<float, 0>& m = b.m();
+            const std::vector<double> in = guitar(a.rate(), 0.3);
+            const size_t half = in.size() / 2 / size_t(block) * size_t(block);
+            std::vector<float> x(in.begin(), in.end());
+            std::vector<double> out;
+            for (const auto& part : {std::make_pair(size_t(0), half), std::make_pair(half, in.size())}) {
+                const std::vector<double> y =
+                    render(a.m(), std::vector<double>(in.begin() + long(part.first), in.begin() + long(part.second)),
+                           block);
+                out.insert(out.end(), y.begin(), y.end());
+                for (size_t at = part.first; at < part.second; at += size_t(block)) {
+                    const int n = int(std::min(part.second - at, size_t(block)));
+                    float* s = x.data() + at;
+                    m.stage1[0].processBlock(s, n);
+                    m.stage2[0].processBlock(s, n);
+                    for (int i = 0; i < n; ++i) s[i] = m.lowPass.inline_process_2nd_denorm(s[i], 0) * m.outputGain;
+                }
+                a.m().paramToCore(VLX_PARAM_MOD_SPEED, 7.0f);
+                m.paramToCore(VLX_PARAM_MOD_SPEED, 7.0f);
+            }
+            size_t differ = 0;
+            for (size_t i = 0; i < x.size(); ++i) differ += float(out[i]) != x[i] ? 1 : 0;
+            EXPECT_EQ(differ, 0u) << block << ": " << model[0] << " " << model[1];
         }
-        flanger<float, 0>& m = b.m();
-        const std::vector<double> in = guitar(a.rate(), 0.3);
-        const std::vector<double> out = render(a.m(), in, 100);
-        std::vector<float> x(in.begin(), in.end());
-        for (size_t at = 0; at < x.size(); at += 100) {
-            const int n = int(std::min(x.size() - at, size_t(100)));
-            float* s = x.data() + at;
-            m.stage1[0].processBlock(s, n);
-            m.stage2[0].processBlock(s, n);
-            for (int i = 0; i < n; ++i) s[i] = m.lowPass.inline_process_2nd_denorm(s[i], 0) * m.outputGain;
-        }
-        size_t differ = 0;
-        for (size_t i = 0; i < x.size(); ++i) differ += float(out[i]) != x[i] ? 1 : 0;
-        EXPECT_EQ(differ, 0u) << model[0] << " " << model[1];
-    }
 }
 
 // The second stage follows at fixed ratios; scaled fields read back as written.
