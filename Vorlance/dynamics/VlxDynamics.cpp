@@ -32,6 +32,8 @@ constexpr double kDc = 1e-25;
     D4 { v, v, v, v }
 #define VLX_SPLAT_I(v) \
     I4 { v, v, v, v }
+#define VLX_SPLAT_U(v) \
+    U4 { v, v, v, v }
 
 // p to float, and whether p's neighbours 2^-40 of it either side round to the
 // same float: then so does every value as close to the true result as ours and
@@ -47,10 +49,12 @@ __attribute__((always_inline)) inline J4 roundSettled(const D4& p, F4& out) {
 // ln m = 2 atanh(s), s = (m - 1) / (m + 1), its series to s^21 (the next term is
 // below 2^-60 of the sum); m - 1 is exact, so the error stays relative near x = 1.
 __attribute__((always_inline)) inline void log4(const D4& x, D4& out) {
-    const I4 ix = (I4)x;
-    const U4 t = (U4)(ix - VLX_SPLAT_I(0x3FE6A09E667F3BCDLL) + VLX_SPLAT_I(1024LL << 52));
+    // Bit arithmetic unsigned: lanes outside the range (NaN, inf) wrap instead
+    // of overflowing, and their results are not kept.
+    const U4 ux = (U4)x;
+    const U4 t = ux - VLX_SPLAT_U(0x3FE6A09E667F3BCDULL) + VLX_SPLAT_U(1024ULL << 52);
     const I4 k = (I4)(t >> 52) - VLX_SPLAT_I(1024LL);
-    const D4 m = (D4)(ix - (k << 52));
+    const D4 m = (D4)(ux - ((U4)k << 52));
     const D4 kd = (D4)(k + VLX_SPLAT_I(0x4338000000000000LL)) - VLX_SPLAT(0x1.8p52);
     const D4 f = m - VLX_SPLAT(1.0);
     const D4 s = f / (VLX_SPLAT(2.0) + f);
@@ -74,7 +78,7 @@ __attribute__((always_inline)) inline void log4(const D4& x, D4& out) {
 __attribute__((always_inline)) inline void exp4(const D4& y, D4& out) {
     const D4 t = y * VLX_SPLAT(1.4426950408889634074) + VLX_SPLAT(0x1.8p52);
     const D4 kd = t - VLX_SPLAT(0x1.8p52);
-    const I4 ki = (I4)t - VLX_SPLAT_I(0x4338000000000000LL);
+    const U4 ki = (U4)t - VLX_SPLAT_U(0x4338000000000000ULL);
     const D4 r = (y - kd * VLX_SPLAT(6.93147180369123816490e-01)) - kd * VLX_SPLAT(1.90821492927058770002e-10);
     D4 p = VLX_SPLAT(1.0 / 6227020800.0);
     p = VLX_SPLAT(1.0 / 479001600.0) + r * p;
@@ -90,7 +94,7 @@ __attribute__((always_inline)) inline void exp4(const D4& y, D4& out) {
     p = VLX_SPLAT(0.5) + r * p;
     p = VLX_SPLAT(1.0) + r * p;
     p = VLX_SPLAT(1.0) + r * p;
-    out = p * (D4)((ki + VLX_SPLAT_I(1023LL)) << 52);
+    out = p * (D4)((ki + VLX_SPLAT_U(1023ULL)) << 52);
 }
 
 inline bool allSet(const J4& m) { return (m[0] & m[1] & m[2] & m[3]) == -1; }
