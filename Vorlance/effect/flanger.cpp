@@ -130,6 +130,21 @@ struct LowPass4 {
     }
 };
 
+// Both passes' mix of the two lines: each half's count of tone stages for the pair
+// sums, and the dry and wet weights, line 1 in the low half.
+struct PairMix {
+    I8 within[4];
+    F8 keep, wet;
+    __attribute__((always_inline)) explicit PairMix(const PieceGroups& a) {
+        const int count1 = a.tone1->count, count2 = a.tone2->count;
+        for (int j = 0; j < 4; ++j)
+            for (int q = 0; q < 8; ++q) within[j][q] = j < (q < 4 ? count1 : count2) ? -1 : 0;
+        keep =
+            F8{1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2};
+        wet = F8{a.w1, a.w1, a.w1, a.w1, a.w2, a.w2, a.w2, a.w2};
+    }
+};
+
 template <bool select0, bool select1>
 __attribute__((always_inline)) inline void groupsWith(const PieceGroups& a) {
     Stage8 st[2];
@@ -148,13 +163,10 @@ __attribute__((always_inline)) inline void groupsWith(const PieceGroups& a) {
     const FloatStage::Line::Plan& plan2 = *a.plan2;
     float* const s = a.s;
     const float* const y1 = a.y1;
-    const int groups = a.groups, count1 = a.tone1->count, count2 = a.tone2->count;
-    I8 within[4];
-    for (int j = 0; j < 4; ++j)
-        for (int q = 0; q < 8; ++q) within[j][q] = j < (q < 4 ? count1 : count2) ? -1 : 0;
-    const F8 keep = {1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1,
-                     1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2};
-    const F8 wet = {a.w1, a.w1, a.w1, a.w1, a.w2, a.w2, a.w2, a.w2};
+    const int groups = a.groups;
+    const PairMix mix(a);
+    const I8* const within = mix.within;
+    const F8 keep = mix.keep, wet = mix.wet;
     const float fb2 = a.fb2;
     LowPass4 low(a.lowPass, a.gain);
     const I8 lower = {-1, -1, -1, -1, 0, 0, 0, 0};
@@ -271,13 +283,10 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     const FloatStage::Line::Plan& plan1 = *a.plan1;
     const FloatStage::Line::Plan& plan2 = *a.plan2;
     float* const s = a.s;
-    const int groups = a.groups, count1 = a.tone1->count, count2 = a.tone2->count;
-    I8 within[4];
-    for (int j = 0; j < 4; ++j)
-        for (int q = 0; q < 8; ++q) within[j][q] = j < (q < 4 ? count1 : count2) ? -1 : 0;
-    const F8 keep = {1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1, 1.0f - a.w1,
-                     1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2, 1.0f - a.w2};
-    const F8 wet = {a.w1, a.w1, a.w1, a.w1, a.w2, a.w2, a.w2, a.w2};
+    const int groups = a.groups;
+    const PairMix mix(a);
+    const I8* const within = mix.within;
+    const F8 keep = mix.keep, wet = mix.wet;
     const float fb1 = a.fb1, fb2 = a.fb2;
     LowPass4 low(a.lowPass, a.gain);
     const I8 lower = {-1, -1, -1, -1, 0, 0, 0, 0};
@@ -446,10 +455,8 @@ VLX_CLONES void runPacked(const PieceGroups& a, int both) {
 }
 
 VLX_CLONES void runGroups(const PieceGroups& a) {
-    if (a.select[0])
-        a.select[1] ? groupsWith<true, true>(a) : groupsWith<true, false>(a);
-    else
-        a.select[1] ? groupsWith<false, true>(a) : groupsWith<false, false>(a);
+    if (a.select[0]) a.select[1] ? groupsWith<true, true>(a) : groupsWith<true, false>(a);
+    else a.select[1] ? groupsWith<false, true>(a) : groupsWith<false, false>(a);
 }
 
 }  // namespace
@@ -563,12 +570,9 @@ int flanger<T, k>::OnParamToCore(int id, float f, int i, bool b) {
 
 template <typename T, int k>
 int flanger<T, k>::OnParamFromCore(int id, float& f, int& i, bool& b) {
-    if (id == VLX_PARAM_MOD_FEEDBACK)
-        f = float(this->preset.chorusSet.feedback) / 0.9f;
-    else if (id == VLX_PARAM_MOD_SPEED)
-        f = float(this->preset.chorusSet.speed) * 5.0f;
-    else
-        return Base::OnParamFromCore(id, f, i, b);
+    if (id == VLX_PARAM_MOD_FEEDBACK) f = float(this->preset.chorusSet.feedback) / 0.9f;
+    else if (id == VLX_PARAM_MOD_SPEED) f = float(this->preset.chorusSet.speed) * 5.0f;
+    else return Base::OnParamFromCore(id, f, i, b);
     return 1;
 }
 
@@ -630,8 +634,7 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
                 bitsOf(l1.increment) == pa.increment[0] && bitsOf(l2.phase) == pa.from[1] &&
                 bitsOf(l2.increment) == pa.increment[1])
                 Stage::Line::planPairFrom(l1, plan1, pa.ps[0], pa.end[0], l2, plan2, pa.ps[1], pa.end[1], m);
-            else
-                Stage::Line::planPair(l1, plan1, l2, plan2, m);
+            else Stage::Line::planPair(l1, plan1, l2, plan2, m);
             pa.valid = false;
             a.put(l1);
             b.put(l2);
@@ -665,10 +668,8 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
                                         {planAhead ? pa.ps[0] : nullptr, planAhead ? pa.ps[1] : nullptr},
                                         phase,
                                         {l1.increment, l2.increment}};
-                if (oneStep)
-                    runPacked(pg, packed);
-                else
-                    runGroups(pg);
+                if (oneStep) runPacked(pg, packed);
+                else runGroups(pg);
                 if (planAhead) {
                     for (int h = 0; h < 2; ++h)
                         for (int i = m; i < m + 7; ++i) pa.ps[h][i] = 0;
