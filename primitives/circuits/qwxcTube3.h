@@ -167,6 +167,9 @@ public:
         out2 = other ? other->process_plate_follower_sag_new2_os(u2, s, ch) : T(0);
     }
 
+    // Row r's read at its grid bias plus dv, as the per-sample forms take it.
+    T readRow(T dv, int r) const { return readNearBias(dv, r); }
+
     // Block of channel 0 in place for the measuring pages; a null buffer primes the stage.
     void processSamples(T* buffer, int n);
 
@@ -281,24 +284,41 @@ private:
     // table position kept as a whole entry and a fraction, so that a small grid signal
     // moves the read by its own size rather than by what single precision resolves
     // of a position some thousand entries up the row. A loud signal crosses entries
-    // at random, so the entry is found without a branch on it: only a read beyond
-    // the table's reach of the bias (or a NaN) takes one. The in-table read is the
-    // straight-through path, its loads indexed by the entry itself rather than by a
-    // clamp of it, from the row's pairs, so that the rise to the next entry is loaded
-    // rather than taken on the chain.
+    // at random, so the entry is found without a branch on it. One unsigned compare
+    // of the entry takes the in-table read, its loads indexed by the entry itself,
+    // from the row's pairs, so that the rise to the next entry is loaded rather than
+    // taken on the chain. A position beyond the table's reach of the bias, huge or NaN
+    // gives a sum whose bits lie far from the added constant's, so its entry falls
+    // outside the table too; those and the ends take the branch.
     __attribute__((always_inline)) inline T readNearBias(T dv, int r) const {
-        const T* p = lut.rowPointers[r];
+        typedef typename std::conditional<sizeof(T) == 4, uint32_t, uint64_t>::type Bits;
         const T f = biasFraction[r] + dv * lut.invStep;
-        if (__builtin_expect(!(f >= T(1 - LUT_SIZE) && f < T(LUT_SIZE)), 0))
-            return lut.lookupUpValue(gridBias[r][0] + dv, r);
-        const int whole = floorInTable(f);
-        // f - 0 keeps f's bits, as the in-entry read did.
-        const T frac = f - T(whole);
-        const int i = biasEntry[r] + whole;
-        if (__builtin_expect(unsigned(i) <= unsigned(LUT_SIZE - 2), 1)) {
+        const T magic = sizeof(T) == 4 ? T(12582912.0) : T(6755399441055744.0);
+        const T sum = f + magic;
+        const T rounded = sum - magic;
+        Bits b, m;
+        std::memcpy(&b, &sum, sizeof b);
+        std::memcpy(&m, &magic, sizeof m);
+        // floor(f) for |f| < 2^22 (2^51 in double precision), wrapping otherwise.
+        const Bits whole = b - m - Bits(f < rounded);
+        const Bits i = Bits(biasEntry[r]) + whole;
+        if (__builtin_expect(i <= Bits(LUT_SIZE - 2), 1)) {
+            // f - 0 keeps f's bits, as the in-entry read did.
+            const T frac = f - T(int(whole));
             const T* q = lut.pairs(r);
             return q[2 * i] + q[2 * i + 1] * frac;
         }
+        return readBeyond(f, dv, r);
+    }
+
+    // readNearBias off the table's in-entry reach: the rows' straight ends, or lookupUpValue
+    // for a position beyond the table's reach of the bias.
+    __attribute__((noinline, cold)) T readBeyond(T f, T dv, int r) const {
+        const T* p = lut.rowPointers[r];
+        if (!(f >= T(1 - LUT_SIZE) && f < T(LUT_SIZE))) return lut.lookupUpValue(gridBias[r][0] + dv, r);
+        const int whole = floorInTable(f);
+        const T frac = f - T(whole);
+        const int i = biasEntry[r] + whole;
         if (i < 0) return p[0] + (T(i) + frac) * lut.lowerSlope;
         return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + frac) * lut.upperSlope;
     }

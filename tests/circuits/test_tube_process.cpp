@@ -503,4 +503,41 @@ TYPED_TEST(TubeProcess, FastPathsKeepTheGeneralBits) {
     }
 }
 
+// The row read's single compare of the entry against the read that first checks the
+// position's reach and then the entry: the same bits inside the table, at its ends,
+// beyond them, far beyond and for infinite and NaN offsets.
+TYPED_TEST(TubeProcess, RowReadMatchesTwoStepRead) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    constexpr int N = Tube::LUT_SIZE;
+    auto twoStep = [](const Tube& t, T dv, int r) {
+        const T* p = t.lut.rowPointers[r];
+        const T f = t.biasFraction[r] + dv * t.lut.invStep;
+        if (!(f >= T(1 - N) && f < T(N))) return t.lut.lookupUpValue(t.gridBias[r][0] + dv, r);
+        const int whole = int(std::floor(f));
+        const T frac = f - T(whole);
+        const int i = t.biasEntry[r] + whole;
+        if (i >= 0 && i <= N - 2) return t.lut.pairs(r)[2 * i] + t.lut.pairs(r)[2 * i + 1] * frac;
+        if (i < 0) return p[0] + (T(i) + frac) * t.lut.lowerSlope;
+        return p[N - 1] + (T(i - (N - 1)) + frac) * t.lut.upperSlope;
+    };
+    auto same = [](T a, T b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const T inf = std::numeric_limits<T>::infinity(), nan = std::numeric_limits<T>::quiet_NaN();
+    for (int type : {1, 8}) {
+        auto tube = stageFromTemplate<Tube>(type, 48000);
+        for (int r = 0; r < 2; ++r) {
+            const T step = T(1) / tube->lut.invStep;
+            std::vector<T> offsets = {T(1e3),  T(-1e3),  T(1e6), T(-1e6), T(3e7), T(-3e7),
+                                      T(1e30), T(-1e30), inf,    -inf,    nan};
+            // Entries about the bias and each end of the table, just inside and past it.
+            const T toLow = -T(tube->biasEntry[r]) * step, toHigh = T(N - 1 - tube->biasEntry[r]) * step;
+            for (T from : {T(0), toLow, toHigh})
+                for (T e : {T(0), T(0.25), T(-0.75), T(0.5), T(-0.5), T(2), T(-3)}) offsets.push_back(from + e * step);
+            for (int i = 0; i < 200; ++i) offsets.push_back(T(40 * std::sin(0.37 * i)));
+            for (T dv : offsets)
+                EXPECT_TRUE(same(tube->readRow(dv, r), twoStep(*tube, dv, r))) << type << " " << r << " " << dv;
+        }
+    }
+}
+
 }  // namespace
