@@ -5,6 +5,7 @@
 #include "Vorlance/amp/AmpPanels.h"
 #include "filters/qwxcSectionCascade.h"
 #include "qwxStorage/qwxLevel.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 namespace {
 
@@ -152,6 +153,31 @@ void amp_01<T, k>::OnPrepare() {
 // ---- Signal chain.
 
 template <typename T, int k>
+void amp_01<T, k>::supplyChain(const T* grid, const T* paths, T* __restrict y, T* __restrict level, int n, int c) {
+    for (int i = 0; i < n; ++i) {
+        level[i] = supply.getTap(0, c);
+        const T tap1 = supply.getTap(1, c);
+        const T tap2 = supply.getTap(2, c);
+        const T t1 = stage1.triodeFromGrid(grid[i], tap2, c);
+        const T t2 = stage2.process_triode(t1 * interstageGain, tap2, c);
+        const T t = tonestack.inline_process(paths[i] + blendTube * t2, c);
+        const T drive = t * driveGain * T(0.1f);
+        const T o = outputStage.process_pentode_os(drive, -drive, tap1, c);
+        supply.recharge(c);
+        supply.drain(o, c);
+        y[i] = o;
+    }
+}
+
+namespace {
+// Built for AVX2 too, with the stages' steps inlined so that they take its encoding.
+template <typename M, typename T>
+VLX_CLONES __attribute__((flatten)) void amp01Chain(M& m, const T* grid, const T* paths, T* y, T* level, int n, int c) {
+    m.supplyChain(grid, paths, y, level, n, c);
+}
+}  // namespace
+
+template <typename T, int k>
 void amp_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
     // Each section runs over a chunk before the next; only the stages that hang on the
@@ -195,19 +221,7 @@ void amp_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
             cascade.process(y, grid, n);
             cascade.store(gridStages, c);
 
-            for (int i = 0; i < n; ++i) {
-                L[i] = supply.getTap(0, c);
-                const T tap1 = supply.getTap(1, c);
-                const T tap2 = supply.getTap(2, c);
-                const T t1 = stage1.triodeFromGrid(grid[i], tap2, c);
-                const T t2 = stage2.process_triode(t1 * interstageGain, tap2, c);
-                const T t = tonestack.inline_process(paths[i] + blendTube * t2, c);
-                const T drive = t * driveGain * T(0.1f);
-                const T o = outputStage.process_pentode_os(drive, -drive, tap1, c);
-                supply.recharge(c);
-                supply.drain(o, c);
-                y[i] = o;
-            }
+            amp01Chain(*this, grid, paths, y, L, n, c);
 
             {
                 auto ch = character.section(c), cut = outputMidCut.section(c);
