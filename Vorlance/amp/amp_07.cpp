@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Vorlance/amp/Amp710Panels.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 amp_07<T, k>::amp_07(qwxcGenericNative<T, k>* owner) : Base(owner) {
@@ -264,55 +265,63 @@ void amp_07<T, k>::OnPrepare() {
 // ---- Signal chain.
 
 template <typename T, int k>
-void amp_07<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (channelCount > 2) channelCount = 2;
+void amp_07<T, k>::channelRun(T* s, int count, int c) {
     const VlxVoicing v = voicing;
     const T v2aGain = T(1.122465 * 1.029303);
     auto first = [](Filter& f, T x, int c) { return qwxFlush(f.inline_process_1st_denorm(x, c)); };
-    for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        T& fadeGain = fade[c];
-        for (int n = 0; n < count; ++n) {
-            // Held at 1: single precision would step past it to 1.001, double precision not.
-            if (fadeGain < T(1)) fadeGain = T(std::min(1.0, double(fadeGain) + 0.001));
-            const T x1 = qwxFlush(io.process_input(s[n] * fadeGain, c));
-            auto& supply = loop.supply;
-            const T L0 = supply.getTap(0, c);
-            const T L1 = supply.getTap(1, c);
-            const T L2 = supply.getTap(2, c);
-            const T L3 = supply.getTap(3, c);
+    T& fadeGain = fade[c];
+    for (int n = 0; n < count; ++n) {
+        // Held at 1: single precision would step past it to 1.001, double precision not.
+        if (fadeGain < T(1)) fadeGain = T(std::min(1.0, double(fadeGain) + 0.001));
+        const T x1 = qwxFlush(io.process_input(s[n] * fadeGain, c));
+        auto& supply = loop.supply;
+        const T L0 = supply.getTap(0, c);
+        const T L1 = supply.getTap(1, c);
+        const T L2 = supply.getTap(2, c);
+        const T L3 = supply.getTap(3, c);
 
-            T a = (v.gainTubes ? inputTube : inputCleanTube).process_triode(x1, L3, c);
-            for (Filter& f : v1Filters) a = first(f, a, c);
-            a = (v.orangeChannel ? gainOrange : gainRed).inline_process_treblegain(a, c);
-            a = v.gainTubes ? v2aTube.process_triode(a, L2, c) * v2aGain : v2aCleanTube.process_triode(a, L2, c);
-            a = first(v2aFilter, a, c);
-            a = v2bTube.process_triode_os(a, L2, c);
-            for (Filter& f : v2bFilters) a = first(f, a, c);
-            a = (v.gainTubes ? v3aTube : v3aCleanTube).process_triode_os(a, L1, c);
-            a = first(v3aFilter, a, c);
+        T a = (v.gainTubes ? inputTube : inputCleanTube).process_triode(x1, L3, c);
+        for (Filter& f : v1Filters) a = first(f, a, c);
+        a = (v.orangeChannel ? gainOrange : gainRed).inline_process_treblegain(a, c);
+        a = v.gainTubes ? v2aTube.process_triode(a, L2, c) * v2aGain : v2aCleanTube.process_triode(a, L2, c);
+        a = first(v2aFilter, a, c);
+        a = v2bTube.process_triode_os(a, L2, c);
+        for (Filter& f : v2bFilters) a = first(f, a, c);
+        a = (v.gainTubes ? v3aTube : v3aCleanTube).process_triode_os(a, L1, c);
+        a = first(v3aFilter, a, c);
 
-            T t = v.orangeChannel ? tonestackOrange.inline_process(a, c) : T(0.15f) * tonestackRed.inline_process(a, c);
-            for (Filter& f : toneFilters) t = first(f, t, c);
-            if (v.redPresence) t = first(redPresenceShelf, t, c);
-            if (v.cleanVoicing)
-                t = driveCleanNetwork.inline_process_treblegain(t, c);
-            else
-                t *= (v.orangeChannel ? driveOrangeNetwork : driveRedNetwork).level;
+        T t = v.orangeChannel ? tonestackOrange.inline_process(a, c) : T(0.15f) * tonestackRed.inline_process(a, c);
+        for (Filter& f : toneFilters) t = first(f, t, c);
+        if (v.redPresence) t = first(redPresenceShelf, t, c);
+        if (v.cleanVoicing) t = driveCleanNetwork.inline_process_treblegain(t, c);
+        else t *= (v.orangeChannel ? driveOrangeNetwork : driveRedNetwork).level;
 
-            T& feedback = loop.feedback[c];
-            if (v.orangeChannel) feedback = loop.presenceNetwork.process_presenceloss(feedback, c);
-            T pos, neg;
-            loop.ltpPositive.process_ltp(t, feedback, pos, neg, L1, c);
-            for (Filter& f : positiveFilters) pos = first(f, pos, c);
-            for (Filter& f : negativeFilters) neg = first(f, neg, c);
-            const T y = loop.output.process_pentode_os(T(0.125f) * pos, T(0.125f) * neg, L0, c);
-            loop.drainAndRecharge(T(0.2f) * y, c);
-            const T z = qwxFlush(loop.transformer.process(y, c, L0, feedback));
-            feedback = v.feedbackOn ? qwxFlush(feedback * loop.feedbackGain * T(v.cleanVoicing ? 2 : 1)) : T(0);
-            s[n] = io.process_output(z, c) * outputGain * fadeGain;
-        }
+        T& feedback = loop.feedback[c];
+        if (v.orangeChannel) feedback = loop.presenceNetwork.process_presenceloss(feedback, c);
+        T pos, neg;
+        loop.ltpPositive.process_ltp(t, feedback, pos, neg, L1, c);
+        for (Filter& f : positiveFilters) pos = first(f, pos, c);
+        for (Filter& f : negativeFilters) neg = first(f, neg, c);
+        const T y = loop.output.process_pentode_os(T(0.125f) * pos, T(0.125f) * neg, L0, c);
+        loop.drainAndRecharge(T(0.2f) * y, c);
+        const T z = qwxFlush(loop.transformer.process(y, c, L0, feedback));
+        feedback = v.feedbackOn ? qwxFlush(feedback * loop.feedbackGain * T(v.cleanVoicing ? 2 : 1)) : T(0);
+        s[n] = io.process_output(z, c) * outputGain * fadeGain;
     }
+}
+
+namespace {
+// Built for AVX2 too, with the stages' steps inlined so that they take its encoding.
+template <typename M, typename T>
+VLX_CLONES __attribute__((flatten)) void amp07Run(M& m, T* s, int count, int c) {
+    m.channelRun(s, count, c);
+}
+}  // namespace
+
+template <typename T, int k>
+void amp_07<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    if (channelCount > 2) channelCount = 2;
+    for (int c = 0; c < channelCount; ++c) amp07Run(*this, channels[c].data(), count, c);
 }
 
 // ---- Components for the tweak dialog.

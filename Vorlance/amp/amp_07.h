@@ -107,6 +107,8 @@ public:
     int OnParamFromCore(int id, float& f, int& i, bool& b) override;
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+    // One channel's samples in place.
+    void channelRun(T* s, int count, int c);
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "Vintage 4x12.ewav"; }
