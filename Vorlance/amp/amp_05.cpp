@@ -5,6 +5,7 @@
 
 #include "Vorlance/amp/AmpPanels.h"
 #include "qwxStorage/qwxLevel.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 amp_05<T, k>::amp_05(qwxcGenericNative<T, k>* owner) : VlxModule<amp_05<T, k>, PRESET_AMP_05, T, k>(owner) {
@@ -142,7 +143,7 @@ void amp_05<T, k>::recalculateFeedbackCoeff() {
 // ---- Signal chain.
 
 template <typename T, int k>
-void amp_05<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+void amp_05<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
     for (int c = 0; c < channelCount; ++c) {
         T* buffer = channels[c].data();
@@ -177,6 +178,19 @@ void amp_05<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
             buffer[n] = io.process_output(t, c) * outputGain;
         }
     }
+}
+
+namespace {
+// Built for AVX2 too, with the stages' steps inlined so that they take its encoding.
+template <typename M, typename T>
+VLX_CLONES __attribute__((flatten)) void run(M& m, qwxSafeStorage<T>* channels, int count, int channelCount) {
+    m.processChannels(channels, count, channelCount);
+}
+}  // namespace
+
+template <typename T, int k>
+void amp_05<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    run(*this, channels, count, channelCount);
 }
 
 // ---- Components for the tweak dialog.

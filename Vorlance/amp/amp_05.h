@@ -64,6 +64,8 @@ public:
     void recalculateFeedbackCoeff();
     void settleInSilence();
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+    // processSamples' work, in a function built for AVX2 too.
+    void processChannels(qwxSafeStorage<T>* channels, int count, int channelCount);
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "Default 4x12.ewav"; }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "qwxStorage/qwxLevel.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 amp_06<T, k>::amp_06(qwxcGenericNative<T, k>* owner) : VlxModule<amp_06<T, k>, PRESET_AMP_06, T, k>(owner) {
@@ -135,7 +136,7 @@ void amp_06<T, k>::OnPrepare() {
 // ---- Signal chain.
 
 template <typename T, int k>
-void amp_06<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+void amp_06<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
     // A second channel starts with the tremolo in phase with the first.
     tremoloCell.followChannels(channelCount);
     if (channelCount > 2) channelCount = 2;
@@ -181,6 +182,19 @@ void amp_06<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
             buffer[n] = io.process_output(y, c) * outputGain;
         }
     }
+}
+
+namespace {
+// Built for AVX2 too, with the stages' steps inlined so that they take its encoding.
+template <typename M, typename T>
+VLX_CLONES __attribute__((flatten)) void run(M& m, qwxSafeStorage<T>* channels, int count, int channelCount) {
+    m.processChannels(channels, count, channelCount);
+}
+}  // namespace
+
+template <typename T, int k>
+void amp_06<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    run(*this, channels, count, channelCount);
 }
 
 // ---- Components for the tweak dialog.

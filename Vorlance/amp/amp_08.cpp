@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Vorlance/amp/Amp710Panels.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 amp_08<T, k>::amp_08(qwxcGenericNative<T, k>* owner) : VlxModule<amp_08<T, k>, PRESET_AMP_08, T, k>(owner) {
@@ -132,7 +133,7 @@ void amp_08<T, k>::OnPrepare() {
 // ---- Signal chain.
 
 template <typename T, int k>
-void amp_08<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+void amp_08<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
     const bool guitar = guitarChannel, bright = brightOn;
     for (int c = 0; c < channelCount; ++c) {
@@ -155,6 +156,19 @@ void amp_08<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
             s[n] = qwxFlush(io.process_output(z, c)) * outputGain;
         }
     }
+}
+
+namespace {
+// Built for AVX2 too, with the stages' steps inlined so that they take its encoding.
+template <typename M, typename T>
+VLX_CLONES __attribute__((flatten)) void run(M& m, qwxSafeStorage<T>* channels, int count, int channelCount) {
+    m.processChannels(channels, count, channelCount);
+}
+}  // namespace
+
+template <typename T, int k>
+void amp_08<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    run(*this, channels, count, channelCount);
 }
 
 // ---- Components for the tweak dialog.

@@ -80,6 +80,8 @@ public:
     char* fieldAddress(const VLX_PARAM& p);
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+    // processSamples' work, in a function built for AVX2 too.
+    void processChannels(qwxSafeStorage<T>* channels, int count, int channelCount);
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "Vintage 4x12.ewav"; }

@@ -4,6 +4,7 @@
 
 #include "Vorlance/amp/Amp710Panels.h"
 #include "Vorlance/pre/pre_06.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 amp_10<T, k>::amp_10(qwxcGenericNative<T, k>* owner) : VlxModule<amp_10<T, k>, PRESET_AMP_10, T, k>(owner) {
@@ -103,7 +104,7 @@ void amp_10<T, k>::OnPrepare() {
 // ---- Signal chain.
 
 template <typename T, int k>
-void amp_10<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+void amp_10<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
@@ -120,6 +121,19 @@ void amp_10<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
             s[n] = io.process_output(loop.template runOnTaps<true, true>(m, c, T(0.25f), L0, L1), c) * outputGain;
         }
     }
+}
+
+namespace {
+// Built for AVX2 too, with the stages' steps inlined so that they take its encoding.
+template <typename M, typename T>
+VLX_CLONES __attribute__((flatten)) void run(M& m, qwxSafeStorage<T>* channels, int count, int channelCount) {
+    m.processChannels(channels, count, channelCount);
+}
+}  // namespace
+
+template <typename T, int k>
+void amp_10<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    run(*this, channels, count, channelCount);
 }
 
 // ---- Components for the tweak dialog.

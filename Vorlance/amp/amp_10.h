@@ -74,6 +74,8 @@ public:
     void applyParam(int id, float value);
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+    // processSamples' work, in a function built for AVX2 too.
+    void processChannels(qwxSafeStorage<T>* channels, int count, int channelCount);
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "British Collection/Flex 4x12/sm57 (off axis).ewav"; }
