@@ -126,9 +126,14 @@ void speaker_01<T, k>::OnPrepare() {
 namespace {
 
 // The speaker model over a block, built for AVX2 as well (no fused multiply-adds,
-// so the same bits) and picked at load time.
-VLX_CLONES void modelBlock(speaker_model<float, 0>& m, float* s, int n, int c) { m.processBlock(s, n, c); }
-VLX_CLONES void modelBlock(speaker_model<double, 1>& m, double* s, int n, int c) { m.processBlock(s, n, c); }
+// so the same bits) and picked at load time. Flattened: GCC otherwise leaves the
+// sections' steps in this big body as calls, to copies built for plain x86-64.
+VLX_CLONES __attribute__((flatten)) void modelBlock(speaker_model<float, 0>& m, float* s, int n, int c) {
+    m.processBlock(s, n, c);
+}
+VLX_CLONES __attribute__((flatten)) void modelBlock(speaker_model<double, 1>& m, double* s, int n, int c) {
+    m.processBlock(s, n, c);
+}
 
 }  // namespace
 

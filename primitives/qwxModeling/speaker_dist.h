@@ -102,8 +102,9 @@ public:
         }
 
         // Integrate, high-pass, integrate, high-pass; r and 1/r keep the curves
-        // rate-independent.
-        inline T integrate(T y) {
+        // rate-independent. Inlined by force: in the cabinet's big block loops GCC
+        // otherwise calls a plain x86-64 copy, with the state through memory.
+        __attribute__((always_inline)) inline T integrate(T y) {
             accumulatorA = (accumulatorA + y) * leakA;
             const T h = highPassA(accumulatorA);
             accumulatorB = (accumulatorB + h * rateDownB) * leakB;

@@ -3,6 +3,7 @@
 // break-up stage, the cabinet box and the microphone stage.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -100,7 +101,13 @@ public:
         auto same = [](T x) { return x; };
         auto rounded = [](T x) { return T(float(x)); };
         dist.processBlock(s, count, c, same, rounded);
-        for (int i = 0; i < count; ++i) s[i] = T(mic.process(float(box.process(s[i], c)), c));
+        switch (mic.micOff ? 0 : mic.stageCount) {
+            case 0: boxAndMicBlock<0>(s, count, c); break;
+            case 1: boxAndMicBlock<1>(s, count, c); break;
+            case 2: boxAndMicBlock<2>(s, count, c); break;
+            case 3: boxAndMicBlock<3>(s, count, c); break;
+            default: boxAndMicBlock<4>(s, count, c); break;
+        }
     }
 
     miking<T, k> mic;
@@ -114,6 +121,86 @@ public:
 
 private:
     void setBands(float sampleRate, const SPEAKER_MODEL_FILE& file);
+
+    enum { kRun = 64 };
+    typedef qwxcDelayline<T, k> Line;
+
+    // A run of n samples through a line whose delay is at least n: its reads
+    // cannot see its writes, so all the reads go first. Without a line the input
+    // passes.
+    static inline void delayRun(Line& line, const T* x, T* y, int n) {
+        if (line.length < 1) {
+            std::memcpy(y, x, sizeof(T) * size_t(n));
+            return;
+        }
+        line.readBlock(y, n);
+        line.writeBlock(x, n);
+    }
+
+    // box.process() then mic.process() on each sample, as processBlock() rounds
+    // between them, with the microphone's stages counted by Stages (0 also when it
+    // is off). The delay lines go a run at a time, no run longer than the
+    // shortest delay, so that the per-sample loops hold only the sections, in
+    // locals.
+    template <int Stages>
+    __attribute__((always_inline)) inline void boxAndMicBlock(T* s, int count, int c) {
+        Line* reflections = box.reflections[c];
+        const int paths = mic.micOff ? 0 : mic.speakerCount;
+        int run = kRun;
+        for (int p = 0; p < 5; ++p)
+            if (reflections[p].length >= 1) run = std::min(run, reflections[p].lag());
+        for (int j = 0; j < paths; ++j)
+            if (mic.paths[j][c].length >= 1) run = std::min(run, mic.paths[j][c].lag());
+        auto highPass = box.highPass.firstSection(c);
+        auto lowPass = box.lowPass.firstSection(c);
+        auto width = box.widthResonance.section(c);
+        auto height = box.heightResonance.section(c);
+        auto depth = box.depthResonance.section(c);
+        // The stages one by one, so that they stay in registers.
+        typename qwxcGenfilter<T, k>::Section s0 = mic.stages[0][c].section(c), s1 = mic.stages[1][c].section(c),
+                                              s2 = mic.stages[2][c].section(c), s3 = mic.stages[3][c].section(c);
+        auto cone = mic.coneShelf.firstSection(c);
+        T gain[8];
+        for (int j = 0; j < paths; ++j) gain[j] = T(mic.pathGain[j][c]);
+        T delayed[8][kRun];
+        float sum[kRun];
+        for (int at = 0; at < count; at += run) {
+            const int n = std::min(run, count - at);
+            T* x = s + at;
+            for (int p = 0; p < 5; ++p) delayRun(reflections[p], x, delayed[p], n);
+            for (int i = 0; i < n; ++i) {
+                const T r = (((delayed[0][i] + delayed[1][i]) + delayed[2][i]) + delayed[3][i]) + delayed[4][i];
+                const T h = highPass(r);
+                const T l = lowPass(x[i]);
+                T y = l + (h * T(0.2)) * T(0.25);
+                y = depth(height(width(y)));
+                x[i] = T(float(y));
+            }
+            if (mic.micOff) continue;
+            for (int j = 0; j < paths; ++j) delayRun(mic.paths[j][c], x, delayed[j], n);
+            for (int i = 0; i < n; ++i) sum[i] = 0.0f;
+            for (int j = 0; j < paths; ++j)
+                for (int i = 0; i < n; ++i) sum[i] = float(T(sum[i]) + delayed[j][i] * gain[j]);
+            for (int i = 0; i < n; ++i) {
+                float v = sum[i];
+                if constexpr (Stages > 0) v = float(s0(T(v)));
+                if constexpr (Stages > 1) v = float(s1(T(v)));
+                if constexpr (Stages > 2) v = float(s2(T(v)));
+                if constexpr (Stages > 3) v = float(s3(T(v)));
+                x[i] = T(float(cone(T(v))));
+            }
+        }
+        box.highPass.put(highPass, c);
+        box.lowPass.put(lowPass, c);
+        box.widthResonance.put(width, c);
+        box.heightResonance.put(height, c);
+        box.depthResonance.put(depth, c);
+        if constexpr (Stages > 0) mic.stages[0][c].put(s0, c);
+        if constexpr (Stages > 1) mic.stages[1][c].put(s1, c);
+        if constexpr (Stages > 2) mic.stages[2][c].put(s2, c);
+        if constexpr (Stages > 3) mic.stages[3][c].put(s3, c);
+        mic.coneShelf.put(cone, c);
+    }
 
     // One section in locals over the block, each output rounded as process() does.
     template <class Section>

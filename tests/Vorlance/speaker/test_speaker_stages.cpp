@@ -397,22 +397,28 @@ TEST(SpeakerModel, FloatAndDoubleAgree) {
 
 // Blocks of any split give process() sample by sample bit for bit, both channels
 // apart, at the defaults and loud with both stresses hard (past the tables' ends),
-// with a silence and a tiny tail between; with the microphone off as well.
+// with a silence and a tiny tail between; with one, two and four speakers, with
+// microphones of one, two and three stages, and with the microphone off.
 template <typename T, int k>
 void blocksAsSamples() {
     const wxString old = g_resourceDirectory;
     g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data");
     const int splits[] = {256, 1, 13, 64, 255, 2, 7, 100, 31};
     const int n = 12000;
-    for (int row = 0; row < 3; ++row) {
-        SCOPED_TRACE(row);
+    struct Row {
+        int speakers, micModel, micOn;
+        bool loud;
+    };
+    const Row rows[] = {{2, 7, 1, false}, {4, 7, 1, true}, {2, 7, 0, false}, {1, 13, 1, false}, {1, 3, 1, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.speakers << " speakers, microphone " << row.micModel);
         speaker_model<T, k> one, blocks;
-        CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, row == 1 ? 4 : 2);
-        MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, 7, row == 2 ? 0 : 1);
+        CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, row.speakers);
+        MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, row.micModel, row.micOn);
         SPEAKER_DIST_SET dist;
-        dist.stressA = row == 1 ? 9.0f : 1.2f;
-        dist.stressB = row == 1 ? 10.0f : 2.4f;
-        const double level = row == 1 ? 40.0 : 0.5;
+        dist.stressA = row.loud ? 9.0f : 1.2f;
+        dist.stressB = row.loud ? 10.0f : 2.4f;
+        const double level = row.loud ? 40.0 : 0.5;
         for (speaker_model<T, k>* m : {&one, &blocks}) {
             ASSERT_TRUE(m->loadSpeakerModelFromDisk(48000.0f, 4));
             m->box.setup(48000.0f, &cab);
