@@ -71,6 +71,8 @@ struct Stage8 {
 // Four samples' eight lanes summed sample by sample in pair order from zero, each
 // half with its own count, as ToneLanes::sumLanes does on four: past a half's count
 // that half adds +0, which leaves a sum that started from +0 unchanged (it is never -0).
+// Pairs from the columns on (no half's count reaches them) are left out.
+template <int columns = 4>
 __attribute__((always_inline)) inline void sum8(const F8* v, const I8* within, F8& out) {
     const F8 lo01 = __builtin_shufflevector(v[0], v[1], 0, 8, 1, 9, 4, 12, 5, 13);
     const F8 lo23 = __builtin_shufflevector(v[2], v[3], 0, 8, 1, 9, 4, 12, 5, 13);
@@ -82,7 +84,7 @@ __attribute__((always_inline)) inline void sum8(const F8* v, const I8* within, F
     c[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
     c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
     F8 s = F8();
-    for (int j = 0; j < 4; ++j) s = s + (F8)((I8)c[j] & within[j]);
+    for (int j = 0; j < columns; ++j) s = s + (F8)((I8)c[j] & within[j]);
     out = s;
 }
 
@@ -409,7 +411,8 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
             prev = (F8)((moved & (I8)prev) | (~moved & (I8)prevStart));
         }
         F8 sum;
-        sum8(v, within, sum);
+        // With a pair B, neither half's count reaches its lane 3, the ahead lane.
+        sum8<B >= 0 ? 3 : 4>(v, within, sum);
         FloatTone::V dry1 = FloatTone::V();
         if (first) std::memcpy(&dry1, s + i1, sizeof dry1);
         const F8 dry = __builtin_shufflevector(dry1, s1, 0, 1, 2, 3, 4, 5, 6, 7);
