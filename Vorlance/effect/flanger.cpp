@@ -71,6 +71,8 @@ struct Stage8 {
 // Four samples' eight lanes summed sample by sample in pair order from zero, each
 // half with its own count, as ToneLanes::sumLanes does on four: past a half's count
 // that half adds +0, which leaves a sum that started from +0 unchanged (it is never -0).
+// Pairs from the columns on (no half's count reaches them) are left out.
+template <int columns = 4>
 __attribute__((always_inline)) inline void sum8(const F8* v, const I8* within, F8& out) {
     const F8 lo01 = __builtin_shufflevector(v[0], v[1], 0, 8, 1, 9, 4, 12, 5, 13);
     const F8 lo23 = __builtin_shufflevector(v[2], v[3], 0, 8, 1, 9, 4, 12, 5, 13);
@@ -82,7 +84,7 @@ __attribute__((always_inline)) inline void sum8(const F8* v, const I8* within, F
     c[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
     c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
     F8 s = F8();
-    for (int j = 0; j < 4; ++j) s = s + (F8)((I8)c[j] & within[j]);
+    for (int j = 0; j < columns; ++j) s = s + (F8)((I8)c[j] & within[j]);
     out = s;
 }
 
@@ -294,8 +296,9 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     const I8 magnitudeMask = I8() + int32_t(0x7fffffff);
     const F8 limit = F8() + qwxFlushLimit<float>::value;
     F8 prev = F8();
-    float ph[2] = {a.phase[0], a.phase[1]};
-    const float inc[2] = {a.increment[0], a.increment[1]};
+    // Both lines' phases and increments side by side (lanes 2 and 3 stay +0).
+    FloatTone::V ph = {a.phase[0], a.phase[1], 0.0f, 0.0f};
+    const FloatTone::V inc = {a.increment[0], a.increment[1], 0.0f, 0.0f};
     // One filter step on every lane, as ToneLanes::Stage with every lane active.
     auto step = [&](const F8& in, F8& out) __attribute__((always_inline)) {
         F8 y = b0 * in + b1 * x1 + pole * y1s;
@@ -305,13 +308,13 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         y1s = y;
         out = y;
     };
-    // Now in every lane but the ahead ones (next) and lane B (the ahead output).
-    auto inputs = [&](const F8& now, const F8& next, F8& in) __attribute__((always_inline)) {
+    // From w = {now1, now2, next1, next2}: now in every lane but the ahead ones (next)
+    // and lane B (the ahead output).
+    auto inputs = [&](const FloatTone::V& w, F8& in) __attribute__((always_inline)) {
         if constexpr (B < 0) {
-            (void)next;
-            in = now;
+            in = __builtin_shufflevector(w, w, 0, 0, 0, 0, 1, 1, 1, 1);
         } else {
-            const F8 t = __builtin_shufflevector(now, next, 0, 1, 2, 11, 4, 5, 6, 15);
+            const F8 t = __builtin_shufflevector(w, w, 0, 0, 0, 2, 1, 1, 1, 3);
             const F8 p = __builtin_shufflevector(prev, prev, 3, 3, 3, 3, 7, 7, 7, 7);
             in = __builtin_shufflevector(t, p, B == 0 ? 8 : 0, B == 1 ? 9 : 1, B == 2 ? 10 : 2, 3, B == 0 ? 12 : 4,
                                          B == 1 ? 13 : 5, B == 2 ? 14 : 6, 7);
@@ -345,43 +348,56 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         const F8 x1Start = x1, y1Start = y1s, prevStart = prev;
         F8 x1Last = x1, y1Last = y1s;
         const FloatTone::V s1 = s1Carried;
-        if (first && a.next[0])
-            for (int q = 0; q < 4; ++q) {
-                for (int h = 0; h < 2; ++h) {
-                    float p = ph[h] + inc[h];
-                    if (p >= float(FloatStage::TABLE_SIZE)) p -= float(FloatStage::TABLE_SIZE);
-                    ph[h] = p;
-                    a.next[h][i1 + q] = p;
-                }
+        // The increment is not negative, so a group's phases only grow: with its last
+        // below the table's end none wrapped and the four adds were the whole step.
+        if (first && a.next[0]) {
+            const FloatTone::V p1 = ph + inc, p2 = p1 + inc, p3 = p2 + inc, p4 = p3 + inc;
+            if (__builtin_expect(p4[0] < float(FloatStage::TABLE_SIZE) && p4[1] < float(FloatStage::TABLE_SIZE), 1)) {
+                // Into each line's four in registers: a whole store of part stores waits.
+                const FloatTone::V p12 = __builtin_shufflevector(p1, p2, 0, 4, 1, 5);
+                const FloatTone::V p34 = __builtin_shufflevector(p3, p4, 0, 4, 1, 5);
+                const FloatTone::V line1 = __builtin_shufflevector(p12, p34, 0, 1, 4, 5);
+                const FloatTone::V line2 = __builtin_shufflevector(p12, p34, 2, 3, 6, 7);
+                std::memcpy(a.next[0] + i1, &line1, sizeof line1);
+                std::memcpy(a.next[1] + i1, &line2, sizeof line2);
+                ph = p4;
+            } else {
+                for (int q = 0; q < 4; ++q)
+                    for (int h = 0; h < 2; ++h) {
+                        float u = ph[h] + inc[h];
+                        if (u >= float(FloatStage::TABLE_SIZE)) u -= float(FloatStage::TABLE_SIZE);
+                        ph[h] = u;
+                        a.next[h][i1 + q] = u;
+                    }
             }
+        }
         F8 v[4];
-        float in1 = 10.0f * v1, in2 = 10.0f * v2;
+        // Ten times the lines' reads, both lines in one multiply: this sample's in
+        // lanes 0 and 1, the next one's in 2 and 3 (0 where none is read).
+        FloatTone::V w = FloatTone::V{0.0f, 0.0f, v1, v2} * 10.0f;
         for (int q = 0; q < 4; ++q) {
             float next1 = 0.0f;
             if (first && !(endLow && q == 3)) {
                 v1 = l1.readWrite(plan1, i1 + q + 1, s[i1 + q + 1], fb1);
-                next1 = 10.0f * v1;
+                next1 = v1;
             }
             float next2 = 0.0f;
             if (second) {
                 l2.b[plan2.wps[i2 + q]] = s1[q] - fb2 * v2;
                 if (!(endHigh && q == 3)) {
                     v2 = read2(i2 + q + 1);
-                    next2 = 10.0f * v2;
+                    next2 = v2;
                 }
             }
-            const F8 now = {in1, in1, in1, in1, in2, in2, in2, in2};
-            const F8 next = {next1, next1, next1, next1, next2, next2, next2, next2};
+            w = __builtin_shufflevector(w, FloatTone::V{next1, next2, 0.0f, 0.0f} * 10.0f, 2, 3, 4, 5);
             if ((endLow || endHigh) && q == 3) {
                 x1Last = x1;
                 y1Last = y1s;
             }
             F8 in;
-            inputs(now, next, in);
+            inputs(w, in);
             step(in, v[q]);
             prev = v[q];
-            in1 = next1;
-            in2 = next2;
         }
         if (endLow || endHigh) {
             const I8 stays = ahead & (endLow ? lower : ~lower);
@@ -395,7 +411,8 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
             prev = (F8)((moved & (I8)prev) | (~moved & (I8)prevStart));
         }
         F8 sum;
-        sum8(v, within, sum);
+        // With a pair B, neither half's count reaches its lane 3, the ahead lane.
+        sum8<B >= 0 ? 3 : 4>(v, within, sum);
         FloatTone::V dry1 = FloatTone::V();
         if (first) std::memcpy(&dry1, s + i1, sizeof dry1);
         const F8 dry = __builtin_shufflevector(dry1, s1, 0, 1, 2, 3, 4, 5, 6, 7);

@@ -19,16 +19,19 @@ __attribute__((always_inline)) inline void floor8(const F8& v, F8& out) {
     for (int q = 0; q < 8; ++q) out[q] = std::floor(v[q]);
 }
 
-template <typename E>
-__attribute__((always_inline)) inline void planReads(const float* ps, int32_t wp, int m, const E* table,
-                                                     float fixedDelay, int32_t length, int32_t* wps, int32_t* js,
-                                                     int32_t* j1s, float* gs) {
+// Unchecked, a read more than a line away is left as it is and the return says
+// whether there was one; checked, each is wrapped in full.
+template <bool checked, typename E>
+__attribute__((always_inline)) inline bool planPass(const float* ps, int32_t wp, int m, const E* table,
+                                                    float fixedDelay, int32_t length, int32_t* wps, int32_t* js,
+                                                    int32_t* j1s, float* gs) {
     enum { SIZE = qwxcChorus<float, 0>::TABLE_SIZE };
     const F8 one = F8() + 1.0f, fixed = F8() + fixedDelay;
     const I8 len = I8() + length;
     // The write positions eight at a time: from a line of eight or more one
     // subtract wraps them.
     const bool shortLine = length < 8;
+    I8 anyBad = I8();
     I8 next = I8{0, 1, 2, 3, 4, 5, 6, 7} + wp;
     next = next - ((next >= len) & len);
     for (int i = 0; i < m; i += 8) {
@@ -77,18 +80,35 @@ __attribute__((always_inline)) inline void planReads(const float* ps, int32_t wp
         const I8 low = j < 0, high = j >= len;
         j = j + (low & len) - (high & len);
         // A read more than a line away (rare): each lane of that group wrapped in full.
-        uint64_t outside[4];
         const I8 bad = (j < 0) | (j >= len);
-        std::memcpy(outside, &bad, sizeof outside);
-        if (outside[0] | outside[1] | outside[2] | outside[3])
-            for (int q = 0; q < 8; ++q)
-                if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
+        if (!checked) {
+            anyBad = anyBad | bad;
+        } else {
+            uint64_t outside[4];
+            std::memcpy(outside, &bad, sizeof outside);
+            if (outside[0] | outside[1] | outside[2] | outside[3])
+                for (int q = 0; q < 8; ++q)
+                    if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
+        }
         I8 j1 = j + 1;
         j1 = j1 & ~(j1 >= len);
         std::memcpy(js + i, &j, sizeof j);
         std::memcpy(j1s + i, &j1, sizeof j1);
         std::memcpy(gs + i, &g, sizeof g);
     }
+    uint64_t any[4];
+    std::memcpy(any, &anyBad, sizeof any);
+    return (any[0] | any[1] | any[2] | any[3]) != 0;
+}
+
+// One pass tests the groups' reads together; only a piece with one more than a line
+// away goes again, each group tested.
+template <typename E>
+__attribute__((always_inline)) inline void planReads(const float* ps, int32_t wp, int m, const E* table,
+                                                     float fixedDelay, int32_t length, int32_t* wps, int32_t* js,
+                                                     int32_t* j1s, float* gs) {
+    if (__builtin_expect(planPass<false>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs), 0))
+        planPass<true>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs);
 }
 
 }  // namespace

@@ -259,9 +259,10 @@ public:
         typedef typename L::Bits Bits;
         enum { MAX_PAIRS = 4, G = MAX_PAIRS / L::N };
         // Stage 0 is each pair's second filter (it runs first), stage 1 its first.
+        // Set in full by the constructor below, so not cleared first.
         struct Stage {
-            V b0 = V(), b1 = V(), pole = V(), x1 = V(), y1 = V();
-            M on = M();
+            V b0, b1, pole, x1, y1;
+            M on;
             inline V operator()(V x) {
                 const V y = flush(b0 * x + b1 * x1 + pole * y1);
                 x1 = x;
@@ -282,12 +283,13 @@ public:
         static bool usable(const qwxcTonestack<T, k>& t) {
             return t.parallel && t.sectionCount >= 0 && t.sectionCount <= MAX_PAIRS;
         }
-        // Each vector is gathered in memory and loaded once.
+        // Each vector built lane by lane in registers: lane stores to memory, then a
+        // whole load, would wait for the stores to drain.
         explicit ToneLanes(const qwxcTonestack<T, k>& t) : count(t.sectionCount) {
             for (int j = 0; j < 2; ++j)
                 for (int g = 0; g < G; ++g) {
-                    T b0[L::N] = {}, b1[L::N] = {}, pole[L::N] = {}, x1[L::N] = {}, y1[L::N] = {};
-                    Bits active[L::N] = {};
+                    V b0 = V(), b1 = V(), pole = V(), x1 = V(), y1 = V();
+                    M active = M();
                     for (int lane = 0; lane < L::N; ++lane) {
                         const int n = g * L::N + lane;
                         if (n >= count) break;
@@ -301,12 +303,12 @@ public:
                         active[lane] = on[j][n] ? Bits(-1) : Bits(0);
                     }
                     Stage& st = stage[j][g];
-                    st.b0 = L::loadFrom(b0);
-                    st.b1 = L::loadFrom(b1);
-                    st.pole = L::loadFrom(pole);
-                    st.x1 = L::loadFrom(x1);
-                    st.y1 = L::loadFrom(y1);
-                    std::memcpy(&st.on, active, sizeof active);
+                    st.b0 = b0;
+                    st.b1 = b1;
+                    st.pole = pole;
+                    st.x1 = x1;
+                    st.y1 = y1;
+                    st.on = active;
                 }
         }
         void put(qwxcTonestack<T, k>& t) const {

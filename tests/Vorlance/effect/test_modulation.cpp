@@ -220,7 +220,8 @@ TEST(Flanger, BothMixesZeroLeaveTheLowPass) {
 // their pairs allow) against the stages one at a time, bit for bit, over tone-stack
 // models of every pair layout, in blocks of 100 (a part group at each end), of one
 // whole piece and of several, whose phases the piece before works out; halfway the
-// speed moves, so those worked out before are not the ones.
+// speed moves, so those worked out before are not the ones, to one at which both
+// lines' phases wrap within a few pieces.
 TEST(Flanger, OnePassMatchesTheStagesInTurn) {
     const int models[][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 2}, {8, 8}, {9, 9}, {16, 16}, {2, 9}, {0, 16}};
     for (const int block : {100, 256, 700})
@@ -249,8 +250,8 @@ TEST(Flanger, OnePassMatchesTheStagesInTurn) {
                     m.stage2[0].processBlock(s, n);
                     for (int i = 0; i < n; ++i) s[i] = m.lowPass.inline_process_2nd_denorm(s[i], 0) * m.outputGain;
                 }
-                a.m().paramToCore(VLX_PARAM_MOD_SPEED, 7.0f);
-                m.paramToCore(VLX_PARAM_MOD_SPEED, 7.0f);
+                a.m().paramToCore(VLX_PARAM_MOD_SPEED, 400.0f);
+                m.paramToCore(VLX_PARAM_MOD_SPEED, 400.0f);
             }
             size_t differ = 0;
             for (size_t i = 0; i < x.size(); ++i) differ += float(out[i]) != x[i] ? 1 : 0;
