@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Vorlance/amp/LumenEmberonPanels.h"
+#include "Vorlance/amp/ZovKarvexShared.h"
 #include "filters/qwxFlush.h"
 
 template <typename T, int k>
@@ -11,8 +12,8 @@ pre_ostrelLumen<T, k>::pre_ostrelLumen(qwxcGenericNative<T, k>* owner) : Family(
 }
 
 // The preamplifier never feeds back into V3A: its feedback sample stays 0, so
-// V3A takes the tone stack's output as it is. No stage hangs on a supply, so each
-// part runs over a chunk before the next.
+// V3A takes the tone stack's output as it is. No stage hangs on a supply, so the
+// parts run over a chunk as a pipeline, each a sample behind the one before it.
 template <typename T, int k>
 void pre_ostrelLumen<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (count <= 0 || channelCount <= 0) return;
@@ -25,11 +26,12 @@ void pre_ostrelLumen<T, k>::processSamples(qwxSafeStorage<T>* channels, int coun
             const int n = count - at < kChunk ? count - at : kChunk;
             T* const s = samples + at;
             this->io.process_input_block(s, n, c);
-            for (int i = 0; i < n; ++i) y[i] = this->stageV1A.process_triode(qwxFlush(T(s[i] * T(0.91f))), T(1), c);
-            for (int i = 0; i < n; ++i) y[i] = this->template channelsToMix<false>(y[i], c, channelCount, T(1), T(1));
-            for (int i = 0; i < n; ++i) y[i] = this->stageV1BStep(y[i], T(1), c);
-            for (int i = 0; i < n; ++i) y[i] = this->tonestack.inline_process(y[i], c);
-            for (int i = 0; i < n; ++i) y[i] = this->stageV3A.process_triode(y[i], T(1), c);
+            zovkarvex::pipeline(
+                n, [&](int i) { y[i] = this->stageV1A.process_triode(qwxFlush(T(s[i] * T(0.91f))), T(1), c); },
+                [&](int i) { y[i] = this->template channelsToMix<false>(y[i], c, channelCount, T(1), T(1)); },
+                [&](int i) { y[i] = this->stageV1BStep(y[i], T(1), c); },
+                [&](int i) { y[i] = this->tonestack.inline_process(y[i], c); },
+                [&](int i) { y[i] = this->stageV3A.process_triode(y[i], T(1), c); });
             this->io.process_output_block(y, n, c);
             for (int i = 0; i < n; ++i) s[i] = y[i] * this->outputGain;
         }
