@@ -13,6 +13,7 @@
 #include "filters/qwxcGenfilter.h"
 #include "filters/qwxcSignalIO.h"
 #include "filters/qwxcSignalSplit.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 struct PRESET_AMP_OSTRELDROVAN {
     boolxe lowInput;  // true: the low-sensitivity input (half the signal)
@@ -141,7 +142,7 @@ private:
     void run(qwxSafeStorage<T>* channels, int count, int channelCount);
     // The supply-bound stages over n samples of the first triode's grid signal.
     template <bool preamp, bool rythm>
-    __attribute__((flatten)) void chain(const T* grid, T* out, int n, int c);
+    VLX_CLONES __attribute__((flatten)) void chain(const T* grid, T* out, int n, int c);
 };
 
 template <typename T, int k>

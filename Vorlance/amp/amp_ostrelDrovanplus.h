@@ -13,6 +13,7 @@
 #include "filters/qwxcGenfilter.h"
 #include "filters/qwxcSignalIO.h"
 #include "filters/qwxcSignalSplit.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 struct PRESET_AMP_OSTRELDROVANPLUS {
     TUBE_SET inputStageV1A;
@@ -129,7 +130,7 @@ private:
     // The supply-bound stages over n samples of the first triode's grid signal,
     // up to the power loop's output.
     template <bool rythm, bool crunch>
-    __attribute__((flatten)) void chain(const T* grid, T* out, int n, int c);
+    VLX_CLONES __attribute__((flatten)) void chain(const T* grid, T* out, int n, int c);
 };
 
 namespace drovanplus {
