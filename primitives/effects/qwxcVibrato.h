@@ -233,8 +233,66 @@ public:
         plainBlock(x, n, 0, T(1));
     }
 
+    // The line positions of two vibratos' plain entries (processBlocks<2, true>, not
+    // in tube mode) over n samples, vibrato l in column l: the write position, the
+    // two read positions and the later one's weight. Their phases, write positions
+    // and last delays move on as the block's would.
+    static void pairPositions(qwxcVibrato* const* v, int n, int32_t (*wps)[4], int32_t (*js)[4], int32_t (*j1s)[4],
+                              T (*gs)[4]) {
+        if constexpr (!kPhaseLanes) {
+            for (int l = 0; l < 2; ++l) {
+                qwxcVibrato& u = *v[l];
+                int wp = u.writePosition[0];
+                double ph = u.phase[0];
+                T d = u.changeDifferentiator.lastInput[0];
+                for (int i = 0; i < n; ++i) {
+                    sweptPosition<false>(u.oscillator.table, u.length, u.phaseStep * T(1), u.depth, wp, ph, d,
+                                         js[i][l], j1s[i][l], gs[i][l]);
+                    wps[i][l] = wp;
+                    if (++wp >= u.length) wp = 0;
+                }
+                u.writePosition[0] = wp;
+                u.phase[0] = ph;
+                u.changeDifferentiator.lastInput[0] = d;
+            }
+        } else {
+            pairPositionsInLanes<T>(v, n, wps, js, j1s, gs);
+        }
+    }
+
     qwxSafeStorage<T> buffers[2];
     int32_t length = 0;
+
+private:
+    // (A template, so that the double instance never builds the float lanes.)
+    template <typename U>
+    static void pairPositionsInLanes(qwxcVibrato* const* v, int n, int32_t (*wps)[4], int32_t (*js)[4],
+                                     int32_t (*j1s)[4], U (*gs)[4]) {
+        int len[4], wp[4];
+        T step[4], dep[4], last[4];
+        double ph[4];
+        const T* table[4];
+        for (int l = 0; l < 4; ++l) {
+            const qwxcVibrato& u = *v[l % 2];
+            len[l] = u.length;
+            wp[l] = u.writePosition[0];
+            step[l] = u.phaseStep * T(1);
+            dep[l] = u.depth;
+            ph[l] = u.phase[0];
+            table[l] = u.oscillator.table;
+        }
+        PhaseLanes<true> lanes;
+        lanes.load(len, step, step, dep, ph, wp);
+        lanes.positions(table, n, wps, js, j1s, gs, [](int) {});
+        lanes.put(ph, wp, last);
+        for (int l = 0; l < 2; ++l) {
+            v[l]->writePosition[0] = wp[l];
+            v[l]->phase[0] = ph[l];
+            v[l]->changeDifferentiator.lastInput[0] = last[l];
+        }
+    }
+
+public:
     int32_t writePosition[2] = {0, 0};
     // Kept in double in both engines: a float sum of steps near the table's end drifts.
     double phase[2] = {0, 0};
