@@ -283,7 +283,7 @@ private:
         }
         PhaseLanes<true> lanes;
         lanes.load(len, step, step, dep, ph, wp);
-        lanes.positions(table, n, wps, js, j1s, gs, [](int) {});
+        lanes.template positions<true>(table, n, wps, js, j1s, gs, [](int) {});
         lanes.put(ph, wp, last);
         for (int l = 0; l < 2; ++l) {
             v[l]->writePosition[0] = wp[l];
@@ -456,12 +456,23 @@ private:
             p.lo = p.lo - (D2)((M2)(p.lo >= size) & (M2)size);
             p.hi = p.hi - (D2)((M2)(p.hi >= size) & (M2)size);
         }
-        template <bool InRange>
+        // Wrap 0: qwxWrapPhase; 1: wrapInRange; 2: none, every sum known to stay
+        // below the table's end (where wrapInRange subtracts zero).
+        template <int Wrap>
         static inline void wrapAs(D& p) {
-            if constexpr (InRange)
+            if constexpr (Wrap == 1)
                 wrapInRange(p);
-            else
+            else if constexpr (Wrap == 0)
                 wrap(p);
+        }
+        // Whether n more sums from in-range phases and steps stay below the table's
+        // end: rounding adds far less than the margin of one.
+        bool staysBelow(int n) const {
+            for (int q = 0; q < 4; ++q) {
+                const double most = step[q] > plain[q] ? step[q] : plain[q];
+                if (!(ph[q] + double(n) * most + 1.0 < double(TABLE_SIZE))) return false;
+            }
+            return true;
         }
         static bool inRange(const D& p) {
             const D2 size = {double(TABLE_SIZE), double(TABLE_SIZE)}, zero = D2();
@@ -509,16 +520,20 @@ private:
             std::memcpy(to, t + from, sizeof(E) * size_t(count));
         }
 
-        template <typename Each>
+        // With Unwrapped, a block whose sums all stay below the table's end skips the
+        // wraps, so each phase waits only on its adds.
+        template <bool Unwrapped = false, typename Each>
         __attribute__((always_inline)) inline void positions(const T* const* table, int n, int32_t (*wps)[4],
                                                              int32_t (*js)[4], int32_t (*j1s)[4], T (*gs)[4],
                                                              Each&& each) {
-            if (inRange(ph) && inRange(step) && inRange(plain))
-                positionsAs<true>(table, n, wps, js, j1s, gs, each);
+            if (!(inRange(ph) && inRange(step) && inRange(plain)))
+                positionsAs<0>(table, n, wps, js, j1s, gs, each);
+            else if (Unwrapped && staysBelow(n))
+                positionsAs<2>(table, n, wps, js, j1s, gs, each);
             else
-                positionsAs<false>(table, n, wps, js, j1s, gs, each);
+                positionsAs<1>(table, n, wps, js, j1s, gs, each);
         }
-        template <bool InRange, typename Each>
+        template <int Wrap, typename Each>
         __attribute__((always_inline)) inline void positionsAs(const T* const* table, int n, int32_t (*wps)[4],
                                                                int32_t (*js)[4], int32_t (*j1s)[4], T (*gs)[4],
                                                                Each&& each) {
@@ -536,7 +551,7 @@ private:
                     const D p = ph + step;
                     step = plain;
                     ph = p;
-                    wrapAs<InRange>(ph);
+                    wrapAs<Wrap>(ph);
                     reads(table, narrow(p), j, j1, g);
                     rows(i, 0, 4);
                     each(i);
@@ -550,7 +565,7 @@ private:
                 const D a = ph + step;
                 step = plain;
                 D pa = a;
-                wrapAs<InRange>(pa);
+                wrapAs<Wrap>(pa);
                 const D b = pa + plain;
                 D p;
                 p.lo = a.lo;
@@ -562,7 +577,7 @@ private:
                     rows(i + 1, 2, 2);
                     each(i + 1);
                     D pb = b;
-                    wrapAs<InRange>(pb);
+                    wrapAs<Wrap>(pb);
                     ph.lo = ph.hi = pb.hi;
                     lastD = __builtin_shufflevector(d, d, 2, 3, 2, 3);
                     wp = wp + 2;

@@ -422,8 +422,9 @@ TYPED_TEST(BlockForms, SplitCombsMatchTheStep) {
 
 // Two lines' fronts (damping filter, then the vibrato's plain entry) side by side in
 // skewed lanes against each line's step, over blocks of 1 to 256 samples (some
-// shorter than the lanes' lag): different depths, one without modulation, and
-// phases near the sweep's trough, where a read takes the sample just written.
+// shorter than the lanes' lag): different depths, one without modulation, one
+// phase near the sweep's trough, where a read takes the sample just written, the
+// other fast and deep, wrapping its phase.
 TYPED_TEST(BlockForms, ReverbFrontsMatchTheStep) {
     typedef typename TypeParam::Sample T;
     enum { K = TypeParam::k };
@@ -435,7 +436,11 @@ TYPED_TEST(BlockForms, ReverbFrontsMatchTheStep) {
             for (auto* line : {&block[c], &step[c]}) {
                 line->setup(T(48000), T(2), T(c));
                 line->setModulationLin10(depth * T(1 + 2 * c));
-                line->vibrato.phase[0] = 186.0 + 3.5 * c;
+                line->vibrato.phase[0] = c == 0 ? 186.0 : 250.5;
+                if (c == 1) {  // fast and deep, so that it wraps every few blocks
+                    line->vibrato.setSpeed(T(20));
+                    line->vibrato.depth = T(0.9f);
+                }
             }
             a[c] = b[c] = x;
             for (size_t i = 0; i < x.size(); ++i) a[c][i] = b[c][i] = x[i] * T(1 - 2 * c);
