@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "Vorlance/effect/DelayPanels.h"
+#include "effects/qwxcSkewedLanes.h"
 #include "qwxModeling/tweakPages.h"
 #include "qwxStorage/qwxTargetClones.h"
 
@@ -55,86 +56,6 @@ void reverb_2<T, k>::OnPrepare() {
 
 namespace {
 
-// Four filters in series on two channels in the eight lanes of one vector: filter
-// j (lanes 2j and 2j + 1, one a channel) takes sample i - 2j at step i, from what
-// filter j - 1 gave two steps before. A step then waits only on each lane's own
-// recursion, not on the filter before it. Each lane steps as
-// inline_process_2nd_denorm does.
-template <typename T>
-struct SkewedChain {
-    typedef typename qwxcFilterLanes<T>::Bits Bits;
-    typedef T V __attribute__((vector_size(8 * sizeof(T))));
-    typedef Bits M __attribute__((vector_size(8 * sizeof(T))));
-    enum { LAG = 6 };  // steps from a sample into filter 0 to it out of filter 3
-
-    V b0 = V(), b1 = V(), b2 = V(), a1 = V(), a2 = V(), x1 = V(), x2 = V(), y1 = V(), y2 = V();
-    V fx1 = V(), fx2 = V(), fy1 = V(), fy2 = V();  // each lane's history after its last sample
-
-    template <int k>
-    void load(qwxcGenfilter<T, k>* const* f) {
-        for (int l = 0; l < 8; ++l) {
-            const qwxcGenfilter<T, k>& g = *f[l / 2];
-            const int c = l % 2;
-            b0[l] = g.nb0;
-            b1[l] = g.nb1;
-            b2[l] = g.nb2;
-            a1[l] = g.na1;
-            a2[l] = g.na2;
-            x1[l] = g.x1[c];
-            x2[l] = g.x2[c];
-            y1[l] = g.y1[c];
-            y2[l] = g.y2[c];
-        }
-    }
-    template <int k>
-    void put(qwxcGenfilter<T, k>* const* f) const {
-        for (int l = 0; l < 8; ++l) {
-            qwxcGenfilter<T, k>& g = *f[l / 2];
-            const int c = l % 2;
-            g.x1[c] = fx1[l];
-            g.x2[c] = fx2[l];
-            g.y1[c] = fy1[l];
-            g.y2[c] = fy2[l];
-        }
-    }
-
-    // Filter 0 takes the two channels' samples a and b; the others what the filter
-    // before them gave two steps ago. (The output by reference: a vector this wide
-    // by value would change the ABI without AVX.)
-    __attribute__((always_inline)) inline void step(T a, T b, V& out) {
-        const V in = {a, b};
-        const V x = __builtin_shufflevector(in, y2, 0, 1, 8, 9, 10, 11, 12, 13);
-        const V hi = V() + qwxFlushLimit<T>::value, lo = V() - qwxFlushLimit<T>::value;
-        const V v = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        const M tiny = (v < hi) & (v > lo);
-        const V y = (V)(~tiny & (M)v);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        out = y;
-    }
-
-    // step() at step i of a block of n, where some lanes have no sample: a filter
-    // before its first sample keeps its history; after its last one it runs on,
-    // its history kept as it was then.
-    __attribute__((always_inline)) inline void edgeStep(T a, T b, int i, int n, V& out) {
-        const M first = {0, 0, 2, 2, 4, 4, 6, 6};
-        const V ox1 = x1, ox2 = x2, oy1 = y1, oy2 = y2;
-        step(a, b, out);
-        const M early = first > (M() + Bits(i));
-        x1 = (V)((early & (M)ox1) | (~early & (M)x1));
-        x2 = (V)((early & (M)ox2) | (~early & (M)x2));
-        y1 = (V)((early & (M)oy1) | (~early & (M)y1));
-        y2 = (V)((early & (M)oy2) | (~early & (M)y2));
-        const M last = first == (M() + Bits(i - n + 1));
-        fx1 = (V)((last & (M)x1) | (~last & (M)fx1));
-        fx2 = (V)((last & (M)x2) | (~last & (M)fx2));
-        fy1 = (V)((last & (M)y1) | (~last & (M)fy1));
-        fy2 = (V)((last & (M)y2) | (~last & (M)fy2));
-    }
-};
-
 // The two lines' vibratos side by side, in their own function so that their AVX2
 // clone takes them whole.
 VLX_CLONES __attribute__((flatten)) void vibratoPair(qwxcVibrato<float, 0>* const* v, float* const* x, int n) {
@@ -144,10 +65,11 @@ VLX_CLONES __attribute__((flatten)) void vibratoPair(qwxcVibrato<float, 0>* cons
 // Both channels over one piece of n samples, n no longer than any comb's delay.
 // The wet output of such a piece reads only what the combs hold from before it, so
 // it runs first: the combs' outputs, the all-passes, then, in one loop with the
-// line's damping filters on the predelayed input, the character and damping
-// filters. The line's vibratos follow, and their outputs go into the combs. Every
-// sum is made in the same order as sample by sample.
-template <typename T, int k>
+// lines' fronts on the predelayed input, the character and damping filters. With
+// Fronts the lines' damping filters and vibratos step in that loop in skewed lanes;
+// otherwise the damping filters do, and the vibratos follow. Their outputs go into
+// the combs. Every sum is made in the same order as sample by sample.
+template <bool Fronts, typename T, int k>
 __attribute__((always_inline)) inline void stereoPiece(reverb_2<T, k>& r, T* x0, T* x1, int n) {
     enum { PIECE = 256 };
     T v[2][PIECE], sum[2][PIECE], wet[2][PIECE];
@@ -170,51 +92,70 @@ __attribute__((always_inline)) inline void stereoPiece(reverb_2<T, k>& r, T* x0,
         }
     }
     qwxcFilterLanes<T> damping;
-    damping.load(0, r.lines[0].damping, 0);
-    damping.load(1, r.lines[1].damping, 0);
-    SkewedChain<T> chain;
-    qwxcGenfilter<T, k>* const filters[4] = {&r.characterFilters[0], &r.characterFilters[1],
-                                             &r.characterFilters[2], &r.dampingFilter};
-    chain.load(filters);
-    enum { LAG = SkewedChain<T>::LAG };
+    qwxcReverbFronts<T, k> fronts;
+    qwxcSkewedLanes<T> frontLanes;
+    qwxcReverbchannel<T, k>* const lines[2] = {&r.lines[0], &r.lines[1]};
+    T* const pieces[2] = {v[0], v[1]};
+    if (Fronts) {
+        fronts.begin(lines, pieces, n, frontLanes);
+    } else {
+        damping.load(0, r.lines[0].damping, 0);
+        damping.load(1, r.lines[1].damping, 0);
+    }
+    // The character filters and the damping filter, each on both channels.
+    qwxcSkewedLanes<T> chain;
+    qwxcGenfilter<T, k>* const filters[8] = {&r.characterFilters[0], &r.characterFilters[0],
+                                             &r.characterFilters[1], &r.characterFilters[1],
+                                             &r.characterFilters[2], &r.characterFilters[2],
+                                             &r.dampingFilter,       &r.dampingFilter};
+    const int channels[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+    chain.load(filters, channels);
+    enum { LAG = qwxcSkewedLanes<T>::LAG };
+    typedef typename qwxcSkewedLanes<T>::V V8;
     auto front = [&](int i) {
         const typename qwxcFilterLanes<T>::V in = {v[0][i], v[1][i]};
         const typename qwxcFilterLanes<T>::V d = damping(in);
         v[0][i] = d[0];
         v[1][i] = d[1];
     };
-    // The first LAG steps and the last LAG + 1 have lanes without a sample.
-    auto edge = [&](int i) {
-        const bool inside = i < n;
-        typename SkewedChain<T>::V y;
-        chain.edgeStep(inside ? sum[0][i] : T(0), inside ? sum[1][i] : T(0), i, n, y);
-        if (inside) front(i);
+    qwxcSkewedLanes<T>::steps(n, [&](int i, auto edge) {
+        V8 x, y;
+        if constexpr (decltype(edge)::value) {
+            const bool inside = i < n;
+            chain.chained(inside ? sum[0][i] : T(0), inside ? sum[1][i] : T(0), x);
+            chain.edgeStep(x, i, n, y);
+            if (Fronts)
+                fronts.template step<true>(frontLanes, i);
+            else if (inside)
+                front(i);
+        } else {
+            chain.chained(sum[0][i], sum[1][i], x);
+            chain.step(x, y);
+            if (Fronts)
+                fronts.template step<false>(frontLanes, i);
+            else
+                front(i);
+        }
         if (i >= LAG) {
             wet[0][i - LAG] = y[6];
             wet[1][i - LAG] = y[7];
         }
-    };
-    const int head = n <= LAG ? n + LAG : LAG;
-    int i = 0;
-    for (; i < head; ++i) edge(i);
-    for (; i < n - 1; ++i) {
-        typename SkewedChain<T>::V y;
-        chain.step(sum[0][i], sum[1][i], y);
-        front(i);
-        wet[0][i - LAG] = y[6];
-        wet[1][i - LAG] = y[7];
+    });
+    chain.put(filters, channels);
+    if (Fronts) {
+        fronts.end(frontLanes);
+    } else {
+        damping.put(0, r.lines[0].damping, 0);
+        damping.put(1, r.lines[1].damping, 0);
     }
-    for (; i < n + LAG; ++i) edge(i);
-    chain.put(filters);
-    damping.put(0, r.lines[0].damping, 0);
-    damping.put(1, r.lines[1].damping, 0);
     for (int c = 0; c < 2; ++c) {
         T* x = xs[c];
         for (int j = 0; j < n; ++j) x[j] = x[j] * r.dryGain + wet[c][j] * r.wetGain;
     }
-    qwxcVibrato<T, k>* vibratos[2] = {&r.lines[0].vibrato, &r.lines[1].vibrato};
-    T* const pieces[2] = {v[0], v[1]};
-    vibratoPair(vibratos, pieces, n);
+    if (!Fronts) {
+        qwxcVibrato<T, k>* vibratos[2] = {&r.lines[0].vibrato, &r.lines[1].vibrato};
+        vibratoPair(vibratos, pieces, n);
+    }
     for (int c = 0; c < 2; ++c)
         for (int j = 0; j < 6; ++j) r.lines[c].combs[j]->storeInputs(v[c], n);
 }
@@ -224,10 +165,17 @@ __attribute__((always_inline)) inline void stereoBlock(reverb_2<T, k>& r, T* x0,
     int most = 256;
     for (int c = 0; c < 2; ++c)
         for (int j = 0; j < 6; ++j) most = std::min(most, int(r.lines[c].combs[j]->delay));
-    for (int at = 0; at < count; at += most) stereoPiece(r, x0 + at, x1 + at, std::min(most, count - at));
+    qwxcReverbchannel<T, k>* const lines[2] = {&r.lines[0], &r.lines[1]};
+    const bool fronts = qwxcReverbFronts<T, k>::fit(lines);
+    for (int at = 0; at < count; at += most) {
+        if (fronts)
+            stereoPiece<true>(r, x0 + at, x1 + at, std::min(most, count - at));
+        else
+            stereoPiece<false>(r, x0 + at, x1 + at, std::min(most, count - at));
+    }
 }
 
-VLX_CLONES void stereoFloat(reverb_2<float, 0>& r, float* x0, float* x1, int count) {
+VLX_CLONES __attribute__((flatten)) void stereoFloat(reverb_2<float, 0>& r, float* x0, float* x1, int count) {
     stereoBlock(r, x0, x1, count);
 }
 

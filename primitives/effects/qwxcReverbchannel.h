@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "effects/qwxcFilterLanes.h"
+#include "effects/qwxcSkewedLanes.h"
 #include "effects/qwxcVibrato.h"
 #include "filters/but8pole025.h"
 #include "filters/qwxFlush.h"
@@ -327,6 +328,96 @@ public:
 
 private:
     void clear();
+};
+
+// The fronts of two lines (the damping filter, then the vibrato's plain entry, as
+// inline_process_modulation runs them) side by side in skewed lanes over a block of
+// at most MOST samples, in place: the damping filters, the vibratos' input filters,
+// their smoothing and their output filters, two lanes each. A sample's line write
+// and read come at the step its smoothing takes it, so each read sees the line as
+// the step form leaves it. step(t) at t = 0 .. n + LAG - 1 (edge steps where some
+// lanes have no sample) takes sample t and gives sample t - LAG.
+template <typename T, int k>
+struct qwxcReverbFronts {
+    enum { MOST = 256, LAG = qwxcSkewedLanes<T>::LAG };
+    typedef typename qwxcSkewedLanes<T>::V V;
+
+    // Both vibratos set up and out of tube mode.
+    static bool fit(qwxcReverbchannel<T, k>* const* l) {
+        return l[0]->vibrato.isSetUp && l[1]->vibrato.isSetUp && !l[0]->vibrato.tubeMode &&
+               !l[1]->vibrato.tubeMode;
+    }
+
+    // The filters' lanes go into `lanes`, which the caller keeps where nothing else
+    // reaches them (a store into a line could otherwise touch them), and are stepped there.
+    void begin(qwxcReverbchannel<T, k>* const* l, T* const* samples, int count, qwxcSkewedLanes<T>& lanes) {
+        for (int c = 0; c < 2; ++c) {
+            qwxcVibrato<T, k>& v = l[c]->vibrato;
+            filters[c] = &l[c]->damping;
+            filters[2 + c] = &v.inputFilter;
+            filters[4 + c] = &v.smoothing;
+            filters[6 + c] = &v.outputFilter;
+            line[c] = v.buffers[0].data();
+            x[c] = samples[c];
+        }
+        n = count;
+        lanes.load(filters, kChannels);
+        qwxcVibrato<T, k>* const v[2] = {&l[0]->vibrato, &l[1]->vibrato};
+        qwxcVibrato<T, k>::pairPositions(v, n, wps, js, j1s, gs);
+    }
+
+    template <bool Edge>
+    __attribute__((always_inline)) inline void step(qwxcSkewedLanes<T>& lanes, int t) {
+        T* const l0 = line[0];
+        T* const l1 = line[1];
+        const int count = n;
+        // Sample t - 4 from the input filters (two steps ago) into the lines, then read back.
+        const int s = t - 4, u = t - LAG;
+        const bool in = !Edge || t < count, mid = !Edge || (s >= 0 && s < count),
+                   out = !Edge || (u >= 0 && u < count);
+        T r0 = 0, r1 = 0;
+        if (mid) {
+            l0[wps[s][0]] = lanes.y2[2];
+            l1[wps[s][1]] = lanes.y2[3];
+            const T q0 = gs[s][0], q1 = gs[s][1];
+            r0 = l0[js[s][0]] * (T(1) - q0) + l0[j1s[s][0]] * q0;
+            r1 = l1[js[s][1]] * (T(1) - q1) + l1[j1s[s][1]] * q1;
+            read[0][s] = r0;
+            read[1][s] = r1;
+        }
+        V a;
+        lanes.chained(in ? x[0][t] : T(0), in ? x[1][t] : T(0), a);
+        if (mid) {
+            a[4] = r0;
+            a[5] = r1;
+        }
+        // The output filters take the read mixed with the smoothing at a weight of one.
+        if (out) {
+            const T w = T(1);
+            a[6] = read[0][u] * w + lanes.y2[4] * (T(1) - w);
+            a[7] = read[1][u] * w + lanes.y2[5] * (T(1) - w);
+        }
+        V y;
+        if (Edge)
+            lanes.edgeStep(a, t, count, y);
+        else
+            lanes.step(a, y);
+        if (out) {
+            x[0][u] = y[6];
+            x[1][u] = y[7];
+        }
+    }
+
+    void end(const qwxcSkewedLanes<T>& lanes) { lanes.put(filters, kChannels); }
+
+    static constexpr int kChannels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    qwxcGenfilter<T, k>* filters[8] = {};
+    T* line[2] = {};
+    T* x[2] = {};
+    int n = 0;
+    alignas(16) int32_t wps[MOST][4], js[MOST][4], j1s[MOST][4];
+    alignas(16) T gs[MOST][4];
+    T read[2][MOST];
 };
 
 extern template class qwxcReverbElement<float, 0>;

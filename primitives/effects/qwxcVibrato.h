@@ -233,8 +233,164 @@ public:
         plainBlock(x, n, 0, T(1));
     }
 
+    // The line positions of two vibratos' plain entries (processBlocks<2, true>, not
+    // in tube mode) over n samples, vibrato l in column l: the write position, the
+    // two read positions and the later one's weight (rows up to n rounded up to four
+    // may be written). Their phases, write positions and last delays move on as the
+    // block's would.
+    static void pairPositions(qwxcVibrato* const* v, int n, int32_t (*wps)[4], int32_t (*js)[4], int32_t (*j1s)[4],
+                              T (*gs)[4]) {
+        if (n <= 0) return;
+        if constexpr (!kPhaseLanes) {
+            for (int l = 0; l < 2; ++l) {
+                qwxcVibrato& u = *v[l];
+                int wp = u.writePosition[0];
+                double ph = u.phase[0];
+                T d = u.changeDifferentiator.lastInput[0];
+                for (int i = 0; i < n; ++i) {
+                    sweptPosition<false>(u.oscillator.table, u.length, u.phaseStep * T(1), u.depth, wp, ph, d,
+                                         js[i][l], j1s[i][l], gs[i][l]);
+                    wps[i][l] = wp;
+                    if (++wp >= u.length) wp = 0;
+                }
+                u.writePosition[0] = wp;
+                u.phase[0] = ph;
+                u.changeDifferentiator.lastInput[0] = d;
+            }
+        } else {
+            pairPositionsInLanes<T>(v, n, wps, js, j1s, gs);
+        }
+    }
+
     qwxSafeStorage<T> buffers[2];
     int32_t length = 0;
+
+private:
+    // (A template, so that the double instance never builds the float lanes.)
+    template <typename U>
+    static void pairPositionsInLanes(qwxcVibrato* const* v, int n, int32_t (*wps)[4], int32_t (*js)[4],
+                                     int32_t (*j1s)[4], U (*gs)[4]) {
+        int len[4], wp[4];
+        T step[4], dep[4], last[4];
+        double ph[4];
+        const T* table[4];
+        for (int l = 0; l < 4; ++l) {
+            const qwxcVibrato& u = *v[l % 2];
+            len[l] = u.length;
+            wp[l] = u.writePosition[0];
+            step[l] = u.phaseStep * T(1);
+            dep[l] = u.depth;
+            ph[l] = u.phase[0];
+            table[l] = u.oscillator.table;
+        }
+        bool wide = len[0] >= 8 && len[1] >= 8;
+        for (int l = 0; l < 2; ++l)
+            wide = wide && ph[l] >= 0.0 && step[l] >= T(0) &&
+                   ph[l] + double(n + 3) * double(step[l]) + 1.0 < double(TABLE_SIZE);
+        if (wide) {
+            pairPositionsWide(v, n, wps, js, j1s, gs);
+            return;
+        }
+        PhaseLanes<true> lanes;
+        lanes.load(len, step, step, dep, ph, wp);
+        lanes.template positions<true>(table, n, wps, js, j1s, gs, [](int) {});
+        lanes.put(ph, wp, last);
+        for (int l = 0; l < 2; ++l) {
+            v[l]->writePosition[0] = wp[l];
+            v[l]->phase[0] = ph[l];
+            v[l]->changeDifferentiator.lastInput[0] = last[l];
+        }
+    }
+
+    // pairPositionsInLanes four samples a step in eight lanes (lane 2q + l: sample q
+    // of the step, vibrato l) for a block whose phase sums all stay below the table's
+    // end, with the same operations lane by lane as PhaseLanes::reads(). Rows are
+    // written up to n rounded up to four; lines of at least eight samples.
+    template <typename U>
+    static void pairPositionsWide(qwxcVibrato* const* v, int n, int32_t (*wps)[4], int32_t (*js)[4],
+                                  int32_t (*j1s)[4], U (*gs)[4]) {
+        typedef float F8 __attribute__((vector_size(32)));
+        typedef int32_t I8 __attribute__((vector_size(32)));
+        typedef double D2 __attribute__((vector_size(16)));
+        typedef float F2 __attribute__((vector_size(8)));
+        F8 scale, depth;
+        I8 len, wp;
+        for (int q = 0; q < 8; ++q) {
+            const qwxcVibrato& u = *v[q % 2];
+            scale[q] = float(T(u.length));
+            depth[q] = float(u.depth);
+            len[q] = u.length;
+            int w = u.writePosition[0];
+            for (int s = 0; s < q / 2; ++s)
+                if (++w >= u.length) w = 0;
+            wp[q] = w;
+        }
+        const T* const table[2] = {v[0]->oscillator.table, v[1]->oscillator.table};
+        D2 ph = {v[0]->phase[0], v[1]->phase[0]};
+        const D2 step = {double(v[0]->phaseStep * T(1)), double(v[1]->phaseStep * T(1))};
+        const F8 one = F8() + 1.0f, share = F8() + 0.45f, zero = F8();
+        I8 ti = I8() - 1;
+        F8 t0 = F8(), t1 = F8(), d = F8();
+        D2 p[4];
+        auto all = [](I8 m) {
+            int64_t h[4];
+            std::memcpy(h, &m, sizeof h);
+            return (h[0] & h[1] & h[2] & h[3]) == -1;
+        };
+        for (int i = 0; i < n; i += 4) {
+            p[0] = ph + step;
+            p[1] = p[0] + step;
+            p[2] = p[1] + step;
+            p[3] = p[2] + step;
+            ph = p[3];
+            const F2 a = __builtin_convertvector(p[0], F2), b = __builtin_convertvector(p[1], F2),
+                     c = __builtin_convertvector(p[2], F2), e = __builtin_convertvector(p[3], F2);
+            const F8 pt = {a[0], a[1], b[0], b[1], c[0], c[1], e[0], e[1]};
+            // std::floor lane by lane, as qwxFloorLanes.
+            const F8 tr = __builtin_convertvector(__builtin_convertvector(pt, I8), F8);
+            const F8 fl = (F8)(((I8)(tr - (F8)((I8)(tr > pt) & (I8)one))) | ((I8)pt & (I8() + int32_t(0x80000000u))));
+            const F8 f = pt - fl;
+            const I8 t = __builtin_convertvector(fl, I8) & (TABLE_SIZE - 1);
+            if (!all(t == ti)) {
+                const I8 tn = (t + 1) & (TABLE_SIZE - 1);
+                for (int q = 0; q < 8; ++q) {
+                    t0[q] = float(table[q % 2][t[q]]);
+                    t1[q] = float(table[q % 2][tn[q]]);
+                }
+                ti = t;
+            }
+            const F8 o = t0 * (one - f) + one + t1 * f;
+            d = o * scale * share * depth;
+            F8 r = __builtin_convertvector(wp, F8) - d;
+            r = (F8)(((I8)(r < zero) & (I8)(r + scale)) | (~(I8)(r < zero) & (I8)r));
+            r = (F8)(((I8)(r >= scale) & (I8)(r - scale)) | (~(I8)(r >= scale) & (I8)r));
+            const I8 ri = __builtin_convertvector(r, I8);
+            const F8 g = r - __builtin_convertvector(ri, F8);
+            I8 j = ri;
+            if (!all((j >= I8()) & (j < len)))
+                for (int q = 0; q < 8; ++q) j[q] = qwxWrapIndex(j[q], len[q]);
+            I8 j1 = j + 1;
+            j1 = j1 & ~(j1 >= len);
+            for (int q = 0; q < 4; ++q) {
+                std::memcpy(wps[i + q], reinterpret_cast<const int32_t*>(&wp) + 2 * q, 2 * sizeof(int32_t));
+                std::memcpy(js[i + q], reinterpret_cast<const int32_t*>(&j) + 2 * q, 2 * sizeof(int32_t));
+                std::memcpy(j1s[i + q], reinterpret_cast<const int32_t*>(&j1) + 2 * q, 2 * sizeof(int32_t));
+                std::memcpy(gs[i + q], reinterpret_cast<const float*>(&g) + 2 * q, 2 * sizeof(float));
+            }
+            wp = wp + 4;
+            wp = wp - (len & (wp >= len));
+        }
+        // The state after sample n - 1, lanes 2q and 2q + 1 of the last step.
+        const int q = (n - 1) % 4;
+        for (int l = 0; l < 2; ++l) {
+            qwxcVibrato& u = *v[l];
+            u.phase[0] = p[q][l];
+            u.writePosition[0] = wps[n - 1][l] + 1 >= u.length ? 0 : wps[n - 1][l] + 1;
+            u.changeDifferentiator.lastInput[0] = T(d[2 * q + l]);
+        }
+    }
+
+public:
     int32_t writePosition[2] = {0, 0};
     // Kept in double in both engines: a float sum of steps near the table's end drifts.
     double phase[2] = {0, 0};
@@ -398,12 +554,23 @@ private:
             p.lo = p.lo - (D2)((M2)(p.lo >= size) & (M2)size);
             p.hi = p.hi - (D2)((M2)(p.hi >= size) & (M2)size);
         }
-        template <bool InRange>
+        // Wrap 0: qwxWrapPhase; 1: wrapInRange; 2: none, every sum known to stay
+        // below the table's end (where wrapInRange subtracts zero).
+        template <int Wrap>
         static inline void wrapAs(D& p) {
-            if constexpr (InRange)
+            if constexpr (Wrap == 1)
                 wrapInRange(p);
-            else
+            else if constexpr (Wrap == 0)
                 wrap(p);
+        }
+        // Whether n more sums from in-range phases and steps stay below the table's
+        // end: rounding adds far less than the margin of one.
+        bool staysBelow(int n) const {
+            for (int q = 0; q < 4; ++q) {
+                const double most = step[q] > plain[q] ? step[q] : plain[q];
+                if (!(ph[q] + double(n) * most + 1.0 < double(TABLE_SIZE))) return false;
+            }
+            return true;
         }
         static bool inRange(const D& p) {
             const D2 size = {double(TABLE_SIZE), double(TABLE_SIZE)}, zero = D2();
@@ -451,16 +618,20 @@ private:
             std::memcpy(to, t + from, sizeof(E) * size_t(count));
         }
 
-        template <typename Each>
+        // With Unwrapped, a block whose sums all stay below the table's end skips the
+        // wraps, so each phase waits only on its adds.
+        template <bool Unwrapped = false, typename Each>
         __attribute__((always_inline)) inline void positions(const T* const* table, int n, int32_t (*wps)[4],
                                                              int32_t (*js)[4], int32_t (*j1s)[4], T (*gs)[4],
                                                              Each&& each) {
-            if (inRange(ph) && inRange(step) && inRange(plain))
-                positionsAs<true>(table, n, wps, js, j1s, gs, each);
+            if (!(inRange(ph) && inRange(step) && inRange(plain)))
+                positionsAs<0>(table, n, wps, js, j1s, gs, each);
+            else if (Unwrapped && staysBelow(n))
+                positionsAs<2>(table, n, wps, js, j1s, gs, each);
             else
-                positionsAs<false>(table, n, wps, js, j1s, gs, each);
+                positionsAs<1>(table, n, wps, js, j1s, gs, each);
         }
-        template <bool InRange, typename Each>
+        template <int Wrap, typename Each>
         __attribute__((always_inline)) inline void positionsAs(const T* const* table, int n, int32_t (*wps)[4],
                                                                int32_t (*js)[4], int32_t (*j1s)[4], T (*gs)[4],
                                                                Each&& each) {
@@ -478,7 +649,7 @@ private:
                     const D p = ph + step;
                     step = plain;
                     ph = p;
-                    wrapAs<InRange>(ph);
+                    wrapAs<Wrap>(ph);
                     reads(table, narrow(p), j, j1, g);
                     rows(i, 0, 4);
                     each(i);
@@ -492,7 +663,7 @@ private:
                 const D a = ph + step;
                 step = plain;
                 D pa = a;
-                wrapAs<InRange>(pa);
+                wrapAs<Wrap>(pa);
                 const D b = pa + plain;
                 D p;
                 p.lo = a.lo;
@@ -504,7 +675,7 @@ private:
                     rows(i + 1, 2, 2);
                     each(i + 1);
                     D pb = b;
-                    wrapAs<InRange>(pb);
+                    wrapAs<Wrap>(pb);
                     ph.lo = ph.hi = pb.hi;
                     lastD = __builtin_shufflevector(d, d, 2, 3, 2, 3);
                     wp = wp + 2;

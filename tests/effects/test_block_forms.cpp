@@ -419,3 +419,61 @@ TYPED_TEST(BlockForms, SplitCombsMatchTheStep) {
         }
     }
 }
+
+// Two lines' fronts (damping filter, then the vibrato's plain entry) side by side in
+// skewed lanes against each line's step, over blocks of 1 to 256 samples (some
+// shorter than the lanes' lag): different depths, one without modulation, one
+// phase near the sweep's trough, where a read takes the sample just written, the
+// other fast and deep, wrapping its phase.
+TYPED_TEST(BlockForms, ReverbFrontsMatchTheStep) {
+    typedef typename TypeParam::Sample T;
+    enum { K = TypeParam::k };
+    const std::vector<T> x = signal<T>(9000, 7);
+    for (T depth : {T(3), T(0)}) {
+        qwxcReverbchannel<T, K> block[2], step[2];
+        std::vector<T> a[2], b[2];
+        for (int c = 0; c < 2; ++c) {
+            for (auto* line : {&block[c], &step[c]}) {
+                line->setup(T(48000), T(2), T(c));
+                line->setModulationLin10(depth * T(1 + 2 * c));
+                line->vibrato.phase[0] = c == 0 ? 186.0 : 250.5;
+                if (c == 1) {  // fast and deep, so that it wraps every few blocks
+                    line->vibrato.setSpeed(T(20));
+                    line->vibrato.depth = T(0.9f);
+                }
+            }
+            a[c] = b[c] = x;
+            for (size_t i = 0; i < x.size(); ++i) a[c][i] = b[c][i] = x[i] * T(1 - 2 * c);
+        }
+        qwxcReverbchannel<T, K>* const lines[2] = {&block[0], &block[1]};
+        ASSERT_TRUE((qwxcReverbFronts<T, K>::fit(lines)));
+        inBlocks(x.size(), 256, [&](size_t at, int n) {
+            T* const p[2] = {a[0].data() + at, a[1].data() + at};
+            qwxcReverbFronts<T, K> fronts;
+            qwxcSkewedLanes<T> lanes;
+            fronts.begin(lines, p, n, lanes);
+            qwxcSkewedLanes<T>::steps(n, [&](int t, auto edge) {
+                fronts.template step<decltype(edge)::value>(lanes, t);
+            });
+            fronts.end(lanes);
+        });
+        for (int c = 0; c < 2; ++c) {
+            for (T& s : b[c]) s = step[c].vibrato.process_plain(step[c].damping.inline_process_2nd_denorm(s, 0));
+            expectSameBits(a[c], b[c], depth > T(0) ? "fronts" : "fronts unmodulated");
+            const auto &u = block[c].vibrato, &v = step[c].vibrato;
+            EXPECT_EQ(u.phase[0], v.phase[0]);
+            EXPECT_EQ(u.writePosition[0], v.writePosition[0]);
+            EXPECT_EQ(u.changeDifferentiator.lastInput[0], v.changeDifferentiator.lastInput[0]);
+            auto sameHistory = [](const qwxcGenfilter<T, K>& f, const qwxcGenfilter<T, K>& g) {
+                EXPECT_EQ(f.x1[0], g.x1[0]);
+                EXPECT_EQ(f.x2[0], g.x2[0]);
+                EXPECT_EQ(f.y1[0], g.y1[0]);
+                EXPECT_EQ(f.y2[0], g.y2[0]);
+            };
+            sameHistory(block[c].damping, step[c].damping);
+            sameHistory(u.inputFilter, v.inputFilter);
+            sameHistory(u.smoothing, v.smoothing);
+            sameHistory(u.outputFilter, v.outputFilter);
+        }
+    }
+}
