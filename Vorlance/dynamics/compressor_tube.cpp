@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "Vorlance/dynamics/DynamicsPanels.h"
+#include "circuits/qwxcTubeLanes.h"
 #include "filters/qwxcSectionCascade.h"
 #include "filters/qwxcSectionLanes.h"
 #include "qwxStorage/qwxTargetClones.h"
@@ -132,6 +133,21 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
             T scratch = 0;
             const int both = m < lag ? m : lag;
             int i = 0;
+            if constexpr (std::is_same<T, float>::value) {
+                // Both stages' plate recursions in the lanes of one vector, their
+                // state in locals over the piece.
+                if (both > 0 && qwxcTriodeLanes::ready(inputStage, outputStage)) {
+                    qwxcTriodeLanes plates(inputStage, outputStage, ch, 1.0f);
+                    for (; i < both; ++i) {
+                        float eIn, eOut;
+                        if (!plates.step(gridIn[i], gridOut[i], eIn, eOut)) break;
+                        const T p = qwxcTriodeLanes::output(outputStage, eOut, ch) * dk;
+                        b[i] = qwxcTriodeLanes::output(inputStage, eIn, ch) * dk;
+                        out[i] = c.outputTransformer.process(p, ch, T(1), scratch) * g;
+                    }
+                    plates.store();
+                }
+            }
             for (; i < both; ++i) {
                 const T p = outputStage.triodeFromGrid(gridOut[i], T(1), ch) * dk;
                 b[i] = inputStage.triodeFromGrid(gridIn[i], T(1), ch) * dk;
@@ -157,10 +173,10 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
 
 // Wider vector units picked at load time: the same operations in the same order,
 // no fused multiply-adds, so the same values.
-VLX_CLONES void compressorTubeRun(compressor_tube<float, 0>& c, float* const* x, int n, int count) {
+VLX_CLONES __attribute__((flatten)) void compressorTubeRun(compressor_tube<float, 0>& c, float* const* x, int n, int count) {
     runStages(c, x, n, count);
 }
-VLX_CLONES void compressorTubeRun(compressor_tube<double, 1>& c, double* const* x, int n, int count) {
+VLX_CLONES __attribute__((flatten)) void compressorTubeRun(compressor_tube<double, 1>& c, double* const* x, int n, int count) {
     runStages(c, x, n, count);
 }
 
