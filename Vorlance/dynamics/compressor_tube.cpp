@@ -85,13 +85,13 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
     // The grid filters in vector lanes, two samples apart in single precision; four
     // doubles fill two registers of the base instruction set, and the section
     // cascade runs them one after the other.
-    typedef typename std::conditional<std::is_same<T, float>::value, qwxcSectionLanes, qwxcSectionCascade<T, k>>::type
-        Grid;
+    typedef
+        typename std::conditional<std::is_same<T, float>::value, qwxcSectionLanes, qwxcSectionCascade<T, k>>::type Grid;
     typedef typename Grid::Stage Stage;
-    const Stage inputGrid[3] = {{&inputStage.characterIn, true}, {&inputStage.bypassShelf, false},
-                                {&inputStage.millerFilter2, false}};
-    const Stage outputGrid[3] = {{&outputStage.characterIn, true}, {&outputStage.bypassShelf, false},
-                                 {&outputStage.millerFilter2, false}};
+    const Stage inputGrid[3] = {
+        {&inputStage.characterIn, true}, {&inputStage.bypassShelf, false}, {&inputStage.millerFilter2, false}};
+    const Stage outputGrid[3] = {
+        {&outputStage.characterIn, true}, {&outputStage.bypassShelf, false}, {&outputStage.millerFilter2, false}};
     Grid cascadeIn, cascadeOut;
     // A sample's path through both stages, the detector and the transformer is far
     // longer than any one stage's own recursion, so each stage runs over a piece
@@ -173,10 +173,12 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
 
 // Wider vector units picked at load time: the same operations in the same order,
 // no fused multiply-adds, so the same values.
-VLX_CLONES __attribute__((flatten)) void compressorTubeRun(compressor_tube<float, 0>& c, float* const* x, int n, int count) {
+VLX_CLONES __attribute__((flatten)) void compressorTubeRun(compressor_tube<float, 0>& c, float* const* x, int n,
+                                                           int count) {
     runStages(c, x, n, count);
 }
-VLX_CLONES __attribute__((flatten)) void compressorTubeRun(compressor_tube<double, 1>& c, double* const* x, int n, int count) {
+VLX_CLONES __attribute__((flatten)) void compressorTubeRun(compressor_tube<double, 1>& c, double* const* x, int n,
+                                                           int count) {
     runStages(c, x, n, count);
 }
 

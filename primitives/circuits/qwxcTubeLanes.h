@@ -31,7 +31,9 @@ public:
     enum { LUT_SIZE = Tube::LUT_SIZE };
 
     // Whether the lanes can take the two stages now: each has its resting output.
-    static bool ready(const Tube& a, const Tube& b) { return a.idleKnown && b.idleKnown && a.lut.pairs(0) && a.lut.pairs(1) && b.lut.pairs(0) && b.lut.pairs(1); }
+    static bool ready(const Tube& a, const Tube& b) {
+        return a.idleKnown && b.idleKnown && a.lut.pairs(0) && a.lut.pairs(1) && b.lut.pairs(0) && b.lut.pairs(1);
+    }
 
     // Takes stage a's and stage b's constants and channel's state; s is the supply
     // blend both steps are given.
@@ -169,8 +171,7 @@ private:
         const V frac = f - __builtin_convertvector(whole, V);
         const M i = entry + whole;
         const M inTable = (M)((i >= M{0, 0, 0, 0}) & (i <= M{LUT_SIZE - 2, LUT_SIZE - 2, LUT_SIZE - 2, LUT_SIZE - 2}));
-        if (__builtin_expect(_mm_movemask_ps((__m128)(inRange & inTable)) != 15, 0))
-            return rowsApart(dv);
+        if (__builtin_expect(_mm_movemask_ps((__m128)(inRange & inTable)) != 15, 0)) return rowsApart(dv);
         // Each lane's pair (entry, rise) as one 64-bit load straight into its half.
         const __m128 ab = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(pairs[0] + 2 * i[0])),
                                                      reinterpret_cast<const double*>(pairs[1] + 2 * i[1])));
