@@ -139,11 +139,10 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
                 if (both > 0 && qwxcTriodeLanes::ready(inputStage, outputStage)) {
                     qwxcTriodeLanes plates(inputStage, outputStage, ch, 1.0f);
                     for (; i < both; ++i) {
-                        float eIn, eOut;
-                        if (!plates.step(gridIn[i], gridOut[i], eIn, eOut)) break;
-                        const T p = qwxcTriodeLanes::output(outputStage, eOut, ch) * dk;
-                        b[i] = qwxcTriodeLanes::output(inputStage, eIn, ch) * dk;
-                        out[i] = c.outputTransformer.process(p, ch, T(1), scratch) * g;
+                        float yIn, yOut;
+                        if (!plates.step(gridIn[i], gridOut[i], yIn, yOut)) break;
+                        b[i] = yIn * dk;
+                        out[i] = c.outputTransformer.process(yOut * dk, ch, T(1), scratch) * g;
                     }
                     plates.store();
                 }

@@ -1,4 +1,4 @@
-// Two single-precision triode stages' plate steps (qwxcTube3::triodeFromGrid up to
+// Two single-precision triode stages' steps after their grid filters (qwxcTube3::triodeFromGrid)
 // its coupling filters) side by side in the lanes of one vector, for owners whose two
 // stages run independently in one loop. The table reads take lanes {stage a row 0,
 // a row 1, b row 0, b row 1}; what follows the rows' blend takes lanes {a, b}. Each
@@ -66,6 +66,9 @@ public:
         load(bias, &Tube::biasShiftLowpass);
         load(lowpass, &Tube::bypassLowpass);
         load(highpass, &Tube::bypassHighpass);
+        load(coupling, &Tube::couplingFilter);
+        load(character, &Tube::characterOut);
+        load(top, &Tube::topLowpass);
     }
 
     // Writes both stages' state back.
@@ -78,13 +81,16 @@ public:
         put(bias, &Tube::biasShiftLowpass);
         put(lowpass, &Tube::bypassLowpass);
         put(highpass, &Tube::bypassHighpass);
+        put(coupling, &Tube::couplingFilter);
+        put(character, &Tube::characterOut);
+        put(top, &Tube::topLowpass);
     }
 
-    // One sample of each stage: grid signals ga and gb in, plate signals (what the
-    // stages' coupling filters take) in ea and eb. False, with nothing changed, when a
+    // One sample of each stage: grid signals ga and gb in, triodeFromGrid's values in
+    // ya and yb. False, with nothing changed, when a
     // muted cathode path meets a plate signal that is not finite: the stages' own
     // steps take that sample.
-    __attribute__((always_inline)) inline bool step(float ga, float gb, float& ea, float& eb) {
+    __attribute__((always_inline)) inline bool step(float ga, float gb, float& ya, float& yb) {
         const V g = {ga, ga, gb, gb};
         const V u = VLX_LANE_SHUFFLE(shift, 0, 0, 1, 1);
         const V w = g - u;
@@ -105,23 +111,22 @@ public:
         const V t = (V)(((M)v & (M)(v > -limit)) | ((M)-limit & ~(M)(v > -limit)));
         const M under = v < limit;
         shift = (V)(((M)t & under) | ((M)limit & ~under));
-        ea = E[0];
-        eb = E[1];
+        // The coupling filters; a unit first coefficient's multiply gives the
+        // unit step's bits.
+        V y = first(coupling, E, M{-1, -1, -1, -1});
+        y = second(character, y);
+        second(top, y);
+        ya = -y[0];
+        yb = -y[1];
         return true;
-    }
-
-    // The stage's coupling filters on its plate signal E: triodeFromGrid's value.
-    static __attribute__((always_inline)) inline float output(Tube& t, float E, int ch) {
-        typedef qwxUnitSection<float, 0> Unit;
-        float v = Unit::first(t.couplingFilter, t.unitCoupling, E, ch);
-        v = Unit::second(t.characterOut, t.unitOut, v, ch);
-        t.topLowpass.inline_process_2nd_denorm(v, ch);
-        return -v;
     }
 
 private:
     struct First {
         V b0, b1, pole, x1, y1;
+    };
+    struct Second {
+        V b0, b1, b2, a1, a2, x1, x2, y1, y2;
     };
 
     void load(First& f, Filter Tube::*which) const {
@@ -136,6 +141,27 @@ private:
             Filter& s = tube[j]->*which;
             s.x1[ch] = f.x1[j], s.y1[ch] = f.y1[j];
         }
+    }
+
+    void load(Second& f, Filter Tube::*which) const {
+        for (int j = 0; j < 4; ++j) {
+            const Filter& s = tube[j & 1]->*which;
+            f.b0[j] = s.nb0, f.b1[j] = s.nb1, f.b2[j] = s.nb2, f.a1[j] = s.na1, f.a2[j] = s.na2;
+            f.x1[j] = s.x1[ch], f.x2[j] = s.x2[ch], f.y1[j] = s.y1[ch], f.y2[j] = s.y2[ch];
+        }
+    }
+    void put(const Second& f, Filter Tube::*which) const {
+        for (int j = 0; j < 2; ++j) {
+            Filter& s = tube[j]->*which;
+            s.x1[ch] = f.x1[j], s.x2[ch] = f.x2[j], s.y1[ch] = f.y1[j], s.y2[ch] = f.y2[j];
+        }
+    }
+
+    // inline_process_2nd_denorm in each lane.
+    static __attribute__((always_inline)) inline V second(Second& f, V x) {
+        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2);
+        f.x2 = f.x1, f.x1 = x, f.y2 = f.y1, f.y1 = y;
+        return y;
     }
 
     // qwxFlush per lane: magnitudes below the limit (and zeros) become +0, NaN passes.
@@ -218,5 +244,6 @@ private:
     V invGain, restBias, restDeviation, limit, idle;
     M quiet;
     V shift;
-    First bias, lowpass, highpass;
+    First bias, lowpass, highpass, coupling;
+    Second character, top;
 };

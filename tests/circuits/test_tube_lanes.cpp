@@ -22,7 +22,8 @@ std::unique_ptr<Tube> stage(bool unbypassed, float headroomDb) {
     return t;
 }
 
-bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The same bits; a NaN's sign and payload are left to the compiler's operand order.
+bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
 // Pieces of 32 samples, the lane object made afresh for each as an owner does; a
 // sample the lanes turn down goes through the stages' own steps. The grid signals
@@ -49,11 +50,8 @@ TEST(TubeLanes, TwoStagesMatchEachStagesStep) {
                 if (i == 20000) gb = std::numeric_limits<float>::infinity();
                 if (i == 21000) gb = std::numeric_limits<float>::quiet_NaN();
                 const float wa = ra->triodeFromGrid(ga, s, 1), wb = rb->triodeFromGrid(gb, s, 1);
-                float ea, eb, ya, yb;
-                if (lanes.step(ga, gb, ea, eb)) {
-                    ya = qwxcTriodeLanes::output(*a, ea, 1);
-                    yb = qwxcTriodeLanes::output(*b, eb, 1);
-                } else {
+                float ya, yb;
+                if (!lanes.step(ga, gb, ya, yb)) {
                     ++turnedDown;
                     lanes.store();
                     ya = a->triodeFromGrid(ga, s, 1);
