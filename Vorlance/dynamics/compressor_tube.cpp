@@ -159,11 +159,23 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
             for (int j = i; j < m; ++j) b[j] = inputStage.triodeFromGrid(gridIn[j], T(1), ch) * dk;
         }
         // The detector's power, then its gains, for the input stage's piece.
-        for (int i = 0; i < m; ++i) {
-            const T s0 = c.sideChainFilter.inline_process_1st_denorm(a[0][i], 0);
-            const T s1 = right ? c.sideChainFilter.inline_process_1st_denorm(a[1][i], 1) : s0;
-            gain[i] = s0 * s0 + s1 * s1 + dc;
+        // Its high pass's state in locals over the piece.
+        typename qwxcGenfilter<T, k>::FirstSection h0 = c.sideChainFilter.firstSection(0);
+        if (right) {
+            typename qwxcGenfilter<T, k>::FirstSection h1 = c.sideChainFilter.firstSection(1);
+            for (int i = 0; i < m; ++i) {
+                const T s0 = h0(a[0][i]);
+                const T s1 = h1(a[1][i]);
+                gain[i] = s0 * s0 + s1 * s1 + dc;
+            }
+            c.sideChainFilter.put(h1, 1);
+        } else {
+            for (int i = 0; i < m; ++i) {
+                const T s0 = h0(a[0][i]);
+                gain[i] = s0 * s0 + s0 * s0 + dc;
+            }
         }
+        c.sideChainFilter.put(h0, 0);
         vlxRmsGains(c.compressor, gain, gain, m);
         done = ready;
         ready += m;
