@@ -102,10 +102,12 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
     constexpr int kPiece = 32;
     T a[2][kPiece], gain[kPiece];
     const int right = n - 1;
+    typedef typename qwxcGenfilter<T, k>::FirstSection Detector;
     // Through the output stage and the transformer, and through the detector.
     for (int done = 0, ready = 0; done < count;) {
         const int m = count - ready < kPiece ? count - ready : kPiece;  // the input stage's piece
         const int lag = ready - done;                                   // the output stage's
+        int detected = 0;                                               // the piece's samples the detector has taken
         for (int ch = 0; ch < n; ++ch) {
             T gridIn[kPiece], gridOut[kPiece];
             const T* in = x[ch] + ready;
@@ -138,11 +140,27 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
                 // state in locals over the piece.
                 if (both > 0 && qwxcTriodeLanes::ready(inputStage, outputStage)) {
                     qwxcTriodeLanes plates(inputStage, outputStage, ch, 1.0f);
-                    for (; i < both; ++i) {
-                        float yIn, yOut;
-                        if (!plates.step(gridIn[i], gridOut[i], yIn, yOut)) break;
-                        b[i] = yIn * dk;
-                        out[i] = c.outputTransformer.process(yOut * dk, ch, T(1), scratch) * g;
+                    if (!right) {
+                        // One channel: the detector's power in the same loop, its own
+                        // recursion beside the stages'.
+                        Detector h = c.sideChainFilter.firstSection(0);
+                        for (; i < both; ++i) {
+                            float yIn, yOut;
+                            if (!plates.step(gridIn[i], gridOut[i], yIn, yOut)) break;
+                            b[i] = yIn * dk;
+                            const T s0 = h(b[i]);
+                            gain[i] = s0 * s0 + s0 * s0 + dc;
+                            out[i] = c.outputTransformer.process(yOut * dk, ch, T(1), scratch) * g;
+                        }
+                        c.sideChainFilter.put(h, 0);
+                        detected = i;
+                    } else {
+                        for (; i < both; ++i) {
+                            float yIn, yOut;
+                            if (!plates.step(gridIn[i], gridOut[i], yIn, yOut)) break;
+                            b[i] = yIn * dk;
+                            out[i] = c.outputTransformer.process(yOut * dk, ch, T(1), scratch) * g;
+                        }
                     }
                     plates.store();
                 }
@@ -160,9 +178,9 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
         }
         // The detector's power, then its gains, for the input stage's piece.
         // Its high pass's state in locals over the piece.
-        typename qwxcGenfilter<T, k>::FirstSection h0 = c.sideChainFilter.firstSection(0);
+        Detector h0 = c.sideChainFilter.firstSection(0);
         if (right) {
-            typename qwxcGenfilter<T, k>::FirstSection h1 = c.sideChainFilter.firstSection(1);
+            Detector h1 = c.sideChainFilter.firstSection(1);
             for (int i = 0; i < m; ++i) {
                 const T s0 = h0(a[0][i]);
                 const T s1 = h1(a[1][i]);
@@ -170,7 +188,7 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
             }
             c.sideChainFilter.put(h1, 1);
         } else {
-            for (int i = 0; i < m; ++i) {
+            for (int i = detected; i < m; ++i) {
                 const T s0 = h0(a[0][i]);
                 gain[i] = s0 * s0 + s0 * s0 + dc;
             }
