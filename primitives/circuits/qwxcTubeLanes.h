@@ -208,32 +208,12 @@ private:
         return q0 + q1 * frac;
     }
 
-    // rows() lane by lane, with the reads beyond the table's reach of the bias.
-    __attribute__((noinline)) V rowsApart(V dv) const {
+    // rows() lane by lane through each stage's own read, for the reads off the
+    // table's in-entry reach.
+    __attribute__((noinline, cold)) V rowsApart(V dv) const {
         V out;
-        for (int j = 0; j < 4; ++j) out[j] = readNearBias(*tube[j >> 1], dv[j], j & 1);
+        for (int j = 0; j < 4; ++j) out[j] = tube[j >> 1]->readRow(dv[j], j & 1);
         return out;
-    }
-
-    static float readNearBias(const Tube& t, float dv, int r) {
-        const float f = t.biasFraction[r] + dv * t.lut.invStep;
-        if (!(f >= float(1 - LUT_SIZE) && f < float(LUT_SIZE))) return t.lut.lookupUpValue(t.gridBias[r][0] + dv, r);
-        const float magic = 12582912.0f;
-        const float sum = f + magic;
-        const float rounded = sum - magic;
-        int32_t b, m;
-        std::memcpy(&b, &sum, sizeof b);
-        std::memcpy(&m, &magic, sizeof m);
-        const int whole = int(b - m) - int(f < rounded);
-        const float frac = f - float(whole);
-        const int i = t.biasEntry[r] + whole;
-        if (unsigned(i) <= unsigned(LUT_SIZE - 2)) {
-            const float* q = t.lut.pairs(r);
-            return q[2 * i] + q[2 * i + 1] * frac;
-        }
-        const float* p = t.lut.rowPointers[r];
-        if (i < 0) return p[0] + (float(i) + frac) * t.lut.lowerSlope;
-        return p[LUT_SIZE - 1] + (float(i - (LUT_SIZE - 1)) + frac) * t.lut.upperSlope;
     }
 
     Tube* tube[2];
