@@ -100,7 +100,8 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
     // recursions, each waiting only on its own last sample, overlap as well. The
     // stages share no state and each takes its samples in order: the same values.
     constexpr int kPiece = 32;
-    T a[2][kPiece], gain[kPiece];
+    T a[2][kPiece], gain[kPiece], meanSquare[kPiece];
+    bool restart[kPiece];
     const int right = n - 1;
     typedef typename qwxcGenfilter<T, k>::FirstSection Detector;
     // Through the output stage and the transformer, and through the detector.
@@ -144,14 +145,18 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
                         // One channel: the detector's power in the same loop, its own
                         // recursion beside the stages'.
                         Detector h = c.sideChainFilter.firstSection(0);
+                        T ms = c.compressor.meanSquare;
+                        const T msCoef = c.compressor.meanSquareDetector.coef;
                         for (; i < both; ++i) {
                             float yIn, yOut;
                             if (!plates.step(gridIn[i], gridOut[i], yIn, yOut)) break;
                             b[i] = yIn * dk;
                             const T s0 = h(b[i]);
                             gain[i] = s0 * s0 + s0 * s0 + dc;
+                            meanSquare[i] = vlxRmsMeanSquare<T, k>(ms, msCoef, gain[i], restart[i]);
                             out[i] = c.outputTransformer.process(yOut * dk, ch, T(1), scratch) * g;
                         }
+                        c.compressor.meanSquare = ms;
                         c.sideChainFilter.put(h, 0);
                         detected = i;
                     } else {
@@ -194,7 +199,16 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
             }
         }
         c.sideChainFilter.put(h0, 0);
-        vlxRmsGains(c.compressor, gain, gain, m);
+        if (detected > 0) {
+            // The stages' loop took the mean squares of its frames; the rest's here.
+            T ms = c.compressor.meanSquare;
+            const T msCoef = c.compressor.meanSquareDetector.coef;
+            for (int i = detected; i < m; ++i) meanSquare[i] = vlxRmsMeanSquare<T, k>(ms, msCoef, gain[i], restart[i]);
+            c.compressor.meanSquare = ms;
+            vlxRmsGainsOfMeanSquares(c.compressor, meanSquare, restart, gain, m);
+        } else {
+            vlxRmsGains(c.compressor, gain, gain, m);
+        }
         done = ready;
         ready += m;
     }
