@@ -27,7 +27,8 @@ struct PRESET_SIMPLE_DYNAMICS {
 };
 
 static_assert(sizeof(PRESET_SIMPLE_DYNAMICS) == 80, "PRESET_SIMPLE_DYNAMICS is 80 bytes");
-static_assert(offsetof(PRESET_SIMPLE_DYNAMICS, compressor) == 0 && offsetof(PRESET_SIMPLE_DYNAMICS, outputLevelDb) == 44 &&
+static_assert(offsetof(PRESET_SIMPLE_DYNAMICS, compressor) == 0 &&
+                  offsetof(PRESET_SIMPLE_DYNAMICS, outputLevelDb) == 44 &&
                   offsetof(PRESET_SIMPLE_DYNAMICS, reserved) == 48,
               "PRESET_SIMPLE_DYNAMICS field offsets");
 static_assert(offsetof(SIMPLECOMPRESSOR_SET, knee) == 4 && offsetof(SIMPLECOMPRESSOR_SET, speedMs) == 8,
@@ -163,13 +164,55 @@ inline T vlxRmsGain(qwxCompressorRMS<T, k>& c, T power) {
     return g;
 }
 
+// The RMS step's mean square after one frame of summed power p, and whether its
+// state then restarts from silence.
+template <typename T, int k>
+__attribute__((always_inline)) inline T vlxRmsMeanSquare(T& ms, T coef, T p, bool& restart) {
+    ms = p + coef * (ms - p);
+    const T v = ms;
+    restart = !(ms <= std::numeric_limits<T>::max());
+    if (restart) ms = T(SimpleComp<T, k>::DC);
+    return v;
+}
+
+// The rest of the RMS step over m <= 64 frames from their mean squares v (which it
+// overwrites) and restarts: the level, the envelope and the gain.
+template <typename T, int k>
+inline void vlxRmsGainsOfMeanSquares(qwxCompressorRMS<T, k>& c, T* v, const bool* restart, T* g, int m) {
+    const double dc = SimpleComp<T, k>::DC;
+    if constexpr (std::is_same<T, float>::value) {
+        vlxRmsLevelsDb(v, m);
+    } else {
+        for (int i = 0; i < m; ++i) v[i] = T(8.685889638065037 * std::log(std::fabs(std::sqrt(double(v[i]))) + dc));
+    }
+    T env = c.envDb;
+    const T threshold = c.threshDb, attack = c.attack.coef, release = c.release.coef;
+    const double slope = double(c.ratio) - 1.0;
+    for (int i = 0; i < m; ++i) {
+        const T excess = v[i] - threshold;
+        const T over = T(double(excess > T(0) ? excess : T(0)) + dc);
+        const T coef = over > env ? attack : release;
+        env = over + coef * (env - over);
+        v[i] = T((double(env) - dc) * slope);
+        if (restart[i]) env = T(dc);
+    }
+    c.envDb = env;
+    if constexpr (std::is_same<T, float>::value) {
+        vlxRmsGainsOfDb(v, g, m);
+    } else {
+        for (int i = 0; i < m; ++i) {
+            const T e = T(std::exp(0.11512925464970228 * double(v[i])));
+            g[i] = e <= T(VLX_RMS_MAX_GAIN) ? e : T(VLX_RMS_MAX_GAIN);
+        }
+    }
+}
+
 // vlxRmsGain over n frames, one step of the RMS step at a time over a piece: the
 // recursions are short, the logarithm and the exponential long but independent
 // from frame to frame, so apart they overlap. Each step rounds as gainOf does,
 // and a restart falls after its frame as there: the same gains.
 template <typename T, int k>
 inline void vlxRmsGains(qwxCompressorRMS<T, k>& c, const T* power, T* gain, int n) {
-    const double dc = SimpleComp<T, k>::DC;
     constexpr int kPiece = 64;
     T v[kPiece];
     bool restart[kPiece];
@@ -178,39 +221,9 @@ inline void vlxRmsGains(qwxCompressorRMS<T, k>& c, const T* power, T* gain, int 
         const T* p = power + at;
         T ms = c.meanSquare;
         const T msCoef = c.meanSquareDetector.coef;
-        for (int i = 0; i < m; ++i) {
-            ms = p[i] + msCoef * (ms - p[i]);
-            v[i] = ms;
-            restart[i] = !(ms <= std::numeric_limits<T>::max());
-            if (restart[i]) ms = T(dc);
-        }
+        for (int i = 0; i < m; ++i) v[i] = vlxRmsMeanSquare<T, k>(ms, msCoef, p[i], restart[i]);
         c.meanSquare = ms;
-        if constexpr (std::is_same<T, float>::value) {
-            vlxRmsLevelsDb(v, m);
-        } else {
-            for (int i = 0; i < m; ++i) v[i] = T(8.685889638065037 * std::log(std::fabs(std::sqrt(double(v[i]))) + dc));
-        }
-        T env = c.envDb;
-        const T threshold = c.threshDb, attack = c.attack.coef, release = c.release.coef;
-        const double slope = double(c.ratio) - 1.0;
-        for (int i = 0; i < m; ++i) {
-            const T excess = v[i] - threshold;
-            const T over = T(double(excess > T(0) ? excess : T(0)) + dc);
-            const T coef = over > env ? attack : release;
-            env = over + coef * (env - over);
-            v[i] = T((double(env) - dc) * slope);
-            if (restart[i]) env = T(dc);
-        }
-        c.envDb = env;
-        T* g = gain + at;
-        if constexpr (std::is_same<T, float>::value) {
-            vlxRmsGainsOfDb(v, g, m);
-        } else {
-            for (int i = 0; i < m; ++i) {
-                const T e = T(std::exp(0.11512925464970228 * double(v[i])));
-                g[i] = e <= T(VLX_RMS_MAX_GAIN) ? e : T(VLX_RMS_MAX_GAIN);
-            }
-        }
+        vlxRmsGainsOfMeanSquares(c, v, restart, gain + at, m);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "Vorlance/dynamics/DynamicsPanels.h"
+#include "circuits/qwxcTubeLanes.h"
 #include "filters/qwxcSectionCascade.h"
 #include "filters/qwxcSectionLanes.h"
 #include "qwxStorage/qwxTargetClones.h"
@@ -84,13 +85,13 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
     // The grid filters in vector lanes, two samples apart in single precision; four
     // doubles fill two registers of the base instruction set, and the section
     // cascade runs them one after the other.
-    typedef typename std::conditional<std::is_same<T, float>::value, qwxcSectionLanes, qwxcSectionCascade<T, k>>::type
-        Grid;
+    typedef
+        typename std::conditional<std::is_same<T, float>::value, qwxcSectionLanes, qwxcSectionCascade<T, k>>::type Grid;
     typedef typename Grid::Stage Stage;
-    const Stage inputGrid[3] = {{&inputStage.characterIn, true}, {&inputStage.bypassShelf, false},
-                                {&inputStage.millerFilter2, false}};
-    const Stage outputGrid[3] = {{&outputStage.characterIn, true}, {&outputStage.bypassShelf, false},
-                                 {&outputStage.millerFilter2, false}};
+    const Stage inputGrid[3] = {
+        {&inputStage.characterIn, true}, {&inputStage.bypassShelf, false}, {&inputStage.millerFilter2, false}};
+    const Stage outputGrid[3] = {
+        {&outputStage.characterIn, true}, {&outputStage.bypassShelf, false}, {&outputStage.millerFilter2, false}};
     Grid cascadeIn, cascadeOut;
     // A sample's path through both stages, the detector and the transformer is far
     // longer than any one stage's own recursion, so each stage runs over a piece
@@ -99,12 +100,15 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
     // recursions, each waiting only on its own last sample, overlap as well. The
     // stages share no state and each takes its samples in order: the same values.
     constexpr int kPiece = 32;
-    T a[2][kPiece], gain[kPiece];
+    T a[2][kPiece], gain[kPiece], meanSquare[kPiece];
+    bool restart[kPiece];
     const int right = n - 1;
+    typedef typename qwxcGenfilter<T, k>::FirstSection Detector;
     // Through the output stage and the transformer, and through the detector.
     for (int done = 0, ready = 0; done < count;) {
         const int m = count - ready < kPiece ? count - ready : kPiece;  // the input stage's piece
         const int lag = ready - done;                                   // the output stage's
+        int detected = 0;                                               // the piece's samples the detector has taken
         for (int ch = 0; ch < n; ++ch) {
             T gridIn[kPiece], gridOut[kPiece];
             const T* in = x[ch] + ready;
@@ -132,6 +136,40 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
             T scratch = 0;
             const int both = m < lag ? m : lag;
             int i = 0;
+            if constexpr (std::is_same<T, float>::value) {
+                // Both stages' plate recursions in the lanes of one vector, their
+                // state in locals over the piece.
+                if (both > 0 && qwxcTriodeLanes::ready(inputStage, outputStage)) {
+                    qwxcTriodeLanes plates(inputStage, outputStage, ch, 1.0f);
+                    if (!right) {
+                        // One channel: the detector's power in the same loop, its own
+                        // recursion beside the stages'.
+                        Detector h = c.sideChainFilter.firstSection(0);
+                        T ms = c.compressor.meanSquare;
+                        const T msCoef = c.compressor.meanSquareDetector.coef;
+                        for (; i < both; ++i) {
+                            float yIn, yOut;
+                            if (!plates.step(gridIn[i], gridOut[i], yIn, yOut)) break;
+                            b[i] = yIn * dk;
+                            const T s0 = h(b[i]);
+                            gain[i] = s0 * s0 + s0 * s0 + dc;
+                            meanSquare[i] = vlxRmsMeanSquare<T, k>(ms, msCoef, gain[i], restart[i]);
+                            out[i] = c.outputTransformer.process(yOut * dk, ch, T(1), scratch) * g;
+                        }
+                        c.compressor.meanSquare = ms;
+                        c.sideChainFilter.put(h, 0);
+                        detected = i;
+                    } else {
+                        for (; i < both; ++i) {
+                            float yIn, yOut;
+                            if (!plates.step(gridIn[i], gridOut[i], yIn, yOut)) break;
+                            b[i] = yIn * dk;
+                            out[i] = c.outputTransformer.process(yOut * dk, ch, T(1), scratch) * g;
+                        }
+                    }
+                    plates.store();
+                }
+            }
             for (; i < both; ++i) {
                 const T p = outputStage.triodeFromGrid(gridOut[i], T(1), ch) * dk;
                 b[i] = inputStage.triodeFromGrid(gridIn[i], T(1), ch) * dk;
@@ -144,12 +182,33 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
             for (int j = i; j < m; ++j) b[j] = inputStage.triodeFromGrid(gridIn[j], T(1), ch) * dk;
         }
         // The detector's power, then its gains, for the input stage's piece.
-        for (int i = 0; i < m; ++i) {
-            const T s0 = c.sideChainFilter.inline_process_1st_denorm(a[0][i], 0);
-            const T s1 = right ? c.sideChainFilter.inline_process_1st_denorm(a[1][i], 1) : s0;
-            gain[i] = s0 * s0 + s1 * s1 + dc;
+        // Its high pass's state in locals over the piece.
+        Detector h0 = c.sideChainFilter.firstSection(0);
+        if (right) {
+            Detector h1 = c.sideChainFilter.firstSection(1);
+            for (int i = 0; i < m; ++i) {
+                const T s0 = h0(a[0][i]);
+                const T s1 = h1(a[1][i]);
+                gain[i] = s0 * s0 + s1 * s1 + dc;
+            }
+            c.sideChainFilter.put(h1, 1);
+        } else {
+            for (int i = detected; i < m; ++i) {
+                const T s0 = h0(a[0][i]);
+                gain[i] = s0 * s0 + s0 * s0 + dc;
+            }
         }
-        vlxRmsGains(c.compressor, gain, gain, m);
+        c.sideChainFilter.put(h0, 0);
+        if (detected > 0) {
+            // The stages' loop took the mean squares of its frames; the rest's here.
+            T ms = c.compressor.meanSquare;
+            const T msCoef = c.compressor.meanSquareDetector.coef;
+            for (int i = detected; i < m; ++i) meanSquare[i] = vlxRmsMeanSquare<T, k>(ms, msCoef, gain[i], restart[i]);
+            c.compressor.meanSquare = ms;
+            vlxRmsGainsOfMeanSquares(c.compressor, meanSquare, restart, gain, m);
+        } else {
+            vlxRmsGains(c.compressor, gain, gain, m);
+        }
         done = ready;
         ready += m;
     }
@@ -157,10 +216,12 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
 
 // Wider vector units picked at load time: the same operations in the same order,
 // no fused multiply-adds, so the same values.
-VLX_CLONES void compressorTubeRun(compressor_tube<float, 0>& c, float* const* x, int n, int count) {
+VLX_CLONES __attribute__((flatten)) void compressorTubeRun(compressor_tube<float, 0>& c, float* const* x, int n,
+                                                           int count) {
     runStages(c, x, n, count);
 }
-VLX_CLONES void compressorTubeRun(compressor_tube<double, 1>& c, double* const* x, int n, int count) {
+VLX_CLONES __attribute__((flatten)) void compressorTubeRun(compressor_tube<double, 1>& c, double* const* x, int n,
+                                                           int count) {
     runStages(c, x, n, count);
 }
 

@@ -1,0 +1,229 @@
+// Two single-precision triode stages' steps after their grid filters (qwxcTube3::triodeFromGrid)
+// its coupling filters) side by side in the lanes of one vector, for owners whose two
+// stages run independently in one loop. The table reads take lanes {stage a row 0,
+// a row 1, b row 0, b row 1}; what follows the rows' blend takes lanes {a, b}. Each
+// lane rounds as the stage's own step does (the same terms in the same order, the
+// same flushes), and the state sits in locals over a piece: the same bits.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include <emmintrin.h>
+
+#include "circuits/qwxcTube3.h"
+#include "circuits/qwxcUnitSection.h"
+#include "filters/qwxFlush.h"
+
+#if defined(__clang__)
+#define VLX_LANE_SHUFFLE(v, a, b, c, d) __builtin_shufflevector(v, v, a, b, c, d)
+#else
+#define VLX_LANE_SHUFFLE(v, a, b, c, d) __builtin_shuffle(v, M{a, b, c, d})
+#endif
+
+class qwxcTriodeLanes {
+public:
+    typedef qwxcTube3<float, 0> Tube;
+    typedef qwxcGenfilter<float, 0> Filter;
+    typedef float V __attribute__((vector_size(16)));
+    typedef int32_t M __attribute__((vector_size(16)));
+    enum { LUT_SIZE = Tube::LUT_SIZE };
+
+    // Whether the lanes can take the two stages now: each has its resting output.
+    static bool ready(const Tube& a, const Tube& b) {
+        return a.idleKnown && b.idleKnown && a.lut.pairs(0) && a.lut.pairs(1) && b.lut.pairs(0) && b.lut.pairs(1);
+    }
+
+    // Takes stage a's and stage b's constants and channel's state; s is the supply
+    // blend both steps are given.
+    qwxcTriodeLanes(Tube& a, Tube& b, int channel, float s) : ch(channel) {
+        tube[0] = &a, tube[1] = &b;
+        const float s1 = 1.0f - s;
+        for (int j = 0; j < 4; ++j) {
+            const Tube& t = *tube[j >> 1];
+            const int r = j & 1;
+            pairs[j] = t.lut.pairs(r);
+            fraction[j] = t.biasFraction[r];
+            entry[j] = t.biasEntry[r];
+            clip[j] = t.clipGrid[r];
+            lineAt[j] = t.lineAtBias[r];
+            linePerVolt[j] = t.lineSlopePerVolt[r];
+            invStep[j] = t.lut.invStep;
+            divider[j] = t.feedbackDivider;
+            blend[j] = r ? s1 : s;
+        }
+        for (int j = 0; j < 4; ++j) {
+            const Tube& t = *tube[j & 1];
+            invGain[j] = t.invStageGain;
+            restBias[j] = t.restBias;
+            restDeviation[j] = t.restDeviation;
+            limit[j] = t.shiftLimit;
+            idle[j] = t.idleOutput;
+            quiet[j] = t.quietCathode ? -1 : 0;
+            shift[j] = t.biasShift[ch];
+        }
+        load(bias, &Tube::biasShiftLowpass);
+        load(lowpass, &Tube::bypassLowpass);
+        load(highpass, &Tube::bypassHighpass);
+        load(coupling, &Tube::couplingFilter);
+        load(character, &Tube::characterOut);
+        load(top, &Tube::topLowpass);
+    }
+
+    // Writes both stages' state back.
+    void store() const {
+        for (int j = 0; j < 2; ++j) {
+            Tube& t = *tube[j];
+            t.quietCathode = quiet[j] != 0;
+            t.biasShift[ch] = shift[j];
+        }
+        put(bias, &Tube::biasShiftLowpass);
+        put(lowpass, &Tube::bypassLowpass);
+        put(highpass, &Tube::bypassHighpass);
+        put(coupling, &Tube::couplingFilter);
+        put(character, &Tube::characterOut);
+        put(top, &Tube::topLowpass);
+    }
+
+    // One sample of each stage: grid signals ga and gb in, triodeFromGrid's values in
+    // ya and yb. False, with nothing changed, when a
+    // muted cathode path meets a plate signal that is not finite: the stages' own
+    // steps take that sample.
+    __attribute__((always_inline)) inline bool step(float ga, float gb, float& ya, float& yb) {
+        const V g = {ga, ga, gb, gb};
+        const V u = VLX_LANE_SHUFFLE(shift, 0, 0, 1, 1);
+        const V w = g - u;
+        V R = rows(w);
+        const M over = g > clip;
+        R = R - (V)((M)((g - clip) * divider) & over);
+        const V Pr = R * blend;
+        const V P = pairSum(Pr);
+        const V L = pairSum((lineAt + linePerVolt * w) * blend);
+        const V E = P - idle;
+        const M bad = (M)((E - E) != V{0, 0, 0, 0}) & quiet;
+        if (__builtin_expect(_mm_movemask_ps((__m128)bad) & 3, 0)) return false;
+        const V D = (P - L) * invGain;
+        const V I = restBias + first(bias, D - restDeviation, M{-1, -1, -1, -1});
+        const M live = ~quiet;
+        const V K = (V)((M)first(highpass, first(lowpass, E, live), live) & live);
+        const V v = K - I;
+        const V t = (V)(((M)v & (M)(v > -limit)) | ((M)-limit & ~(M)(v > -limit)));
+        const M under = v < limit;
+        shift = (V)(((M)t & under) | ((M)limit & ~under));
+        // The coupling filters; a unit first coefficient's multiply gives the
+        // unit step's bits.
+        V y = first(coupling, E, M{-1, -1, -1, -1});
+        y = second(character, y);
+        second(top, y);
+        ya = -y[0];
+        yb = -y[1];
+        return true;
+    }
+
+private:
+    struct First {
+        V b0, b1, pole, x1, y1;
+    };
+    struct Second {
+        V b0, b1, b2, a1, a2, x1, x2, y1, y2;
+    };
+
+    void load(First& f, Filter Tube::*which) const {
+        for (int j = 0; j < 4; ++j) {
+            const Filter& s = tube[j & 1]->*which;
+            f.b0[j] = s.firstB0, f.b1[j] = s.firstB1, f.pole[j] = s.firstPole;
+            f.x1[j] = s.x1[ch], f.y1[j] = s.y1[ch];
+        }
+    }
+    void put(const First& f, Filter Tube::*which) const {
+        for (int j = 0; j < 2; ++j) {
+            Filter& s = tube[j]->*which;
+            s.x1[ch] = f.x1[j], s.y1[ch] = f.y1[j];
+        }
+    }
+
+    void load(Second& f, Filter Tube::*which) const {
+        for (int j = 0; j < 4; ++j) {
+            const Filter& s = tube[j & 1]->*which;
+            f.b0[j] = s.nb0, f.b1[j] = s.nb1, f.b2[j] = s.nb2, f.a1[j] = s.na1, f.a2[j] = s.na2;
+            f.x1[j] = s.x1[ch], f.x2[j] = s.x2[ch], f.y1[j] = s.y1[ch], f.y2[j] = s.y2[ch];
+        }
+    }
+    void put(const Second& f, Filter Tube::*which) const {
+        for (int j = 0; j < 2; ++j) {
+            Filter& s = tube[j]->*which;
+            s.x1[ch] = f.x1[j], s.x2[ch] = f.x2[j], s.y1[ch] = f.y1[j], s.y2[ch] = f.y2[j];
+        }
+    }
+
+    // inline_process_2nd_denorm in each lane.
+    static __attribute__((always_inline)) inline V second(Second& f, V x) {
+        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2);
+        f.x2 = f.x1, f.x1 = x, f.y2 = f.y1, f.y1 = y;
+        return y;
+    }
+
+    // qwxFlush per lane: magnitudes below the limit (and zeros) become +0, NaN passes.
+    static inline V flush(V v) {
+        const float l = qwxFlushLimit<float>::value;
+        const V magnitude = (V)((M)v & M{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+        return (V)((M)v & ~(M)(magnitude < V{l, l, l, l}));
+    }
+
+    // inline_process_1st_denorm in each lane; lanes off in `on` keep their state.
+    static __attribute__((always_inline)) inline V first(First& f, V x, M on) {
+        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
+        f.y1 = (V)(((M)y & on) | ((M)f.y1 & ~on));
+        f.x1 = (V)(((M)x & on) | ((M)f.x1 & ~on));
+        return y;
+    }
+
+    // {v0 + v1, v2 + v3, v0 + v1, v2 + v3}.
+    static inline V pairSum(V v) { return VLX_LANE_SHUFFLE(v, 0, 2, 0, 2) + VLX_LANE_SHUFFLE(v, 1, 3, 1, 3); }
+
+    // Each lane's row read at its grid offset dv: the stage's readNearBias.
+    __attribute__((always_inline)) inline V rows(V dv) const {
+        const V f = fraction + dv * invStep;
+        const float lo = float(1 - LUT_SIZE), hi = float(LUT_SIZE);
+        const M inRange = (f >= V{lo, lo, lo, lo}) & (f < V{hi, hi, hi, hi});
+        // floorInTable in each lane.
+        const float magic = 12582912.0f;
+        const V sum = f + V{magic, magic, magic, magic};
+        const V rounded = sum - V{magic, magic, magic, magic};
+        int32_t mb;
+        std::memcpy(&mb, &magic, sizeof mb);
+        const M whole = ((M)sum - M{mb, mb, mb, mb}) + (M)(f < rounded);
+        const V frac = f - __builtin_convertvector(whole, V);
+        const M i = entry + whole;
+        const M inTable = (M)((i >= M{0, 0, 0, 0}) & (i <= M{LUT_SIZE - 2, LUT_SIZE - 2, LUT_SIZE - 2, LUT_SIZE - 2}));
+        if (__builtin_expect(_mm_movemask_ps((__m128)(inRange & inTable)) != 15, 0)) return rowsApart(dv);
+        // Each lane's pair (entry, rise) as one 64-bit load straight into its half.
+        const __m128 ab = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(pairs[0] + 2 * i[0])),
+                                                     reinterpret_cast<const double*>(pairs[1] + 2 * i[1])));
+        const __m128 cd = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(pairs[2] + 2 * i[2])),
+                                                     reinterpret_cast<const double*>(pairs[3] + 2 * i[3])));
+        const V q0 = (V)_mm_shuffle_ps(ab, cd, 0x88);
+        const V q1 = (V)_mm_shuffle_ps(ab, cd, 0xdd);
+        return q0 + q1 * frac;
+    }
+
+    // rows() lane by lane through each stage's own read, for the reads off the
+    // table's in-entry reach.
+    __attribute__((noinline, cold)) V rowsApart(V dv) const {
+        V out;
+        for (int j = 0; j < 4; ++j) out[j] = tube[j >> 1]->readRow(dv[j], j & 1);
+        return out;
+    }
+
+    Tube* tube[2];
+    int ch;
+    const float* pairs[4];
+    V fraction, clip, lineAt, linePerVolt, invStep, divider, blend;
+    M entry;
+    V invGain, restBias, restDeviation, limit, idle;
+    M quiet;
+    V shift;
+    First bias, lowpass, highpass, coupling;
+    Second character, top;
+};
