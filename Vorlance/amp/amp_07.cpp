@@ -268,7 +268,7 @@ template <typename T, int k>
 void amp_07<T, k>::channelRun(T* s, int count, int c) {
     const VlxVoicing v = voicing;
     const T v2aGain = T(1.122465 * 1.029303);
-    auto first = [](Filter& f, T x, int c) { return qwxFlush(f.inline_process_1st_denorm(x, c)); };
+    auto first = [](Filter& f, T x, int ch) { return qwxFlush(f.inline_process_1st_denorm(x, ch)); };
     T& fadeGain = fade[c];
     for (int n = 0; n < count; ++n) {
         // Held at 1: single precision would step past it to 1.001, double precision not.
