@@ -118,7 +118,7 @@ __attribute__((always_inline)) inline void stereoPiece(reverb_2<T, k>& r, T* x0,
         v[0][i] = d[0];
         v[1][i] = d[1];
     };
-    qwxcSkewedLanes<T>::steps(n, [&](int i, auto edge) {
+    qwxcSkewedLanes<T>::steps(n, [&](int i, auto edge) __attribute__((always_inline)) {
         V8 x, y;
         if constexpr (decltype(edge)::value) {
             const bool inside = i < n;
