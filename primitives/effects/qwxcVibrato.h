@@ -332,7 +332,7 @@ private:
         I8 ti = I8() - 1;
         F8 t0 = F8(), t1 = F8(), d = F8();
         D2 p[4];
-        auto all = [](I8 m) {
+        auto all = [](const I8& m) {
             int64_t h[4];
             std::memcpy(h, &m, sizeof h);
             return (h[0] & h[1] & h[2] & h[3]) == -1;
