@@ -28,6 +28,7 @@ public:
     typedef qwxcGenfilter<float, 0> Filter;
     typedef float V __attribute__((vector_size(16)));
     typedef int32_t M __attribute__((vector_size(16)));
+    typedef uint32_t U __attribute__((vector_size(16)));
     enum { LUT_SIZE = Tube::LUT_SIZE };
 
     // Whether the lanes can take the two stages now: each has its resting output.
@@ -185,8 +186,6 @@ private:
     // Each lane's row read at its grid offset dv: the stage's readNearBias.
     __attribute__((always_inline)) inline V rows(V dv) const {
         const V f = fraction + dv * invStep;
-        const float lo = float(1 - LUT_SIZE), hi = float(LUT_SIZE);
-        const M inRange = (f >= V{lo, lo, lo, lo}) & (f < V{hi, hi, hi, hi});
         // floorInTable in each lane.
         const float magic = 12582912.0f;
         const V sum = f + V{magic, magic, magic, magic};
@@ -196,8 +195,11 @@ private:
         const M whole = ((M)sum - M{mb, mb, mb, mb}) + (M)(f < rounded);
         const V frac = f - __builtin_convertvector(whole, V);
         const M i = entry + whole;
-        const M inTable = (M)((i >= M{0, 0, 0, 0}) & (i <= M{LUT_SIZE - 2, LUT_SIZE - 2, LUT_SIZE - 2, LUT_SIZE - 2}));
-        if (__builtin_expect(_mm_movemask_ps((__m128)(inRange & inTable)) != 15, 0)) return rowsApart(dv);
+        // One unsigned compare, as the stage's own: a position off the table's range,
+        // huge or NaN wraps its entry far outside too.
+        const unsigned last = LUT_SIZE - 2;
+        const M inTable = (M)((U)i <= U{last, last, last, last});
+        if (__builtin_expect(_mm_movemask_ps((__m128)inTable) != 15, 0)) return rowsApart(dv);
         // Each lane's pair (entry, rise) as one 64-bit load straight into its half.
         const __m128 ab = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(pairs[0] + 2 * i[0])),
                                                      reinterpret_cast<const double*>(pairs[1] + 2 * i[1])));

@@ -69,4 +69,33 @@ TEST(TubeLanes, TwoStagesMatchEachStagesStep) {
     }
 }
 
+// Grid signals placed on each row's table ends, the entries either side of the
+// last in-table read at each end and half an entry within them; the shift is the
+// stages' own just before the sample, so each lane lands where it is aimed.
+TEST(TubeLanes, ReadsAtTheTablesEndsMatchEachStagesStep) {
+    auto a = stage(false, 0), b = stage(true, -16);
+    auto ra = stage(false, 0), rb = stage(true, -16);
+    ASSERT_TRUE(qwxcTriodeLanes::ready(*a, *b));
+    const int last = Tube::LUT_SIZE - 2;
+    const double offsets[] = {-1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0};
+    int at = 0;
+    for (int r = 0; r < 2; ++r)
+        for (const int end : {0, last})
+            for (const double o : offsets) {
+                // The grid signal at which row r reads position end + o of stage t.
+                auto aim = [&](const Tube& t) {
+                    const double f = end + o - t.biasEntry[r];
+                    return float((f - t.biasFraction[r]) / t.lut.invStep + t.biasShift[1]);
+                };
+                const float ga = aim(*ra), gb = aim(*rb);
+                qwxcTriodeLanes lanes(*a, *b, 1, 1.0f);
+                float ya, yb;
+                ASSERT_TRUE(lanes.step(ga, gb, ya, yb));
+                lanes.store();
+                const float wa = ra->triodeFromGrid(ga, 1.0f, 1), wb = rb->triodeFromGrid(gb, 1.0f, 1);
+                ASSERT_TRUE(same(ya, wa) && same(yb, wb)) << at << ": " << ya << " " << wa << ", " << yb << " " << wb;
+                ++at;
+            }
+}
+
 }  // namespace
