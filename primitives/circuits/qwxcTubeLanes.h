@@ -220,7 +220,7 @@ private:
 
     Tube* tube[2];
     int ch;
-    const float* pairs[4];
+    const float* pairs[4] = {};
     V fraction, clip, lineAt, linePerVolt, invStep, divider, blend;
     M entry;
     V invGain, restBias, restDeviation, limit, idle;
