@@ -12,6 +12,7 @@
 #include "circuits/qwxcTonestack.h"
 #include "circuits/qwxcTransformer.h"
 #include "qwxModeling/tweakModuleDialog.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 namespace ampshared {
 
@@ -38,6 +39,14 @@ void tonestackBetweenArrows(tweakModuleDialog* d, TonestackSet* tonestack) {
     d->currentColumn++;
     d->addTweak("tweak_arrow_right.png", nullptr, -1, -1);
     d->currentColumn++;
+}
+
+// An amp's processChannels built for AVX2 too, with the stages' steps inlined so that
+// they take its encoding. Static, so each amp's file keeps its own instance and clones.
+template <typename M, typename T>
+static VLX_CLONES __attribute__((flatten)) void processCloned(M& m, qwxSafeStorage<T>* channels, int count,
+                                                              int channelCount) {
+    m.processChannels(channels, count, channelCount);
 }
 
 }  // namespace ampshared

@@ -6,7 +6,6 @@
 
 #include "Vorlance/amp/AmpPanels.h"
 #include "qwxStorage/qwxLevel.h"
-#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 amp_03<T, k>::amp_03(qwxcGenericNative<T, k>* owner) : VlxModule<amp_03<T, k>, PRESET_AMP_03, T, k>(owner) {
@@ -173,17 +172,9 @@ void amp_03<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     }
 }
 
-namespace {
-// Built for AVX2 too, with the stages' steps inlined so that they take its encoding.
-template <typename M, typename T>
-VLX_CLONES __attribute__((flatten)) void run(M& m, qwxSafeStorage<T>* channels, int count, int channelCount) {
-    m.processChannels(channels, count, channelCount);
-}
-}  // namespace
-
 template <typename T, int k>
 void amp_03<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    run(*this, channels, count, channelCount);
+    ampshared::processCloned(*this, channels, count, channelCount);
 }
 
 // ---- Components for the tweak dialog.

@@ -5,7 +5,6 @@
 
 #include "Vorlance/amp/AmpPanels.h"
 #include "qwxStorage/qwxLevel.h"
-#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 amp_05<T, k>::amp_05(qwxcGenericNative<T, k>* owner) : VlxModule<amp_05<T, k>, PRESET_AMP_05, T, k>(owner) {
@@ -180,17 +179,9 @@ void amp_05<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     }
 }
 
-namespace {
-// Built for AVX2 too, with the stages' steps inlined so that they take its encoding.
-template <typename M, typename T>
-VLX_CLONES __attribute__((flatten)) void run(M& m, qwxSafeStorage<T>* channels, int count, int channelCount) {
-    m.processChannels(channels, count, channelCount);
-}
-}  // namespace
-
 template <typename T, int k>
 void amp_05<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    run(*this, channels, count, channelCount);
+    ampshared::processCloned(*this, channels, count, channelCount);
 }
 
 // ---- Components for the tweak dialog.

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "qwxStorage/qwxLevel.h"
-#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 amp_06<T, k>::amp_06(qwxcGenericNative<T, k>* owner) : VlxModule<amp_06<T, k>, PRESET_AMP_06, T, k>(owner) {
@@ -184,17 +183,9 @@ void amp_06<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     }
 }
 
-namespace {
-// Built for AVX2 too, with the stages' steps inlined so that they take its encoding.
-template <typename M, typename T>
-VLX_CLONES __attribute__((flatten)) void run(M& m, qwxSafeStorage<T>* channels, int count, int channelCount) {
-    m.processChannels(channels, count, channelCount);
-}
-}  // namespace
-
 template <typename T, int k>
 void amp_06<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    run(*this, channels, count, channelCount);
+    ampshared::processCloned(*this, channels, count, channelCount);
 }
 
 // ---- Components for the tweak dialog.
