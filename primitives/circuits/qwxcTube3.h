@@ -291,18 +291,10 @@ private:
     // gives a sum whose bits lie far from the added constant's, so its entry falls
     // outside the table too; those and the ends take the branch.
     __attribute__((always_inline)) inline T readNearBias(T dv, int r) const {
-        typedef typename std::conditional<sizeof(T) == 4, uint32_t, uint64_t>::type Bits;
         const T f = biasFraction[r] + dv * lut.invStep;
-        const T magic = sizeof(T) == 4 ? T(12582912.0) : T(6755399441055744.0);
-        const T sum = f + magic;
-        const T rounded = sum - magic;
-        Bits b, m;
-        std::memcpy(&b, &sum, sizeof b);
-        std::memcpy(&m, &magic, sizeof m);
-        // floor(f) for |f| < 2^22 (2^51 in double precision), wrapping otherwise.
-        const Bits whole = b - m - Bits(f < rounded);
-        const Bits i = Bits(biasEntry[r]) + whole;
-        if (__builtin_expect(i <= Bits(LUT_SIZE - 2), 1)) {
+        const FloorBits whole = floorBits(f);
+        const FloorBits i = FloorBits(biasEntry[r]) + whole;
+        if (__builtin_expect(i <= FloorBits(LUT_SIZE - 2), 1)) {
             // f - 0 keeps f's bits, as the in-entry read did.
             const T frac = f - T(int(whole));
             const T* q = lut.pairs(r);
@@ -323,19 +315,22 @@ private:
         return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + frac) * lut.upperSlope;
     }
 
-    // floor(f) for |f| < 2^22: adding 1.5 x 2^23 (2^52 in double precision) rounds f to
-    // a whole number held in the sum's low bits; one compare steps a rounded-up value
-    // down. Two additions, a move and a compare on the chain instead of two conversions.
-    static __attribute__((always_inline)) inline int floorInTable(T f) {
-        typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
+    typedef typename std::conditional<sizeof(T) == 4, uint32_t, uint64_t>::type FloorBits;
+
+    // floor(f) for |f| < 2^22 (2^51 in double precision), wrapping otherwise: adding
+    // 1.5 x 2^23 (2^52) rounds f to a whole number held in the sum's low bits; one
+    // compare steps a rounded-up value down. Two additions, a move and a compare on
+    // the chain instead of two conversions.
+    static __attribute__((always_inline)) inline FloorBits floorBits(T f) {
         const T magic = sizeof(T) == 4 ? T(12582912.0) : T(6755399441055744.0);
         const T sum = f + magic;
         const T rounded = sum - magic;
-        Bits b, m;
+        FloorBits b, m;
         std::memcpy(&b, &sum, sizeof b);
         std::memcpy(&m, &magic, sizeof m);
-        return int(b - m) - int(f < rounded);
+        return b - m - FloorBits(f < rounded);
     }
+    static __attribute__((always_inline)) inline int floorInTable(T f) { return int(floorBits(f)); }
 
     __attribute__((always_inline)) inline T oversampledStep(T h, T s, int ch) {
         T P, D;
