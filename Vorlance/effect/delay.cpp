@@ -8,6 +8,7 @@
 #include "Vorlance/effect/DelayPanels.h"
 #include "Vorlance/effect/vlxReverbSteps.h"
 #include "effects/qwxcFilterLanes.h"
+#include "effects/qwxcSkewedLanes.h"
 #include "qwxEditor/qwxModulePanel.h"
 #include "qwxStorage/qwxTargetClones.h"
 
@@ -15,25 +16,11 @@ namespace {
 
 // 32 bytes: one AVX register, two SSE registers.
 typedef float F8 __attribute__((vector_size(32)));
-typedef int32_t I8 __attribute__((vector_size(32)));
 typedef qwxcFilterLanes<float> FloatLanes;
 
 // Two groups of filter lanes as one of eight: the same operations as
 // qwxcFilterLanes lane by lane.
-struct Lanes8 {
-    F8 b0, b1, b2, a1, a2, x1, x2, y1, y2;
-    __attribute__((always_inline)) inline void step(const F8& x, F8& out) {
-        const F8 hi = F8() + qwxFlushLimit<float>::value, lo = F8() - qwxFlushLimit<float>::value;
-        const F8 v = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        const I8 tiny = (v < hi) & (v > lo);
-        const F8 y = (F8)(~tiny & (I8)v);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        out = y;
-    }
-};
+typedef qwxcEightLanes<float> Lanes8;
 
 __attribute__((always_inline)) inline void join8(const FloatLanes::V& a, const FloatLanes::V& b, F8& out) {
     std::memcpy(&out, &a, sizeof a);

@@ -11,14 +11,39 @@
 #include "filters/qwxFlush.h"
 #include "filters/qwxcGenfilter.h"
 
+// Eight second-order sections side by side, each lane stepping as
+// inline_process_2nd_denorm does.
 template <typename T>
-struct qwxcSkewedLanes {
+struct qwxcEightLanes {
     typedef typename qwxcFilterLanes<T>::Bits Bits;
     typedef T V __attribute__((vector_size(8 * sizeof(T))));
     typedef Bits M __attribute__((vector_size(8 * sizeof(T))));
-    enum { LAG = 6 };  // steps from a sample into section 0 to it out of section 3
 
     V b0 = V(), b1 = V(), b2 = V(), a1 = V(), a2 = V(), x1 = V(), x2 = V(), y1 = V(), y2 = V();
+
+    __attribute__((always_inline)) inline void step(const V& x, V& out) {
+        const V hi = V() + qwxFlushLimit<T>::value, lo = V() - qwxFlushLimit<T>::value;
+        const V v = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        const M tiny = (v < hi) & (v > lo);
+        const V y = (V)(~tiny & (M)v);
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        out = y;
+    }
+};
+
+template <typename T>
+struct qwxcSkewedLanes : qwxcEightLanes<T> {
+    typedef qwxcEightLanes<T> Base;
+    typedef typename Base::Bits Bits;
+    typedef typename Base::V V;
+    typedef typename Base::M M;
+    using Base::b0, Base::b1, Base::b2, Base::a1, Base::a2, Base::x1, Base::x2, Base::y1, Base::y2;
+    using Base::step;
+    enum { LAG = 6 };  // steps from a sample into section 0 to it out of section 3
+
     V fx1 = V(), fx2 = V(), fy1 = V(), fy2 = V();  // each lane's history after its last sample
 
     // Steps 0 .. n + LAG - 1 of a block of n: each(i, edge), edge a std::true_type
@@ -66,18 +91,6 @@ struct qwxcSkewedLanes {
     __attribute__((always_inline)) inline void chained(T a, T b, V& x) const {
         const V in = {a, b};
         x = __builtin_shufflevector(in, y2, 0, 1, 8, 9, 10, 11, 12, 13);
-    }
-
-    __attribute__((always_inline)) inline void step(const V& x, V& out) {
-        const V hi = V() + qwxFlushLimit<T>::value, lo = V() - qwxFlushLimit<T>::value;
-        const V v = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        const M tiny = (v < hi) & (v > lo);
-        const V y = (V)(~tiny & (M)v);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        out = y;
     }
 
     // step() at step i of a block of n, where some lanes have no sample: a section
