@@ -43,10 +43,10 @@ struct ChainEngine : VlxNative_regular<float, 0> {
 };
 
 // Runs blocks of `frames` samples at the pace of a 48 kHz device and counts the
-// blocks held beyond one period. A block the scheduler took the processor from
-// (an involuntary switch on a busy machine) counts only by the processor time it
-// used, which a block spinning for a lock still shows; any other block counts by
-// the time it took.
+// blocks held beyond one period. A block can be held only by waiting in the
+// kernel (a voluntary switch), which counts by the time the block took, or by
+// spinning, which shows in the processor time it used. Any other time a block
+// took was the machine's: preemption, interrupts, a virtual machine's stolen time.
 class PacedAudio {
 public:
     PacedAudio(ChainEngine& engine, int frames) : m_frames(frames) {
@@ -61,14 +61,14 @@ public:
                     right[size_t(i)] = left[size_t(i)];
                 }
                 float* io[2] = {left.data(), right.data()};
-                const long switches = involuntarySwitches();
+                const long waits = voluntarySwitches();
                 const auto cpu = threadTime();
                 const auto start = Clock::now();
                 engine.processReplacing32bit(io, io, m_frames);
                 const auto took = Clock::now() - start;
                 const auto used = threadTime() - cpu;
-                const bool preempted = involuntarySwitches() != switches;
-                if ((preempted ? used : took) > period) {
+                const bool waited = voluntarySwitches() != waits;
+                if ((waited ? took : used) > period) {
                     ++m_held;
                     if (took > m_longestHeld.load()) m_longestHeld = took;
                 }
@@ -89,10 +89,10 @@ public:
     long blocks() const { return m_blocks.load(); }
 
 private:
-    static long involuntarySwitches() {
+    static long voluntarySwitches() {
         rusage usage{};
         getrusage(RUSAGE_THREAD, &usage);
-        return usage.ru_nivcsw;
+        return usage.ru_nvcsw;
     }
     static Clock::duration threadTime() {
         timespec t{};
