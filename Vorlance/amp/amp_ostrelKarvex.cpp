@@ -266,17 +266,17 @@ struct amp_ostrelKarvex<T, k>::Stages {
         F[M1].put(m1, c), F[M2].put(m2, c), F[M3].put(m3, c), F[M4].put(m4, c);
         g1b.put(m.v1b, c), g1a.put(m.v1a, c), g3a.put(m.v3a, c);
     }
-    inline void input(int i) { x[i] = T(m.v1b.triodeFromGrid(g1b(double(i1(s[i]))), 1.0, c)); }
-    inline void second(int i) { x[i] = s2(s1(T(m.v1a.triodeFromGrid(g1a(double(x[i])), 1.0, c)))); }
+    inline void input(int i) { x[i] = T(m.v1b.template triodeFromGrid<true>(g1b(double(i1(s[i]))), 1.0, c)); }
+    inline void second(int i) { x[i] = s2(s1(T(m.v1a.template triodeFromGrid<true>(g1a(double(x[i])), 1.0, c)))); }
     inline void merge(int i) {
         const T d = m2(m1(T(double(x[i]) * 0.035075)));
-        x[i] = m4(m3(m.v3a.triodeFromGrid(g3a(d), T(1), c) * m.masterGain));
+        x[i] = m4(m3(m.v3a.template triodeFromGrid<true>(g3a(d), T(1), c) * m.masterGain));
     }
     inline void power(int i) {
         const T t = m.supply.getTap(0, c);
         T pos, neg;
-        m.ltpPositive.process_ltp(x[i], m.feedback[c], pos, neg, T(1), c);
-        const T o = m.outputTube.process_pentode_os(pos, neg, t, c) * T(0.25f);
+        m.ltpPositive.template process_ltp<true>(x[i], m.feedback[c], pos, neg, T(1), c);
+        const T o = m.outputTube.template process_pentode_os<true>(pos, neg, t, c) * T(0.25f);
         s[i] = drainAndTransform(m, o, c, t);
     }
 };
@@ -317,11 +317,11 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
         },
         [&](int i) {
             st.second(i);
-            const T v = v2b.process_triode_os(l5(l4(l3(l2(x[i])))), T(1), c);
+            const T v = v2b.template process_triode_os<true>(l5(l4(l3(l2(x[i])))), T(1), c);
             x[i] = diodeGate.process(v, v, c);
         },
-        [&](int i) { x[i] = l9(l8(l7(v2a.process_triode_os(l6(x[i]), T(1), c)))) * volumeGain * T(0.08f); },
-        [&](int i) { x[i] = l10(tone.inline_process(v3b.process_triode_os(x[i], T(1), c), c)); },
+        [&](int i) { x[i] = l9(l8(l7(v2a.template process_triode_os<true>(l6(x[i]), T(1), c)))) * volumeGain * T(0.08f); },
+        [&](int i) { x[i] = l10(tone.inline_process(v3b.template process_triode_os<true>(x[i], T(1), c), c)); },
         [&](int i) { st.merge(i); }, [&](int i) { st.power(i); });
     F[L1].put(l1, c), V[0].put(v0, c), V[1].put(v1, c), V[2].put(v2, c);
     F[L2].put(l2, c), F[L3].put(l3, c), F[L4].put(l4, c), F[L5].put(l5, c), F[L6].put(l6, c);

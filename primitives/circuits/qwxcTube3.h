@@ -81,9 +81,10 @@ public:
     // the plate and the coupling filters, per sample. Always inlined: as a second
     // level inside process_triode it would tip owners with many stages past the
     // inliner's budget, and their filter steps would become calls.
+    template <bool inlineEnds = false>
     __attribute__((always_inline)) inline T triodeFromGrid(T g, T s, int ch) {
         T P, D;
-        plateRead(g, s, ch, P, D);
+        plateRead<inlineEnds>(g, s, ch, P, D);
         const T I = restBias + biasShiftLowpass.inline_process_1st_denorm(D - restDeviation, ch);
         const T E = idleReferenced(P);
         // The cathode path gets the plate signal without its idle level: the 1 Hz
@@ -93,16 +94,20 @@ public:
         return -outputChain(E, ch);
     }
 
-    inline T process_triode_os(T x, T s, int ch) { return process_plate_follower_sag_new2_os(qwxFlush(x), s, ch); }
+    template <bool inlineEnds = false>
+    inline T process_triode_os(T x, T s, int ch) {
+        return process_plate_follower_sag_new2_os<inlineEnds>(qwxFlush(x), s, ch);
+    }
 
+    template <bool inlineEnds = false>
     inline T process_plate_follower_sag_new2_os(T x, T s, int ch) {
         const T g = inputChain(x, ch);
         const T m = (prevGrid[ch] + g) * T(0.5);
         prevGrid[ch] = g;
         const T h1 = upsampleFilter.inline_process_2nd_denorm(m, ch);
         const T h2 = upsampleFilter.inline_process_2nd_denorm(g, ch);
-        const T out1 = -oversampledStep(h1, s, ch);
-        const T out2 = -oversampledStep(h2, s, ch);
+        const T out1 = -oversampledStep<inlineEnds>(h1, s, ch);
+        const T out2 = -oversampledStep<inlineEnds>(h2, s, ch);
         const T z1 = downsampleFilter.inline_process_2nd_denorm(out1, ch);
         const T z2 = downsampleFilter.inline_process_2nd_denorm(out2, ch);
         return outputChain((z1 + z2) * T(0.5), ch);
@@ -110,8 +115,9 @@ public:
 
     inline T process_pentode(T a, T b, T s, int ch) { return process_pentode_os(a, b, s, ch); }
 
+    template <bool inlineEnds = false>
     inline T process_pentode_os(T a, T b, T s, int ch) {
-        if (mode != TUBE_MODE_PUSH_PULL) return singlePentode(a, s, ch);
+        if (mode != TUBE_MODE_PUSH_PULL) return singlePentode<inlineEnds>(a, s, ch);
         const T gA = Unit::second(characterIn, unitIn, a, ch);
         const T gB = Unit::second(characterIn2, unitIn2, b, ch);
         const T mA = (prevGridA[ch] + gA) * T(0.5);
@@ -122,8 +128,8 @@ public:
         const T hA2 = upsampleFilter.inline_process_2nd_denorm(gA, ch);
         const T hB1 = upsampleFilter.inline_process_2nd_denorm(mB, ch);
         const T hB2 = upsampleFilter.inline_process_2nd_denorm(gB, ch);
-        const T z1 = downsampleFilter.inline_process_2nd_denorm(pushPullRead(hA1, hB1, s, ch), ch);
-        const T z2 = downsampleFilter.inline_process_2nd_denorm(pushPullRead(hA2, hB2, s, ch), ch);
+        const T z1 = downsampleFilter.inline_process_2nd_denorm(pushPullRead<inlineEnds>(hA1, hB1, s, ch), ch);
+        const T z2 = downsampleFilter.inline_process_2nd_denorm(pushPullRead<inlineEnds>(hA2, hB2, s, ch), ch);
         return -outputChain(idleReferenced((z1 + z2) * T(0.5)), ch);
     }
 
@@ -154,17 +160,18 @@ public:
     // One sample of the pair: out1 and out2 are the two opposite-phase drives. The
     // halves share no state, so their steps are interleaved: each half's long serial
     // chain then runs beside the other's instead of after it, with the same values.
+    template <bool inlineEnds = false>
     inline void process_ltp(T a, T b, T& out1, T& out2, T s, int ch) {
         const T u1 = qwxFlush((a - b - b) * T(0.157f));
         const T u2 = qwxFlush(b - a);
         qwxcTube3* const other = ltpPartner;
         if (other && other != this) {
-            out1 = pairedPlateFollowerOs(*other, u1, u2, s, ch, out2) * T(6.35f);
+            out1 = pairedPlateFollowerOs<inlineEnds>(*other, u1, u2, s, ch, out2) * T(6.35f);
             return;
         }
-        out1 = process_plate_follower_sag_new2_os(u1, s, ch) * T(6.35f);
+        out1 = process_plate_follower_sag_new2_os<inlineEnds>(u1, s, ch) * T(6.35f);
         // An unjoined pair has no second half to drive.
-        out2 = other ? other->process_plate_follower_sag_new2_os(u2, s, ch) : T(0);
+        out2 = other ? other->template process_plate_follower_sag_new2_os<inlineEnds>(u2, s, ch) : T(0);
     }
 
     // Row r's read at its grid bias plus dv, as the per-sample forms take it.
@@ -265,11 +272,12 @@ private:
     }
 
     // Row read, clip and blend of both rows (P), and the part of P off the rows' straight lines (D).
+    template <bool inlineEnds = false>
     __attribute__((always_inline)) inline void plateRead(T g, T s, int ch, T& P, T& D) {
         const T u = biasShift[ch];
         const T w = g - u;
-        T R0 = readNearBias(w, 0);
-        T R1 = readNearBias(w, 1);
+        T R0 = readNearBias<inlineEnds>(w, 0);
+        T R1 = readNearBias<inlineEnds>(w, 1);
         if (g > clipGrid[0]) R0 -= (g - clipGrid[0]) * feedbackDivider;
         if (g > clipGrid[1]) R1 -= (g - clipGrid[1]) * feedbackDivider;
         const T s1 = T(1) - s;
@@ -289,7 +297,11 @@ private:
     // from the row's pairs, so that the rise to the next entry is loaded rather than
     // taken on the chain. A position beyond the table's reach of the bias, huge or NaN
     // gives a sum whose bits lie far from the added constant's, so its entry falls
-    // outside the table too; those and the ends take the branch.
+    // outside the table too; those and the ends take the branch, to a cold call
+    // unless inlineEnds: a call clobbers every vector register, and an owner that
+    // keeps many values live across its stages (a pipeline over a chunk) then keeps
+    // them in memory on the hot path too.
+    template <bool inlineEnds = false>
     __attribute__((always_inline)) inline T readNearBias(T dv, int r) const {
         const T f = biasFraction[r] + dv * lut.invStep;
         const FloorBits whole = floorBits(f);
@@ -300,12 +312,15 @@ private:
             const T* q = lut.pairs(r);
             return q[2 * i] + q[2 * i + 1] * frac;
         }
+        if (inlineEnds) return beyond(f, dv, r);
         return readBeyond(f, dv, r);
     }
 
+    __attribute__((noinline, cold)) T readBeyond(T f, T dv, int r) const { return beyond(f, dv, r); }
+
     // readNearBias off the table's in-entry reach: the rows' straight ends, or lookupUpValue
     // for a position beyond the table's reach of the bias.
-    __attribute__((noinline, cold)) T readBeyond(T f, T dv, int r) const {
+    __attribute__((always_inline)) inline T beyond(T f, T dv, int r) const {
         const T* p = lut.rowPointers[r];
         if (!(f >= T(1 - LUT_SIZE) && f < T(LUT_SIZE))) return lut.lookupUpValue(gridBias[r][0] + dv, r);
         const int whole = floorInTable(f);
@@ -332,9 +347,10 @@ private:
     }
     static __attribute__((always_inline)) inline int floorInTable(T f) { return int(floorBits(f)); }
 
+    template <bool inlineEnds = false>
     __attribute__((always_inline)) inline T oversampledStep(T h, T s, int ch) {
         T P, D;
-        plateRead(h, s, ch, P, D);
+        plateRead<inlineEnds>(h, s, ch, P, D);
         const T I = restBias + biasShiftLowpassOs.inline_process_1st_denorm(D - restDeviation, ch);
         const T E = idleReferenced(P);
         const T K = cathodePath(bypassLowpassOs, bypassHighpassOs, quietCathodeOs, E, ch);
@@ -342,24 +358,27 @@ private:
         return E;
     }
 
+    template <bool inlineEnds = false>
     __attribute__((always_inline)) inline T pushPullRead(T gA, T gB, T s, int ch) {
         (void)ch;
-        return (readNearBias(gA, 0) - readNearBias(gB, 0)) * s +
-               (readNearBias(gA, 1) - readNearBias(gB, 1)) * (T(1) - s);
+        return (readNearBias<inlineEnds>(gA, 0) - readNearBias<inlineEnds>(gB, 0)) * s +
+               (readNearBias<inlineEnds>(gA, 1) - readNearBias<inlineEnds>(gB, 1)) * (T(1) - s);
     }
 
+    template <bool inlineEnds = false>
     inline T singlePentode(T a, T s, int ch) {
         const T g = inputChain(a, ch);
         const T w = g - biasShift[ch];
         // Referred to its resting plate value: the coupling section and whatever follows
         // the stage then start at rest instead of meeting the standing value as a step.
-        const T E = readNearBias(w, 0) * s + readNearBias(w, 1) * (T(1) - s) - idleOutput;
+        const T E = readNearBias<inlineEnds>(w, 0) * s + readNearBias<inlineEnds>(w, 1) * (T(1) - s) - idleOutput;
         biasShift[ch] = limitShift(cathodePath(bypassLowpass, bypassHighpass, quietCathode, E, ch));
         return -outputChain(E, ch);
     }
 
     // process_plate_follower_sag_new2_os of this stage on x and of stage b on xb, step
     // by step side by side; b's result in outB.
+    template <bool inlineEnds = false>
     inline T pairedPlateFollowerOs(qwxcTube3& b, T x, T xb, T s, int ch, T& outB) {
         const T g = inputChain(x, ch);
         const T gb = b.inputChain(xb, ch);
@@ -371,10 +390,10 @@ private:
         const T hb1 = b.upsampleFilter.inline_process_2nd_denorm(mb, ch);
         const T h2 = upsampleFilter.inline_process_2nd_denorm(g, ch);
         const T hb2 = b.upsampleFilter.inline_process_2nd_denorm(gb, ch);
-        const T out1 = -oversampledStep(h1, s, ch);
-        const T outb1 = -b.oversampledStep(hb1, s, ch);
-        const T out2 = -oversampledStep(h2, s, ch);
-        const T outb2 = -b.oversampledStep(hb2, s, ch);
+        const T out1 = -oversampledStep<inlineEnds>(h1, s, ch);
+        const T outb1 = -b.template oversampledStep<inlineEnds>(hb1, s, ch);
+        const T out2 = -oversampledStep<inlineEnds>(h2, s, ch);
+        const T outb2 = -b.template oversampledStep<inlineEnds>(hb2, s, ch);
         const T z1 = downsampleFilter.inline_process_2nd_denorm(out1, ch);
         const T zb1 = b.downsampleFilter.inline_process_2nd_denorm(outb1, ch);
         const T z2 = downsampleFilter.inline_process_2nd_denorm(out2, ch);

@@ -55,8 +55,9 @@ public:
             const T* p;
             T invStep, upperSlope;
             // The table's interpolated lookup for a magnitude: only NaN lies below
-            // the table, and it stays NaN past the end as well.
-            inline T operator()(T x) const {
+            // the table, and it stays NaN past the end as well. Inlined by force, as
+            // integrate() is: the double-precision block loops called it per sample.
+            __attribute__((always_inline)) inline T operator()(T x) const {
                 const T u = x * invStep;
                 if (!(u < T(LUT_BINS - 1))) return p[LUT_BINS - 1] + (u - T(LUT_BINS - 1)) * upperSlope;
                 const int i = int(u);
