@@ -87,13 +87,13 @@ public:
 
     // One sample of the loop for the driver's output a, on the supply level t0 and
     // its first tap t1.
-    template <bool shaped>
+    template <bool shaped, bool inlineEnds = false>
     inline T step(T a, T t0, T t1, int c) {
         T& fb = this->feedback[c];
         if (shaped) fb = presenceResonance.processPresenceResonance(fb, c);
         T p, n;
-        this->ltpPositive.process_ltp(a, fb, p, n, t1, c);
-        const T w = this->output.process_pentode_os(p, n, t0, c) * T(0.25f);
+        this->ltpPositive.template process_ltp<inlineEnds>(a, fb, p, n, t1, c);
+        const T w = this->output.template process_pentode_os<inlineEnds>(p, n, t0, c) * T(0.25f);
         this->drainAndRecharge(w, c);
         if (this->transformer.bypass) {
             // A flat transformer gives no feedback signal: the loop stays open

@@ -332,17 +332,17 @@ void amp_ostrelDrovanplus<T, k>::chain(const T* grid, T* out, int n, int c) {
         const T t1 = supply.getTap(1, c);
         const T t2 = supply.getTap(2, c);
         const T t3 = supply.getTap(3, c);
-        T a = stageV1A.triodeFromGrid(grid[i], t3, c);
+        T a = stageV1A.template triodeFromGrid<true>(grid[i], t3, c);
         if (!rythm) {
             for (Filter* f : {&bandLimitLowPass, &leadGainHighPass, &L[0], &L[1], &L[2]})
                 a = f->inline_process_1st_denorm(a, c);
-            a = stageV1B.process_triode_os(a * leadGainDivider, t3, c);
+            a = stageV1B.template process_triode_os<true>(a * leadGainDivider, t3, c);
             a = L[4].inline_process_1st_denorm(L[3].inline_process_1st_denorm(a, c), c);
-            a = L[5].inline_process_1st_denorm(stageV2A.process_triode_os(a, t3, c), c);
-            a = L[6].inline_process_1st_denorm(stageV2B.process_triode_os(a, t2, c), c);
-            a = stageV5B.process_triode_os(a, t2, c);
+            a = L[5].inline_process_1st_denorm(stageV2A.template process_triode_os<true>(a, t3, c), c);
+            a = L[6].inline_process_1st_denorm(stageV2B.template process_triode_os<true>(a, t2, c), c);
+            a = stageV5B.template process_triode_os<true>(a, t2, c);
             for (Filter* f : {&L[7], &L[8], &L[9], &L[10]}) a = f->inline_process_1st_denorm(a, c);
-            a = stageV5A.process_triode_os(a, t2, c);
+            a = stageV5A.template process_triode_os<true>(a, t2, c);
             for (Filter* f : {&L[11], &L[12], &L[13]}) a = f->inline_process_1st_denorm(a, c);
             a = toneStackLead.inline_process(a, c) * leadPostRatio;
         } else {
@@ -359,7 +359,7 @@ void amp_ostrelDrovanplus<T, k>::chain(const T* grid, T* out, int n, int c) {
             a = toneStackRythm.inline_process(a, c) * rythmPostRatio;
         }
         const T g = stageV3A.process_triode(couplingHighPass.inline_process_1st_denorm(a, c), t2, c);
-        out[i] = power.template step<true>(g, t0, t1, c);
+        out[i] = power.template step<true, true>(g, t0, t1, c);
     }
 }
 
