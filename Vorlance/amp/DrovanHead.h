@@ -278,14 +278,14 @@ void DrovanHead<D, T, k>::chain(const T* grid, T* out, int n, int c) {
     qwxcPowerSupply<T, k>& supply = power.supply;
     // The preamp runs four of the oversampled triodes plainly.
     auto cascade = [](Tube& tube, T x, T s, int ch) {
-        return preamp ? tube.process_triode(x, s, ch) : tube.process_triode_os(x, s, ch);
+        return preamp ? tube.process_triode(x, s, ch) : tube.template process_triode_os<true>(x, s, ch);
     };
     for (int i = 0; i < n; ++i) {
         const T t0 = supply.getTap(0, c);
         const T t1 = supply.getTap(1, c);
         const T t2 = supply.getTap(2, c);
         const T t3 = supply.getTap(3, c);
-        T x = stageV1A.triodeFromGrid(grid[i], t3, c) * T(1.1f);
+        T x = stageV1A.template triodeFromGrid<true>(grid[i], t3, c) * T(1.1f);
         x = couplingHighPass.inline_process_1st_denorm(x, c);
         x = channelShelf.inline_process_1st_denorm(x, c);
         if (rythm) {
@@ -318,7 +318,7 @@ void DrovanHead<D, T, k>::chain(const T* grid, T* out, int n, int c) {
         x = toneStack.inline_process(x, c) * (rythm ? rythmPostRatio : leadPostRatio);
         x = postToneStackHighPass.inline_process_1st_denorm(x, c);
         const T a = stageV3A.process_triode(x, t2, c) * T(1.059464f);
-        out[i] = qwxFlush(power.template step<!preamp>(a, t0, t1, c));
+        out[i] = qwxFlush(power.template step<!preamp, true>(a, t0, t1, c));
     }
 }
 
