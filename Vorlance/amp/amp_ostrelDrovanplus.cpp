@@ -327,6 +327,12 @@ void amp_ostrelDrovanplus<T, k>::chain(const T* grid, T* out, int n, int c) {
     qwxcPowerSupply<T, k>& supply = power.supply;
     Filter* L = leadVoicing;
     Filter* R = rythmVoicing;
+    // First-order sections in turn, written out: a loop over a list of them builds
+    // the list on the stack every sample and reaches each one through it.
+    auto firsts = [c](T x, auto&... f) {
+        ((x = f.inline_process_1st_denorm(x, c)), ...);
+        return x;
+    };
     for (int i = 0; i < n; ++i) {
         const T t0 = supply.getTap(0, c);
         const T t1 = supply.getTap(1, c);
@@ -334,28 +340,27 @@ void amp_ostrelDrovanplus<T, k>::chain(const T* grid, T* out, int n, int c) {
         const T t3 = supply.getTap(3, c);
         T a = stageV1A.template triodeFromGrid<true>(grid[i], t3, c);
         if (!rythm) {
-            for (Filter* f : {&bandLimitLowPass, &leadGainHighPass, &L[0], &L[1], &L[2]})
-                a = f->inline_process_1st_denorm(a, c);
+            a = firsts(a, bandLimitLowPass, leadGainHighPass, L[0], L[1], L[2]);
             a = stageV1B.template process_triode_os<true>(a * leadGainDivider, t3, c);
             a = L[4].inline_process_1st_denorm(L[3].inline_process_1st_denorm(a, c), c);
             a = L[5].inline_process_1st_denorm(stageV2A.template process_triode_os<true>(a, t3, c), c);
             a = L[6].inline_process_1st_denorm(stageV2B.template process_triode_os<true>(a, t2, c), c);
             a = stageV5B.template process_triode_os<true>(a, t2, c);
-            for (Filter* f : {&L[7], &L[8], &L[9], &L[10]}) a = f->inline_process_1st_denorm(a, c);
+            a = firsts(a, L[7], L[8], L[9], L[10]);
             a = stageV5A.template process_triode_os<true>(a, t2, c);
-            for (Filter* f : {&L[11], &L[12], &L[13]}) a = f->inline_process_1st_denorm(a, c);
+            a = firsts(a, L[11], L[12], L[13]);
             a = toneStackLead.inline_process(a, c) * leadPostRatio;
         } else {
             a = R[0].inline_process_1st_denorm(a, c);
             if (!crunch) {
                 a = R[2].inline_process_1stp(R[1].inline_process_1st_denorm(a, c), c);
             } else {
-                for (Filter* f : {&R[3], &R[4], &R[5], &bandLimitLowPass}) a = f->inline_process_1st_denorm(a, c);
+                a = firsts(a, R[3], R[4], R[5], bandLimitLowPass);
             }
             a = rythmGainNetwork.inline_process_treblegain(a, c);
             a = stageRythm.process_triode(R[6].inline_process_1st_denorm(a, c), t3, c);
             a = stageV6B.process_triode(T(double(a) * 0.954841), t3, c);
-            for (Filter* f : {&brightShelf, &rythmVoicingShelf, &crunchShelf}) a = f->inline_process_1st_denorm(a, c);
+            a = firsts(a, brightShelf, rythmVoicingShelf, crunchShelf);
             a = toneStackRythm.inline_process(a, c) * rythmPostRatio;
         }
         const T g = stageV3A.process_triode(couplingHighPass.inline_process_1st_denorm(a, c), t2, c);
