@@ -180,31 +180,33 @@ public:
     // the pair drives the output stage (on the supply level or on its first tap),
     // the stage drains the supply and feeds the transformer through
     // transformerScale, and the transformer leaves the next feedback value.
-    template <bool withPresence, bool outputOnFirstTap>
+    template <bool withPresence, bool outputOnFirstTap, bool inlineEnds = false>
     inline T run(T a, int c, T transformerScale) {
         const T L0 = this->supply.getTap(0, c);
         const T L1 = this->supply.getTap(1, c);
-        return runOnTaps<withPresence, outputOnFirstTap>(a, c, transformerScale, L0, L1);
+        return runOnTaps<withPresence, outputOnFirstTap, inlineEnds>(a, c, transformerScale, L0, L1);
     }
 
     // A block through the loop, each sample driven by drive x scale and taken out at outputGain.
-    template <bool withPresence, bool outputOnFirstTap, typename Channels>
+    template <bool withPresence, bool outputOnFirstTap, bool inlineEnds = false, typename Channels>
     void runBlock(Channels* channels, int count, int channelCount, T drive, T scale, T transformerScale, T outputGain) {
         if (channelCount > 2) channelCount = 2;
         for (int c = 0; c < channelCount; ++c) {
             T* s = channels[c].data();
             for (int n = 0; n < count; ++n)
-                s[n] = run<withPresence, outputOnFirstTap>(s[n] * drive * scale, c, transformerScale) * outputGain;
+                s[n] = run<withPresence, outputOnFirstTap, inlineEnds>(s[n] * drive * scale, c, transformerScale) *
+                       outputGain;
         }
     }
 
     // The same loop on supply taps the module has read already this sample.
-    template <bool withPresence, bool outputOnFirstTap>
+    // inlineEnds as the tube stages take it: the owner's choice.
+    template <bool withPresence, bool outputOnFirstTap, bool inlineEnds = false>
     inline T runOnTaps(T a, int c, T transformerScale, T L0, T L1) {
         if (withPresence) feedback[c] = presenceNetwork.process_presenceloss(feedback[c], c);
         T p, n;
-        ltpPositive.process_ltp(a, feedback[c], p, n, L1, c);
-        const T y = output.process_pentode_os(p, n, outputOnFirstTap ? L1 : L0, c);
+        ltpPositive.template process_ltp<inlineEnds>(a, feedback[c], p, n, L1, c);
+        const T y = output.template process_pentode_os<inlineEnds>(p, n, outputOnFirstTap ? L1 : L0, c);
         this->drainAndRecharge(y, c);
         // A flat transformer leaves the feedback value as it was.
         const T z = this->transformer.process(y * transformerScale, c, L0, feedback[c]);

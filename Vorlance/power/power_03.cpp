@@ -63,7 +63,7 @@ void power_03<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void power_03<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    loop.template runBlock<true, false>(channels, count, channelCount, driveGain, T(100), T(1), outputGain);
+    loop.template runBlock<true, false, true>(channels, count, channelCount, driveGain, T(100), T(1), outputGain);
 }
 
 template <typename T, int k>

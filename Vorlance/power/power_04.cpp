@@ -58,7 +58,7 @@ void power_04<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void power_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    loop.template runBlock<false, false>(channels, count, channelCount, driveGain, T(200), T(1), outputGain);
+    loop.template runBlock<false, false, true>(channels, count, channelCount, driveGain, T(200), T(1), outputGain);
 }
 
 template <typename T, int k>

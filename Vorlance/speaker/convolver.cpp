@@ -1,5 +1,8 @@
 #include "Vorlance/speaker/convolver.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include <wx/filefn.h>
 
 #include "Vorlance/speaker/ImpulsePanels.h"
@@ -229,10 +232,54 @@ void convolver<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int
 namespace {
 
 // The steps around the break-up stage, with their states, handed to it by value.
+// The output section's recursion alone: its sums of the inputs go over the block
+// in vector lanes first (feedForward), as Section adds them.
 template <typename T, int k>
 struct OutputSection {
     typename qwxcGenfilter<T, k>::Section o;
-    T operator()(T x) { return qwxFlush(o(x)); }
+    T operator()(T sum) {
+        const T y = qwxFlush((sum - o.a1 * o.y1) - o.a2 * o.y2);
+        o.y2 = o.y1;
+        o.y1 = y;
+        return y;
+    }
+    // s[i] = (b0 s[i] + b1 s[i - 1]) + b2 s[i - 2] in place, the section's input
+    // history before s[0]; the history then ends at the block's last inputs.
+    __attribute__((always_inline)) inline void feedForward(T* s, int count) {
+        typedef T V __attribute__((vector_size(32)));
+        enum { L = int(32 / sizeof(T)) };
+        T p1 = o.x1, p2 = o.x2;
+        int i = 0;
+        if (count >= L) {
+            V before = V(), now;
+            before[L - 1] = p1;
+            before[L - 2] = p2;
+            for (; i + L <= count; i += L) {
+                std::memcpy(&now, s + i, sizeof now);
+                V m1, m2;
+                if constexpr (L == 8) {
+                    m1 = __builtin_shufflevector(before, now, 7, 8, 9, 10, 11, 12, 13, 14);
+                    m2 = __builtin_shufflevector(before, now, 6, 7, 8, 9, 10, 11, 12, 13);
+                } else {
+                    m1 = __builtin_shufflevector(before, now, 3, 4, 5, 6);
+                    m2 = __builtin_shufflevector(before, now, 2, 3, 4, 5);
+                }
+                const V sum = (o.b0 * now + o.b1 * m1) + o.b2 * m2;
+                std::memcpy(s + i, &sum, sizeof sum);
+                before = now;
+            }
+            p1 = before[L - 1];
+            p2 = before[L - 2];
+        }
+        for (; i < count; ++i) {
+            const T x = s[i];
+            s[i] = (o.b0 * x + o.b1 * p1) + o.b2 * p2;
+            p2 = p1;
+            p1 = x;
+        }
+        o.x1 = p1;
+        o.x2 = p2;
+    }
 };
 template <typename T>
 struct Flushed {
@@ -249,6 +296,7 @@ struct Shelves {
 template <typename T, int k, class Before>
 __attribute__((always_inline)) inline void shape(speaker_dist<T, k>& dist, T* s, int count, int c, Before& before,
                                                  Shelves<T, k>& shelves) {
+    if constexpr (std::is_same<Before, OutputSection<T, k>>::value) before.feedForward(s, count);
     dist.processBlock(s, count, c, before, shelves);
 }
 VLX_CLONES void shape(speaker_dist<float, 0>& d, float* s, int n, int c, OutputSection<float, 0>& b,

@@ -87,7 +87,9 @@ int defaultTaps() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_sharedDirectory = VLX_SOURCE_DIR "/data";
+    // The resource folder too: speaker_01 reads its speaker model from there, and
+    // without it would run with every band off.
+    g_sharedDirectory = g_resourceDirectory = VLX_SOURCE_DIR "/data";
     const int taps = defaultTaps();
     if (taps <= 0) {
         std::fprintf(stderr, "The default impulse did not load from %s/impulses\n", VLX_SOURCE_DIR "/data");

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include <wx/string.h>
 
+#include "filters/qwxFlush.h"
 #include "filters/qwxcGenfilter.h"
 #include "qwxModeling/cabinetBox.h"
 #include "qwxModeling/miking.h"
@@ -89,15 +91,26 @@ public:
     // are rounded to single precision, as process() hands them on.
     __attribute__((always_inline)) inline void processBlock(T* s, int count, int c) {
         if (count <= 0) return;
+        qwxcGenfilter<T, k>* f[10];
+        bool second[10];
+        int sections = 0;
         for (int i = 0; i < 8; ++i) {
             if (!bandOn[i]) continue;
-            if (bandSecondOrder[i])
-                filterBlock(band[i], band[i].section(c), s, count, c);
-            else
-                filterBlock(band[i], band[i].firstSection(c), s, count, c);
+            f[sections] = &band[i];
+            second[sections++] = bandSecondOrder[i];
         }
-        filterBlock(lowShelf, lowShelf.section(c), s, count, c);
-        filterBlock(highCut, highCut.section(c), s, count, c);
+        f[sections] = &lowShelf;
+        second[sections++] = true;
+        f[sections] = &highCut;
+        second[sections++] = true;
+        // As many vectors as the sections need (at most ten sections).
+        enum { L = int(32 / sizeof(T)) };
+        if (sections <= L)
+            sectionLanes<1>(f, second, sections, s, count, c);
+        else if (sections <= 2 * L)
+            sectionLanes<2>(f, second, sections, s, count, c);
+        else
+            sectionLanes<(10 + L - 1) / L>(f, second, sections, s, count, c);
         auto same = [](T x) { return x; };
         auto rounded = [](T x) { return T(float(x)); };
         dist.processBlock(s, count, c, same, rounded);
@@ -202,12 +215,151 @@ private:
         mic.coneShelf.put(cone, c);
     }
 
-    // One section in locals over the block, each output rounded as process() does.
-    template <class Section>
-    __attribute__((always_inline)) static inline void filterBlock(qwxcGenfilter<T, k>& f, Section step, T* s,
-                                                                  int count, int c) {
-        for (int i = 0; i < count; ++i) s[i] = T(float(step(s[i])));
-        f.put(step, c);
+    // The sections f[0..sections-1] in series over the block, each output rounded
+    // to single precision as process() hands it on, in the lanes of Q vectors of
+    // 32 bytes: section j takes sample i - 2j at step i, from what section j - 1
+    // gave two steps before, so that a step waits only on each lane's own
+    // recursion, not on the section before it. A second-order lane steps as
+    // Section does; a first-order one (second[j] false) as FirstSection does,
+    // through the same form with b2 = a2 = 0 and a1 = -pole and its older history
+    // read as 0: a difference can only be the sign of a zero sum, which the flush
+    // makes +0.
+    template <int Q>
+    __attribute__((always_inline)) static inline void sectionLanes(qwxcGenfilter<T, k>* const* f, const bool* second,
+                                                                   int sections, T* s, int count, int c) {
+        typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
+        enum { L = int(32 / sizeof(T)), N = Q * L };
+        typedef T V __attribute__((vector_size(32)));
+        typedef Bits M __attribute__((vector_size(32)));
+        T t[9][N] = {};
+        Bits order[N] = {}, first[N];
+        for (int j = 0; j < N; ++j) first[j] = Bits(2 * j);
+        for (int j = 0; j < sections; ++j) {
+            const qwxcGenfilter<T, k>& g = *f[j];
+            const bool two = second[j];
+            const T lane[9] = {two ? g.nb0 : g.firstB0, two ? g.nb1 : g.firstB1, two ? g.nb2 : T(0),
+                               two ? g.na1 : -g.firstPole, two ? g.na2 : T(0), g.x1[c],
+                               two ? g.x2[c] : T(0), g.y1[c], two ? g.y2[c] : T(0)};
+            for (int q = 0; q < 9; ++q) t[q][j] = lane[q];
+            order[j] = two ? Bits(-1) : Bits(0);
+        }
+        // Loops over the vectors unrolled, so that every vector stays in a register.
+        V b0[Q], b1[Q], b2[Q], a1[Q], a2[Q], x1[Q], x2[Q], y1[Q], y2[Q], fx1[Q], fx2[Q], fy1[Q], fy2[Q];
+        M keep[Q], start[Q];
+#pragma GCC unroll 4
+        for (int q = 0; q < Q; ++q) {
+            V* const to[9] = {b0, b1, b2, a1, a2, x1, x2, y1, y2};
+#pragma GCC unroll 9
+            for (int r = 0; r < 9; ++r) std::memcpy(&to[r][q], t[r] + q * L, sizeof(V));
+            std::memcpy(&keep[q], order + q * L, sizeof(M));
+            std::memcpy(&start[q], first + q * L, sizeof(M));
+            fx1[q] = x1[q];
+            fx2[q] = x2[q];
+            fy1[q] = y1[q];
+            fy2[q] = y2[q];
+        }
+        const V hi = V() + qwxFlushLimit<T>::value, lo = V() - qwxFlushLimit<T>::value;
+        const int lag = 2 * (sections - 1), out = sections - 1;
+        // Lane 0 takes the input, lane j >= 1 what lane j - 1 gave two steps ago,
+        // rounded to single precision.
+        auto input = [&](int i, V* x) __attribute__((always_inline)) {
+            V in = V();
+            in[L - 1] = i < count ? s[i] : T(0);
+            V older[Q];
+#pragma GCC unroll 4
+            for (int q = 0; q < Q; ++q) {
+                older[q] = y2[q];
+                if constexpr (sizeof(T) == 8) {
+                    typedef float F __attribute__((vector_size(L * sizeof(float))));
+                    older[q] = __builtin_convertvector(__builtin_convertvector(older[q], F), V);
+                }
+            }
+#pragma GCC unroll 4
+            for (int q = 0; q < Q; ++q) {
+                const V before = q == 0 ? in : older[q - 1];
+                if constexpr (L == 8)
+                    x[q] = __builtin_shufflevector(before, older[q], 7, 8, 9, 10, 11, 12, 13, 14);
+                else
+                    x[q] = __builtin_shufflevector(before, older[q], 3, 4, 5, 6);
+            }
+        };
+        auto step = [&](const V* x) __attribute__((always_inline)) {
+#pragma GCC unroll 4
+            for (int q = 0; q < Q; ++q) {
+                const V v = b0[q] * x[q] + b1[q] * x1[q] + b2[q] * (V)((M)x2[q] & keep[q]) - a1[q] * y1[q] -
+                            a2[q] * (V)((M)y2[q] & keep[q]);
+                const M tiny = (v < hi) & (v > lo);
+                x2[q] = x1[q];
+                x1[q] = x[q];
+                y2[q] = y1[q];
+                y1[q] = (V)(~tiny & (M)v);
+            }
+        };
+        const int outVector = out / L, outLane = out % L;
+        auto emit = [&](int i) __attribute__((always_inline)) {
+            if (i < lag) return;
+            T y = 0;
+#pragma GCC unroll 4
+            for (int q = 0; q < Q; ++q)
+                if (q == outVector) y = y1[q][outLane];
+            s[i - lag] = T(float(y));
+        };
+        // Where some lanes have no sample: a lane before its first keeps its
+        // history; each lane's history after its last is kept for put().
+        auto edge = [&](int i) __attribute__((always_inline)) {
+            V x[Q];
+            input(i, x);
+            V ox1[Q], ox2[Q], oy1[Q], oy2[Q];
+#pragma GCC unroll 4
+            for (int q = 0; q < Q; ++q) {
+                ox1[q] = x1[q];
+                ox2[q] = x2[q];
+                oy1[q] = y1[q];
+                oy2[q] = y2[q];
+            }
+            step(x);
+#pragma GCC unroll 4
+            for (int q = 0; q < Q; ++q) {
+                const M early = start[q] > (M() + Bits(i));
+                x1[q] = (V)((early & (M)ox1[q]) | (~early & (M)x1[q]));
+                x2[q] = (V)((early & (M)ox2[q]) | (~early & (M)x2[q]));
+                y1[q] = (V)((early & (M)oy1[q]) | (~early & (M)y1[q]));
+                y2[q] = (V)((early & (M)oy2[q]) | (~early & (M)y2[q]));
+                const M last = start[q] == (M() + Bits(i - count + 1));
+                fx1[q] = (V)((last & (M)x1[q]) | (~last & (M)fx1[q]));
+                fx2[q] = (V)((last & (M)x2[q]) | (~last & (M)fx2[q]));
+                fy1[q] = (V)((last & (M)y1[q]) | (~last & (M)fy1[q]));
+                fy2[q] = (V)((last & (M)y2[q]) | (~last & (M)fy2[q]));
+            }
+            emit(i);
+        };
+        const int steps = count + lag;
+        const int head = std::min(lag, steps), middle = std::max(head, count - 1);
+        int i = 0;
+        for (; i < head; ++i) edge(i);
+        for (; i < middle; ++i) {
+            V x[Q];
+            input(i, x);
+            step(x);
+            emit(i);
+        }
+        for (; i < steps; ++i) edge(i);
+        T h[4][N];
+#pragma GCC unroll 4
+        for (int q = 0; q < Q; ++q) {
+            std::memcpy(h[0] + q * L, &fx1[q], sizeof(V));
+            std::memcpy(h[1] + q * L, &fx2[q], sizeof(V));
+            std::memcpy(h[2] + q * L, &fy1[q], sizeof(V));
+            std::memcpy(h[3] + q * L, &fy2[q], sizeof(V));
+        }
+        for (int j = 0; j < sections; ++j) {
+            qwxcGenfilter<T, k>& g = *f[j];
+            g.x1[c] = h[0][j];
+            g.y1[c] = h[2][j];
+            if (!second[j]) continue;
+            g.x2[c] = h[1][j];
+            g.y2[c] = h[3][j];
+        }
     }
 };
 

@@ -216,17 +216,20 @@ TEST(Convolver, OutputIsTheDirectConvolutionOfTheLoadedTaps) {
     directConvolution<double, 1>();
 }
 
-// Half rate: every block returns as many samples as it got, whatever the
-// lengths, and two channels of one mono file keep their own histories.
+// At half and at full rate, blocks of any length give the bits of one long block
+// (at full rate the output section's input sums go a vector at a time in the long
+// block, one by one in the short ones), and two channels of one mono file keep
+// their own histories; at half rate every block returns as many samples as it got.
 template <typename T, int k>
-void halfRate() {
+void blockLengths(bool half) {
+    SCOPED_TRACE(half ? "half rate" : "full rate");
     cabtest::ShippedFolder data;
     Cabinet<T, k> a, b;
     for (Cabinet<T, k>* c : {&a, &b}) {
         c->m().setCurrentProcessingChannels(2);
         c->m().prepare();
-        c->m().paramToCore(VLX_PARAM_FORCE_DOWNSAMPLING, true);
-        ASSERT_TRUE(c->m().halfRate);
+        c->m().paramToCore(VLX_PARAM_FORCE_DOWNSAMPLING, half);
+        ASSERT_EQ(c->m().halfRate, half);
         ASSERT_GT(c->m().impulse->length, 0);
         // Only the convolution runs at half the rate.
         EXPECT_EQ(c->m().bassShelf.samplerate, T(c->m().getSampleRate()));
@@ -256,9 +259,11 @@ void halfRate() {
     EXPECT_EQ(peak(right), 0.0) << "silence on channel 1 stays silence";
 }
 
-TEST(Convolver, HalfRateIsIndependentOfBlockLength) {
-    halfRate<float, 0>();
-    halfRate<double, 1>();
+TEST(Convolver, OutputIsIndependentOfBlockLength) {
+    for (bool half : {true, false}) {
+        blockLengths<float, 0>(half);
+        blockLengths<double, 1>(half);
+    }
 }
 
 // A file that cannot be used leaves no taps, one message for the GUI thread and

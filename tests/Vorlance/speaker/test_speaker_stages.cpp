@@ -398,7 +398,9 @@ TEST(SpeakerModel, FloatAndDoubleAgree) {
 // Blocks of any split give process() sample by sample bit for bit, both channels
 // apart, at the defaults and loud with both stresses hard (past the tables' ends),
 // with a silence and a tiny tail between; with one, two and four speakers, with
-// microphones of one, two and three stages, and with the microphone off.
+// microphones of one, two and three stages, and with the microphone off; with all
+// eight bands, with some off and some of the first order, and with none (the
+// sections in series run in one, two or three vectors of lanes).
 template <typename T, int k>
 void blocksAsSamples() {
     const wxString old = g_resourceDirectory;
@@ -408,10 +410,14 @@ void blocksAsSamples() {
     struct Row {
         int speakers, micModel, micOn;
         bool loud;
+        unsigned bandsOff, firstOrder;  // bit i: band i
     };
-    const Row rows[] = {{2, 7, 1, false}, {4, 7, 1, true}, {2, 7, 0, false}, {1, 13, 1, false}, {1, 3, 1, true}};
+    const Row rows[] = {{2, 7, 1, false, 0, 0},   {4, 7, 1, true, 0, 0},      {2, 7, 0, false, 0, 0},
+                        {1, 13, 1, false, 0, 0},  {1, 3, 1, true, 0x24, 0x42}, {2, 7, 1, false, 0x01, 0x90},
+                        {1, 7, 1, true, 0xff, 0}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.speakers << " speakers, microphone " << row.micModel);
+        SCOPED_TRACE(testing::Message() << row.speakers << " speakers, microphone " << row.micModel << ", bands off "
+                                        << row.bandsOff << ", first order " << row.firstOrder);
         speaker_model<T, k> one, blocks;
         CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, row.speakers);
         MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, row.micModel, row.micOn);
@@ -425,6 +431,10 @@ void blocksAsSamples() {
             m->mic.setup(48000.0f, &mic, &cab);
             m->dist.setupA(T(48000), &dist);
             m->dist.setupB(T(48000), &dist);
+            for (int b = 0; b < 8; ++b) {
+                if (row.bandsOff >> b & 1) m->bandOn[b] = false;
+                if (row.firstOrder >> b & 1) m->bandSecondOrder[b] = false;
+            }
         }
         for (int c = 0; c < 2; ++c) {
             std::vector<T> want(n), got(n);
