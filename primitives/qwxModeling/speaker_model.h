@@ -88,8 +88,9 @@ public:
     // count samples of channel c in place, each as process() gives it: every band
     // and fixed filter over the whole block in turn, then the break-up stage over
     // the block, then the box and the microphone. The samples between the steps
-    // are rounded to single precision, as process() hands them on.
-    __attribute__((always_inline)) inline void processBlock(T* s, int count, int c) {
+    // are rounded to single precision, as process() hands them on. width: the
+    // bytes of the vectors the bands run in, 16 or 32; 0 picks 32 where AVX2 runs.
+    __attribute__((always_inline)) inline void processBlock(T* s, int count, int c, int width = 0) {
         if (count <= 0) return;
         qwxcGenfilter<T, k>* f[10];
         bool second[10];
@@ -103,14 +104,13 @@ public:
         second[sections++] = true;
         f[sections] = &highCut;
         second[sections++] = true;
-        // As many vectors as the sections need (at most ten sections).
-        enum { L = int(32 / sizeof(T)) };
-        if (sections <= L)
-            sectionLanes<1>(f, second, sections, s, count, c);
-        else if (sections <= 2 * L)
-            sectionLanes<2>(f, second, sections, s, count, c);
+        // Vectors of 32 bytes where AVX2 runs them, else of 16 (without AVX2 the
+        // wider compares fall apart into scalar ones).
+        if (width == 0) width = __builtin_cpu_supports("avx2") ? 32 : 16;
+        if (width == 32)
+            lanesFor<32>(f, second, sections, s, count, c);
         else
-            sectionLanes<(10 + L - 1) / L>(f, second, sections, s, count, c);
+            lanesFor<16>(f, second, sections, s, count, c);
         auto same = [](T x) { return x; };
         auto rounded = [](T x) { return T(float(x)); };
         dist.processBlock(s, count, c, same, rounded);
@@ -215,22 +215,37 @@ private:
         mic.coneShelf.put(cone, c);
     }
 
+    // As many vectors of B bytes as the sections need (at most ten sections).
+    template <int B>
+    __attribute__((always_inline)) static inline void lanesFor(qwxcGenfilter<T, k>* const* f, const bool* second,
+                                                               int sections, T* s, int count, int c) {
+        enum { L = int(B / sizeof(T)) };
+        if (sections <= L)
+            sectionLanes<B, 1>(f, second, sections, s, count, c);
+        else if (sections <= 2 * L)
+            sectionLanes<B, 2>(f, second, sections, s, count, c);
+        else if (sections <= 3 * L)
+            sectionLanes<B, 3>(f, second, sections, s, count, c);
+        else
+            sectionLanes<B, (10 + L - 1) / L>(f, second, sections, s, count, c);
+    }
+
     // The sections f[0..sections-1] in series over the block, each output rounded
     // to single precision as process() hands it on, in the lanes of Q vectors of
-    // 32 bytes: section j takes sample i - 2j at step i, from what section j - 1
+    // B bytes: section j takes sample i - 2j at step i, from what section j - 1
     // gave two steps before, so that a step waits only on each lane's own
     // recursion, not on the section before it. A second-order lane steps as
     // Section does; a first-order one (second[j] false) as FirstSection does,
     // through the same form with b2 = a2 = 0 and a1 = -pole and its older history
     // read as 0: a difference can only be the sign of a zero sum, which the flush
     // makes +0.
-    template <int Q>
+    template <int B, int Q>
     __attribute__((always_inline)) static inline void sectionLanes(qwxcGenfilter<T, k>* const* f, const bool* second,
                                                                    int sections, T* s, int count, int c) {
         typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
-        enum { L = int(32 / sizeof(T)), N = Q * L };
-        typedef T V __attribute__((vector_size(32)));
-        typedef Bits M __attribute__((vector_size(32)));
+        enum { L = int(B / sizeof(T)), N = Q * L };
+        typedef T V __attribute__((vector_size(B)));
+        typedef Bits M __attribute__((vector_size(B)));
         T t[9][N] = {};
         Bits order[N] = {}, first[N];
         for (int j = 0; j < N; ++j) first[j] = Bits(2 * j);
@@ -246,7 +261,7 @@ private:
         // Loops over the vectors unrolled, so that every vector stays in a register.
         V b0[Q], b1[Q], b2[Q], a1[Q], a2[Q], x1[Q], x2[Q], y1[Q], y2[Q], fx1[Q], fx2[Q], fy1[Q], fy2[Q];
         M keep[Q], start[Q];
-#pragma GCC unroll 4
+#pragma GCC unroll 5
         for (int q = 0; q < Q; ++q) {
             V* const to[9] = {b0, b1, b2, a1, a2, x1, x2, y1, y2};
 #pragma GCC unroll 9
@@ -266,7 +281,7 @@ private:
             V in = V();
             in[L - 1] = i < count ? s[i] : T(0);
             V older[Q];
-#pragma GCC unroll 4
+#pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
                 older[q] = y2[q];
                 if constexpr (sizeof(T) == 8) {
@@ -274,17 +289,19 @@ private:
                     older[q] = __builtin_convertvector(__builtin_convertvector(older[q], F), V);
                 }
             }
-#pragma GCC unroll 4
+#pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
                 const V before = q == 0 ? in : older[q - 1];
                 if constexpr (L == 8)
                     x[q] = __builtin_shufflevector(before, older[q], 7, 8, 9, 10, 11, 12, 13, 14);
-                else
+                else if constexpr (L == 4)
                     x[q] = __builtin_shufflevector(before, older[q], 3, 4, 5, 6);
+                else
+                    x[q] = __builtin_shufflevector(before, older[q], 1, 2);
             }
         };
         auto step = [&](const V* x) __attribute__((always_inline)) {
-#pragma GCC unroll 4
+#pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
                 const V v = b0[q] * x[q] + b1[q] * x1[q] + b2[q] * (V)((M)x2[q] & keep[q]) - a1[q] * y1[q] -
                             a2[q] * (V)((M)y2[q] & keep[q]);
@@ -299,7 +316,7 @@ private:
         auto emit = [&](int i) __attribute__((always_inline)) {
             if (i < lag) return;
             T y = 0;
-#pragma GCC unroll 4
+#pragma GCC unroll 5
             for (int q = 0; q < Q; ++q)
                 if (q == outVector) y = y1[q][outLane];
             s[i - lag] = T(float(y));
@@ -310,7 +327,7 @@ private:
             V x[Q];
             input(i, x);
             V ox1[Q], ox2[Q], oy1[Q], oy2[Q];
-#pragma GCC unroll 4
+#pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
                 ox1[q] = x1[q];
                 ox2[q] = x2[q];
@@ -318,7 +335,7 @@ private:
                 oy2[q] = y2[q];
             }
             step(x);
-#pragma GCC unroll 4
+#pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
                 const M early = start[q] > (M() + Bits(i));
                 x1[q] = (V)((early & (M)ox1[q]) | (~early & (M)x1[q]));
@@ -345,7 +362,7 @@ private:
         }
         for (; i < steps; ++i) edge(i);
         T h[4][N];
-#pragma GCC unroll 4
+#pragma GCC unroll 5
         for (int q = 0; q < Q; ++q) {
             std::memcpy(h[0] + q * L, &fx1[q], sizeof(V));
             std::memcpy(h[1] + q * L, &fx2[q], sizeof(V));

@@ -400,7 +400,7 @@ TEST(SpeakerModel, FloatAndDoubleAgree) {
 // with a silence and a tiny tail between; with one, two and four speakers, with
 // microphones of one, two and three stages, and with the microphone off; with all
 // eight bands, with some off and some of the first order, and with none (the
-// sections in series run in one, two or three vectors of lanes).
+// sections in series run in one to five vectors of lanes of 16 or 32 bytes).
 template <typename T, int k>
 void blocksAsSamples() {
     const wxString old = g_resourceDirectory;
@@ -445,9 +445,10 @@ void blocksAsSamples() {
                 got[size_t(i)] = T(float(x));
                 want[size_t(i)] = T(one.process(float(x), c));
             }
+            // The bands' lanes in vectors of 16 and of 32 bytes, in turn by block.
             for (int at = 0, j = 0; at < n; ++j) {
                 const int len = std::min(splits[j % 9], n - at);
-                blocks.processBlock(got.data() + at, len, c);
+                blocks.processBlock(got.data() + at, len, c, j % 2 ? 16 : 32);
                 at += len;
             }
             EXPECT_EQ(got, want) << "channel " << c;
