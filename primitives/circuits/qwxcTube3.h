@@ -316,8 +316,6 @@ private:
         return readBeyond(f, dv, r);
     }
 
-    __attribute__((noinline, cold)) T readBeyond(T f, T dv, int r) const { return beyond(f, dv, r); }
-
     // readNearBias off the table's in-entry reach: the rows' straight ends, or lookupUpValue
     // for a position beyond the table's reach of the bias.
     __attribute__((always_inline)) inline T beyond(T f, T dv, int r) const {
@@ -329,6 +327,9 @@ private:
         if (i < 0) return p[0] + (T(i) + frac) * lut.lowerSlope;
         return p[LUT_SIZE - 1] + (T(i - (LUT_SIZE - 1)) + frac) * lut.upperSlope;
     }
+
+    // beyond as the cold call that readNearBias takes by default.
+    __attribute__((noinline, cold)) T readBeyond(T f, T dv, int r) const { return beyond(f, dv, r); }
 
     typedef typename std::conditional<sizeof(T) == 4, uint32_t, uint64_t>::type FloorBits;
 

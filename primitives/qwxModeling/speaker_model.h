@@ -106,7 +106,11 @@ public:
         second[sections++] = true;
         // Vectors of 32 bytes where AVX2 runs them, else of 16 (without AVX2 the
         // wider compares fall apart into scalar ones).
+#if defined(__x86_64__) || defined(__i386__)
         if (width == 0) width = __builtin_cpu_supports("avx2") ? 32 : 16;
+#else
+        if (width == 0) width = 16;
+#endif
         if (width == 32)
             lanesFor<32>(f, second, sections, s, count, c);
         else
