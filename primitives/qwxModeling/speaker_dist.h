@@ -183,6 +183,10 @@ public:
     // passes the parts in turn and rounds as process() does. before and after are
     // copied in for the block and back (when they can be), so that their states stay
     // in registers too.
+    // The stage's own filters run a piece without their flushes and keep what
+    // each step gave; a pass in vector lanes then looks for a value the flush
+    // would have changed, and only where one is found does that run take the
+    // piece again, from its state at the piece's start, flushing every step.
     template <class Before, class After>
     __attribute__((always_inline)) inline void processBlock(T* s, int count, int c, Before& beforeState,
                                                             After& afterState) {
@@ -195,28 +199,65 @@ public:
         w.curved[0] = r.lastB;
         w.sums[0] = r.down.x2;
         w.sums[1] = r.down.x1;
-        // The first run: before, the mean with the last input, the up filter.
-        auto first = [&](const T* in, int i) __attribute__((always_inline)) {
-            const T x = before(in[i]);
-            const Pair u = r.wayUp(x);
-            w.up[1 + 2 * i] = u.first;
-            w.up[2 + 2 * i] = u.second;
+        typedef std::integral_constant<bool, true> Flushing;
+        typedef std::integral_constant<bool, false> Unflushed;
+        // The up filter's step as Section takes it, the flush only when asked.
+        auto up = [&](auto flushing, T x) __attribute__((always_inline)) {
+            typename Run::Section& f = r.up;
+            T y = f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2;
+            if constexpr (decltype(flushing)::value) y = qwxFlush(y);
+            f.x2 = f.x1;
+            f.x1 = x;
+            f.y2 = f.y1;
+            f.y1 = y;
+            return y;
         };
-        auto second = [&](int i) __attribute__((always_inline)) {
-            w.integrated[2 * i] = r.integrate(w.bent[2 * i]);
-            w.integrated[2 * i + 1] = r.integrate(w.bent[2 * i + 1]);
+        // A high-pass step as FirstSection takes it, likewise.
+        auto highPass = [](auto flushing, typename Run::HighPass& f, T x) __attribute__((always_inline)) {
+            T y = f.b0 * x + f.b1 * f.x1 + f.pole * f.y1;
+            if constexpr (decltype(flushing)::value) y = qwxFlush(y);
+            f.y1 = y;
+            f.x1 = x;
+            return y;
+        };
+        // The first run: before, the mean with the last input, the up filter.
+        auto first = [&](auto flushing, const T* in, int i) __attribute__((always_inline)) {
+            const T x = before(in[i]);
+            const T m = (r.previous + x) * T(0.5);
+            r.previous = x;
+            const T u1 = up(flushing, m);
+            w.up[1 + 2 * i] = u1;
+            w.up[2 + 2 * i] = up(flushing, x);
+        };
+        // The integrators and high-passes; the second high-pass's output goes on
+        // without its rate factor, which the pass after it applies.
+        auto integrate = [&](auto flushing, int t) __attribute__((always_inline)) {
+            r.accumulatorA = (r.accumulatorA + w.bent[t]) * r.leakA;
+            const T h = highPass(flushing, r.highPassA, r.accumulatorA);
+            w.passedA[t] = h;
+            r.accumulatorB = (r.accumulatorB + h * r.rateDownB) * r.leakB;
+            w.integrated[t] = highPass(flushing, r.highPassB, r.accumulatorB);
+        };
+        auto second = [&](auto flushing, int i) __attribute__((always_inline)) {
+            integrate(flushing, 2 * i);
+            integrate(flushing, 2 * i + 1);
         };
         T a1 = r.down.a1, a2 = r.down.a2, y1 = r.down.y1, y2 = r.down.y2;
-        auto third = [&](T* out, int i) __attribute__((always_inline)) {
-            const T f1 = qwxFlush((w.fed[2 * i] - a1 * y1) - a2 * y2);
-            const T f2 = qwxFlush((w.fed[2 * i + 1] - a1 * f1) - a2 * y1);
+        auto third = [&](auto flushing, T* out, int i) __attribute__((always_inline)) {
+            T f1 = (w.fed[2 * i] - a1 * y1) - a2 * y2;
+            if constexpr (decltype(flushing)::value) f1 = qwxFlush(f1);
+            T f2 = (w.fed[2 * i + 1] - a1 * f1) - a2 * y1;
+            if constexpr (decltype(flushing)::value) f2 = qwxFlush(f2);
+            w.down[2 * i] = f1;
+            w.down[2 * i + 1] = f2;
             y2 = f1;
             y1 = f2;
             out[i] = after((f1 + f2) * T(0.5));
         };
         // Copies for the passes, so that r stays in registers.
         const typename Run::Curve curveA = r.curveA, curveB = r.curveB;
-        const T rateUpA = r.rateUpA, rateUpB = r.rateUpB, b0 = r.down.b0, b1 = r.down.b1, b2 = r.down.b2;
+        const T rateUpA = r.rateUpA, rateUpB = r.rateUpB, rateDownB = r.rateDownB, b0 = r.down.b0,
+                b1 = r.down.b1, b2 = r.down.b2;
         const int pieces = (count + kPiece - 1) / kPiece;
         auto length = [&](int j) { return j < 0 || j >= pieces ? 0 : std::min(int(kPiece), count - j * kPiece); };
         for (int j = 0; j < pieces + 2; ++j) {
@@ -224,31 +265,60 @@ public:
             // Pointers only to pieces that exist.
             const T* in = n0 ? s + j * kPiece : s;
             T* out = n2 ? s + (j - 2) * kPiece : s;
+            // Each run's state at the piece's start, for taking it again.
+            const Before before0 = before;
+            const After after0 = after;
+            const T previous0 = r.previous, accumulatorA0 = r.accumulatorA, accumulatorB0 = r.accumulatorB;
+            const typename Run::Section up0 = r.up;
+            const typename Run::HighPass highPassA0 = r.highPassA, highPassB0 = r.highPassB;
+            const T y10 = y1, y20 = y2;
+            const Unflushed fast;
             int i = 0;
             if (n0 && n1 && n2) {
                 const int n = std::min(n0, std::min(n1, n2));
                 for (; i < n; ++i) {
-                    third(out, i);
-                    second(i);
-                    first(in, i);
+                    third(fast, out, i);
+                    second(fast, i);
+                    first(fast, in, i);
                 }
             } else if (n0 && n1) {
                 const int n = std::min(n0, n1);
                 for (; i < n; ++i) {
-                    second(i);
-                    first(in, i);
+                    second(fast, i);
+                    first(fast, in, i);
                 }
             } else if (n1 && n2) {
                 const int n = std::min(n1, n2);
                 for (; i < n; ++i) {
-                    third(out, i);
-                    second(i);
+                    third(fast, out, i);
+                    second(fast, i);
                 }
             }
-            for (int m = i; m < n2; ++m) third(out, m);
-            for (int m = i; m < n1; ++m) second(m);
-            for (int m = i; m < n0; ++m) first(in, m);
-            if (n1) bendB(curveB, rateUpB, b0, b1, b2, w, 2 * n1);
+            for (int m = i; m < n2; ++m) third(fast, out, m);
+            for (int m = i; m < n1; ++m) second(fast, m);
+            for (int m = i; m < n0; ++m) first(fast, in, m);
+            if (__builtin_expect(n2 && flushWouldChange(w.down, 2 * n2), 0)) {
+                y1 = y10;
+                y2 = y20;
+                restore(after, after0);
+                for (int m = 0; m < n2; ++m) third(Flushing(), out, m);
+            }
+            const bool secondFlushes =
+                n1 && (flushWouldChange(w.passedA, 2 * n1) || flushWouldChange(w.integrated, 2 * n1));
+            if (__builtin_expect(secondFlushes, 0)) {
+                r.accumulatorA = accumulatorA0;
+                r.accumulatorB = accumulatorB0;
+                r.highPassA = highPassA0;
+                r.highPassB = highPassB0;
+                for (int m = 0; m < n1; ++m) second(Flushing(), m);
+            }
+            if (__builtin_expect(n0 && flushWouldChange(w.up + 1, 2 * n0), 0)) {
+                restore(before, before0);
+                r.previous = previous0;
+                r.up = up0;
+                for (int m = 0; m < n0; ++m) first(Flushing(), in, m);
+            }
+            if (n1) bendB(curveB, rateUpB, rateDownB, b0, b1, b2, w, 2 * n1);
             if (n0) bendA(curveA, rateUpA, w, 2 * n0);
         }
         r.lastA = w.up[0];
@@ -279,14 +349,17 @@ private:
     enum { kPiece = 32 };
 
     // A piece's samples between the runs. up and curved hold the last value of the
-    // piece before at 0, sums the down filter's last two inputs at 0 and 1.
+    // piece before at 0, sums the down filter's last two inputs at 0 and 1;
+    // passedA and down what the first high-pass and the down filter gave.
     struct Pieces {
         T up[1 + 2 * kPiece];
         T bent[2 * kPiece];
+        T passedA[2 * kPiece];
         T integrated[2 * kPiece];
         T curved[1 + 2 * kPiece];
         T sums[2 + 2 * kPiece];
         T fed[2 * kPiece];
+        T down[2 * kPiece];
     };
 
     typedef T Lanes __attribute__((vector_size(16)));
@@ -339,14 +412,16 @@ private:
         w.up[0] = w.up[n];
     }
 
-    // Bend by curve B and differentiate the n sub-samples of a piece, then the down
-    // filter's sums of its inputs, as its section adds them.
-    __attribute__((always_inline)) static inline void bendB(const typename Run::Curve curve, const T rate, const T b0,
-                                                            const T b1, const T b2, Pieces& w, int n) {
+    // Bend by curve B and differentiate the n sub-samples of a piece (the second
+    // high-pass's outputs, times rateDown first), then the down filter's sums of
+    // its inputs, as its section adds them.
+    __attribute__((always_inline)) static inline void bendB(const typename Run::Curve curve, const T rate,
+                                                            const T rateDown, const T b0, const T b1, const T b2,
+                                                            Pieces& w, int n) {
         int t = 0;
-        for (; t + kLanes <= n; t += kLanes) store(w.curved + 1 + t, bend(curve, load(w.integrated + t)));
+        for (; t + kLanes <= n; t += kLanes) store(w.curved + 1 + t, bend(curve, load(w.integrated + t) * rateDown));
         for (; t < n; ++t) {
-            const T v = w.integrated[t];
+            const T v = w.integrated[t] * rateDown;
             w.curved[1 + t] = std::copysign(curve(std::fabs(v)), v);
         }
         t = 0;
@@ -361,6 +436,38 @@ private:
         w.curved[0] = w.curved[n];
         w.sums[0] = w.sums[n];
         w.sums[1] = w.sums[n + 1];
+    }
+
+    // Whether qwxFlush() would change any of the n values: one below the smallest
+    // normal magnitude that is not +0. The lanes first take the least magnitude
+    // (NaN passes, as the flush lets it); only when that is small do they look
+    // at the bits.
+    __attribute__((always_inline)) static inline bool flushWouldChange(const T* p, int n) {
+        const BitLanes magnitude = BitLanes{} | ~Bits(Bits(1) << (8 * sizeof(T) - 1));
+        const Lanes limit = Lanes{} + qwxFlushLimit<T>::value;
+        Lanes least = limit;
+        int t = 0;
+        for (; t + kLanes <= n; t += kLanes) {
+            const Lanes a = (Lanes)((BitLanes)load(p + t) & magnitude);
+            least = a < least ? a : least;
+        }
+        bool small = false;
+        for (int l = 0; l < kLanes; ++l) small |= least[l] < qwxFlushLimit<T>::value;
+        for (int u = t; u < n; ++u) small |= std::fabs(p[u]) < qwxFlushLimit<T>::value;
+        if (!small) return false;
+        for (int u = 0; u < n; ++u) {
+            Bits b;
+            std::memcpy(&b, p + u, sizeof b);
+            if (b != 0 && std::fabs(p[u]) < qwxFlushLimit<T>::value) return true;
+        }
+        return false;
+    }
+
+    // A step's state set back for taking a piece again; a step that cannot be
+    // assigned to holds none.
+    template <class Step>
+    __attribute__((always_inline)) static inline void restore(Step& step, const Step& saved) {
+        if constexpr (std::is_copy_assignable<Step>::value) step = saved;
     }
 
     static typename Run::Curve curve(const qwxcAutoLut<LUT_BINS, 1, T, k>& lut) {
