@@ -160,13 +160,12 @@ void qwxcConvolver<T, k>::addLevel(Level& v, T* __restrict s, const T* __restric
     const T* __restrict now = v.now[c].data() + fill;
     for (int i = 0; i < len; ++i) s[i] += now[i];
     fill += len;
-    if (fill < v.half) return;
-    fill = 0;
-    stepLevel(v, c);
+    if (fill >= v.half) fill = 0;
 }
 
 template <typename T, int k>
-void qwxcConvolver<T, k>::stepLevel(Level& v, int c) {
+void qwxcConvolver<T, k>::stepLevel(Level& v, int c, typename qwxcGenfilter<T, k>::Section* section, T* y,
+                                    int count) {
     const int half = v.half, n = 2 * half, parts = v.parts;
     int& newest = v.newest[c];
     newest = newest + 1 < parts ? newest + 1 : 0;
@@ -178,7 +177,7 @@ void qwxcConvolver<T, k>::stepLevel(Level& v, int c) {
         x[p] = inputs + size_t(at) * size_t(n);
         h[p] = v.taps[c].data() + size_t(p) * size_t(n);
     }
-    qwxSpectrumSum(x, h, parts, half, v.sum.data());
+    qwxSpectrumSum(x, h, parts, half, v.sum.data(), section, y, count);
     const T* __restrict step = v.fft[c]->inverseOutput(v.sum.data());
     T* __restrict now = v.now[c].data();
     T* __restrict carry = v.carry[c].data();
@@ -292,34 +291,40 @@ namespace {
 // Bins 1..half-1 have their real part at b and their imaginary one at half + b;
 // bins 0 and half are real, at 0 and half. The vector loop runs b from 0, where
 // it pairs the wrong halves, and bin 0 and half are summed again on their own.
-template <typename T>
+// G vectors of bins at a time, over all partitions; with a section beside, one
+// vector, so that the section's state and the sums all stay in registers.
+template <int G, typename T, typename S>
 __attribute__((always_inline)) inline void spectrumSum(const T* const* x, const T* const* h, int parts, int half,
-                                                       T* acc) {
+                                                       T* acc, S* section, T* y, int count) {
     typedef T V __attribute__((vector_size(32)));
     enum { L = 32 / sizeof(T) };
-    V xr0, xi0, hr0, hi0, xr1, xi1, hr1, hi1;
-    for (int b = 0; b < half; b += 2 * L) {
-        V ar0 = {}, ai0 = {}, ar1 = {}, ai1 = {};
+    // Samples of the section per step of the loop over the partitions.
+    const int steps = parts * (half / (G * L));
+    const int per = section && count > 0 ? (count + steps - 1) / steps : 0;
+    // In locals, since y may alias the section's members.
+    S f;
+    if (section) f = *section;
+    for (int b = 0; b < half; b += G * L) {
+        V ar[G] = {}, ai[G] = {}, xr, xi, hr, hi;
         for (int p = 0; p < parts; ++p) {
             const T* xp = x[p] + b;
             const T* hp = h[p] + b;
-            std::memcpy(&xr0, xp, sizeof(V));
-            std::memcpy(&xr1, xp + L, sizeof(V));
-            std::memcpy(&xi0, xp + half, sizeof(V));
-            std::memcpy(&xi1, xp + half + L, sizeof(V));
-            std::memcpy(&hr0, hp, sizeof(V));
-            std::memcpy(&hr1, hp + L, sizeof(V));
-            std::memcpy(&hi0, hp + half, sizeof(V));
-            std::memcpy(&hi1, hp + half + L, sizeof(V));
-            ar0 += xr0 * hr0 - xi0 * hi0;
-            ai0 += xr0 * hi0 + xi0 * hr0;
-            ar1 += xr1 * hr1 - xi1 * hi1;
-            ai1 += xr1 * hi1 + xi1 * hr1;
+#pragma GCC unroll 4
+            for (int q = 0; q < G; ++q) {
+                std::memcpy(&xr, xp + q * L, sizeof(V));
+                std::memcpy(&xi, xp + half + q * L, sizeof(V));
+                std::memcpy(&hr, hp + q * L, sizeof(V));
+                std::memcpy(&hi, hp + half + q * L, sizeof(V));
+                ar[q] += xr * hr - xi * hi;
+                ai[q] += xr * hi + xi * hr;
+            }
+            for (int i = 0; i < per && count > 0; ++i, --count, ++y) *y = f(*y);
         }
-        std::memcpy(acc + b, &ar0, sizeof(V));
-        std::memcpy(acc + b + L, &ar1, sizeof(V));
-        std::memcpy(acc + half + b, &ai0, sizeof(V));
-        std::memcpy(acc + half + b + L, &ai1, sizeof(V));
+#pragma GCC unroll 4
+        for (int q = 0; q < G; ++q) {
+            std::memcpy(acc + b + q * L, &ar[q], sizeof(V));
+            std::memcpy(acc + half + b + q * L, &ai[q], sizeof(V));
+        }
     }
     T dc = 0, top = 0;
     for (int p = 0; p < parts; ++p) {
@@ -328,6 +333,18 @@ __attribute__((always_inline)) inline void spectrumSum(const T* const* x, const 
     }
     acc[0] = dc;
     acc[half] = top;
+    if (!section) return;
+    for (; count > 0; --count, ++y) *y = f(*y);
+    *section = f;
+}
+
+template <typename T, typename S>
+__attribute__((always_inline)) inline void spectrumSum(const T* const* x, const T* const* h, int parts, int half,
+                                                       T* acc, S* section, T* y, int count) {
+    if (section && count > 0)
+        spectrumSum<1>(x, h, parts, half, acc, section, y, count);
+    else
+        spectrumSum<2, T, S>(x, h, parts, half, acc, nullptr, y, 0);
 }
 
 }  // namespace
@@ -340,12 +357,14 @@ VLX_CLONES void qwxFlushInto(double* __restrict to, const double* __restrict fro
     for (int i = 0; i < count; ++i) to[i] = qwxFlush(from[i]);
 }
 
-VLX_CLONES void qwxSpectrumSum(const float* const* x, const float* const* h, int parts, int half, float* acc) {
-    spectrumSum(x, h, parts, half, acc);
+VLX_CLONES void qwxSpectrumSum(const float* const* x, const float* const* h, int parts, int half, float* acc,
+                               qwxcGenfilter<float, 0>::Section* section, float* y, int count) {
+    spectrumSum(x, h, parts, half, acc, section, y, count);
 }
 
-VLX_CLONES void qwxSpectrumSum(const double* const* x, const double* const* h, int parts, int half, double* acc) {
-    spectrumSum(x, h, parts, half, acc);
+VLX_CLONES void qwxSpectrumSum(const double* const* x, const double* const* h, int parts, int half, double* acc,
+                               qwxcGenfilter<double, 1>::Section* section, double* y, int count) {
+    spectrumSum(x, h, parts, half, acc, section, y, count);
 }
 
 template class qwxcConvolver<float, 0>;

@@ -25,8 +25,13 @@ void qwxFlushInto(double* to, const double* from, int count);
 
 // acc = the sum over p < parts of x[p] times h[p], bin by bin, in the packed
 // spectrum layout of transforms of 2 half points (half a multiple of 16).
-void qwxSpectrumSum(const float* const* x, const float* const* h, int parts, int half, float* acc);
-void qwxSpectrumSum(const double* const* x, const double* const* h, int parts, int half, double* acc);
+// With a section, it also runs count samples at y through it in place, spread
+// over the sum's loop: the section waits on its own recursion, and the sum's
+// independent work fills the gaps.
+void qwxSpectrumSum(const float* const* x, const float* const* h, int parts, int half, float* acc,
+                    qwxcGenfilter<float, 0>::Section* section = nullptr, float* y = nullptr, int count = 0);
+void qwxSpectrumSum(const double* const* x, const double* const* h, int parts, int half, double* acc,
+                    qwxcGenfilter<double, 1>::Section* section = nullptr, double* y = nullptr, int count = 0);
 
 template <typename T, int k>
 class qwxcConvolver {
@@ -52,36 +57,17 @@ public:
 
     // count samples of channel 0 or 1 in place; the same output as process() on each.
     void processBlock(T* s, int count, int channel) {
+        if (levelCount > 0) {
+            run<true>(s, count, channel);
+            return;
+        }
         convolveTaps(s, count, channel);
         if (length > 0) outputFilter.process_2nd_denorm_block(s, count, channel);
     }
 
     // The taps alone, without the output section: for owners that run the section
     // in their own loop (outputFilter, second-order form, channel's own state).
-    void convolveTaps(T* s, int count, int channel) {
-        const int n = directLength;
-        if (n <= 0) {
-            for (int i = 0; i < count; ++i) s[i] = T(0);
-            return;
-        }
-        T* __restrict h = history[channel];
-        const T* head = impulse[channel] + (length - n);
-        int w = writePos[channel];
-        while (count > 0) {
-            const int room = n - 1 + CHUNK - w;
-            int len = count < room ? count : room;
-            // Partitions of all levels end together with the shortest one's.
-            if (levelCount > 0 && len > levels[0].half - levels[0].fill[channel])
-                len = levels[0].half - levels[0].fill[channel];
-            qwxFlushInto(h + w, s, len);
-            qwxDirectConvolve(h + w - (n - 1), head, n, s, len);
-            for (int l = 0; l < levelCount; ++l) addLevel(levels[l], s, h + w, len, channel);
-            advance(h, w, len);
-            s += len;
-            count -= len;
-        }
-        writePos[channel] = w;
-    }
+    void convolveTaps(T* s, int count, int channel) { run<false>(s, count, channel); }
 
     // From this many taps on, those past the head run through the FFT levels.
     enum { TAIL_FROM = 512 };
@@ -150,11 +136,47 @@ private:
     void setUpTail();
     bool setUpLevel(Level& v, int half, int first, int parts);
     // A full partition of channel c: its spectrum into the ring and the level's
-    // output for the next partition.
-    void stepLevel(Level& v, int c);
+    // output for the next partition; with a section, count samples at y through it.
+    void stepLevel(Level& v, int c, typename qwxcGenfilter<T, k>::Section* section, T* y, int count);
+
+    // The taps, and with Filter the output section after them, chunk by chunk.
+    template <bool Filter>
+    void run(T* s, int count, int channel) {
+        const int n = directLength;
+        if (n <= 0) {
+            for (int i = 0; i < count; ++i) s[i] = T(0);
+            return;
+        }
+        typename qwxcGenfilter<T, k>::Section section = outputFilter.section(channel);
+        T* __restrict h = history[channel];
+        const T* head = impulse[channel] + (length - n);
+        int w = writePos[channel];
+        while (count > 0) {
+            const int room = n - 1 + CHUNK - w;
+            int len = count < room ? count : room;
+            // Partitions of all levels end together with the shortest one's.
+            if (levelCount > 0 && len > levels[0].half - levels[0].fill[channel])
+                len = levels[0].half - levels[0].fill[channel];
+            qwxFlushInto(h + w, s, len);
+            qwxDirectConvolve(h + w - (n - 1), head, n, s, len);
+            for (int l = 0; l < levelCount; ++l) addLevel(levels[l], s, h + w, len, channel);
+            // The outputs are done: the section runs beside the shortest level's step.
+            for (int l = levelCount - 1; l > 0; --l)
+                if (levels[l].fill[channel] == 0) stepLevel(levels[l], channel, nullptr, nullptr, 0);
+            if (levelCount > 0 && levels[0].fill[channel] == 0)
+                stepLevel(levels[0], channel, Filter ? &section : nullptr, s, Filter ? len : 0);
+            else if (Filter)
+                for (int i = 0; i < len; ++i) s[i] = section(s[i]);
+            advance(h, w, len);
+            s += len;
+            count -= len;
+        }
+        writePos[channel] = w;
+        if (Filter) outputFilter.put(section, channel);
+    }
 
     // len inputs (at x) of the partition being gathered, whose outputs s get the
-    // level's share; a full partition is transformed and summed.
+    // level's share; its fill returns to 0 when the partition is full.
     void addLevel(Level& v, T* s, const T* x, int len, int c);
 
     // Past the chunk: the last directLength - 1 inputs move to the front.
