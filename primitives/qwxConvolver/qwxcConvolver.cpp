@@ -333,9 +333,8 @@ __attribute__((always_inline)) inline void spectrumSum(const T* const* x, const 
     }
     acc[0] = dc;
     acc[half] = top;
-    if (!section) return;
-    for (; count > 0; --count, ++y) *y = f(*y);
-    *section = f;
+    // per steps of the loop cover all count samples.
+    if (section) *section = f;
 }
 
 template <typename T, typename S>
