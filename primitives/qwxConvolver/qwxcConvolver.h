@@ -71,7 +71,9 @@ public:
 
     // From this many taps on, those past the head run through the FFT levels.
     enum { TAIL_FROM = 512 };
-    enum { MAX_LEVELS = 4 };
+    // At most partitions of 4096: a level's whole step runs inside one block, so
+    // longer ones would make that block too long for the real-time engine.
+    enum { MAX_LEVELS = 3 };
 
     // Per channel: the last length - 1 inputs, then room for CHUNK new ones, so that
     // every output reads one straight run of input against the reversed taps.
