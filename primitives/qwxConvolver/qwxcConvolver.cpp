@@ -1,6 +1,8 @@
 #include "qwxConvolver/qwxcConvolver.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -10,6 +12,7 @@
 #include "qwxMessage/qwxLog.h"
 #include "qwxStorage/qwxLevel.h"
 #include "qwxmmFileHandling/qwxmmFileHandling.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 qwxcConvolver<T, k>::qwxcConvolver(const wxString& path, int maxLength, float rate, float levelDb,
@@ -19,7 +22,7 @@ qwxcConvolver<T, k>::qwxcConvolver(const wxString& path, int maxLength, float ra
     history[0] = history[1] = nullptr;
     length = directLength = 0;
     writePos[0] = writePos[1] = 0;
-    tailFill[0] = tailFill[1] = 0;
+    levelCount = 0;
 
     // Boxes asked for while loading are posted: the owner holds the engine lock.
     qwxPostMessagesHere post;
@@ -71,33 +74,115 @@ void qwxcConvolver<T, k>::releaseArrays() {
     delete[] impulse[1];
     impulse[0] = impulse[1] = nullptr;
     history[0] = history[1] = nullptr;
-    tail.reset();
-    tailFill[0] = tailFill[1] = 0;
+    for (Level& v : levels) v.clear();
+    levelCount = 0;
+}
+
+template <typename T, int k>
+int qwxcConvolver<T, k>::levelSizes(int taps, int32_t* halves) {
+    // Each level costs about one transform per sample whatever its partition, and
+    // each partition one product per bin: a level eight times longer takes over
+    // once its own partitions would pass MAX_PARTS (sizes chosen by measurement).
+    enum { HEAD = 64, GROWTH = 8, MAX_PARTS = 28 };
+    if (taps <= HEAD) return 0;
+    int count = 0;
+    halves[count++] = HEAD;
+    while (count < MAX_LEVELS) {
+        const int64_t last = halves[count - 1], next = last * GROWTH;
+        if (taps - last <= MAX_PARTS * last || next >= taps) break;
+        halves[count++] = int32_t(next);
+    }
+    return count;
+}
+
+template <typename T, int k>
+bool qwxcConvolver<T, k>::setUpLevel(Level& v, int half, int first, int parts) {
+    const int n = 2 * half;
+    if (half <= 0 || parts <= 0 || int64_t(parts) * n > int64_t(INT32_MAX)) return false;
+    v.half = half;
+    v.first = first;
+    v.parts = parts;
+    v.pairs.reset(new (std::nothrow) const T*[size_t(2 * parts)]);
+    if (!v.pairs || !v.sum.enlarge(n)) return false;
+    for (int c = 0; c < 2; ++c) {
+        v.fft[c].reset(new (std::nothrow) qwxcHalfComplexFFT<T>(n));
+        if (!v.fft[c] || !v.fft[c]->ok() || !v.taps[c].enlarge(parts * n) || !v.inputs[c].enlarge(parts * n) ||
+            !v.now[c].enlarge(half) || !v.carry[c].enlarge(half))
+            return false;
+        std::memset(static_cast<void*>(v.inputs[c].data()), 0, sizeof(T) * size_t(parts) * size_t(n));
+        std::memset(static_cast<void*>(v.now[c].data()), 0, sizeof(T) * size_t(half));
+        std::memset(static_cast<void*>(v.carry[c].data()), 0, sizeof(T) * size_t(half));
+        v.newest[c] = 0;
+        v.fill[c] = 0;
+        // The taps in time order from first on, scaled for the unscaled inverse.
+        const T scale = T(1) / T(n);
+        T* frame = v.fft[c]->input();
+        for (int p = 0; p < parts; ++p) {
+            for (int i = 0; i < n; ++i) {
+                const int at = first + p * half + i;
+                frame[i] = i < half && at < length ? impulse[c][length - 1 - at] * scale : T(0);
+            }
+            v.fft[c]->forwardInput(v.taps[c].data() + size_t(p) * size_t(n));
+        }
+        // The input's second half stays zero from here on.
+        std::memset(static_cast<void*>(frame), 0, sizeof(T) * size_t(n));
+    }
+    return true;
 }
 
 template <typename T, int k>
 void qwxcConvolver<T, k>::setUpTail() {
     directLength = length;
+    levelCount = 0;
     if (length < TAIL_FROM) return;
-    std::unique_ptr<Tail> t(new (std::nothrow) Tail);
-    if (!t) return;
-    // The taps in time order from SPLIT on.
-    const int count = length - SPLIT;
-    std::unique_ptr<T[]> taps[2];
-    for (int c = 0; c < 2; ++c) {
-        taps[c].reset(new (std::nothrow) T[size_t(count)]);
-        if (!taps[c]) return;
-        for (int j = 0; j < count; ++j) taps[c][j] = impulse[c][length - 1 - SPLIT - j];
+    int32_t halves[MAX_LEVELS];
+    const int count = levelSizes(length, halves);
+    if (count <= 0) return;
+    for (int l = 0; l < count; ++l) {
+        const int first = halves[l];
+        const int end = l + 1 < count && halves[l + 1] < length ? halves[l + 1] : length;
+        const int parts = (end - first + halves[l] - 1) / halves[l];
+        if (!setUpLevel(levels[l], halves[l], first, parts)) {
+            for (Level& v : levels) v.clear();
+            return;
+        }
     }
-    if (!t->prepareTaps(taps[0].get(), taps[1].get(), count)) return;
-    for (int c = 0; c < 2; ++c) {
-        tailFill[c] = 0;
-        if (!tailBuffers[c].enlarge(5 * SPLIT)) return;
-        std::memset(static_cast<void*>(tailBuffers[c].data()), 0, sizeof(T) * size_t(5 * SPLIT));
+    TKLLOG(TKL_LOG_VERBOSE, "%d taps direct, %d through %d FFT levels", int(halves[0]), int(length - halves[0]),
+           count);
+    levelCount = count;
+    directLength = halves[0];
+}
+
+template <typename T, int k>
+void qwxcConvolver<T, k>::addLevel(Level& v, T* __restrict s, const T* __restrict x, int len, int c) {
+    int& fill = v.fill[c];
+    std::memcpy(static_cast<void*>(v.fft[c]->input() + fill), x, sizeof(T) * size_t(len));
+    const T* __restrict now = v.now[c].data() + fill;
+    for (int i = 0; i < len; ++i) s[i] += now[i];
+    fill += len;
+    if (fill >= v.half) fill = 0;
+}
+
+template <typename T, int k>
+void qwxcConvolver<T, k>::stepLevel(Level& v, int c, typename qwxcGenfilter<T, k>::Section* section, T* y,
+                                    int count) {
+    const int half = v.half, n = 2 * half, parts = v.parts;
+    int& newest = v.newest[c];
+    newest = newest + 1 < parts ? newest + 1 : 0;
+    T* inputs = v.inputs[c].data();
+    v.fft[c]->forwardInput(inputs + size_t(newest) * size_t(n));
+    const T** x = v.pairs.get();
+    const T** h = x + parts;
+    for (int p = 0, at = newest; p < parts; ++p, at = at > 0 ? at - 1 : parts - 1) {
+        x[p] = inputs + size_t(at) * size_t(n);
+        h[p] = v.taps[c].data() + size_t(p) * size_t(n);
     }
-    TKLLOG(TKL_LOG_VERBOSE, "%d taps direct, %d through the FFT", int(SPLIT), count);
-    tail = std::move(t);
-    directLength = SPLIT;
+    qwxSpectrumSum(x, h, parts, half, v.sum.data(), section, y, count);
+    const T* __restrict step = v.fft[c]->inverseOutput(v.sum.data());
+    T* __restrict now = v.now[c].data();
+    T* __restrict carry = v.carry[c].data();
+    for (int i = 0; i < half; ++i) now[i] = carry[i] + step[i];
+    std::memcpy(static_cast<void*>(carry), step + half, sizeof(T) * size_t(half));
 }
 
 template <typename T, int k>
@@ -199,6 +284,86 @@ void qwxcConvolver<T, k>::set(T* samples, int frames, int channels, float fileRa
     }
     delete[] ra;
     delete[] rb;
+}
+
+namespace {
+
+// Bins 1..half-1 have their real part at b and their imaginary one at half + b;
+// bins 0 and half are real, at 0 and half. The vector loop runs b from 0, where
+// it pairs the wrong halves, and bin 0 and half are summed again on their own.
+// G vectors of bins at a time, over all partitions; with a section beside, one
+// vector, so that the section's state and the sums all stay in registers.
+template <int G, typename T, typename S>
+__attribute__((always_inline)) inline void spectrumSum(const T* const* x, const T* const* h, int parts, int half,
+                                                       T* acc, S* section, T* y, int count) {
+    typedef T V __attribute__((vector_size(32)));
+    enum { L = 32 / sizeof(T) };
+    // Samples of the section per step of the loop over the partitions.
+    const int steps = parts * (half / (G * L));
+    const int per = section && count > 0 ? (count + steps - 1) / steps : 0;
+    // In locals, since y may alias the section's members.
+    S f;
+    if (section) f = *section;
+    for (int b = 0; b < half; b += G * L) {
+        V ar[G] = {}, ai[G] = {}, xr, xi, hr, hi;
+        for (int p = 0; p < parts; ++p) {
+            const T* xp = x[p] + b;
+            const T* hp = h[p] + b;
+#pragma GCC unroll 4
+            for (int q = 0; q < G; ++q) {
+                std::memcpy(&xr, xp + q * L, sizeof(V));
+                std::memcpy(&xi, xp + half + q * L, sizeof(V));
+                std::memcpy(&hr, hp + q * L, sizeof(V));
+                std::memcpy(&hi, hp + half + q * L, sizeof(V));
+                ar[q] += xr * hr - xi * hi;
+                ai[q] += xr * hi + xi * hr;
+            }
+            for (int i = 0; i < per && count > 0; ++i, --count, ++y) *y = f(*y);
+        }
+#pragma GCC unroll 4
+        for (int q = 0; q < G; ++q) {
+            std::memcpy(acc + b + q * L, &ar[q], sizeof(V));
+            std::memcpy(acc + half + b + q * L, &ai[q], sizeof(V));
+        }
+    }
+    T dc = 0, top = 0;
+    for (int p = 0; p < parts; ++p) {
+        dc += x[p][0] * h[p][0];
+        top += x[p][half] * h[p][half];
+    }
+    acc[0] = dc;
+    acc[half] = top;
+    // per steps of the loop cover all count samples.
+    if (section) *section = f;
+}
+
+template <typename T, typename S>
+__attribute__((always_inline)) inline void spectrumSum(const T* const* x, const T* const* h, int parts, int half,
+                                                       T* acc, S* section, T* y, int count) {
+    if (section && count > 0)
+        spectrumSum<1>(x, h, parts, half, acc, section, y, count);
+    else
+        spectrumSum<2, T, S>(x, h, parts, half, acc, nullptr, y, 0);
+}
+
+}  // namespace
+
+VLX_CLONES void qwxFlushInto(float* __restrict to, const float* __restrict from, int count) {
+    for (int i = 0; i < count; ++i) to[i] = qwxFlush(from[i]);
+}
+
+VLX_CLONES void qwxFlushInto(double* __restrict to, const double* __restrict from, int count) {
+    for (int i = 0; i < count; ++i) to[i] = qwxFlush(from[i]);
+}
+
+VLX_CLONES void qwxSpectrumSum(const float* const* x, const float* const* h, int parts, int half, float* acc,
+                               qwxcGenfilter<float, 0>::Section* section, float* y, int count) {
+    spectrumSum(x, h, parts, half, acc, section, y, count);
+}
+
+VLX_CLONES void qwxSpectrumSum(const double* const* x, const double* const* h, int parts, int half, double* acc,
+                               qwxcGenfilter<double, 1>::Section* section, double* y, int count) {
+    spectrumSum(x, h, parts, half, acc, section, y, count);
 }
 
 template class qwxcConvolver<float, 0>;

@@ -1,9 +1,10 @@
 // Impulse response of a direct (time-domain) convolution: per channel the taps in
 // reverse time order and a window of past input, plus one output section. The
 // cabinet module runs it a block at a time per channel through processBlock().
-// A long impulse keeps only its head direct; the rest, from one partition on,
-// runs through the partitioned FFT convolver a partition behind, which is just
-// in time: the latency stays zero and the response is the same within rounding.
+// A long impulse keeps only a short head direct; the rest runs through levels of
+// FFT partitions, each partition no longer than the taps before its level and
+// computed as soon as its input is complete, so each is just in time: the
+// latency stays zero and the response is the same within rounding.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,22 @@
 #include "filters/qwxcGenfilter.h"
 #include "filters/qwxFlush.h"
 #include "qwxConvolver/qwxcDirectConvolve.h"
-#include "qwxConvolver/qwxcFFTConvolver.h"
+#include "qwxConvolver/qwxcRealFFT.h"
+#include "qwxStorage/qwxSafeStorage.h"
+
+// to[i] = qwxFlush(from[i]) for i < count, a vector at a time.
+void qwxFlushInto(float* to, const float* from, int count);
+void qwxFlushInto(double* to, const double* from, int count);
+
+// acc = the sum over p < parts of x[p] times h[p], bin by bin, in the packed
+// spectrum layout of transforms of 2 half points (half a multiple of 16).
+// With a section, it also runs count samples at y through it in place, spread
+// over the sum's loop: the section waits on its own recursion, and the sum's
+// independent work fills the gaps.
+void qwxSpectrumSum(const float* const* x, const float* const* h, int parts, int half, float* acc,
+                    qwxcGenfilter<float, 0>::Section* section = nullptr, float* y = nullptr, int count = 0);
+void qwxSpectrumSum(const double* const* x, const double* const* h, int parts, int half, double* acc,
+                    qwxcGenfilter<double, 1>::Section* section = nullptr, double* y = nullptr, int count = 0);
 
 template <typename T, int k>
 class qwxcConvolver {
@@ -41,85 +57,129 @@ public:
 
     // count samples of channel 0 or 1 in place; the same output as process() on each.
     void processBlock(T* s, int count, int channel) {
+        if (levelCount > 0) {
+            run<true>(s, count, channel);
+            return;
+        }
         convolveTaps(s, count, channel);
         if (length > 0) outputFilter.process_2nd_denorm_block(s, count, channel);
     }
 
     // The taps alone, without the output section: for owners that run the section
     // in their own loop (outputFilter, second-order form, channel's own state).
-    void convolveTaps(T* s, int count, int channel) {
+    void convolveTaps(T* s, int count, int channel) { run<false>(s, count, channel); }
+
+    // From this many taps on, those past the head run through the FFT levels.
+    enum { TAIL_FROM = 512 };
+    // At most partitions of 4096: a level's whole step runs inside one block, so
+    // longer ones would make that block too long for the real-time engine.
+    enum { MAX_LEVELS = 3 };
+
+    // Per channel: the last length - 1 inputs, then room for CHUNK new ones, so that
+    // every output reads one straight run of input against the reversed taps.
+    enum { CHUNK = 512 };
+
+    // One level of uniform partitions of half samples each (transforms of 2 half),
+    // covering parts * half taps from tap first = half on, the last partition
+    // zero-padded past the impulse's end.
+    struct Level {
+        int32_t half = 0;
+        int32_t first = 0;
+        int32_t parts = 0;
+        // Per channel: the transform, whose input gathers the partition (zero-padded
+        // to 2 half), the partitions' spectra of the taps, then of the inputs (a
+        // ring whose newest is at newest), this partition's output and what the
+        // last one leaves for the next (half each).
+        std::unique_ptr<qwxcHalfComplexFFT<T>> fft[2];
+        qwxSafeStorage<T> taps[2];
+        qwxSafeStorage<T> inputs[2];
+        qwxSafeStorage<T> now[2];
+        qwxSafeStorage<T> carry[2];
+        int32_t newest[2] = {0, 0};
+        int32_t fill[2] = {0, 0};
+        // Shared by the channels, which run one after the other: the summed
+        // spectrum and the spectra paired in this step.
+        qwxSafeStorage<T> sum;
+        std::unique_ptr<const T*[]> pairs;
+
+        void clear() {
+            half = first = parts = 0;
+            pairs.reset();
+            for (int c = 0; c < 2; ++c) {
+                fft[c].reset();
+                taps[c].release();
+                inputs[c].release();
+                now[c].release();
+                carry[c].release();
+                newest[c] = fill[c] = 0;
+            }
+            sum.release();
+        }
+    };
+
+    T* impulse[2];  // all length taps in reverse time order
+    T* history[2];  // directLength - 1 + CHUNK + QWX_DIRECT_CONVOLVE_SLACK samples
+    int32_t length;
+    int32_t directLength;  // the taps run direct: length, or the head with levels
+    int32_t writePos[2];   // where the next input goes, from directLength - 1
+    qwxcGenfilter<T, k> outputFilter;
+
+    Level levels[MAX_LEVELS];  // shortest partitions first
+    int32_t levelCount;
+
+    // The partition lengths for an impulse of length taps: the head is the first,
+    // each next level starts where the one before ends.
+    static int levelSizes(int length, int32_t* halves);
+
+private:
+    void releaseArrays();
+    // Splits the impulse into head and levels when it is long enough and memory
+    // allows; otherwise all taps stay direct.
+    void setUpTail();
+    bool setUpLevel(Level& v, int half, int first, int parts);
+    // A full partition of channel c: its spectrum into the ring and the level's
+    // output for the next partition; with a section, count samples at y through it.
+    void stepLevel(Level& v, int c, typename qwxcGenfilter<T, k>::Section* section, T* y, int count);
+
+    // The taps, and with Filter the output section after them, chunk by chunk.
+    template <bool Filter>
+    void run(T* s, int count, int channel) {
         const int n = directLength;
         if (n <= 0) {
             for (int i = 0; i < count; ++i) s[i] = T(0);
             return;
         }
+        typename qwxcGenfilter<T, k>::Section section = outputFilter.section(channel);
         T* __restrict h = history[channel];
         const T* head = impulse[channel] + (length - n);
         int w = writePos[channel];
         while (count > 0) {
             const int room = n - 1 + CHUNK - w;
             int len = count < room ? count : room;
-            if (tail && len > SPLIT - tailFill[channel]) len = SPLIT - tailFill[channel];
-            for (int i = 0; i < len; ++i) h[w + i] = qwxFlush(s[i]);
+            // Partitions of all levels end together with the shortest one's.
+            if (levelCount > 0 && len > levels[0].half - levels[0].fill[channel])
+                len = levels[0].half - levels[0].fill[channel];
+            qwxFlushInto(h + w, s, len);
             qwxDirectConvolve(h + w - (n - 1), head, n, s, len);
-            if (tail) addTail(s, h + w, len, channel);
+            for (int l = 0; l < levelCount; ++l) addLevel(levels[l], s, h + w, len, channel);
+            // The outputs are done: the section runs beside the shortest level's step.
+            for (int l = levelCount - 1; l > 0; --l)
+                if (levels[l].fill[channel] == 0) stepLevel(levels[l], channel, nullptr, nullptr, 0);
+            if (levelCount > 0 && levels[0].fill[channel] == 0)
+                stepLevel(levels[0], channel, Filter ? &section : nullptr, s, Filter ? len : 0);
+            else if (Filter)
+                for (int i = 0; i < len; ++i) s[i] = section(s[i]);
             advance(h, w, len);
             s += len;
             count -= len;
         }
         writePos[channel] = w;
+        if (Filter) outputFilter.put(section, channel);
     }
-
-    // From this many taps on, those past the head run through the FFT.
-    enum { TAIL_FROM = 512 };
-    typedef qwxcFFTConvolver<T, k, 9, 512> Tail;
-    // The head's length with a tail: one partition.
-    enum { SPLIT = Tail::HALF };
-
-    // Per channel: the last length - 1 inputs, then room for CHUNK new ones, so that
-    // every output reads one straight run of input against the reversed taps.
-    enum { CHUNK = 512 };
-
-    T* impulse[2];  // all length taps in reverse time order
-    T* history[2];  // directLength - 1 + CHUNK + QWX_DIRECT_CONVOLVE_SLACK samples
-    int32_t length;
-    int32_t directLength;  // the taps run direct: length, or SPLIT with a tail
-    int32_t writePos[2];   // where the next input goes, from directLength - 1
-    qwxcGenfilter<T, k> outputFilter;
-
-    // The taps from SPLIT on, and per channel the partition of input being
-    // gathered, the tail's output for it and what the last partition leaves for
-    // the next one (SPLIT samples each), then room for one composed step (2 SPLIT).
-    std::unique_ptr<Tail> tail;
-    qwxSafeStorage<T> tailBuffers[2];
-    int32_t tailFill[2];
-
-private:
-    void releaseArrays();
-    // Splits off the tail when the impulse is long enough and memory allows.
-    void setUpTail();
 
     // len inputs (at x) of the partition being gathered, whose outputs s get the
-    // tail's share; a full partition is transformed and composed.
-    void addTail(T* s, const T* x, int len, int c) {
-        T* b = tailBuffers[c].data();
-        T* input = b;
-        T* now = b + SPLIT;
-        int& fill = tailFill[c];
-        std::memcpy(static_cast<void*>(input + fill), x, sizeof(T) * size_t(len));
-        for (int i = 0; i < len; ++i) s[i] += now[fill + i];
-        fill += len;
-        if (fill < SPLIT) return;
-        fill = 0;
-        T* carry = b + 2 * SPLIT;
-        T* step = b + 3 * SPLIT;
-        tail->addStreamChunk(input, c, SPLIT);
-        tail->compose(step, c);
-        for (int i = 0; i < SPLIT; ++i) {
-            now[i] = carry[i] + step[i];
-            carry[i] = step[SPLIT + i];
-        }
-    }
+    // level's share; its fill returns to 0 when the partition is full.
+    void addLevel(Level& v, T* s, const T* x, int len, int c);
 
     // Past the chunk: the last directLength - 1 inputs move to the front.
     inline void advance(T* h, int& w, int by) {

@@ -50,9 +50,16 @@ std::unique_ptr<C> emptyConvolver() {
 
 TYPED_TEST(TimeDomain, MatchesDirectConvolution) {
     using C = typename TD<TypeParam>::C;
-    // From TAIL_FROM taps on, all but the head run through the FFT.
-    const int lengths[] = {1, 255, 256, 257, 1023, 1024, 4800, 10000, 132300};
-    for (int length : lengths) {
+    // From TAIL_FROM taps on, all but the head run through levels of FFT
+    // partitions; the rows sit on both sides of each edge: all direct, one level,
+    // two and three, the most.
+    const struct {
+        int length, levels;
+    } rows[] = {{1, 0},     {255, 0},   {256, 0},   {257, 0},   {511, 0},   {512, 1},
+                {513, 1},   {1023, 1},  {1024, 1},  {1856, 1},  {1857, 2},  {4800, 2},
+                {10000, 2}, {14848, 2}, {14849, 3}, {132300, 3}};
+    for (const auto& row : rows) {
+        const int length = row.length;
         std::vector<double> h = noise(length, 21);
         for (int i = 0; i < length; ++i) h[size_t(i)] *= std::exp(-4.0 * double(i) / double(length));
         h[0] = 0.9;
@@ -62,10 +69,12 @@ TYPED_TEST(TimeDomain, MatchesDirectConvolution) {
         c->set(s.data(), length, 1, 44100.0f, 44100.0f, 0, -48.0f);
         ASSERT_EQ(c->length, length);
         EXPECT_EQ(c->directLength < length, length >= C::TAIL_FROM) << length;
+        EXPECT_EQ(c->levelCount, row.levels) << length;
         const std::vector<double> t0 = taps(*c, 0);
 
-        const int outputs = length > 20000 ? 3000 : length + 2000;
-        std::vector<double> x = noise(1500, 6);
+        // Every output the taps reach, so that each level's last partition counts.
+        const int outputs = length + 2000;
+        std::vector<double> x = noise(length > 20000 ? 300 : 1500, 6);
         x.resize(size_t(outputs), 0.0);
         std::vector<double> want = directConvolution(x, t0, outputs);
         // The output section is a flat low shelf: run the reference through it too.
@@ -83,6 +92,31 @@ TYPED_TEST(TimeDomain, MatchesDirectConvolution) {
         EXPECT_LE(err, TD<TypeParam>::tol * bound) << length;
         EXPECT_GT(peak, 0.1 * bound / std::sqrt(double(length))) << "a real signal, not silence";
     }
+}
+
+// The real transform through a complex one of half the length against the plain
+// real transform, and its inverse returning N times the input.
+TYPED_TEST(TimeDomain, HalfComplexTransformMatchesTheRealOne) {
+    const double tol = sizeof(TypeParam) == 8 ? 1e-14 : 2e-6;
+    for (int n : {16, 64, 1024}) {
+        qwxcHalfComplexFFT<TypeParam> half(n);
+        qwxcRealFFT<TypeParam> plain(n);
+        ASSERT_TRUE(half.ok() && plain.ok()) << n;
+        const std::vector<double> x = noise(n, uint32_t(n));
+        const size_t m = static_cast<size_t>(n);
+        std::vector<TypeParam> in(x.begin(), x.end()), a(m + 1), b(m), back(m);
+        half.forward(in.data(), a.data());
+        plain.forward(in.data(), b.data());
+        double err = 0;
+        for (int i = 0; i < n; ++i) err = std::max(err, std::fabs(double(a[size_t(i)]) - double(b[size_t(i)])));
+        EXPECT_LE(err, tol * n) << n;
+        half.inverse(a.data(), back.data());
+        err = 0;
+        for (int i = 0; i < n; ++i) err = std::max(err, std::fabs(double(back[size_t(i)]) - n * x[size_t(i)]));
+        EXPECT_LE(err, tol * n) << n;
+    }
+    EXPECT_FALSE(qwxcHalfComplexFFT<TypeParam>(8).ok()) << "shorter than two vectors of bins";
+    EXPECT_FALSE(qwxcHalfComplexFFT<TypeParam>(96).ok()) << "not a power of two";
 }
 
 TYPED_TEST(TimeDomain, TrimLevelAndOneTap) {
@@ -182,63 +216,72 @@ TEST(TimeDomainFiles, LoadsFromFileAndHonoursTheEncodingRule) {
     EXPECT_EQ(capped.length, 100);
 }
 
-// Blocks of any length, across the window's wrap, give per-sample output bit for bit.
+// Blocks of any length, across the window's wrap, give per-sample output bit for
+// bit; so do the taps alone with the output section run after them, as the
+// cabinet runs them.
 TYPED_TEST(TimeDomain, BlocksOfAnySplitMatchPerSample) {
     using C = typename TD<TypeParam>::C;
-    for (int length : {1, 7, 139, 2000, 4800}) {
+    // All direct, and one, two and three levels.
+    for (int length : {1, 7, 139, 700, 2000, 4800, 15000}) {
         std::vector<double> h = noise(length, 3);
         h[0] = 0.9;
-        std::vector<TypeParam> s(h.begin(), h.end()), s2(s);
-        auto one = emptyConvolver<C>(), blocks = emptyConvolver<C>();
+        std::vector<TypeParam> s(h.begin(), h.end()), s2(s), s3(s);
+        auto one = emptyConvolver<C>(), blocks = emptyConvolver<C>(), taps = emptyConvolver<C>();
         one->set(s.data(), length, 1, 44100.0f, 44100.0f, 0, -200.0f);
         blocks->set(s2.data(), length, 1, 44100.0f, 44100.0f, 0, -200.0f);
+        taps->set(s3.data(), length, 1, 44100.0f, 44100.0f, 0, -200.0f);
         ASSERT_EQ(one->length, length);
-        const std::vector<double> x = noise(5000, 9);
-        std::vector<TypeParam> y(x.begin(), x.end());
+        const std::vector<double> x = noise(length > 4096 ? 9000 : 5000, 9);
+        std::vector<TypeParam> y(x.begin(), x.end()), z(y);
         const int splits[] = {1, 13, 64, 256, 700, 3};
         for (size_t at = 0, n = 0; at < y.size(); ++n) {
             const int len = std::min(splits[n % 6], int(y.size() - at));
             blocks->processBlock(y.data() + at, len, 0);
+            taps->convolveTaps(z.data() + at, len, 0);
+            taps->outputFilter.process_2nd_denorm_block(z.data() + at, len, 0);
             at += size_t(len);
         }
         for (size_t i = 0; i < x.size(); ++i) {
             const TypeParam want = one->process(TypeParam(x[i]), 0);
             ASSERT_EQ(y[i], want) << "length " << length << ", sample " << i;
+            ASSERT_EQ(z[i], want) << "taps alone, length " << length << ", sample " << i;
         }
     }
 }
 
-// A stereo impulse long enough for the FFT tail: each channel gets its own
-// taps, head and tail, against the direct sum of that channel's taps, and
-// streaming allocates nothing.
-TYPED_TEST(TimeDomain, StereoTailKeepsItsChannels) {
+// Stereo impulses long enough for one, two and three levels: each channel gets
+// its own taps, head and levels, against the direct sum of that channel's taps,
+// and streaming allocates nothing.
+TYPED_TEST(TimeDomain, StereoLevelsKeepTheirChannels) {
     using C = typename TD<TypeParam>::C;
-    const int length = 3000;
-    const std::vector<double> l = noise(length, 4), r = noise(length, 5);
-    std::vector<TypeParam> s;
-    for (int i = 0; i < length; ++i) {
-        s.push_back(TypeParam(l[size_t(i)]));
-        s.push_back(TypeParam(i < 700 ? 0.0 : r[size_t(i)]));  // right: nothing in the head
-    }
-    auto c = emptyConvolver<C>();
-    c->set(s.data(), length, 2, 44100.0f, 44100.0f, 0, -200.0f);
-    ASSERT_EQ(c->length, length);
-    ASSERT_LT(c->directLength, length);
-    const std::vector<double> x = noise(2 * length, 8);
-    for (int ch = 0; ch < 2; ++ch) {
-        const std::vector<double> h = taps(*c, ch);
-        const std::vector<double> want = directConvolution(x, h, int(x.size()));
-        qwxcGenfilter<TypeParam, sizeof(TypeParam) == 8 ? 1 : 0> shelf;
-        shelf.setupLS(TypeParam(44100), TypeParam(450), TypeParam(0), TypeParam(0.7f));
-        std::vector<TypeParam> y(x.begin(), x.end());
-        vlxtest::AllocGuard guard;
-        c->processBlock(y.data(), int(y.size()), ch);
-        EXPECT_EQ(guard.allocations(), 0);
-        double err = 0, bound = 0;
-        for (double v : h) bound += std::fabs(v);
-        for (size_t n = 0; n < x.size(); ++n)
-            err = std::max(err, std::fabs(double(y[n]) -
-                                          double(shelf.inline_process_2nd_denorm(TypeParam(want[n]), 0))));
-        EXPECT_LE(err, TD<TypeParam>::tol * bound) << "channel " << ch;
+    for (int length : {700, 3000, 15000}) {
+        const std::vector<double> l = noise(length, 4), r = noise(length, 5);
+        std::vector<TypeParam> s;
+        for (int i = 0; i < length; ++i) {
+            s.push_back(TypeParam(l[size_t(i)]));
+            s.push_back(TypeParam(i < 200 ? 0.0 : r[size_t(i)]));  // right: nothing in the head
+        }
+        auto c = emptyConvolver<C>();
+        c->set(s.data(), length, 2, 44100.0f, 44100.0f, 0, -200.0f);
+        ASSERT_EQ(c->length, length);
+        ASSERT_LT(c->directLength, length);
+        std::vector<double> x = noise(3000, 8);
+        x.resize(size_t(length + 3000), 0.0);
+        for (int ch = 0; ch < 2; ++ch) {
+            const std::vector<double> h = taps(*c, ch);
+            const std::vector<double> want = directConvolution(x, h, int(x.size()));
+            qwxcGenfilter<TypeParam, sizeof(TypeParam) == 8 ? 1 : 0> shelf;
+            shelf.setupLS(TypeParam(44100), TypeParam(450), TypeParam(0), TypeParam(0.7f));
+            std::vector<TypeParam> y(x.begin(), x.end());
+            vlxtest::AllocGuard guard;
+            c->processBlock(y.data(), int(y.size()), ch);
+            EXPECT_EQ(guard.allocations(), 0);
+            double err = 0, bound = 0;
+            for (double v : h) bound += std::fabs(v);
+            for (size_t n = 0; n < x.size(); ++n)
+                err = std::max(err, std::fabs(double(y[n]) -
+                                              double(shelf.inline_process_2nd_denorm(TypeParam(want[n]), 0))));
+            EXPECT_LE(err, TD<TypeParam>::tol * bound) << "length " << length << ", channel " << ch;
+        }
     }
 }
