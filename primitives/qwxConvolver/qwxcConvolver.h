@@ -71,9 +71,10 @@ public:
 
     // From this many taps on, those past the head run through the FFT levels.
     enum { TAIL_FROM = 512 };
-    // At most partitions of 4096: a level's whole step runs inside one block, so
-    // longer ones would make that block too long for the real-time engine.
-    enum { MAX_LEVELS = 3 };
+    // At most partitions of 512: a level's whole step runs inside one block, and
+    // with a 4096 level the longest block of a 100000-tap impulse grew from 0.17
+    // to 0.55 ms, most of a 32-sample period; with 512 it stays as it was.
+    enum { MAX_LEVELS = 2 };
 
     // Per channel: the last length - 1 inputs, then room for CHUNK new ones, so that
     // every output reads one straight run of input against the reversed taps.

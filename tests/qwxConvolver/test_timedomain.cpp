@@ -52,12 +52,12 @@ TYPED_TEST(TimeDomain, MatchesDirectConvolution) {
     using C = typename TD<TypeParam>::C;
     // From TAIL_FROM taps on, all but the head run through levels of FFT
     // partitions; the rows sit on both sides of each edge: all direct, one level,
-    // two and three, the most.
+    // and two, the most.
     const struct {
         int length, levels;
     } rows[] = {{1, 0},     {255, 0},   {256, 0},   {257, 0},   {511, 0},   {512, 1},
                 {513, 1},   {1023, 1},  {1024, 1},  {1856, 1},  {1857, 2},  {4800, 2},
-                {10000, 2}, {14848, 2}, {14849, 3}, {132300, 3}};
+                {10000, 2}, {14848, 2}, {14849, 2}, {132300, 2}};
     for (const auto& row : rows) {
         const int length = row.length;
         std::vector<double> h = noise(length, 21);
