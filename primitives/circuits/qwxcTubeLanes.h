@@ -44,7 +44,7 @@ public:
         for (int j = 0; j < 4; ++j) {
             const Tube& t = *tube[j >> 1];
             const int r = j & 1;
-            pairs[j] = t.lut.pairs(r);
+            pairs[j] = reinterpret_cast<const double*>(t.lut.pairs(r));
             fraction[j] = t.biasFraction[r];
             entry[j] = t.biasEntry[r];
             clip[j] = t.clipGrid[r];
@@ -96,8 +96,7 @@ public:
         const V u = VLX_LANE_SHUFFLE(shift, 0, 0, 1, 1);
         const V w = g - u;
         V R = rows(w);
-        const M over = g > clip;
-        R = R - (V)((M)((g - clip) * divider) & over);
+        R = R - band(gt(g, clip), (g - clip) * divider);
         const V Pr = R * blend;
         const V P = pairSum(Pr);
         const V L = pairSum((lineAt + linePerVolt * w) * blend);
@@ -107,11 +106,12 @@ public:
         const V D = (P - L) * invGain;
         const V I = restBias + first(bias, D - restDeviation, M{-1, -1, -1, -1});
         const M live = ~quiet;
-        const V K = (V)((M)first(highpass, first(lowpass, E, live), live) & live);
+        const V K = band((V)live, first(highpass, first(lowpass, E, live), live));
         const V v = K - I;
-        const V t = (V)(((M)v & (M)(v > -limit)) | ((M)-limit & ~(M)(v > -limit)));
-        const M under = v < limit;
-        shift = (V)(((M)t & under) | ((M)limit & ~under));
+        const V above = gt(v, -limit);
+        const V t = bor(band(above, v), bandnot(above, -limit));
+        const V under = gt(limit, v);
+        shift = bor(band(under, t), bandnot(under, limit));
         // The coupling filters; a unit first coefficient's multiply gives the
         // unit step's bits.
         V y = first(coupling, E, M{-1, -1, -1, -1});
@@ -165,18 +165,28 @@ private:
         return y;
     }
 
+    // Masks and selects in the floating-point domain: on the chain, a pass through
+    // the integer units would cost a crossing each way.
+    static inline V band(V m, V v) { return (V)_mm_and_ps((__m128)m, (__m128)v); }
+    static inline V bandnot(V m, V v) { return (V)_mm_andnot_ps((__m128)m, (__m128)v); }
+    static inline V bor(V a, V b) { return (V)_mm_or_ps((__m128)a, (__m128)b); }
+    static inline V gt(V a, V b) { return (V)_mm_cmpgt_ps((__m128)a, (__m128)b); }
+
     // qwxFlush per lane: magnitudes below the limit (and zeros) become +0, NaN passes.
     static inline V flush(V v) {
         const float l = qwxFlushLimit<float>::value;
-        const V magnitude = (V)((M)v & M{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
-        return (V)((M)v & ~(M)(magnitude < V{l, l, l, l}));
+        int32_t bits = 0x7fffffff;
+        float mask;
+        std::memcpy(&mask, &bits, sizeof mask);
+        const V magnitude = band(V{mask, mask, mask, mask}, v);
+        return bandnot(gt(V{l, l, l, l}, magnitude), v);
     }
 
     // inline_process_1st_denorm in each lane; lanes off in `on` keep their state.
     static __attribute__((always_inline)) inline V first(First& f, V x, M on) {
         const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
-        f.y1 = (V)(((M)y & on) | ((M)f.y1 & ~on));
-        f.x1 = (V)(((M)x & on) | ((M)f.x1 & ~on));
+        f.y1 = bor(band((V)on, y), bandnot((V)on, f.y1));
+        f.x1 = bor(band((V)on, x), bandnot((V)on, f.x1));
         return y;
     }
 
@@ -201,10 +211,13 @@ private:
         const M inTable = (M)((U)i <= U{last, last, last, last});
         if (__builtin_expect(_mm_movemask_ps((__m128)inTable) != 15, 0)) return rowsApart(dv);
         // Each lane's pair (entry, rise) as one 64-bit load straight into its half.
-        const __m128 ab = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(pairs[0] + 2 * i[0])),
-                                                     reinterpret_cast<const double*>(pairs[1] + 2 * i[1])));
-        const __m128 cd = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(pairs[2] + 2 * i[2])),
-                                                     reinterpret_cast<const double*>(pairs[3] + 2 * i[3])));
+        // The entries taken unsigned, now known in the table: their moves to the
+        // address registers extend them with no further step, and each pair's offset
+        // is the entry scaled by its size in the address itself.
+        const __m128 ab =
+            _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pairs[0] + uint32_t(i[0])), pairs[1] + uint32_t(i[1])));
+        const __m128 cd =
+            _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pairs[2] + uint32_t(i[2])), pairs[3] + uint32_t(i[3])));
         const V q0 = (V)_mm_shuffle_ps(ab, cd, 0x88);
         const V q1 = (V)_mm_shuffle_ps(ab, cd, 0xdd);
         return q0 + q1 * frac;
@@ -220,7 +233,7 @@ private:
 
     Tube* tube[2];
     int ch;
-    const float* pairs[4] = {};
+    const double* pairs[4] = {};  // each row's (entry, rise) pairs, one 8-byte load each
     V fraction, clip, lineAt, linePerVolt, invStep, divider, blend;
     M entry;
     V invGain, restBias, restDeviation, limit, idle;
