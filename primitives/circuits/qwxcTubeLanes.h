@@ -1,7 +1,8 @@
 // Two single-precision triode stages' steps after their grid filters (qwxcTube3::triodeFromGrid)
 // its coupling filters) side by side in the lanes of one vector, for owners whose two
 // stages run independently in one loop. The table reads take lanes {stage a row 0,
-// a row 1, b row 0, b row 1}; what follows the rows' blend takes lanes {a, b}. Each
+// a row 1, b row 0, b row 1}; what follows the rows' blend takes lanes {a, a, b, b},
+// so the shift it ends with lines up with the next sample's reads. Each
 // lane rounds as the stage's own step does (the same terms in the same order, the
 // same flushes), and the state sits in locals over a piece: the same bits.
 #pragma once
@@ -33,7 +34,9 @@ public:
 
     // Whether the lanes can take the two stages now: each has its resting output.
     static bool ready(const Tube& a, const Tube& b) {
-        return a.idleKnown && b.idleKnown && a.lut.pairs(0) && a.lut.pairs(1) && b.lut.pairs(0) && b.lut.pairs(1);
+        // A positive limit, as every table gives, lets the shift's clamp be a min and a max.
+        return a.idleKnown && b.idleKnown && a.lut.pairs(0) && a.lut.pairs(1) && b.lut.pairs(0) && b.lut.pairs(1) &&
+               a.shiftLimit > 0.0f && b.shiftLimit > 0.0f;
     }
 
     // Takes stage a's and stage b's constants and channel's state; s is the supply
@@ -55,7 +58,7 @@ public:
             blend[j] = r ? s1 : s;
         }
         for (int j = 0; j < 4; ++j) {
-            const Tube& t = *tube[j & 1];
+            const Tube& t = *tube[j >> 1];
             invGain[j] = t.invStageGain;
             restBias[j] = t.restBias;
             restDeviation[j] = t.restDeviation;
@@ -76,8 +79,8 @@ public:
     void store() const {
         for (int j = 0; j < 2; ++j) {
             Tube& t = *tube[j];
-            t.quietCathode = quiet[j] != 0;
-            t.biasShift[ch] = shift[j];
+            t.quietCathode = quiet[2 * j] != 0;
+            t.biasShift[ch] = shift[2 * j];
         }
         put(bias, &Tube::biasShiftLowpass);
         put(lowpass, &Tube::bypassLowpass);
@@ -93,32 +96,32 @@ public:
     // steps take that sample.
     __attribute__((always_inline)) inline bool step(float ga, float gb, float& ya, float& yb) {
         const V g = {ga, ga, gb, gb};
-        const V u = VLX_LANE_SHUFFLE(shift, 0, 0, 1, 1);
-        const V w = g - u;
+        const V w = g - shift;
         V R = rows(w);
-        R = R - band(gt(g, clip), (g - clip) * divider);
+        // Past a clip point the grid's excess comes off the row; short of all of
+        // them nothing does, and R - 0 would be R.
+        const V over = gt(g, clip);
+        if (__builtin_expect(_mm_movemask_ps((__m128)over) != 0, 0)) R = R - band(over, (g - clip) * divider);
         const V Pr = R * blend;
         const V P = pairSum(Pr);
         const V L = pairSum((lineAt + linePerVolt * w) * blend);
         const V E = P - idle;
         const M bad = (M)((E - E) != V{0, 0, 0, 0}) & quiet;
-        if (__builtin_expect(_mm_movemask_ps((__m128)bad) & 3, 0)) return false;
+        if (__builtin_expect(_mm_movemask_ps((__m128)bad) & 5, 0)) return false;
         const V D = (P - L) * invGain;
         const V I = restBias + first(bias, D - restDeviation, M{-1, -1, -1, -1});
         const M live = ~quiet;
         const V K = band((V)live, first(highpass, first(lowpass, E, live), live));
         const V v = K - I;
-        const V above = gt(v, -limit);
-        const V t = bor(band(above, v), bandnot(above, -limit));
-        const V under = gt(limit, v);
-        shift = bor(band(under, t), bandnot(under, limit));
+        // limitShift: the min gives the limit for a NaN as the stage's compare does.
+        shift = (V)_mm_max_ps(_mm_min_ps((__m128)v, (__m128)limit), (__m128)-limit);
         // The coupling filters; a unit first coefficient's multiply gives the
         // unit step's bits.
         V y = first(coupling, E, M{-1, -1, -1, -1});
         y = second(character, y);
         second(top, y);
         ya = -y[0];
-        yb = -y[1];
+        yb = -y[2];
         return true;
     }
 
@@ -132,7 +135,7 @@ private:
 
     void load(First& f, Filter Tube::*which) const {
         for (int j = 0; j < 4; ++j) {
-            const Filter& s = tube[j & 1]->*which;
+            const Filter& s = tube[j >> 1]->*which;
             f.b0[j] = s.firstB0, f.b1[j] = s.firstB1, f.pole[j] = s.firstPole;
             f.x1[j] = s.x1[ch], f.y1[j] = s.y1[ch];
         }
@@ -140,13 +143,13 @@ private:
     void put(const First& f, Filter Tube::*which) const {
         for (int j = 0; j < 2; ++j) {
             Filter& s = tube[j]->*which;
-            s.x1[ch] = f.x1[j], s.y1[ch] = f.y1[j];
+            s.x1[ch] = f.x1[2 * j], s.y1[ch] = f.y1[2 * j];
         }
     }
 
     void load(Second& f, Filter Tube::*which) const {
         for (int j = 0; j < 4; ++j) {
-            const Filter& s = tube[j & 1]->*which;
+            const Filter& s = tube[j >> 1]->*which;
             f.b0[j] = s.nb0, f.b1[j] = s.nb1, f.b2[j] = s.nb2, f.a1[j] = s.na1, f.a2[j] = s.na2;
             f.x1[j] = s.x1[ch], f.x2[j] = s.x2[ch], f.y1[j] = s.y1[ch], f.y2[j] = s.y2[ch];
         }
@@ -154,7 +157,7 @@ private:
     void put(const Second& f, Filter Tube::*which) const {
         for (int j = 0; j < 2; ++j) {
             Filter& s = tube[j]->*which;
-            s.x1[ch] = f.x1[j], s.x2[ch] = f.x2[j], s.y1[ch] = f.y1[j], s.y2[ch] = f.y2[j];
+            s.x1[ch] = f.x1[2 * j], s.x2[ch] = f.x2[2 * j], s.y1[ch] = f.y1[2 * j], s.y2[ch] = f.y2[2 * j];
         }
     }
 
@@ -190,8 +193,8 @@ private:
         return y;
     }
 
-    // {v0 + v1, v2 + v3, v0 + v1, v2 + v3}.
-    static inline V pairSum(V v) { return VLX_LANE_SHUFFLE(v, 0, 2, 0, 2) + VLX_LANE_SHUFFLE(v, 1, 3, 1, 3); }
+    // {v0 + v1, v0 + v1, v2 + v3, v2 + v3}: each stage's sum in both of its lanes.
+    static inline V pairSum(V v) { return VLX_LANE_SHUFFLE(v, 0, 0, 2, 2) + VLX_LANE_SHUFFLE(v, 1, 1, 3, 3); }
 
     // Each lane's row read at its grid offset dv: the stage's readNearBias.
     __attribute__((always_inline)) inline V rows(V dv) const {
