@@ -31,6 +31,7 @@ public:
     typedef int32_t M __attribute__((vector_size(16)));
     typedef uint32_t U __attribute__((vector_size(16)));
     enum { LUT_SIZE = Tube::LUT_SIZE };
+    static constexpr int32_t kMagicBits = 0x4b400000;  // 1.5 x 2^23's bits
 
     // Whether the lanes can take the two stages now: each has its resting output.
     static bool ready(const Tube& a, const Tube& b) {
@@ -49,7 +50,7 @@ public:
             const int r = j & 1;
             pairs[j] = reinterpret_cast<const double*>(t.lut.pairs(r));
             fraction[j] = t.biasFraction[r];
-            entry[j] = t.biasEntry[r];
+            nearBase[j] = t.biasEntry[r] - kMagicBits;
             clip[j] = t.clipGrid[r];
             lineAt[j] = t.lineAtBias[r];
             linePerVolt[j] = t.lineSlopePerVolt[r];
@@ -57,6 +58,7 @@ public:
             divider[j] = t.feedbackDivider;
             blend[j] = r ? s1 : s;
         }
+        wholeSupply = s == 1.0f;
         for (int j = 0; j < 4; ++j) {
             const Tube& t = *tube[j >> 1];
             invGain[j] = t.invStageGain;
@@ -102,8 +104,14 @@ public:
         // them nothing does, and R - 0 would be R.
         const V over = gt(g, clip);
         if (__builtin_expect(_mm_movemask_ps((__m128)over) != 0, 0)) R = R - band(over, (g - clip) * divider);
-        const V Pr = R * blend;
-        const V P = pairSum(Pr);
+        // With the whole supply (s = 1) P is R0 * 1 + R1 * 0, which is R0 itself
+        // unless R0 is zero or R1 not finite: then the products and their sum.
+        V P;
+        const M settled = (M)(R != V{0, 0, 0, 0}) & (M)((R - R) == V{0, 0, 0, 0});
+        if (__builtin_expect(wholeSupply && _mm_movemask_ps((__m128)settled) == 15, 1))
+            P = VLX_LANE_SHUFFLE(R, 0, 0, 2, 2);
+        else
+            P = pairSum(R * blend);
         const V L = pairSum((lineAt + linePerVolt * w) * blend);
         const V E = P - idle;
         const M bad = (M)((E - E) != V{0, 0, 0, 0}) & quiet;
@@ -205,9 +213,10 @@ private:
         const V rounded = sum - V{magic, magic, magic, magic};
         int32_t mb;
         std::memcpy(&mb, &magic, sizeof mb);
-        const M whole = ((M)sum - M{mb, mb, mb, mb}) + (M)(f < rounded);
-        const V frac = f - __builtin_convertvector(whole, V);
-        const M i = entry + whole;
+        const M up = (M)(f < rounded);
+        const V frac = f - __builtin_convertvector(((M)sum - M{mb, mb, mb, mb}) + up, V);
+        // The entry and the constant's bits joined ahead: the compare comes last.
+        const M i = ((M)sum + nearBase) + up;
         // One unsigned compare, as the stage's own: a position off the table's range,
         // huge or NaN wraps its entry far outside too.
         const unsigned last = LUT_SIZE - 2;
@@ -238,9 +247,10 @@ private:
     int ch;
     const double* pairs[4] = {};  // each row's (entry, rise) pairs, one 8-byte load each
     V fraction, clip, lineAt, linePerVolt, invStep, divider, blend;
-    M entry;
+    M nearBase;  // the entry less the bits of the floor's added constant
     V invGain, restBias, restDeviation, limit, idle;
     M quiet;
+    bool wholeSupply;
     V shift;
     First bias, lowpass, highpass, coupling;
     Second character, top;
