@@ -108,10 +108,11 @@ public:
         // unless R0 is zero or R1 not finite: then the products and their sum.
         V P;
         const M settled = (M)(R != V{0, 0, 0, 0}) & (M)((R - R) == V{0, 0, 0, 0});
-        if (__builtin_expect(wholeSupply && _mm_movemask_ps((__m128)settled) == 15, 1))
+        if (__builtin_expect(wholeSupply && _mm_movemask_ps((__m128)settled) == 15, 1)) {
             P = VLX_LANE_SHUFFLE(R, 0, 0, 2, 2);
-        else
+        } else {
             P = pairSum(R * blend);
+        }
         const V L = pairSum((lineAt + linePerVolt * w) * blend);
         const V E = P - idle;
         const M bad = (M)((E - E) != V{0, 0, 0, 0}) & quiet;
