@@ -48,53 +48,60 @@ __attribute__((always_inline)) inline J4 roundSettled(const D4& p, F4& out) {
 // ln x for x in [2^-1000, 2^1000]: x = 2^k m with m in [sqrt 1/2, sqrt 2), then
 // ln m = 2 atanh(s), s = (m - 1) / (m + 1), its series to s^21 (the next term is
 // below 2^-60 of the sum); m - 1 is exact, so the error stays relative near x = 1.
-__attribute__((always_inline)) inline void log4(const D4& x, D4& out) {
+template <int N>
+__attribute__((always_inline)) inline void logN(const D4* x, D4* out) {
     // Bit arithmetic unsigned: lanes outside the range (NaN, inf) wrap instead
     // of overflowing, and their results are not kept.
-    const U4 ux = (U4)x;
-    const U4 t = ux - VLX_SPLAT_U(0x3FE6A09E667F3BCDULL) + VLX_SPLAT_U(1024ULL << 52);
-    const I4 k = (I4)(t >> 52) - VLX_SPLAT_I(1024LL);
-    const D4 m = (D4)(ux - ((U4)k << 52));
-    const D4 kd = (D4)(k + VLX_SPLAT_I(0x4338000000000000LL)) - VLX_SPLAT(0x1.8p52);
-    const D4 f = m - VLX_SPLAT(1.0);
-    const D4 s = f / (VLX_SPLAT(2.0) + f);
-    const D4 z = s * s;
-    D4 p = VLX_SPLAT(1.0 / 21);
-    p = VLX_SPLAT(1.0 / 19) + z * p;
-    p = VLX_SPLAT(1.0 / 17) + z * p;
-    p = VLX_SPLAT(1.0 / 15) + z * p;
-    p = VLX_SPLAT(1.0 / 13) + z * p;
-    p = VLX_SPLAT(1.0 / 11) + z * p;
-    p = VLX_SPLAT(1.0 / 9) + z * p;
-    p = VLX_SPLAT(1.0 / 7) + z * p;
-    p = VLX_SPLAT(1.0 / 5) + z * p;
-    p = VLX_SPLAT(1.0 / 3) + z * p;
-    const D4 s2 = s + s;
-    out = kd * VLX_SPLAT(0.6931471805599453094) + (s2 + s2 * (z * p));
+    D4 s[N], z[N], p[N], kd[N];
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) {
+        const U4 ux = (U4)x[j];
+        const U4 t = ux - VLX_SPLAT_U(0x3FE6A09E667F3BCDULL) + VLX_SPLAT_U(1024ULL << 52);
+        const I4 k = (I4)(t >> 52) - VLX_SPLAT_I(1024LL);
+        const D4 m = (D4)(ux - ((U4)k << 52));
+        kd[j] = (D4)(k + VLX_SPLAT_I(0x4338000000000000LL)) - VLX_SPLAT(0x1.8p52);
+        const D4 f = m - VLX_SPLAT(1.0);
+        s[j] = f / (VLX_SPLAT(2.0) + f);
+        z[j] = s[j] * s[j];
+        p[j] = VLX_SPLAT(1.0 / 21);
+    }
+    // The groups' series side by side, each step of one beside the same of the others.
+    static const double c[] = {1.0 / 19, 1.0 / 17, 1.0 / 15, 1.0 / 13, 1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3};
+#pragma GCC unroll 16
+    for (double ci : c)
+#pragma GCC unroll 4
+        for (int j = 0; j < N; ++j) p[j] = VLX_SPLAT(ci) + z[j] * p[j];
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) {
+        const D4 s2 = s[j] + s[j];
+        out[j] = kd[j] * VLX_SPLAT(0.6931471805599453094) + (s2 + s2 * (z[j] * p[j]));
+    }
 }
 
 // e^y for |y| <= 80: y = k ln 2 + r, |r| <= ln 2 / 2 (ln 2 in two parts, so k ln 2
 // is exact), e^r by its series to r^13 (the next term is below 2^-57), times 2^k.
-__attribute__((always_inline)) inline void exp4(const D4& y, D4& out) {
-    const D4 t = y * VLX_SPLAT(1.4426950408889634074) + VLX_SPLAT(0x1.8p52);
-    const D4 kd = t - VLX_SPLAT(0x1.8p52);
-    const U4 ki = (U4)t - VLX_SPLAT_U(0x4338000000000000ULL);
-    const D4 r = (y - kd * VLX_SPLAT(6.93147180369123816490e-01)) - kd * VLX_SPLAT(1.90821492927058770002e-10);
-    D4 p = VLX_SPLAT(1.0 / 6227020800.0);
-    p = VLX_SPLAT(1.0 / 479001600.0) + r * p;
-    p = VLX_SPLAT(1.0 / 39916800.0) + r * p;
-    p = VLX_SPLAT(1.0 / 3628800.0) + r * p;
-    p = VLX_SPLAT(1.0 / 362880.0) + r * p;
-    p = VLX_SPLAT(1.0 / 40320.0) + r * p;
-    p = VLX_SPLAT(1.0 / 5040.0) + r * p;
-    p = VLX_SPLAT(1.0 / 720.0) + r * p;
-    p = VLX_SPLAT(1.0 / 120.0) + r * p;
-    p = VLX_SPLAT(1.0 / 24.0) + r * p;
-    p = VLX_SPLAT(1.0 / 6.0) + r * p;
-    p = VLX_SPLAT(0.5) + r * p;
-    p = VLX_SPLAT(1.0) + r * p;
-    p = VLX_SPLAT(1.0) + r * p;
-    out = p * (D4)((ki + VLX_SPLAT_U(1023ULL)) << 52);
+template <int N>
+__attribute__((always_inline)) inline void expN(const D4* y, D4* out) {
+    D4 r[N], p[N];
+    U4 ki[N];
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) {
+        const D4 t = y[j] * VLX_SPLAT(1.4426950408889634074) + VLX_SPLAT(0x1.8p52);
+        const D4 kd = t - VLX_SPLAT(0x1.8p52);
+        ki[j] = (U4)t - VLX_SPLAT_U(0x4338000000000000ULL);
+        r[j] = (y[j] - kd * VLX_SPLAT(6.93147180369123816490e-01)) - kd * VLX_SPLAT(1.90821492927058770002e-10);
+        p[j] = VLX_SPLAT(1.0 / 6227020800.0);
+    }
+    static const double c[] = {1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
+                               1.0 / 40320.0,     1.0 / 5040.0,     1.0 / 720.0,     1.0 / 120.0,
+                               1.0 / 24.0,        1.0 / 6.0,        0.5,             1.0,
+                               1.0};
+#pragma GCC unroll 16
+    for (double ci : c)
+#pragma GCC unroll 4
+        for (int j = 0; j < N; ++j) p[j] = VLX_SPLAT(ci) + r[j] * p[j];
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) out[j] = p[j] * (D4)((ki[j] + VLX_SPLAT_U(1023ULL)) << 52);
 }
 
 inline bool allSet(const J4& m) { return (m[0] & m[1] & m[2] & m[3]) == -1; }
@@ -106,52 +113,78 @@ inline float gainByLibm(float v) {
     return e <= float(VLX_RMS_MAX_GAIN) ? e : float(VLX_RMS_MAX_GAIN);
 }
 
-}  // namespace
 
-VLX_CLONES void vlxRmsLevelsDb(float* v, int n) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
+// 4N levels in place, N groups of four side by side.
+template <int N>
+__attribute__((always_inline)) inline void levelsDb(float* v) {
+    D4 x[N], l[N];
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) {
         F4 f;
-        __builtin_memcpy(&f, v + i, sizeof f);
+        __builtin_memcpy(&f, v + 4 * j, sizeof f);
         const D4 ms = __builtin_convertvector(f, D4);
         D2 lo = {ms[0], ms[1]}, hi = {ms[2], ms[3]};
         lo = (D2)_mm_sqrt_pd((__m128d)lo);
         hi = (D2)_mm_sqrt_pd((__m128d)hi);
         // fabs: the square root of -0 is -0.
-        const D4 x = (D4)((I4)D4{lo[0], lo[1], hi[0], hi[1]} & VLX_SPLAT_I(0x7fffffffffffffffLL)) + VLX_SPLAT(kDc);
-        D4 l;
-        log4(x, l);
+        x[j] = (D4)((I4)D4{lo[0], lo[1], hi[0], hi[1]} & VLX_SPLAT_I(0x7fffffffffffffffLL)) + VLX_SPLAT(kDc);
+    }
+    logN<N>(x, l);
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) {
+        float* w = v + 4 * j;
         F4 out;
-        const J4 ok = roundSettled(VLX_SPLAT(kDbPerLog) * l, out) &
-                      __builtin_convertvector((x >= VLX_SPLAT(0x1p-1000)) & (x <= VLX_SPLAT(0x1p1000)), J4);
+        const J4 ok = roundSettled(VLX_SPLAT(kDbPerLog) * l[j], out) &
+                      __builtin_convertvector((x[j] >= VLX_SPLAT(0x1p-1000)) & (x[j] <= VLX_SPLAT(0x1p1000)), J4);
         if (allSet(ok)) {
-            __builtin_memcpy(v + i, &out, sizeof out);
+            __builtin_memcpy(w, &out, sizeof out);
         } else {
-            for (int j = 0; j < 4; ++j) v[i + j] = ok[j] ? out[j] : levelDbByLibm(v[i + j]);
+            for (int q = 0; q < 4; ++q) w[q] = ok[q] ? out[q] : levelDbByLibm(w[q]);
         }
     }
+}
+
+// 4N gains, N groups of four side by side.
+template <int N>
+__attribute__((always_inline)) inline void gainsOfDb(const float* v, float* g) {
+    D4 y[N], e[N];
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) {
+        F4 f;
+        __builtin_memcpy(&f, v + 4 * j, sizeof f);
+        y[j] = VLX_SPLAT(kLogPerDb) * __builtin_convertvector(f, D4);
+    }
+    expN<N>(y, e);
+#pragma GCC unroll 4
+    for (int j = 0; j < N; ++j) {
+        F4 out;
+        const J4 ok =
+            roundSettled(e[j], out) & __builtin_convertvector((y[j] >= VLX_SPLAT(-80.0)) & (y[j] <= VLX_SPLAT(80.0)), J4);
+        const float top = float(VLX_RMS_MAX_GAIN);
+        const J4 under = out <= F4{top, top, top, top};
+        out = (F4)(((J4)out & under) | ((J4)F4{top, top, top, top} & ~under));
+        if (allSet(ok)) {
+            __builtin_memcpy(g + 4 * j, &out, sizeof out);
+        } else {
+            for (int q = 0; q < 4; ++q) g[4 * j + q] = ok[q] ? out[q] : gainByLibm(v[4 * j + q]);
+        }
+    }
+}
+
+}  // namespace
+
+// Two groups of four at a time: each series is one long chain, and two side by
+// side keep the vector units busy while each waits on its last step.
+VLX_CLONES void vlxRmsLevelsDb(float* v, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) levelsDb<2>(v + i);
+    for (; i + 4 <= n; i += 4) levelsDb<1>(v + i);
     for (; i < n; ++i) v[i] = levelDbByLibm(v[i]);
 }
 
 VLX_CLONES void vlxRmsGainsOfDb(const float* v, float* g, int n) {
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        F4 f;
-        __builtin_memcpy(&f, v + i, sizeof f);
-        const D4 y = VLX_SPLAT(kLogPerDb) * __builtin_convertvector(f, D4);
-        D4 e;
-        exp4(y, e);
-        F4 out;
-        const J4 ok =
-            roundSettled(e, out) & __builtin_convertvector((y >= VLX_SPLAT(-80.0)) & (y <= VLX_SPLAT(80.0)), J4);
-        const float top = float(VLX_RMS_MAX_GAIN);
-        const J4 under = out <= F4{top, top, top, top};
-        out = (F4)(((J4)out & under) | ((J4)F4{top, top, top, top} & ~under));
-        if (allSet(ok)) {
-            __builtin_memcpy(g + i, &out, sizeof out);
-        } else {
-            for (int j = 0; j < 4; ++j) g[i + j] = ok[j] ? out[j] : gainByLibm(v[i + j]);
-        }
-    }
+    for (; i + 8 <= n; i += 8) gainsOfDb<2>(v + i, g + i);
+    for (; i + 4 <= n; i += 4) gainsOfDb<1>(v + i, g + i);
     for (; i < n; ++i) g[i] = gainByLibm(v[i]);
 }

@@ -131,9 +131,7 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
             }
             if (m > 0) cascadeIn.store(inputGrid, ch);
             if (lag > 0) cascadeOut.store(outputGrid, ch);
-            // The transformer follows each output-stage sample in the same loop.
             T* out = x[ch] + done;
-            T scratch = 0;
             const int both = m < lag ? m : lag;
             int i = 0;
             if constexpr (std::is_same<T, float>::value) {
@@ -154,7 +152,7 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
                             const T s0 = h(b[i]);
                             gain[i] = s0 * s0 + s0 * s0 + dc;
                             meanSquare[i] = vlxRmsMeanSquare<T, k>(ms, msCoef, gain[i], restart[i]);
-                            out[i] = c.outputTransformer.process(yOut * dk, ch, T(1), scratch) * g;
+                            out[i] = yOut * dk;
                         }
                         c.compressor.meanSquare = ms;
                         c.sideChainFilter.put(h, 0);
@@ -164,21 +162,19 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
                             float yIn, yOut;
                             if (!plates.step(gridIn[i], gridOut[i], yIn, yOut)) break;
                             b[i] = yIn * dk;
-                            out[i] = c.outputTransformer.process(yOut * dk, ch, T(1), scratch) * g;
+                            out[i] = yOut * dk;
                         }
                     }
                     plates.store();
                 }
             }
             for (; i < both; ++i) {
-                const T p = outputStage.triodeFromGrid(gridOut[i], T(1), ch) * dk;
+                out[i] = outputStage.triodeFromGrid(gridOut[i], T(1), ch) * dk;
                 b[i] = inputStage.triodeFromGrid(gridIn[i], T(1), ch) * dk;
-                out[i] = c.outputTransformer.process(p, ch, T(1), scratch) * g;
             }
-            for (int j = i; j < lag; ++j) {
-                const T p = outputStage.triodeFromGrid(gridOut[j], T(1), ch) * dk;
-                out[j] = c.outputTransformer.process(p, ch, T(1), scratch) * g;
-            }
+            for (int j = i; j < lag; ++j) out[j] = outputStage.triodeFromGrid(gridOut[j], T(1), ch) * dk;
+            // The transformer after the output stage's piece, over its samples in order.
+            compressorTubeTransform(c.outputTransformer, out, lag, ch, g);
             for (int j = i; j < m; ++j) b[j] = inputStage.triodeFromGrid(gridIn[j], T(1), ch) * dk;
         }
         // The detector's power, then its gains, for the input stage's piece.

@@ -26,10 +26,12 @@ struct PRESET_COMPRESSOR_TUBE {
 };
 
 static_assert(sizeof(PRESET_COMPRESSOR_TUBE) == 592, "PRESET_COMPRESSOR_TUBE is 592 bytes");
-static_assert(offsetof(PRESET_COMPRESSOR_TUBE, inputTube) == 16 && offsetof(PRESET_COMPRESSOR_TUBE, outputTube) == 196 &&
+static_assert(offsetof(PRESET_COMPRESSOR_TUBE, inputTube) == 16 &&
+                  offsetof(PRESET_COMPRESSOR_TUBE, outputTube) == 196 &&
                   offsetof(PRESET_COMPRESSOR_TUBE, transformer) == 376 &&
                   offsetof(PRESET_COMPRESSOR_TUBE, saturation) == 452 &&
-                  offsetof(PRESET_COMPRESSOR_TUBE, bassCut) == 456 && offsetof(PRESET_COMPRESSOR_TUBE, volumeDb) == 460 &&
+                  offsetof(PRESET_COMPRESSOR_TUBE, bassCut) == 456 &&
+                  offsetof(PRESET_COMPRESSOR_TUBE, volumeDb) == 460 &&
                   offsetof(PRESET_COMPRESSOR_TUBE, reserved) == 464,
               "PRESET_COMPRESSOR_TUBE field offsets");
 
@@ -71,6 +73,38 @@ public:
     T drive = T(0.1f);
     T driveCompensation = T(10);
 };
+
+// The transformer's step (qwxcTransformer::process at the full supply) over n
+// samples in place, times g, its filters' and core's state in locals over the
+// loop: the same operations in the same order.
+template <typename T, int k>
+__attribute__((always_inline)) inline void compressorTubeTransform(qwxcTransformer<T, k>& t, T* x, int n, int ch, T g) {
+    if (t.bypass) {
+        T scratch = 0;
+        for (int j = 0; j < n; ++j) x[j] = t.process(x[j], ch, T(1), scratch) * g;
+        return;
+    }
+    typename qwxcGenfilter<T, k>::FirstSection primary = t.primaryFilter.firstSection(ch);
+    typename qwxcGenfilter<T, k>::Section secondary = t.secondaryFilter.section(ch);
+    qwxcDiffint<T, k>& core = t.integrator;
+    T flux = core.accumulator[ch], last = core.lastInput[ch];
+    const T sag = T(1) - (T(1) - T(1)) * T(t.sagAmount), leak = T(t.leakFactor), direct = T(t.direct);
+    const T rateDown = core.rateDown, rateUp = core.rateUp;
+    for (int j = 0; j < n; ++j) {
+        const T h = primary(x[j] * sag);
+        flux = (flux + h) * leak;
+        const T z = flux * rateDown;
+        const T a = t.table.lookupUpValue(std::fabs(z), 0);
+        const T s = z > T(0) ? a : -a;
+        const T d = (s - last) * rateUp;
+        last = s;
+        x[j] = secondary(direct * h + d) * g;
+    }
+    t.primaryFilter.put(primary, ch);
+    t.secondaryFilter.put(secondary, ch);
+    core.accumulator[ch] = flux;
+    core.lastInput[ch] = last;
+}
 
 void compressor_tube_register(qwxModuleCoreList& registry);
 

@@ -1,7 +1,8 @@
 // Two single-precision triode stages' steps after their grid filters (qwxcTube3::triodeFromGrid)
 // its coupling filters) side by side in the lanes of one vector, for owners whose two
 // stages run independently in one loop. The table reads take lanes {stage a row 0,
-// a row 1, b row 0, b row 1}; what follows the rows' blend takes lanes {a, b}. Each
+// a row 1, b row 0, b row 1}; what follows the rows' blend takes lanes {a, a, b, b},
+// so the shift it ends with lines up with the next sample's reads. Each
 // lane rounds as the stage's own step does (the same terms in the same order, the
 // same flushes), and the state sits in locals over a piece: the same bits.
 #pragma once
@@ -30,10 +31,13 @@ public:
     typedef int32_t M __attribute__((vector_size(16)));
     typedef uint32_t U __attribute__((vector_size(16)));
     enum { LUT_SIZE = Tube::LUT_SIZE };
+    static constexpr int32_t kMagicBits = 0x4b400000;  // 1.5 x 2^23's bits
 
     // Whether the lanes can take the two stages now: each has its resting output.
     static bool ready(const Tube& a, const Tube& b) {
-        return a.idleKnown && b.idleKnown && a.lut.pairs(0) && a.lut.pairs(1) && b.lut.pairs(0) && b.lut.pairs(1);
+        // A positive limit, as every table gives, lets the shift's clamp be a min and a max.
+        return a.idleKnown && b.idleKnown && a.lut.pairs(0) && a.lut.pairs(1) && b.lut.pairs(0) && b.lut.pairs(1) &&
+               a.shiftLimit > 0.0f && b.shiftLimit > 0.0f;
     }
 
     // Takes stage a's and stage b's constants and channel's state; s is the supply
@@ -44,9 +48,9 @@ public:
         for (int j = 0; j < 4; ++j) {
             const Tube& t = *tube[j >> 1];
             const int r = j & 1;
-            pairs[j] = t.lut.pairs(r);
+            pairs[j] = reinterpret_cast<const double*>(t.lut.pairs(r));
             fraction[j] = t.biasFraction[r];
-            entry[j] = t.biasEntry[r];
+            nearBase[j] = t.biasEntry[r] - kMagicBits;
             clip[j] = t.clipGrid[r];
             lineAt[j] = t.lineAtBias[r];
             linePerVolt[j] = t.lineSlopePerVolt[r];
@@ -54,8 +58,9 @@ public:
             divider[j] = t.feedbackDivider;
             blend[j] = r ? s1 : s;
         }
+        wholeSupply = s == 1.0f;
         for (int j = 0; j < 4; ++j) {
-            const Tube& t = *tube[j & 1];
+            const Tube& t = *tube[j >> 1];
             invGain[j] = t.invStageGain;
             restBias[j] = t.restBias;
             restDeviation[j] = t.restDeviation;
@@ -76,8 +81,8 @@ public:
     void store() const {
         for (int j = 0; j < 2; ++j) {
             Tube& t = *tube[j];
-            t.quietCathode = quiet[j] != 0;
-            t.biasShift[ch] = shift[j];
+            t.quietCathode = quiet[2 * j] != 0;
+            t.biasShift[ch] = shift[2 * j];
         }
         put(bias, &Tube::biasShiftLowpass);
         put(lowpass, &Tube::bypassLowpass);
@@ -93,32 +98,39 @@ public:
     // steps take that sample.
     __attribute__((always_inline)) inline bool step(float ga, float gb, float& ya, float& yb) {
         const V g = {ga, ga, gb, gb};
-        const V u = VLX_LANE_SHUFFLE(shift, 0, 0, 1, 1);
-        const V w = g - u;
+        const V w = g - shift;
         V R = rows(w);
-        const M over = g > clip;
-        R = R - (V)((M)((g - clip) * divider) & over);
-        const V Pr = R * blend;
-        const V P = pairSum(Pr);
+        // Past a clip point the grid's excess comes off the row; short of all of
+        // them nothing does, and R - 0 would be R.
+        const V over = gt(g, clip);
+        if (__builtin_expect(_mm_movemask_ps((__m128)over) != 0, 0)) R = R - band(over, (g - clip) * divider);
+        // With the whole supply (s = 1) P is R0 * 1 + R1 * 0, which is R0 itself
+        // unless R0 is zero or R1 not finite: then the products and their sum.
+        V P;
+        const M settled = (M)(R != V{0, 0, 0, 0}) & (M)((R - R) == V{0, 0, 0, 0});
+        if (__builtin_expect(wholeSupply && _mm_movemask_ps((__m128)settled) == 15, 1)) {
+            P = VLX_LANE_SHUFFLE(R, 0, 0, 2, 2);
+        } else {
+            P = pairSum(R * blend);
+        }
         const V L = pairSum((lineAt + linePerVolt * w) * blend);
         const V E = P - idle;
         const M bad = (M)((E - E) != V{0, 0, 0, 0}) & quiet;
-        if (__builtin_expect(_mm_movemask_ps((__m128)bad) & 3, 0)) return false;
+        if (__builtin_expect(_mm_movemask_ps((__m128)bad) & 5, 0)) return false;
         const V D = (P - L) * invGain;
         const V I = restBias + first(bias, D - restDeviation, M{-1, -1, -1, -1});
         const M live = ~quiet;
-        const V K = (V)((M)first(highpass, first(lowpass, E, live), live) & live);
+        const V K = band((V)live, first(highpass, first(lowpass, E, live), live));
         const V v = K - I;
-        const V t = (V)(((M)v & (M)(v > -limit)) | ((M)-limit & ~(M)(v > -limit)));
-        const M under = v < limit;
-        shift = (V)(((M)t & under) | ((M)limit & ~under));
+        // limitShift: the min gives the limit for a NaN as the stage's compare does.
+        shift = (V)_mm_max_ps(_mm_min_ps((__m128)v, (__m128)limit), (__m128)-limit);
         // The coupling filters; a unit first coefficient's multiply gives the
         // unit step's bits.
         V y = first(coupling, E, M{-1, -1, -1, -1});
         y = second(character, y);
         second(top, y);
         ya = -y[0];
-        yb = -y[1];
+        yb = -y[2];
         return true;
     }
 
@@ -132,7 +144,7 @@ private:
 
     void load(First& f, Filter Tube::*which) const {
         for (int j = 0; j < 4; ++j) {
-            const Filter& s = tube[j & 1]->*which;
+            const Filter& s = tube[j >> 1]->*which;
             f.b0[j] = s.firstB0, f.b1[j] = s.firstB1, f.pole[j] = s.firstPole;
             f.x1[j] = s.x1[ch], f.y1[j] = s.y1[ch];
         }
@@ -140,13 +152,13 @@ private:
     void put(const First& f, Filter Tube::*which) const {
         for (int j = 0; j < 2; ++j) {
             Filter& s = tube[j]->*which;
-            s.x1[ch] = f.x1[j], s.y1[ch] = f.y1[j];
+            s.x1[ch] = f.x1[2 * j], s.y1[ch] = f.y1[2 * j];
         }
     }
 
     void load(Second& f, Filter Tube::*which) const {
         for (int j = 0; j < 4; ++j) {
-            const Filter& s = tube[j & 1]->*which;
+            const Filter& s = tube[j >> 1]->*which;
             f.b0[j] = s.nb0, f.b1[j] = s.nb1, f.b2[j] = s.nb2, f.a1[j] = s.na1, f.a2[j] = s.na2;
             f.x1[j] = s.x1[ch], f.x2[j] = s.x2[ch], f.y1[j] = s.y1[ch], f.y2[j] = s.y2[ch];
         }
@@ -154,7 +166,7 @@ private:
     void put(const Second& f, Filter Tube::*which) const {
         for (int j = 0; j < 2; ++j) {
             Filter& s = tube[j]->*which;
-            s.x1[ch] = f.x1[j], s.x2[ch] = f.x2[j], s.y1[ch] = f.y1[j], s.y2[ch] = f.y2[j];
+            s.x1[ch] = f.x1[2 * j], s.x2[ch] = f.x2[2 * j], s.y1[ch] = f.y1[2 * j], s.y2[ch] = f.y2[2 * j];
         }
     }
 
@@ -165,23 +177,33 @@ private:
         return y;
     }
 
+    // Masks and selects in the floating-point domain: on the chain, a pass through
+    // the integer units would cost a crossing each way.
+    static inline V band(V m, V v) { return (V)_mm_and_ps((__m128)m, (__m128)v); }
+    static inline V bandnot(V m, V v) { return (V)_mm_andnot_ps((__m128)m, (__m128)v); }
+    static inline V bor(V a, V b) { return (V)_mm_or_ps((__m128)a, (__m128)b); }
+    static inline V gt(V a, V b) { return (V)_mm_cmpgt_ps((__m128)a, (__m128)b); }
+
     // qwxFlush per lane: magnitudes below the limit (and zeros) become +0, NaN passes.
     static inline V flush(V v) {
         const float l = qwxFlushLimit<float>::value;
-        const V magnitude = (V)((M)v & M{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
-        return (V)((M)v & ~(M)(magnitude < V{l, l, l, l}));
+        int32_t bits = 0x7fffffff;
+        float mask;
+        std::memcpy(&mask, &bits, sizeof mask);
+        const V magnitude = band(V{mask, mask, mask, mask}, v);
+        return bandnot(gt(V{l, l, l, l}, magnitude), v);
     }
 
     // inline_process_1st_denorm in each lane; lanes off in `on` keep their state.
     static __attribute__((always_inline)) inline V first(First& f, V x, M on) {
         const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
-        f.y1 = (V)(((M)y & on) | ((M)f.y1 & ~on));
-        f.x1 = (V)(((M)x & on) | ((M)f.x1 & ~on));
+        f.y1 = bor(band((V)on, y), bandnot((V)on, f.y1));
+        f.x1 = bor(band((V)on, x), bandnot((V)on, f.x1));
         return y;
     }
 
-    // {v0 + v1, v2 + v3, v0 + v1, v2 + v3}.
-    static inline V pairSum(V v) { return VLX_LANE_SHUFFLE(v, 0, 2, 0, 2) + VLX_LANE_SHUFFLE(v, 1, 3, 1, 3); }
+    // {v0 + v1, v0 + v1, v2 + v3, v2 + v3}: each stage's sum in both of its lanes.
+    static inline V pairSum(V v) { return VLX_LANE_SHUFFLE(v, 0, 0, 2, 2) + VLX_LANE_SHUFFLE(v, 1, 1, 3, 3); }
 
     // Each lane's row read at its grid offset dv: the stage's readNearBias.
     __attribute__((always_inline)) inline V rows(V dv) const {
@@ -192,19 +214,23 @@ private:
         const V rounded = sum - V{magic, magic, magic, magic};
         int32_t mb;
         std::memcpy(&mb, &magic, sizeof mb);
-        const M whole = ((M)sum - M{mb, mb, mb, mb}) + (M)(f < rounded);
-        const V frac = f - __builtin_convertvector(whole, V);
-        const M i = entry + whole;
+        const M up = (M)(f < rounded);
+        const V frac = f - __builtin_convertvector(((M)sum - M{mb, mb, mb, mb}) + up, V);
+        // The entry and the constant's bits joined ahead: the compare comes last.
+        const M i = ((M)sum + nearBase) + up;
         // One unsigned compare, as the stage's own: a position off the table's range,
         // huge or NaN wraps its entry far outside too.
         const unsigned last = LUT_SIZE - 2;
         const M inTable = (M)((U)i <= U{last, last, last, last});
         if (__builtin_expect(_mm_movemask_ps((__m128)inTable) != 15, 0)) return rowsApart(dv);
         // Each lane's pair (entry, rise) as one 64-bit load straight into its half.
-        const __m128 ab = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(pairs[0] + 2 * i[0])),
-                                                     reinterpret_cast<const double*>(pairs[1] + 2 * i[1])));
-        const __m128 cd = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(pairs[2] + 2 * i[2])),
-                                                     reinterpret_cast<const double*>(pairs[3] + 2 * i[3])));
+        // The entries taken unsigned, now known in the table: their moves to the
+        // address registers extend them with no further step, and each pair's offset
+        // is the entry scaled by its size in the address itself.
+        const __m128 ab =
+            _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pairs[0] + uint32_t(i[0])), pairs[1] + uint32_t(i[1])));
+        const __m128 cd =
+            _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pairs[2] + uint32_t(i[2])), pairs[3] + uint32_t(i[3])));
         const V q0 = (V)_mm_shuffle_ps(ab, cd, 0x88);
         const V q1 = (V)_mm_shuffle_ps(ab, cd, 0xdd);
         return q0 + q1 * frac;
@@ -220,11 +246,12 @@ private:
 
     Tube* tube[2];
     int ch;
-    const float* pairs[4] = {};
+    const double* pairs[4] = {};  // each row's (entry, rise) pairs, one 8-byte load each
     V fraction, clip, lineAt, linePerVolt, invStep, divider, blend;
-    M entry;
+    M nearBase;  // the entry less the bits of the floor's added constant
     V invGain, restBias, restDeviation, limit, idle;
     M quiet;
+    bool wholeSupply;
     V shift;
     First bias, lowpass, highpass, coupling;
     Second character, top;

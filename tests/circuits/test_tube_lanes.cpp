@@ -69,6 +69,31 @@ TEST(TubeLanes, TwoStagesMatchEachStagesStep) {
     }
 }
 
+// Row values the tables never hold, written into both rows' pairs of each stage
+// and its reference alike: an infinite row 1 over a stretch of entries above the
+// bias, so that R1 * 0 is NaN where R0 is finite, and zeros in row 0 below it.
+TEST(TubeLanes, UnusualRowValuesMatchEachStagesStep) {
+    auto a = stage(false, 0), b = stage(false, -16);
+    auto ra = stage(false, 0), rb = stage(false, -16);
+    for (Tube* t : {a.get(), b.get(), ra.get(), rb.get()}) {
+        float* one = t->lut.pairPointers[1];
+        float* zero = t->lut.pairPointers[0];
+        for (int e = t->biasEntry[1] + 3; e < t->biasEntry[1] + 6; ++e)
+            one[2 * e] = std::numeric_limits<float>::infinity();
+        for (int e = t->biasEntry[0] - 6; e < t->biasEntry[0] - 3; ++e) zero[2 * e] = zero[2 * e + 1] = -0.0f;
+    }
+    ASSERT_TRUE(qwxcTriodeLanes::ready(*a, *b));
+    qwxcTriodeLanes lanes(*a, *b, 0, 1.0f);
+    for (int i = 0; i < 4000; ++i) {
+        const float ga = float(0.02 * i / 4000 * std::sin(0.05 * i)), gb = float(-0.03 * i / 4000 * std::sin(0.03 * i));
+        const float wa = ra->triodeFromGrid(ga, 1.0f, 0), wb = rb->triodeFromGrid(gb, 1.0f, 0);
+        float ya, yb;
+        ASSERT_TRUE(lanes.step(ga, gb, ya, yb));
+        ASSERT_TRUE(same(ya, wa) && same(yb, wb)) << i << ": " << ya << " " << wa << ", " << yb << " " << wb;
+    }
+    lanes.store();
+}
+
 // Grid signals placed on each row's table ends, the entries either side of the
 // last in-table read at each end and half an entry within them; the shift is the
 // stages' own just before the sample, so each lane lands where it is aimed.

@@ -345,6 +345,39 @@ TYPED_TEST(RmsDynamics, BlockGainsMatchFrameByFrame) {
     }
 }
 
+// The compressor's transformer pass over a piece against the transformer's own
+// step, bit for bit: a sine from a whisper to far past the core's table, in pieces
+// of uneven lengths, on both channels.
+TYPED_TEST(RmsDynamics, TubeTransformerPassMatchesItsStep) {
+    using T = typename TypeParam::Sample;
+    constexpr int k = TypeParam::quality;
+    TRANSFORMER_SET record;
+    qwxcTransformer<T, k>::loadTemplate(3, record);
+    qwxcTransformer<T, k> pass, step;
+    pass.setup(T(48000), &record, false, 1.0f);
+    step.setup(T(48000), &record, false, 1.0f);
+    ASSERT_FALSE(pass.bypass);
+    const T g = T(1.7f);
+    const int lengths[] = {32, 7, 1, 64, 5, 33};
+    const int n = 20000;
+    std::vector<T> x(n);
+    for (int i = 0; i < n; ++i) x[i] = T(std::pow(10.0, -3.0 + 7.0 * i / n) * std::sin(0.013 * i));
+    for (int ch = 0; ch < 2; ++ch) {
+        std::vector<T> y(x);
+        T scratch = 0;
+        for (int at = 0, j = 0; at < n; ++j) {
+            const int m = std::min(lengths[j % 6], n - at);
+            compressorTubeTransform(pass, y.data() + at, m, ch, g);
+            at += m;
+        }
+        for (int i = 0; i < n; ++i) {
+            const T want = step.process(x[i], ch, T(1), scratch) * g;
+            ASSERT_EQ(std::memcmp(&want, &y[i], sizeof want), 0)
+                << ch << "/" << i << ": " << y[i] << " against " << want;
+        }
+    }
+}
+
 // The single-precision step's levels and gains, four at a time, against libm bit
 // for bit: every exponent, values close to 1 (the logarithm near 0) and to the
 // gains' bound, signed zeros, tiny, huge and non-finite values, and blocks whose
