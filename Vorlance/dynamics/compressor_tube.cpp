@@ -174,7 +174,7 @@ __attribute__((always_inline)) inline void runStages(compressor_tube<T, k>& c, T
             }
             for (int j = i; j < lag; ++j) out[j] = outputStage.triodeFromGrid(gridOut[j], T(1), ch) * dk;
             // The transformer after the output stage's piece, over its samples in order.
-            compressorTubeTransform(c.outputTransformer, out, lag, ch, g);
+            c.outputTransformer.processFullSupply(out, lag, ch, g);
             for (int j = i; j < m; ++j) b[j] = inputStage.triodeFromGrid(gridIn[j], T(1), ch) * dk;
         }
         // The detector's power, then its gains, for the input stage's piece.

@@ -74,38 +74,6 @@ public:
     T driveCompensation = T(10);
 };
 
-// The transformer's step (qwxcTransformer::process at the full supply) over n
-// samples in place, times g, its filters' and core's state in locals over the
-// loop: the same operations in the same order.
-template <typename T, int k>
-__attribute__((always_inline)) inline void compressorTubeTransform(qwxcTransformer<T, k>& t, T* x, int n, int ch, T g) {
-    if (t.bypass) {
-        T scratch = 0;
-        for (int j = 0; j < n; ++j) x[j] = t.process(x[j], ch, T(1), scratch) * g;
-        return;
-    }
-    typename qwxcGenfilter<T, k>::FirstSection primary = t.primaryFilter.firstSection(ch);
-    typename qwxcGenfilter<T, k>::Section secondary = t.secondaryFilter.section(ch);
-    qwxcDiffint<T, k>& core = t.integrator;
-    T flux = core.accumulator[ch], last = core.lastInput[ch];
-    const T sag = T(1) - (T(1) - T(1)) * T(t.sagAmount), leak = T(t.leakFactor), direct = T(t.direct);
-    const T rateDown = core.rateDown, rateUp = core.rateUp;
-    for (int j = 0; j < n; ++j) {
-        const T h = primary(x[j] * sag);
-        flux = (flux + h) * leak;
-        const T z = flux * rateDown;
-        const T a = t.table.lookupUpValue(std::fabs(z), 0);
-        const T s = z > T(0) ? a : -a;
-        const T d = (s - last) * rateUp;
-        last = s;
-        x[j] = secondary(direct * h + d) * g;
-    }
-    t.primaryFilter.put(primary, ch);
-    t.secondaryFilter.put(secondary, ch);
-    core.accumulator[ch] = flux;
-    core.lastInput[ch] = last;
-}
-
 void compressor_tube_register(qwxModuleCoreList& registry);
 
 extern template class compressor_tube<float, 0>;

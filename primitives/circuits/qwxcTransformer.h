@@ -53,6 +53,35 @@ public:
         return secondaryFilter.inline_process_2nd_denorm(u, channel);
     }
 
+    // process() at the full supply over n samples in place, times gain, the filters'
+    // and core's state in locals over the loop: the same operations in the same order.
+    __attribute__((always_inline)) inline void processFullSupply(T* x, int n, int channel, T gain) {
+        if (bypass) {
+            T scratch = 0;
+            for (int j = 0; j < n; ++j) x[j] = process(x[j], channel, T(1), scratch) * gain;
+            return;
+        }
+        typename qwxcGenfilter<T, k>::FirstSection primary = primaryFilter.firstSection(channel);
+        typename qwxcGenfilter<T, k>::Section secondary = secondaryFilter.section(channel);
+        T flux = integrator.accumulator[channel], last = integrator.lastInput[channel];
+        const T sag = T(1) - (T(1) - T(1)) * T(sagAmount), leak = T(leakFactor), straight = T(direct);
+        const T rateDown = integrator.rateDown, rateUp = integrator.rateUp;
+        for (int j = 0; j < n; ++j) {
+            const T h = primary(x[j] * sag);
+            flux = (flux + h) * leak;
+            const T z = flux * rateDown;
+            const T a = table.lookupUpValue(std::fabs(z), 0);
+            const T s = z > T(0) ? a : -a;
+            const T d = (s - last) * rateUp;
+            last = s;
+            x[j] = secondary(straight * h + d) * gain;
+        }
+        primaryFilter.put(primary, channel);
+        secondaryFilter.put(secondary, channel);
+        integrator.accumulator[channel] = flux;
+        integrator.lastInput[channel] = last;
+    }
+
     qwxcAutoLut<2048, 1, T, k> table;
     qwxcDiffint<T, k> integrator;
     // The core's figures are single precision in both engines; only the table and the

@@ -345,7 +345,7 @@ TYPED_TEST(RmsDynamics, BlockGainsMatchFrameByFrame) {
     }
 }
 
-// The compressor's transformer pass over a piece against the transformer's own
+// The transformer's full-supply pass over a piece, as the compressor runs it, against its
 // step, bit for bit: a sine from a whisper to far past the core's table, in pieces
 // of uneven lengths, on both channels.
 TYPED_TEST(RmsDynamics, TubeTransformerPassMatchesItsStep) {
@@ -367,7 +367,7 @@ TYPED_TEST(RmsDynamics, TubeTransformerPassMatchesItsStep) {
         T scratch = 0;
         for (int at = 0, j = 0; at < n; ++j) {
             const int m = std::min(lengths[j % 6], n - at);
-            compressorTubeTransform(pass, y.data() + at, m, ch, g);
+            pass.processFullSupply(y.data() + at, m, ch, g);
             at += m;
         }
         for (int i = 0; i < n; ++i) {
