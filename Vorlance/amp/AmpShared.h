@@ -49,4 +49,23 @@ static VLX_CLONES __attribute__((flatten)) void processCloned(M& m, qwxSafeStora
     m.processChannels(channels, count, channelCount);
 }
 
+// The tube stages' per-sample steps, each built once for AVX2 too and kept out of
+// line, for a chain whose stages inlined would outgrow the instruction cache.
+template <typename Tube, typename T>
+static VLX_CLONES __attribute__((noinline, flatten)) T triodeStep(Tube& t, T x, T s, int c) {
+    return t.process_triode(x, s, c);
+}
+template <typename Tube, typename T>
+static VLX_CLONES __attribute__((noinline, flatten)) T triodePair(Tube& a, Tube& b, T x, T xb, T s, int c, T& yb) {
+    return a.process_triode_pair(b, x, xb, s, c, yb);
+}
+template <typename Tube, typename T>
+static VLX_CLONES __attribute__((noinline, flatten)) void ltpStep(Tube& t, T a, T b, T& p, T& n, T s, int c) {
+    t.process_ltp(a, b, p, n, s, c);
+}
+template <typename Tube, typename T>
+static VLX_CLONES __attribute__((noinline, flatten)) T pentodeStep(Tube& t, T a, T b, T s, int c) {
+    return t.process_pentode_os(a, b, s, c);
+}
+
 }  // namespace ampshared

@@ -150,7 +150,10 @@ void amp_06<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
             const T h = supplyModel.getTap(2, c);
             const T u = qwxFlush(inputShelf.inline_process_2nd_denorm(x, c));
 
-            const T b = gainNetwork2.inline_process_treblegain(-inputTube2.process_triode(u, h, c), c);
+            // The two input triodes share nothing: their steps run side by side.
+            T y1;
+            const T y2 = inputTube2.process_triode_pair(inputTube1, u, u, h, c, y1);
+            const T b = gainNetwork2.inline_process_treblegain(-y2, c);
             const T p = tremoloCell.readPhase[c] + tremoloCell.increment;
             const T fl = std::floor(p);
             const T f = p - fl;
@@ -159,7 +162,7 @@ void amp_06<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
             const T lfo = table[i] * (T(1) - f) + table[(i + 1) & (size - 1)] * f;
             const T t2 = b * lfo;
 
-            const T d = qwxFlush(channel1Shelf.inline_process_1st_denorm(-inputTube1.process_triode(u, h, c), c));
+            const T d = qwxFlush(channel1Shelf.inline_process_1st_denorm(-y1, c));
             const T t1 = gainNetwork1.inline_process_treblegain(d, c);
 
             T r = triodeTube.process_triode_os(t1 + t2, g, c);

@@ -141,7 +141,7 @@ void amp_09<T, k>::OnPrepare() {
 // ---- Signal chain.
 
 template <typename T, int k>
-void amp_09<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+void amp_09<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount < 1) return;
     if (channelCount > 2) channelCount = 2;
     // A second channel joining starts its LFO in step with the first.
@@ -157,34 +157,56 @@ void amp_09<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
             const T o = loop.supply.getTap(2, c);
 
             // The three channels share nothing before the pair: their stages are
-            // taken in turn, so that their serial chains run side by side.
+            // taken in turn, the two long chains' (tremolo, brilliant) in pairs whose
+            // steps run side by side.
             const bool tremolo = !tremoloVolume.atZero, normal = !normalVolume.atZero;
             const bool brilliant = !brilliantVolume.atZero;
             T b = 0, e = 0, N = 0, G = 0, B = 0;
-            if (tremolo) b = tremoloTube1.process_triode(x1, o, c);
-            if (normal) N = -normalVolume.level * normalTube.process_triode(x1, o, c);
-            if (brilliant) e = brilliantTube1.process_triode(x1, o, c);
-            if (tremolo) b = tremoloTube2.process_triode(b, o, c);
-            if (brilliant) e = brilliantTube2.process_triode(brilliantVolume.level * e, o, c);
+            if (tremolo && brilliant) {
+                b = ampshared::triodePair(tremoloTube1, brilliantTube1, x1, x1, o, c, e);
+                if (normal) N = -normalVolume.level * ampshared::triodeStep(normalTube, x1, o, c);
+                b = ampshared::triodePair(tremoloTube2, brilliantTube2, b, brilliantVolume.level * e, o, c, e);
+            } else {
+                if (tremolo) b = ampshared::triodeStep(tremoloTube1, x1, o, c);
+                if (normal) N = -normalVolume.level * ampshared::triodeStep(normalTube, x1, o, c);
+                if (brilliant) e = ampshared::triodeStep(brilliantTube1, x1, o, c);
+                if (tremolo) b = ampshared::triodeStep(tremoloTube2, b, o, c);
+                if (brilliant) e = ampshared::triodeStep(brilliantTube2, brilliantVolume.level * e, o, c);
+            }
             if (tremolo) {
                 const T h = second(branchPeak8500, first(branchLowpass, b, c), c);
                 const T j = second(branchPeak9000, second(branchPeak800, b, c), c);
-                const T t3 = tremoloTube3.process_triode(h, o, c);
-                const T t4 = tremoloTube4.process_triode(j, o, c);
+                T t4;
+                const T t3 = ampshared::triodePair(tremoloTube3, tremoloTube4, h, j, o, c, t4);
                 T u = T(20) * tremoloCell.process_variable(T(0.05f) * (t3 + t4), c);
                 for (Filter& f : tremoloOutputFilters) u = first(f, u, c);
                 G = tremoloVolume.level * u;
             }
             if (brilliant) B = tonestackModel.inline_process(e, c);
             T P, Qn;
-            loop.ltpPositive.process_ltp(N + B, G, P, Qn, m, c);
-            const T y = single(loop.output.process_pentode_os(second(toneCutA, P, c), second(toneCutB, Qn, c), m, c));
+            ampshared::ltpStep(loop.ltpPositive, N + B, G, P, Qn, m, c);
+            const T y =
+                single(ampshared::pentodeStep(loop.output, second(toneCutA, P, c), second(toneCutB, Qn, c), m, c));
             loop.drainAndRecharge(y, c);
             T unused = 0;
             const T z = single(qwxFlush(loop.transformer.process(y, c, V, unused)));
             s[n] = single(single(io.process_output(z, c)) * outputGain);
         }
     }
+}
+
+namespace {
+// Built for AVX2 too; its tube steps stay calls (to their own AVX2 builds), since
+// inlined they would outgrow the instruction cache.
+template <typename M, typename T>
+VLX_CLONES void amp09Run(M& m, qwxSafeStorage<T>* channels, int count, int channelCount) {
+    m.processChannels(channels, count, channelCount);
+}
+}  // namespace
+
+template <typename T, int k>
+void amp_09<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    amp09Run(*this, channels, count, channelCount);
 }
 
 // ---- Components for the tweak dialog.

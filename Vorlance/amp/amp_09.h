@@ -83,6 +83,7 @@ public:
     void applyParam(int id, float value);
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+    void processChannels(qwxSafeStorage<T>* channels, int count, int channelCount);
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "Misc/Fox 2x12 AlNiCo.ewav"; }

@@ -94,6 +94,28 @@ public:
         return -outputChain(E, ch);
     }
 
+    // process_triode of this stage on x and of stage b on xb, step by step side by side,
+    // so that the two serial chains overlap; b's result in outB. For two stages that
+    // share no state, the values of two process_triode calls.
+    template <bool inlineEnds = false>
+    inline T process_triode_pair(qwxcTube3& b, T x, T xb, T s, int ch, T& outB) {
+        const T g = inputChain(qwxFlush(x), ch);
+        const T gb = b.inputChain(qwxFlush(xb), ch);
+        T P, D, Pb, Db;
+        plateRead<inlineEnds>(g, s, ch, P, D);
+        b.template plateRead<inlineEnds>(gb, s, ch, Pb, Db);
+        const T I = restBias + biasShiftLowpass.inline_process_1st_denorm(D - restDeviation, ch);
+        const T Ib = b.restBias + b.biasShiftLowpass.inline_process_1st_denorm(Db - b.restDeviation, ch);
+        const T E = idleReferenced(P);
+        const T Eb = b.idleReferenced(Pb);
+        const T K = cathodePath(bypassLowpass, bypassHighpass, quietCathode, E, ch);
+        const T Kb = cathodePath(b.bypassLowpass, b.bypassHighpass, b.quietCathode, Eb, ch);
+        biasShift[ch] = limitShift(K - I);
+        b.biasShift[ch] = b.limitShift(Kb - Ib);
+        outB = -b.outputChain(Eb, ch);
+        return -outputChain(E, ch);
+    }
+
     template <bool inlineEnds = false>
     inline T process_triode_os(T x, T s, int ch) {
         return process_plate_follower_sag_new2_os<inlineEnds>(qwxFlush(x), s, ch);

@@ -540,4 +540,36 @@ TYPED_TEST(TubeProcess, RowReadMatchesTwoStepRead) {
     }
 }
 
+// Two stages side by side give the bits of each stage on its own: different records
+// (one cathode unbypassed), a loud passage, a plate signal that is not finite, a moving
+// supply, both channels.
+TYPED_TEST(TubeProcess, TriodePairMatchesTwoTriodes) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    auto same = [](T a, T b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    TUBE_SET ra, rb;
+    Tube::loadTemplate(1, ra);
+    Tube::loadTemplate(1, rb);
+    rb.cathodeUnbypassed = true, rb.plateLoad = 70.0f, rb.dynBiasAmount = 3.0f;
+    Tube pa, pb, a, b;
+    TUBE_SET c1 = ra, c2 = rb, c3 = ra, c4 = rb;
+    pa.setup(48000, &c1);
+    pb.setup(48000, &c2);
+    a.setup(48000, &c3);
+    b.setup(48000, &c4);
+    for (int i = 0; i < 8000; ++i) {
+        const int ch = i & 1;
+        T x = T((i < 3000 ? 0.3 : 40.0) * std::sin(0.013 * i));
+        T xb = T((i < 4000 ? 1.5 : 25.0) * std::cos(0.021 * i));
+        if (i == 6000) x = std::numeric_limits<T>::infinity();
+        if (i == 7000) xb = std::numeric_limits<T>::quiet_NaN();
+        const T s = T(0.8 + 0.1 * std::sin(0.001 * i));
+        T yb;
+        const T y = pa.process_triode_pair(pb, x, xb, s, ch, yb);
+        const T ya = a.process_triode(x, s, ch);
+        ASSERT_TRUE(same(y, ya)) << i;
+        ASSERT_TRUE(same(yb, b.process_triode(xb, s, ch))) << i;
+    }
+}
+
 }  // namespace
