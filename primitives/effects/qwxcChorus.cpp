@@ -19,26 +19,66 @@ __attribute__((always_inline)) inline void floor8(const F8& v, F8& out) {
     for (int q = 0; q < 8; ++q) out[q] = std::floor(v[q]);
 }
 
-// Unchecked, a read more than a line away is left as it is and the return says
-// whether there was one; checked, each is wrapped in full.
-template <bool checked, typename E>
-__attribute__((always_inline)) inline bool planPass(const float* ps, int32_t wp, int m, const E* table,
-                                                    float fixedDelay, int32_t length, int32_t* wps, int32_t* js,
-                                                    int32_t* j1s, float* gs) {
+// Eight reads' positions and weights from their phases p and write positions wi:
+// each read index j (wrapped into the line where it is at most a line away), the
+// floor rf it came from and the weight g of the entry after it; bad marks the lanes
+// of a read more than a line away, left as they are.
+template <typename E>
+__attribute__((always_inline)) inline void planEight(const F8& p, const I8& wi, const E* table, const F8& fixed,
+                                                     const I8& len, I8& j, F8& rf, F8& g, I8& bad) {
     enum { SIZE = qwxcChorus<float, 0>::TABLE_SIZE };
-    const F8 one = F8() + 1.0f, fixed = F8() + fixedDelay;
-    const I8 len = I8() + length;
-    // The write positions eight at a time: from a line of eight or more one
-    // subtract wraps them.
-    const bool shortLine = length < 8;
-    I8 anyBad = I8();
-    I8 next = I8{0, 1, 2, 3, 4, 5, 6, 7} + wp;
-    next = next - ((next >= len) & len);
-    for (int i = 0; i < m; i += 8) {
-        F8 p;
-        I8 wi;
-        std::memcpy(&p, ps + i, sizeof p);
-        if (shortLine) {
+    const F8 one = F8() + 1.0f;
+    F8 fl;
+    floor8(p, fl);
+    const F8 f = p - fl;
+    const I8 ti = __builtin_convertvector(fl, I8) & (SIZE - 1);
+    const I8 ti1 = (ti + 1) & (SIZE - 1);
+    // A slow oscillator keeps all eight lanes on one entry: two reads then do.
+    F8 t0, t1;
+    uint64_t same[4];
+    const I8 onFirst = ti == (I8() + ti[0]);
+    std::memcpy(same, &onFirst, sizeof same);
+    if ((same[0] & same[1] & same[2] & same[3]) == ~uint64_t(0)) {
+        const float a = float(table[ti[0]]), b = float(table[ti1[0]]);
+        for (int q = 0; q < 8; ++q) {
+            t0[q] = a;
+            t1[q] = b;
+        }
+    } else {
+        for (int q = 0; q < 8; ++q) {
+            t0[q] = float(table[ti[q]]);
+            t1[q] = float(table[ti1[q]]);
+        }
+    }
+    const F8 modulation = t0 * (one - f) + t1 * f;
+    const F8 w = __builtin_convertvector(wi, F8);
+    const F8 r = w - one - modulation - fixed;
+    floor8(r, rf);
+    g = r - rf;
+    j = __builtin_convertvector(rf, I8);
+    const I8 low = j < 0, high = j >= len;
+    j = j + (low & len) - (high & len);
+    bad = (j < 0) | (j >= len);
+}
+
+__attribute__((always_inline)) inline bool anyLane(const I8& v) {
+    uint64_t u[4];
+    std::memcpy(u, &v, sizeof u);
+    return (u[0] | u[1] | u[2] | u[3]) != 0;
+}
+
+// The write positions eight at a time, from wp on: from a line of eight or more
+// one subtract wraps them.
+struct WritePositions {
+    int32_t wp, length;
+    I8 next, len;
+    __attribute__((always_inline)) inline WritePositions(int32_t from, int32_t n) : wp(from), length(n) {
+        len = I8() + n;
+        next = I8{0, 1, 2, 3, 4, 5, 6, 7} + from;
+        next = next - ((next >= len) & len);
+    }
+    __attribute__((always_inline)) inline void take(I8& wi) {
+        if (length < 8) {
             for (int q = 0; q < 8; ++q) {
                 wi[q] = wp;
                 if (++wp >= length) wp = 0;
@@ -48,47 +88,34 @@ __attribute__((always_inline)) inline bool planPass(const float* ps, int32_t wp,
             next = next + 8;
             next = next - ((next >= len) & len);
         }
+    }
+};
+
+// Unchecked, a read more than a line away is left as it is and the return says
+// whether there was one; checked, each is wrapped in full.
+template <bool checked, typename E>
+__attribute__((always_inline)) inline bool planPass(const float* ps, int32_t wp, int m, const E* table,
+                                                    float fixedDelay, int32_t length, int32_t* wps, int32_t* js,
+                                                    int32_t* j1s, float* gs) {
+    const F8 fixed = F8() + fixedDelay;
+    WritePositions at(wp, length);
+    const I8 len = at.len;
+    I8 anyBad = I8();
+    for (int i = 0; i < m; i += 8) {
+        F8 p;
+        I8 wi;
+        std::memcpy(&p, ps + i, sizeof p);
+        at.take(wi);
         std::memcpy(wps + i, &wi, sizeof wi);
-        F8 fl, rf;
-        floor8(p, fl);
-        const F8 f = p - fl;
-        const I8 ti = __builtin_convertvector(fl, I8) & (SIZE - 1);
-        const I8 ti1 = (ti + 1) & (SIZE - 1);
-        // A slow oscillator keeps all eight lanes on one entry: two reads then do.
-        F8 t0, t1;
-        uint64_t same[4];
-        const I8 onFirst = ti == (I8() + ti[0]);
-        std::memcpy(same, &onFirst, sizeof same);
-        if ((same[0] & same[1] & same[2] & same[3]) == ~uint64_t(0)) {
-            const float a = float(table[ti[0]]), b = float(table[ti1[0]]);
-            for (int q = 0; q < 8; ++q) {
-                t0[q] = a;
-                t1[q] = b;
-            }
-        } else {
-            for (int q = 0; q < 8; ++q) {
-                t0[q] = float(table[ti[q]]);
-                t1[q] = float(table[ti1[q]]);
-            }
-        }
-        const F8 modulation = t0 * (one - f) + t1 * f;
-        const F8 w = __builtin_convertvector(wi, F8);
-        const F8 r = w - one - modulation - fixed;
-        floor8(r, rf);
-        const F8 g = r - rf;
-        I8 j = __builtin_convertvector(rf, I8);
-        const I8 low = j < 0, high = j >= len;
-        j = j + (low & len) - (high & len);
+        I8 j, bad;
+        F8 rf, g;
+        planEight(p, wi, table, fixed, len, j, rf, g, bad);
         // A read more than a line away (rare): each lane of that group wrapped in full.
-        const I8 bad = (j < 0) | (j >= len);
         if (!checked) {
             anyBad = anyBad | bad;
-        } else {
-            uint64_t outside[4];
-            std::memcpy(outside, &bad, sizeof outside);
-            if (outside[0] | outside[1] | outside[2] | outside[3])
-                for (int q = 0; q < 8; ++q)
-                    if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
+        } else if (anyLane(bad)) {
+            for (int q = 0; q < 8; ++q)
+                if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
         }
         I8 j1 = j + 1;
         j1 = j1 & ~(j1 >= len);
@@ -96,9 +123,7 @@ __attribute__((always_inline)) inline bool planPass(const float* ps, int32_t wp,
         std::memcpy(j1s + i, &j1, sizeof j1);
         std::memcpy(gs + i, &g, sizeof g);
     }
-    uint64_t any[4];
-    std::memcpy(any, &anyBad, sizeof any);
-    return (any[0] | any[1] | any[2] | any[3]) != 0;
+    return anyLane(anyBad);
 }
 
 // One pass tests the groups' reads together; only a piece with one more than a line
@@ -111,6 +136,62 @@ __attribute__((always_inline)) inline void planReads(const float* ps, int32_t wp
         planPass<true>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs);
 }
 
+// The reads and writes of planned reads, eight at a time where the eight read
+// entries sit in a run that each lane steps along by one, give or take one, and
+// every one of them was written before the eight (or is not written by them):
+// their entries then come from four overlapping loads and the writes go out as one.
+__attribute__((always_inline)) inline void readWritePass(const float* ps, int32_t wp, int m, const float* table,
+                                                         float fixedDelay, int32_t length, float* b, const float* x,
+                                                         float fb, float* y) {
+    const F8 one = F8() + 1.0f, fixed = F8() + fixedDelay, fbs = F8() + fb;
+    const I8 lane = I8{0, 1, 2, 3, 4, 5, 6, 7};
+    WritePositions at(wp, length);
+    const I8 len = at.len;
+    for (int i = 0; i < m; i += 8) {
+        F8 p;
+        I8 wi;
+        std::memcpy(&p, ps + i, sizeof p);
+        at.take(wi);
+        I8 j, bad;
+        F8 rf, g;
+        planEight(p, wi, table, fixed, len, j, rf, g, bad);
+        if (__builtin_expect(anyLane(bad), 0))
+            for (int q = 0; q < 8; ++q)
+                if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
+        const int n = m - i < 8 ? m - i : 8;
+        const int32_t j0 = j[0], w0 = wi[0];
+        // Each lane's step off the run, and how far back its entry was written.
+        const I8 off = j - (lane + j0);
+        I8 back = wi - j;
+        back = back + ((back <= 0) & len);
+        const I8 apart = (off < -1) | (off > 1) | (back < 10);
+        if (__builtin_expect(n == 8 && j0 >= 1 && j0 <= length - 10 && w0 <= length - 8 && !anyLane(apart), 1)) {
+            F8 e0, e1, e2, e3;
+            std::memcpy(&e0, b + j0 - 1, sizeof e0);
+            std::memcpy(&e1, b + j0, sizeof e1);
+            std::memcpy(&e2, b + j0 + 1, sizeof e2);
+            std::memcpy(&e3, b + j0 + 2, sizeof e3);
+            const I8 before = off == -1, after = off == 1, on = ~(before | after);
+            const F8 at0 = (F8)((before & (I8)e0) | (after & (I8)e2) | (on & (I8)e1));
+            const F8 at1 = (F8)((before & (I8)e1) | (after & (I8)e3) | (on & (I8)e2));
+            const F8 v = at0 * (one - g) + at1 * g;
+            F8 in;
+            std::memcpy(&in, x + i, sizeof in);
+            const F8 out = in - fbs * v;
+            std::memcpy(b + w0, &out, sizeof out);
+            std::memcpy(y + i, &v, sizeof v);
+        } else {
+            I8 j1 = j + 1;
+            j1 = j1 & ~(j1 >= len);
+            for (int q = 0; q < n; ++q) {
+                const float v = b[j[q]] * (1.0f - g[q]) + b[j1[q]] * g[q];
+                b[wi[q]] = x[i + q] - fb * v;
+                y[i + q] = v;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 VLX_CLONES void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const float* table, float fixed,
@@ -121,6 +202,11 @@ VLX_CLONES void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const flo
 VLX_CLONES void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const double* table, float fixed,
                                    int32_t length, int32_t* wps, int32_t* js, int32_t* j1s, float* gs) {
     planReads(ps, wp, m, table, fixed, length, wps, js, j1s, gs);
+}
+
+VLX_CLONES void qwxChorusReadWrite(const float* ps, int32_t wp, int m, const float* table, float fixed,
+                                   int32_t length, float* b, const float* x, float fb, float* y) {
+    readWritePass(ps, wp, m, table, fixed, length, b, x, fb, y);
 }
 
 template <typename T, int k>

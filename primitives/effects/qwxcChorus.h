@@ -43,6 +43,10 @@ void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const float* table, 
                         int32_t* wps, int32_t* js, int32_t* j1s, float* gs);
 void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const double* table, float fixed, int32_t length,
                         int32_t* wps, int32_t* js, int32_t* j1s, float* gs);
+// The planned reads and writes of a line b (single precision) in order, y[i] the
+// read for x[i] (m of each), as readWrite makes them one at a time.
+void qwxChorusReadWrite(const float* ps, int32_t wp, int m, const float* table, float fixed, int32_t length,
+                        float* b, const float* x, float fb, float* y);
 
 template <typename T, int k>
 class qwxcChorus {
@@ -206,21 +210,22 @@ public:
         }
 
         // step() over m <= PIECE samples, y[i] the read for x[i]. In single precision
-        // the phases run first, then every read's positions and weights four at a
-        // time (the same operations lane by lane), then the reads and writes in
-        // order, so a read of a sample written within the block still sees it.
+        // the phases run first, then the reads and writes with the same operations
+        // lane by lane, so a read of a sample written within the block still sees it.
         void run(const T* x, float* y, int m) {
-            if (!std::is_same<T, float>::value) {
+            if constexpr (std::is_same<T, float>::value) {
+                alignas(32) float ps[PIECE + 7];
+                const int32_t wp = writePosition;
                 if (phaseInRange())
-                    for (int i = 0; i < m; ++i) y[i] = step<false>(float(x[i]));
+                    phases<false>(m, ps);
                 else
-                    for (int i = 0; i < m; ++i) y[i] = step(float(x[i]));
-                return;
+                    phases<true>(m, ps);
+                qwxChorusReadWrite(ps, wp, m, table, float(fixedDelay), length, b, x, float(feedbackCoef), y);
+            } else if (phaseInRange()) {
+                for (int i = 0; i < m; ++i) y[i] = step<false>(float(x[i]));
+            } else {
+                for (int i = 0; i < m; ++i) y[i] = step(float(x[i]));
             }
-            Plan pl;
-            plan(m, pl);
-            const float fb = float(feedbackCoef);
-            for (int i = 0; i < m; ++i) y[i] = readWrite(pl, i, float(x[i]), fb);
         }
     };
     Line line() {

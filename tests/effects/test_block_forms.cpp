@@ -168,8 +168,9 @@ TYPED_TEST(BlockForms, VibratosSideBySideMatchTheStep) {
 // A chorus stage over blocks against its step, on tone-stack models of one, three
 // and four pairs, with both filters of a pair or one, and a band-split model (which
 // keeps the step); feedback on, the second channel's phase. Then lines read right
-// behind the write, swept backwards, swept a half period a sample, swept further
-// back than a line shorter than the sweep, and a line shorter than eight samples.
+// behind the write, swept backwards, swept fast enough that eight reads stray two
+// entries off a run, swept a half period a sample, swept further back than a line
+// shorter than the sweep, and a line shorter than eight samples.
 TYPED_TEST(BlockForms, ChorusBlocksMatchTheStep) {
     typedef typename TypeParam::Sample T;
     const std::vector<T> x = signal<T>(8000, 11);
@@ -178,8 +179,8 @@ TYPED_TEST(BlockForms, ChorusBlocksMatchTheStep) {
         int model;
     } cases[] = {{1.5f, 40.0f, 3.0f, 7.0f, 9}, {1.5f, 40.0f, 3.0f, 7.0f, 0},  {1.5f, 40.0f, 3.0f, 7.0f, 1},
                  {1.5f, 40.0f, 3.0f, 7.0f, 2}, {1.5f, 40.0f, 3.0f, 7.0f, 8},  {1.5f, 40.0f, 3.0f, 7.0f, 16},
-                 {0.0f, 40.0f, 2.0f, 0.0f, 1}, {0.0f, 40.0f, -4.0f, 3.0f, 1}, {2.0f, 40.0f, 9e4f, 10.0f, 1},
-                 {30.0f, 2.0f, 5.0f, 10.0f, 1}, {0.5f, 0.1f, 3.0f, 7.0f, 1}};
+                 {0.0f, 40.0f, 2.0f, 0.0f, 1}, {0.0f, 40.0f, -4.0f, 3.0f, 1}, {2.0f, 40.0f, 60.0f, 10.0f, 1},
+                 {2.0f, 40.0f, 9e4f, 10.0f, 1}, {30.0f, 2.0f, 5.0f, 10.0f, 1}, {0.5f, 0.1f, 3.0f, 7.0f, 1}};
     for (const auto& c : cases) {
         const int model = c.model;
         CHORUS_SET set;
