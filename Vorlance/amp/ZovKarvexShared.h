@@ -294,6 +294,8 @@ public:
                 start[r][j] = u.lut.rowPointers[r][0];
                 end[r][j] = u.lut.rowPointers[r][LUT_SIZE - 1];
             }
+            for (int r = 0; r < 2; ++r) gridAt[r][j] = u.gridBias[r][0];
+            tableLo[j] = u.lut.lo;
             lowerSlope[j] = u.lut.lowerSlope;
             upperSlope[j] = u.lut.upperSlope;
             invStep[j] = u.lut.invStep;
@@ -461,16 +463,23 @@ private:
         const unsigned last = LUT_SIZE - 2;
         const M inTable = (M)((U)i <= U{last, last, last, last});
         if (__builtin_expect((_mm_movemask_ps((__m128)inTable) & 7) != 7, 0)) {
-            // Beyond the table's reach of the bias (or NaN) the stage's own read.
+            // Within the table's reach of the bias, the rows' straight ends from it.
             const float lo = 1 - LUT_SIZE, hi = LUT_SIZE;
             const M near = (M)(f >= V{lo, lo, lo, lo}) & (M)(f < V{hi, hi, hi, hi});
-            if ((_mm_movemask_ps((__m128)near) & 7) != 7) return rowsApart(dv, r);
+            // Farther off, the row's whole-table read of the grid volts: NaN takes its lower end.
+            const float lastEntry = LUT_SIZE - 1;
+            const V u = (gridAt[r] + dv - tableLo) * invStep;
+            const M farBelow = ~(M)(u >= V{0, 0, 0, 0});
+            const M farAbove = (M)(u >= V{lastEntry, lastEntry, lastEntry, lastEntry});
+            if ((_mm_movemask_ps((__m128)(near | farBelow | farAbove)) & 7) != 7) return rowsApart(dv, r);
+            const V far = pick(farBelow, start[r] + u * lowerSlope,
+                               end[r] + (u - V{lastEntry, lastEntry, lastEntry, lastEntry}) * upperSlope);
             const M below = i < M{0, 0, 0, 0};
-            const int lastEntry = LUT_SIZE - 1;
+            const int e = LUT_SIZE - 1;
             const V lower = start[r] + (__builtin_convertvector(i, V) + frac) * lowerSlope;
-            const V upper = end[r] + (__builtin_convertvector(i - M{lastEntry, lastEntry, lastEntry, lastEntry}, V) + frac) * upperSlope;
+            const V upper = end[r] + (__builtin_convertvector(i - M{e, e, e, e}, V) + frac) * upperSlope;
             const M at = i & inTable;
-            return pick(inTable, read(at, frac, r), pick(below, lower, upper));
+            return pick(near, pick(inTable, read(at, frac, r), pick(below, lower, upper)), far);
         }
         return read(i, frac, r);
     }
@@ -486,6 +495,7 @@ private:
         return q0 + q1 * frac;
     }
 
+    // The stage's own reads, lane by lane, for what the lanes do not take.
     __attribute__((noinline, cold)) V rowsApart(V dv, int r) const {
         V out;
         for (int j = 0; j < 4; ++j) out[j] = at(j).readRow(dv[j], r);
@@ -495,9 +505,9 @@ private:
     Tube* tube[3];
     const int ch;
     const float* pairs[2][4] = {};
-    V fraction[2], clip[2], lineAt[2], linePerVolt[2], start[2], end[2];
+    V fraction[2], clip[2], lineAt[2], linePerVolt[2], start[2], end[2], gridAt[2];
     M entry[2];
-    V lowerSlope, upperSlope, invStep, divider, invGain, restBias, restDeviation, limit, idle, blend, blend1;
+    V tableLo, lowerSlope, upperSlope, invStep, divider, invGain, restBias, restDeviation, limit, idle, blend, blend1;
     M quiet;
     V shift, prev;
     First shelf, miller, bias, low, high, coupling;
