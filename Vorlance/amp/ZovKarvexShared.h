@@ -350,8 +350,8 @@ public:
     __attribute__((always_inline)) inline void step(float (&x)[3]) {
         V v = flush(V{x[0], x[1], x[2], x[2]});
         v = second(characterIn, v);
-        v = first(shelf, v, on);
-        const V g = first(miller, v, on);
+        v = first(shelf, v, on());
+        const V g = first(miller, v, on());
         const V m = (prev + g) * V{0.5f, 0.5f, 0.5f, 0.5f};
         prev = g;
         const V h1 = second(up, m);
@@ -360,7 +360,7 @@ public:
         const V o2 = -plate(h2);
         const V z1 = second(down, o1);
         const V z2 = second(down, o2);
-        V y = first(coupling, (z1 + z2) * V{0.5f, 0.5f, 0.5f, 0.5f}, on);
+        V y = first(coupling, (z1 + z2) * V{0.5f, 0.5f, 0.5f, 0.5f}, on());
         y = second(characterOut, y);
         second(top, y);
         x[0] = y[0], x[1] = y[1], x[2] = y[2];
@@ -373,7 +373,7 @@ private:
     struct Second {
         V b0, b1, b2, a1, a2, x1, x2, y1, y2;
     };
-    static constexpr M on = {-1, -1, -1, -1};
+    static inline M on() { return M{-1, -1, -1, -1}; }
 
     const Tube& at(int j) const { return *tube[j < 3 ? j : 2]; }
 
@@ -436,7 +436,7 @@ private:
         const V P = R0 * blend + R1 * blend1;
         const V D =
             (P - ((lineAt[0] + linePerVolt[0] * w) * blend + (lineAt[1] + linePerVolt[1] * w) * blend1)) * invGain;
-        const V I = restBias + first(bias, D - restDeviation, on);
+        const V I = restBias + first(bias, D - restDeviation, on());
         const V E = P - idle;
         // A muted cathode path meeting a plate signal that is not finite wakes.
         quiet = quiet & (M)((E - E) == V{0, 0, 0, 0});
