@@ -6,10 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
+
+#include <emmintrin.h>
 
 #include "Vorlance/power/VlxPowerSection.h"
 #include "circuits/qwxcTube3.h"
+#include "circuits/qwxcUnitSection.h"
 #include "filters/qwxFlush.h"
 #include "qwxModeling/tweakModuleDialog.h"
 #include "qwxStorage/qwxRecordFields.h"
@@ -244,6 +250,268 @@ struct TriodeGrid {
         t.bypassShelf.put(shelf, c);
         t.millerFilter2.put(miller, c);
     }
+};
+
+// Three single-precision triode stages' oversampled steps (process_triode_os) side by
+// side in lanes 0 to 2 of one vector (lane 3 repeats lane 2 and is dropped), for an
+// owner whose three stages run on different samples of one pipeline step: the step
+// is long and the three then cost about one. Each lane rounds as the stage's own
+// step does (the same terms in the same order, the same flushes; a unit first
+// coefficient's multiply gives the unit step's bits), and the state sits in locals
+// over a run of samples: the same bits. A read off a table's in-entry reach goes
+// through the stage's own read.
+class OsTriodeLanes {
+public:
+    typedef qwxcTube3<float, 0> Tube;
+    typedef qwxcGenfilter<float, 0> Filter;
+    typedef float V __attribute__((vector_size(16)));
+    typedef int32_t M __attribute__((vector_size(16)));
+    typedef uint32_t U __attribute__((vector_size(16)));
+    enum { LUT_SIZE = Tube::LUT_SIZE };
+
+    // Whether the lanes can take the stages now: each has its resting output and pairs.
+    static bool ready(Tube* const (&t)[3]) {
+        for (const Tube* s : t)
+            if (!s->idleKnown || !s->lut.pairs(0) || !s->lut.pairs(1) || !s->lut.rowPointers[0] ||
+                !s->lut.rowPointers[1])
+                return false;
+        return true;
+    }
+
+    OsTriodeLanes(Tube* const (&t)[3], int channel, float s) : ch(channel) {
+        for (int j = 0; j < 3; ++j) tube[j] = t[j];
+        for (int j = 0; j < 4; ++j) {
+            const Tube& u = at(j);
+            for (int r = 0; r < 2; ++r) {
+                pairs[r][j] = u.lut.pairs(r);
+                fraction[r][j] = u.biasFraction[r];
+                entry[r][j] = u.biasEntry[r];
+                clip[r][j] = u.clipGrid[r];
+                lineAt[r][j] = u.lineAtBias[r];
+                linePerVolt[r][j] = u.lineSlopePerVolt[r];
+            }
+            for (int r = 0; r < 2; ++r) {
+                start[r][j] = u.lut.rowPointers[r][0];
+                end[r][j] = u.lut.rowPointers[r][LUT_SIZE - 1];
+            }
+            for (int r = 0; r < 2; ++r) gridAt[r][j] = u.gridBias[r][0];
+            tableLo[j] = u.lut.lo;
+            lowerSlope[j] = u.lut.lowerSlope;
+            upperSlope[j] = u.lut.upperSlope;
+            invStep[j] = u.lut.invStep;
+            divider[j] = u.feedbackDivider;
+            invGain[j] = u.invStageGain;
+            restBias[j] = u.restBias;
+            restDeviation[j] = u.restDeviation;
+            limit[j] = u.shiftLimit;
+            idle[j] = u.idleOutput;
+            quiet[j] = u.quietCathodeOs ? -1 : 0;
+            shift[j] = u.biasShift[ch];
+            prev[j] = u.prevGrid[ch];
+        }
+        blend = V{s, s, s, s};
+        const float s1 = 1.0f - s;
+        blend1 = V{s1, s1, s1, s1};
+        load(characterIn, &Tube::characterIn);
+        load(shelf, &Tube::bypassShelf);
+        load(miller, &Tube::millerFilter2);
+        load(up, &Tube::upsampleFilter);
+        load(bias, &Tube::biasShiftLowpassOs);
+        load(low, &Tube::bypassLowpassOs);
+        load(high, &Tube::bypassHighpassOs);
+        load(down, &Tube::downsampleFilter);
+        load(coupling, &Tube::couplingFilter);
+        load(characterOut, &Tube::characterOut);
+        load(top, &Tube::topLowpass);
+    }
+
+    // Writes the stages' state back.
+    void store() const {
+        for (int j = 0; j < 3; ++j) {
+            Tube& u = *tube[j];
+            u.quietCathodeOs = quiet[j] != 0;
+            u.biasShift[ch] = shift[j];
+            u.prevGrid[ch] = prev[j];
+        }
+        put(characterIn, &Tube::characterIn);
+        put(shelf, &Tube::bypassShelf);
+        put(miller, &Tube::millerFilter2);
+        put(up, &Tube::upsampleFilter);
+        put(bias, &Tube::biasShiftLowpassOs);
+        put(low, &Tube::bypassLowpassOs);
+        put(high, &Tube::bypassHighpassOs);
+        put(down, &Tube::downsampleFilter);
+        put(coupling, &Tube::couplingFilter);
+        put(characterOut, &Tube::characterOut);
+        put(top, &Tube::topLowpass);
+    }
+
+    // One sample of each stage: x[j] in, the stage's process_triode_os value out.
+    __attribute__((always_inline)) inline void step(float (&x)[3]) {
+        V v = flush(V{x[0], x[1], x[2], x[2]});
+        v = second(characterIn, v);
+        v = first(shelf, v, on());
+        const V g = first(miller, v, on());
+        const V m = (prev + g) * V{0.5f, 0.5f, 0.5f, 0.5f};
+        prev = g;
+        const V h1 = second(up, m);
+        const V h2 = second(up, g);
+        const V o1 = -plate(h1);
+        const V o2 = -plate(h2);
+        const V z1 = second(down, o1);
+        const V z2 = second(down, o2);
+        V y = first(coupling, (z1 + z2) * V{0.5f, 0.5f, 0.5f, 0.5f}, on());
+        y = second(characterOut, y);
+        second(top, y);
+        x[0] = y[0], x[1] = y[1], x[2] = y[2];
+    }
+
+private:
+    struct First {
+        V b0, b1, pole, x1, y1;
+    };
+    struct Second {
+        V b0, b1, b2, a1, a2, x1, x2, y1, y2;
+    };
+    static inline M on() { return M{-1, -1, -1, -1}; }
+
+    const Tube& at(int j) const { return *tube[j < 3 ? j : 2]; }
+
+    void load(First& f, Filter Tube::*which) const {
+        for (int j = 0; j < 4; ++j) {
+            const Filter& s = at(j).*which;
+            f.b0[j] = s.firstB0, f.b1[j] = s.firstB1, f.pole[j] = s.firstPole;
+            f.x1[j] = s.x1[ch], f.y1[j] = s.y1[ch];
+        }
+    }
+    void put(const First& f, Filter Tube::*which) const {
+        for (int j = 0; j < 3; ++j) {
+            Filter& s = tube[j]->*which;
+            s.x1[ch] = f.x1[j], s.y1[ch] = f.y1[j];
+        }
+    }
+    void load(Second& f, Filter Tube::*which) const {
+        for (int j = 0; j < 4; ++j) {
+            const Filter& s = at(j).*which;
+            f.b0[j] = s.nb0, f.b1[j] = s.nb1, f.b2[j] = s.nb2, f.a1[j] = s.na1, f.a2[j] = s.na2;
+            f.x1[j] = s.x1[ch], f.x2[j] = s.x2[ch], f.y1[j] = s.y1[ch], f.y2[j] = s.y2[ch];
+        }
+    }
+    void put(const Second& f, Filter Tube::*which) const {
+        for (int j = 0; j < 3; ++j) {
+            Filter& s = tube[j]->*which;
+            s.x1[ch] = f.x1[j], s.x2[ch] = f.x2[j], s.y1[ch] = f.y1[j], s.y2[ch] = f.y2[j];
+        }
+    }
+
+    // qwxFlush per lane: magnitudes below the limit (and zeros) become +0, NaN passes.
+    static __attribute__((always_inline)) inline V flush(V v) {
+        const float l = qwxFlushLimit<float>::value;
+        const V magnitude = (V)((M)v & M{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+        return (V)((M)v & ~(M)(magnitude < V{l, l, l, l}));
+    }
+    static __attribute__((always_inline)) inline V pick(M mask, V a, V b) { return (V)(((M)a & mask) | ((M)b & ~mask)); }
+
+    // inline_process_2nd_denorm in each lane.
+    static __attribute__((always_inline)) inline V second(Second& f, V x) {
+        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2);
+        f.x2 = f.x1, f.x1 = x, f.y2 = f.y1, f.y1 = y;
+        return y;
+    }
+    // inline_process_1st_denorm in each lane; lanes off in `live` keep their state.
+    static __attribute__((always_inline)) inline V first(First& f, V x, M live) {
+        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
+        f.y1 = pick(live, y, f.y1);
+        f.x1 = pick(live, x, f.x1);
+        return y;
+    }
+
+    // The stage's oversampledStep in each lane.
+    __attribute__((always_inline)) inline V plate(V h) {
+        const V w = h - shift;
+        V R0 = rows(w, 0);
+        V R1 = rows(w, 1);
+        R0 = R0 - (V)((M)((h - clip[0]) * divider) & (M)(h > clip[0]));
+        R1 = R1 - (V)((M)((h - clip[1]) * divider) & (M)(h > clip[1]));
+        const V P = R0 * blend + R1 * blend1;
+        const V D =
+            (P - ((lineAt[0] + linePerVolt[0] * w) * blend + (lineAt[1] + linePerVolt[1] * w) * blend1)) * invGain;
+        const V I = restBias + first(bias, D - restDeviation, on());
+        const V E = P - idle;
+        // A muted cathode path meeting a plate signal that is not finite wakes.
+        quiet = quiet & (M)((E - E) == V{0, 0, 0, 0});
+        const M live = ~quiet;
+        const V K = (V)((M)first(high, first(low, E, live), live) & live);
+        const V v = K - I;
+        const V t = pick((M)(v > -limit), v, -limit);
+        shift = pick((M)(v < limit), t, limit);
+        return E;
+    }
+
+    // Each lane's read of row r at its grid offset dv: the stage's readNearBias, its
+    // rows' straight ends (which a loud signal reaches often) taken in the lanes too.
+    __attribute__((always_inline)) inline V rows(V dv, int r) const {
+        const V f = fraction[r] + dv * invStep;
+        const float magic = 12582912.0f;
+        const V sum = f + V{magic, magic, magic, magic};
+        const V rounded = sum - V{magic, magic, magic, magic};
+        int32_t mb;
+        std::memcpy(&mb, &magic, sizeof mb);
+        const M whole = ((M)sum - M{mb, mb, mb, mb}) + (M)(f < rounded);
+        const V frac = f - __builtin_convertvector(whole, V);
+        const M i = entry[r] + whole;
+        const unsigned last = LUT_SIZE - 2;
+        const M inTable = (M)((U)i <= U{last, last, last, last});
+        if (__builtin_expect((_mm_movemask_ps((__m128)inTable) & 7) != 7, 0)) {
+            // Within the table's reach of the bias, the rows' straight ends from it.
+            const float lo = 1 - LUT_SIZE, hi = LUT_SIZE;
+            const M near = (M)(f >= V{lo, lo, lo, lo}) & (M)(f < V{hi, hi, hi, hi});
+            // Farther off, the row's whole-table read of the grid volts: NaN takes its lower end.
+            const float lastEntry = LUT_SIZE - 1;
+            const V u = (gridAt[r] + dv - tableLo) * invStep;
+            const M farBelow = ~(M)(u >= V{0, 0, 0, 0});
+            const M farAbove = (M)(u >= V{lastEntry, lastEntry, lastEntry, lastEntry});
+            if ((_mm_movemask_ps((__m128)(near | farBelow | farAbove)) & 7) != 7) return rowsApart(dv, r);
+            const V far = pick(farBelow, start[r] + u * lowerSlope,
+                               end[r] + (u - V{lastEntry, lastEntry, lastEntry, lastEntry}) * upperSlope);
+            const M below = i < M{0, 0, 0, 0};
+            const int e = LUT_SIZE - 1;
+            const V lower = start[r] + (__builtin_convertvector(i, V) + frac) * lowerSlope;
+            const V upper = end[r] + (__builtin_convertvector(i - M{e, e, e, e}, V) + frac) * upperSlope;
+            const M at = i & inTable;
+            return pick(near, pick(inTable, read(at, frac, r), pick(below, lower, upper)), far);
+        }
+        return read(i, frac, r);
+    }
+
+    // Each lane's pair (entry, rise) at entry i as one 64-bit load, and the rise's share.
+    __attribute__((always_inline)) inline V read(M i, V frac, int r) const {
+        const float* const* p = pairs[r];
+        const __m128 ab = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(p[0] + 2 * i[0])),
+                                                     reinterpret_cast<const double*>(p[1] + 2 * i[1])));
+        const __m128 cc = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p[2] + 2 * i[2])));
+        const V q0 = (V)_mm_shuffle_ps(ab, cc, 0x08);
+        const V q1 = (V)_mm_shuffle_ps(ab, cc, 0x5d);
+        return q0 + q1 * frac;
+    }
+
+    // The stage's own reads, lane by lane, for what the lanes do not take.
+    __attribute__((noinline, cold)) V rowsApart(V dv, int r) const {
+        V out;
+        for (int j = 0; j < 4; ++j) out[j] = at(j).readRow(dv[j], r);
+        return out;
+    }
+
+    Tube* tube[3];
+    const int ch;
+    const float* pairs[2][4] = {};
+    V fraction[2], clip[2], lineAt[2], linePerVolt[2], start[2], end[2], gridAt[2];
+    M entry[2];
+    V tableLo, lowerSlope, upperSlope, invStep, divider, invGain, restBias, restDeviation, limit, idle, blend, blend1;
+    M quiet;
+    V shift, prev;
+    First shelf, miller, bias, low, high, coupling;
+    Second characterIn, up, down, characterOut, top;
 };
 
 // Stages over samples 0..n-1 as a pipeline: stage j takes sample i at step i + j,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 #include "Vorlance/amp/ZovKarvexPanels.h"
 #include "qwxMessage/qwxLog.h"
@@ -309,20 +310,54 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
     First l7 = F[L7].firstSection(c), l8 = F[L8].firstSection(c), l9 = F[L9].firstSection(c),
           l10 = F[L10].firstSection(c);
     qwxcTonestack<T, k>& tone = run.crunchOn ? toneCrunch : toneUltra;
-    pipeline(
-        n,
-        [&](int i) {
-            st.input(i);
-            x[i] = v2(v1(v0(l1(x[i])))) * driveGain;
-        },
-        [&](int i) {
-            st.second(i);
-            const T v = v2b.template process_triode_os<true>(l5(l4(l3(l2(x[i])))), T(1), c);
-            x[i] = diodeGate.process(v, v, c);
-        },
-        [&](int i) { x[i] = l9(l8(l7(v2a.template process_triode_os<true>(l6(x[i]), T(1), c)))) * volumeGain * T(0.08f); },
-        [&](int i) { x[i] = l10(tone.inline_process(v3b.template process_triode_os<true>(x[i], T(1), c), c)); },
-        [&](int i) { st.merge(i); }, [&](int i) { st.power(i); });
+    qwxcTube3<T, k>* const trio[3] = {&v2b, &v2a, &v3b};
+    const auto afterV2b = [&](int i, T v) { x[i] = l6(diodeGate.process(v, v, c)); };
+    const auto afterV2a = [&](int i, T v) { x[i] = l9(l8(l7(v))) * volumeGain * T(0.08f); };
+    const auto afterV3b = [&](int i, T v) { x[i] = l10(tone.inline_process(v, c)); };
+    // A pipeline as pipeline() runs one, the three oversampled triodes on samples
+    // i - 2 (V2B), i - 3 (V2A) and i - 4 (V3B) of step i; `triodes` runs them.
+    const auto valid = [n](int i) { return i >= 0 && i < n; };
+    const auto steps = [&](int from, int to, auto&& triodes) {
+        for (int step = from; step < to; ++step) {
+            if (valid(step)) {
+                st.input(step);
+                x[step] = v2(v1(v0(l1(x[step])))) * driveGain;
+            }
+            if (valid(step - 1)) {
+                const int i = step - 1;
+                st.second(i);
+                x[i] = l5(l4(l3(l2(x[i]))));
+            }
+            triodes(step - 2, step - 3, step - 4);
+            if (valid(step - 5)) st.merge(step - 5);
+            if (valid(step - 6)) st.power(step - 6);
+        }
+    };
+    const auto alone = [&](int ib, int ia, int i3) {
+        if (valid(ib)) afterV2b(ib, v2b.template process_triode_os<true>(x[ib], T(1), c));
+        if (valid(ia)) afterV2a(ia, v2a.template process_triode_os<true>(x[ia], T(1), c));
+        if (valid(i3)) afterV3b(i3, v3b.template process_triode_os<true>(x[i3], T(1), c));
+    };
+    // All three have a sample from step 4 to step n + 1.
+    const int full = std::max(4, n + 2);
+    steps(0, std::min(4, n + 6), alone);
+    bool inLanes = false;
+    if constexpr (std::is_same<T, float>::value) {
+        if (full > 4 && OsTriodeLanes::ready(trio)) {
+            inLanes = true;
+            OsTriodeLanes lanes(trio, c, 1.0f);
+            steps(4, full, [&](int ib, int ia, int i3) {
+                float y[3] = {x[ib], x[ia], x[i3]};
+                lanes.step(y);
+                afterV2b(ib, y[0]);
+                afterV2a(ia, y[1]);
+                afterV3b(i3, y[2]);
+            });
+            lanes.store();
+        }
+    }
+    if (!inLanes) steps(4, full, alone);
+    steps(full, n + 6, alone);
     F[L1].put(l1, c), V[0].put(v0, c), V[1].put(v1, c), V[2].put(v2, c);
     F[L2].put(l2, c), F[L3].put(l3, c), F[L4].put(l4, c), F[L5].put(l5, c), F[L6].put(l6, c);
     F[L7].put(l7, c), F[L8].put(l8, c), F[L9].put(l9, c), F[L10].put(l10, c);

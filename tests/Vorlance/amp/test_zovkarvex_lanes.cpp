@@ -1,0 +1,76 @@
+// The three-stage lane form of the oversampled triode step against each stage's own step.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "Vorlance/amp/ZovKarvexShared.h"
+
+namespace {
+
+using zovkarvex::OsTriodeLanes;
+typedef qwxcTube3<float, 0> Tube;
+
+struct Stage {
+    bool unbypassed;
+    float headroomDb;
+};
+
+std::unique_ptr<Tube> stage(const Stage& s) {
+    std::unique_ptr<Tube> t(new Tube);
+    TUBE_SET set;
+    Tube::loadTemplate(1, set);
+    set.cathodeUnbypassed = s.unbypassed;
+    set.headroomDb = s.headroomDb;
+    t->setup(48000, &set);
+    return t;
+}
+
+// The same bits; a NaN's sign and payload are left to the compiler's operand order.
+bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
+
+// Pieces of 32 samples, the lanes made afresh for each as the amplifier does. The
+// inputs climb from a whisper to far past the tables' ends (so that the reads leave
+// the table, in one lane or several), and one stage meets an infinity and a NaN;
+// the supply blend is 1 (as the amplifier gives it) or moves.
+TEST(ZovKarvexLanes, ThreeOversampledStagesMatchEachStagesStep) {
+    struct Case {
+        Stage a, b, c;
+        bool moving;
+    };
+    const Case cases[] = {{{false, 0}, {true, -16}, {false, -6}, false},
+                          {{true, 0}, {false, 0}, {true, -16}, true},
+                          {{false, -16}, {false, 0}, {false, 0}, true}};
+    for (const Case& k : cases) {
+        std::unique_ptr<Tube> t[3] = {stage(k.a), stage(k.b), stage(k.c)};
+        std::unique_ptr<Tube> r[3] = {stage(k.a), stage(k.b), stage(k.c)};
+        Tube* const trio[3] = {t[0].get(), t[1].get(), t[2].get()};
+        ASSERT_TRUE(OsTriodeLanes::ready(trio));
+        const int n = 24000;
+        for (int at = 0; at < n; at += 32) {
+            const float s = k.moving ? float(0.8 + 0.2 * std::sin(0.01 * at)) : 1.0f;
+            OsTriodeLanes lanes(trio, 1, s);
+            for (int i = at; i < at + 32; ++i) {
+                const double level = std::pow(10.0, -3.0 + 8.0 * i / n);
+                float x[3] = {float(level * std::sin(0.031 * i)), float(-0.5 * level * std::sin(0.017 * i + 1)),
+                              float(0.3 * level * std::sin(0.007 * i + 2))};
+                if (i == 20000) x[1] = std::numeric_limits<float>::infinity();
+                if (i == 21000) x[1] = std::numeric_limits<float>::quiet_NaN();
+                float want[3];
+                for (int j = 0; j < 3; ++j) want[j] = r[j]->process_triode_os<true>(x[j], s, 1);
+                lanes.step(x);
+                for (int j = 0; j < 3; ++j) ASSERT_TRUE(same(x[j], want[j])) << i << " lane " << j << ": " << x[j] << " " << want[j];
+            }
+            lanes.store();
+        }
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_TRUE(same(t[j]->biasShift[1], r[j]->biasShift[1]) && same(t[j]->prevGrid[1], r[j]->prevGrid[1]));
+            EXPECT_EQ(t[j]->quietCathodeOs, r[j]->quietCathodeOs);
+            EXPECT_TRUE(same(t[j]->topLowpass.y1[1], r[j]->topLowpass.y1[1]));
+        }
+    }
+}
+
+}  // namespace
