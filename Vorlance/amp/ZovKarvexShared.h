@@ -17,6 +17,7 @@
 #include "circuits/qwxcTube3.h"
 #include "circuits/qwxcUnitSection.h"
 #include "filters/qwxFlush.h"
+#include "filters/qwxcStageLanes.h"
 #include "qwxModeling/tweakModuleDialog.h"
 #include "qwxStorage/qwxRecordFields.h"
 
@@ -260,12 +261,12 @@ struct TriodeGrid {
 // coefficient's multiply gives the unit step's bits), and the state sits in locals
 // over a run of samples: the same bits. A read off a table's in-entry reach goes
 // through the stage's own read.
-class OsTriodeLanes {
+class OsTriodeLanes : private qwxcStageLanes {
 public:
     typedef qwxcTube3<float, 0> Tube;
     typedef qwxcGenfilter<float, 0> Filter;
-    typedef float V __attribute__((vector_size(16)));
-    typedef int32_t M __attribute__((vector_size(16)));
+    typedef qwxcStageLanes::V V;
+    typedef qwxcStageLanes::M M;
     typedef uint32_t U __attribute__((vector_size(16)));
     enum { LUT_SIZE = Tube::LUT_SIZE };
 
@@ -367,63 +368,18 @@ public:
     }
 
 private:
-    struct First {
-        V b0, b1, pole, x1, y1;
-    };
-    struct Second {
-        V b0, b1, b2, a1, a2, x1, x2, y1, y2;
-    };
     static inline M on() { return M{-1, -1, -1, -1}; }
 
     const Tube& at(int j) const { return *tube[j < 3 ? j : 2]; }
 
-    void load(First& f, Filter Tube::*which) const {
-        for (int j = 0; j < 4; ++j) {
-            const Filter& s = at(j).*which;
-            f.b0[j] = s.firstB0, f.b1[j] = s.firstB1, f.pole[j] = s.firstPole;
-            f.x1[j] = s.x1[ch], f.y1[j] = s.y1[ch];
-        }
+    // Lanes 0 to 2 are the stages', lane 3 repeats lane 2.
+    template <typename F>
+    void load(F& f, Filter Tube::*which) const {
+        qwxcStageLanes::load(f, [&](int j) -> const Filter& { return at(j).*which; }, ch);
     }
-    void put(const First& f, Filter Tube::*which) const {
-        for (int j = 0; j < 3; ++j) {
-            Filter& s = tube[j]->*which;
-            s.x1[ch] = f.x1[j], s.y1[ch] = f.y1[j];
-        }
-    }
-    void load(Second& f, Filter Tube::*which) const {
-        for (int j = 0; j < 4; ++j) {
-            const Filter& s = at(j).*which;
-            f.b0[j] = s.nb0, f.b1[j] = s.nb1, f.b2[j] = s.nb2, f.a1[j] = s.na1, f.a2[j] = s.na2;
-            f.x1[j] = s.x1[ch], f.x2[j] = s.x2[ch], f.y1[j] = s.y1[ch], f.y2[j] = s.y2[ch];
-        }
-    }
-    void put(const Second& f, Filter Tube::*which) const {
-        for (int j = 0; j < 3; ++j) {
-            Filter& s = tube[j]->*which;
-            s.x1[ch] = f.x1[j], s.x2[ch] = f.x2[j], s.y1[ch] = f.y1[j], s.y2[ch] = f.y2[j];
-        }
-    }
-
-    // qwxFlush per lane: magnitudes below the limit (and zeros) become +0, NaN passes.
-    static __attribute__((always_inline)) inline V flush(V v) {
-        const float l = qwxFlushLimit<float>::value;
-        const V magnitude = (V)((M)v & M{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
-        return (V)((M)v & ~(M)(magnitude < V{l, l, l, l}));
-    }
-    static __attribute__((always_inline)) inline V pick(M mask, V a, V b) { return (V)(((M)a & mask) | ((M)b & ~mask)); }
-
-    // inline_process_2nd_denorm in each lane.
-    static __attribute__((always_inline)) inline V second(Second& f, V x) {
-        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2);
-        f.x2 = f.x1, f.x1 = x, f.y2 = f.y1, f.y1 = y;
-        return y;
-    }
-    // inline_process_1st_denorm in each lane; lanes off in `live` keep their state.
-    static __attribute__((always_inline)) inline V first(First& f, V x, M live) {
-        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
-        f.y1 = pick(live, y, f.y1);
-        f.x1 = pick(live, x, f.x1);
-        return y;
+    template <typename F>
+    void put(const F& f, Filter Tube::*which) const {
+        qwxcStageLanes::put(f, [&](int j) -> Filter& { return tube[j]->*which; }, ch, 3, 1);
     }
 
     // The stage's oversampledStep in each lane.

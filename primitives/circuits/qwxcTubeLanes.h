@@ -16,6 +16,7 @@
 #include "circuits/qwxcTube3.h"
 #include "circuits/qwxcUnitSection.h"
 #include "filters/qwxFlush.h"
+#include "filters/qwxcStageLanes.h"
 
 #if defined(__clang__)
 #define VLX_LANE_SHUFFLE(v, a, b, c, d) __builtin_shufflevector(v, v, a, b, c, d)
@@ -23,12 +24,12 @@
 #define VLX_LANE_SHUFFLE(v, a, b, c, d) __builtin_shuffle(v, M{a, b, c, d})
 #endif
 
-class qwxcTriodeLanes {
+class qwxcTriodeLanes : private qwxcStageLanes {
 public:
     typedef qwxcTube3<float, 0> Tube;
     typedef qwxcGenfilter<float, 0> Filter;
-    typedef float V __attribute__((vector_size(16)));
-    typedef int32_t M __attribute__((vector_size(16)));
+    typedef qwxcStageLanes::V V;
+    typedef qwxcStageLanes::M M;
     typedef uint32_t U __attribute__((vector_size(16)));
     enum { LUT_SIZE = Tube::LUT_SIZE };
     static constexpr int32_t kMagicBits = 0x4b400000;  // 1.5 x 2^23's bits
@@ -135,71 +136,15 @@ public:
     }
 
 private:
-    struct First {
-        V b0, b1, pole, x1, y1;
-    };
-    struct Second {
-        V b0, b1, b2, a1, a2, x1, x2, y1, y2;
-    };
-
-    void load(First& f, Filter Tube::*which) const {
-        for (int j = 0; j < 4; ++j) {
-            const Filter& s = tube[j >> 1]->*which;
-            f.b0[j] = s.firstB0, f.b1[j] = s.firstB1, f.pole[j] = s.firstPole;
-            f.x1[j] = s.x1[ch], f.y1[j] = s.y1[ch];
-        }
+    // Lanes 0 and 1 are stage a's, 2 and 3 stage b's; the state goes back from a's
+    // first lane.
+    template <typename F>
+    void load(F& f, Filter Tube::*which) const {
+        qwxcStageLanes::load(f, [&](int j) -> const Filter& { return tube[j >> 1]->*which; }, ch);
     }
-    void put(const First& f, Filter Tube::*which) const {
-        for (int j = 0; j < 2; ++j) {
-            Filter& s = tube[j]->*which;
-            s.x1[ch] = f.x1[2 * j], s.y1[ch] = f.y1[2 * j];
-        }
-    }
-
-    void load(Second& f, Filter Tube::*which) const {
-        for (int j = 0; j < 4; ++j) {
-            const Filter& s = tube[j >> 1]->*which;
-            f.b0[j] = s.nb0, f.b1[j] = s.nb1, f.b2[j] = s.nb2, f.a1[j] = s.na1, f.a2[j] = s.na2;
-            f.x1[j] = s.x1[ch], f.x2[j] = s.x2[ch], f.y1[j] = s.y1[ch], f.y2[j] = s.y2[ch];
-        }
-    }
-    void put(const Second& f, Filter Tube::*which) const {
-        for (int j = 0; j < 2; ++j) {
-            Filter& s = tube[j]->*which;
-            s.x1[ch] = f.x1[2 * j], s.x2[ch] = f.x2[2 * j], s.y1[ch] = f.y1[2 * j], s.y2[ch] = f.y2[2 * j];
-        }
-    }
-
-    // inline_process_2nd_denorm in each lane.
-    static __attribute__((always_inline)) inline V second(Second& f, V x) {
-        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2);
-        f.x2 = f.x1, f.x1 = x, f.y2 = f.y1, f.y1 = y;
-        return y;
-    }
-
-    // Masks and selects in the floating-point domain: on the chain, a pass through
-    // the integer units would cost a crossing each way.
-    static inline V band(V m, V v) { return (V)_mm_and_ps((__m128)m, (__m128)v); }
-    static inline V bandnot(V m, V v) { return (V)_mm_andnot_ps((__m128)m, (__m128)v); }
-    static inline V bor(V a, V b) { return (V)_mm_or_ps((__m128)a, (__m128)b); }
-    static inline V gt(V a, V b) { return (V)_mm_cmpgt_ps((__m128)a, (__m128)b); }
-
-    // qwxFlush per lane: magnitudes below the limit (and zeros) become +0, NaN passes.
-    static inline V flush(V v) {
-        const float l = qwxFlushLimit<float>::value;
-        int32_t bits = 0x7fffffff;
-        float mask;
-        std::memcpy(&mask, &bits, sizeof mask);
-        const V magnitude = band(V{mask, mask, mask, mask}, v);
-        return bandnot(gt(V{l, l, l, l}, magnitude), v);
-    }
-
-    // inline_process_1st_denorm in each lane; lanes off in `on` keep their state.
-    static __attribute__((always_inline)) inline V first(First& f, V x, M on) {
-        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
-        f.y1 = bor(band((V)on, y), bandnot((V)on, f.y1));
-        f.x1 = bor(band((V)on, x), bandnot((V)on, f.x1));
-        return y;
+    template <typename F>
+    void put(const F& f, Filter Tube::*which) const {
+        qwxcStageLanes::put(f, [&](int j) -> Filter& { return tube[j]->*which; }, ch, 2, 2);
     }
 
     // {v0 + v1, v0 + v1, v2 + v3, v2 + v3}: each stage's sum in both of its lanes.
