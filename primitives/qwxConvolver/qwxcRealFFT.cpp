@@ -154,6 +154,9 @@ qwxcHalfComplexFFT<T>::~qwxcHalfComplexFFT() {
 // Both passes run on vectors of bins k and the reversed vector of bins N/2 - k.
 namespace {
 
+// The lanes' permutes, results by reference: never a vector by value (below).
+#define VLX_LANES __attribute__((always_inline)) inline
+
 template <typename T>
 struct HalfLanes;
 template <>
@@ -161,18 +164,22 @@ struct HalfLanes<float> {
     typedef float V __attribute__((vector_size(32)));
     typedef int32_t M __attribute__((vector_size(32)));
     enum { L = 8 };
-    static constexpr M even = {0, 2, 4, 6, 8, 10, 12, 14}, odd = {1, 3, 5, 7, 9, 11, 13, 15};
-    static constexpr M reverse = {7, 6, 5, 4, 3, 2, 1, 0};
-    static constexpr M low = {0, 8, 1, 9, 2, 10, 3, 11}, high = {4, 12, 5, 13, 6, 14, 7, 15};
+    static VLX_LANES void even(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14); }
+    static VLX_LANES void odd(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15); }
+    static VLX_LANES void reverse(V& r, const V& a) { r = __builtin_shufflevector(a, a, 7, 6, 5, 4, 3, 2, 1, 0); }
+    static VLX_LANES void low(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11); }
+    static VLX_LANES void high(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15); }
 };
 template <>
 struct HalfLanes<double> {
     typedef double V __attribute__((vector_size(32)));
     typedef int64_t M __attribute__((vector_size(32)));
     enum { L = 4 };
-    static constexpr M even = {0, 2, 4, 6}, odd = {1, 3, 5, 7};
-    static constexpr M reverse = {3, 2, 1, 0};
-    static constexpr M low = {0, 4, 1, 5}, high = {2, 6, 3, 7};
+    static VLX_LANES void even(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 0, 2, 4, 6); }
+    static VLX_LANES void odd(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 1, 3, 5, 7); }
+    static VLX_LANES void reverse(V& r, const V& a) { r = __builtin_shufflevector(a, a, 3, 2, 1, 0); }
+    static VLX_LANES void low(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 0, 4, 1, 5); }
+    static VLX_LANES void high(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 2, 6, 3, 7); }
 };
 
 // Unaligned, and never a vector by value, whose passing differs between the clones.
@@ -198,12 +205,17 @@ __attribute__((always_inline)) inline void split(const T* z, const T* wr, const 
         V a0, a1, b0, b1, cr, ci;
         load(a0, z + 2 * k);
         load(a1, z + 2 * k + L);
-        const V ar = __builtin_shuffle(a0, a1, H::even), ai = __builtin_shuffle(a0, a1, H::odd);
+        V ar, ai, t, br, bi;
+        H::even(ar, a0, a1);
+        H::odd(ai, a0, a1);
         const T* m = z + 2 * (h - k - L + 1);
         load(b0, m);
         load(b1, m + L);
-        const V br = __builtin_shuffle(__builtin_shuffle(b0, b1, H::even), H::reverse);
-        const V bi = -__builtin_shuffle(__builtin_shuffle(b0, b1, H::odd), H::reverse);
+        H::even(t, b0, b1);
+        H::reverse(br, t);
+        H::odd(t, b0, b1);
+        H::reverse(bi, t);
+        bi = -bi;
         const V er = half * (ar + br), ei = half * (ai + bi);
         const V orr = half * (ai - bi), oi = half * (br - ar);
         load(cr, wr + k);
@@ -224,8 +236,10 @@ __attribute__((always_inline)) inline void join(const T* packed, const T* wr, co
         load(ar, packed + k);
         load(ai, packed + h + k);
         const T* m = packed + (h - k - L + 1);
-        const V br = __builtin_shuffle(load(b0, m), H::reverse);
-        const V bi = -__builtin_shuffle(load(b1, m + h), H::reverse);
+        V br, bi;
+        H::reverse(br, load(b0, m));
+        H::reverse(bi, load(b1, m + h));
+        bi = -bi;
         const V er = ar + br, ei = ai + bi;
         const V dr = ar - br, di = ai - bi;
         load(cr, wr + k);
@@ -233,10 +247,15 @@ __attribute__((always_inline)) inline void join(const T* packed, const T* wr, co
         ci = -ci;
         const V orr = dr * cr - di * ci, oi = dr * ci + di * cr;
         const V zr = er - oi, zi = ei + orr;
-        store(z + 2 * k, __builtin_shuffle(zr, zi, H::low));
-        store(z + 2 * k + L, __builtin_shuffle(zr, zi, H::high));
+        V out;
+        H::low(out, zr, zi);
+        store(z + 2 * k, out);
+        H::high(out, zr, zi);
+        store(z + 2 * k + L, out);
     }
 }
+
+#undef VLX_LANES
 
 }  // namespace
 
