@@ -413,9 +413,10 @@ private:
         const V rounded = sum - V{magic, magic, magic, magic};
         int32_t mb;
         std::memcpy(&mb, &magic, sizeof mb);
-        const M whole = ((M)sum - M{mb, mb, mb, mb}) + (M)(f < rounded);
+        // In unsigned lanes, which wrap: far off or NaN, the bits are anything.
+        const M whole = (M)(((U)sum - U{uint32_t(mb), uint32_t(mb), uint32_t(mb), uint32_t(mb)}) + (U)(f < rounded));
         const V frac = f - __builtin_convertvector(whole, V);
-        const M i = entry[r] + whole;
+        const M i = (M)((U)entry[r] + (U)whole);
         const unsigned last = LUT_SIZE - 2;
         const M inTable = (M)((U)i <= U{last, last, last, last});
         if (__builtin_expect((_mm_movemask_ps((__m128)inTable) & 7) != 7, 0)) {
@@ -433,7 +434,7 @@ private:
             const M below = i < M{0, 0, 0, 0};
             const int e = LUT_SIZE - 1;
             const V lower = start[r] + (__builtin_convertvector(i, V) + frac) * lowerSlope;
-            const V upper = end[r] + (__builtin_convertvector(i - M{e, e, e, e}, V) + frac) * upperSlope;
+            const V upper = end[r] + (__builtin_convertvector((M)((U)i - U{uint32_t(e), uint32_t(e), uint32_t(e), uint32_t(e)}), V) + frac) * upperSlope;
             const M at = i & inTable;
             return pick(near, pick(inTable, read(at, frac, r), pick(below, lower, upper)), far);
         }

@@ -160,9 +160,10 @@ private:
         int32_t mb;
         std::memcpy(&mb, &magic, sizeof mb);
         const M up = (M)(f < rounded);
-        const V frac = f - __builtin_convertvector(((M)sum - M{mb, mb, mb, mb}) + up, V);
+        // In unsigned lanes, which wrap: far off or NaN, the bits are anything.
+        const V frac = f - __builtin_convertvector((M)(((U)sum - U{uint32_t(mb), uint32_t(mb), uint32_t(mb), uint32_t(mb)}) + (U)up), V);
         // The entry and the constant's bits joined ahead: the compare comes last.
-        const M i = ((M)sum + nearBase) + up;
+        const M i = (M)(((U)sum + (U)nearBase) + (U)up);
         // One unsigned compare, as the stage's own: a position off the table's range,
         // huge or NaN wraps its entry far outside too.
         const unsigned last = LUT_SIZE - 2;
