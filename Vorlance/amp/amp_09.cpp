@@ -178,7 +178,9 @@ void amp_09<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
                 const T j = second(branchPeak9000, second(branchPeak800, b, c), c);
                 T t4;
                 const T t3 = ampshared::triodePair(tremoloTube3, tremoloTube4, h, j, o, c, t4);
-                T u = T(20) * tremoloCell.process_variable(T(0.05f) * (t3 + t4), c);
+                // The cell's triode through the stage step's AVX2 build.
+                auto cellTriode = [this](T v, int ch) { return ampshared::triodeStep(tremoloCell.tube, v, T(1), ch); };
+                T u = T(20) * tremoloCell.process_variable(T(0.05f) * (t3 + t4), c, cellTriode);
                 for (Filter& f : tremoloOutputFilters) u = first(f, u, c);
                 G = tremoloVolume.level * u;
             }
@@ -195,18 +197,9 @@ void amp_09<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     }
 }
 
-namespace {
-// Built for AVX2 too; its tube steps stay calls (to their own AVX2 builds), since
-// inlined they would outgrow the instruction cache.
-template <typename M, typename T>
-VLX_CLONES void amp09Run(M& m, qwxSafeStorage<T>* channels, int count, int channelCount) {
-    m.processChannels(channels, count, channelCount);
-}
-}  // namespace
-
 template <typename T, int k>
 void amp_09<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    amp09Run(*this, channels, count, channelCount);
+    processChannels(channels, count, channelCount);
 }
 
 // ---- Components for the tweak dialog.

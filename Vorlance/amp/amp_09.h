@@ -83,7 +83,9 @@ public:
     void applyParam(int id, float value);
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
-    void processChannels(qwxSafeStorage<T>* channels, int count, int channelCount);
+    // Built for AVX2 too; its tube steps stay calls (to their own AVX2 builds), since
+    // inlined they would outgrow the instruction cache.
+    VLX_CLONES void processChannels(qwxSafeStorage<T>* channels, int count, int channelCount);
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "Misc/Fox 2x12 AlNiCo.ewav"; }

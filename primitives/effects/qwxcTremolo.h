@@ -49,10 +49,17 @@ public:
     void followChannels(int channels);
 
     inline T process_variable(T x, int c) {
+        return process_variable(x, c, [this](T v, int ch) { return tube.process_triode(v, T(1), ch); });
+    }
+
+    // process_variable with tube mode's triode step taken by triode(v, c), so that an
+    // owner may step the cell's tube through a build of its own.
+    template <typename Triode>
+    __attribute__((always_inline)) inline T process_variable(T x, int c, Triode triode) {
         if (tubeMode) {
             const T g = advanceGain(c);
             const T v = qwxFlush(T(double(x) + (double(g) - 2.0) * 1.6));
-            const T t = tube.process_triode(v, T(1), c);
+            const T t = triode(v, c);
             return outputHighpass.inline_process_2nd_denorm(t, c);
         }
         const T m = qwxWrapPhase(masterPhase[c] + increment, T(TABLE_SIZE));
