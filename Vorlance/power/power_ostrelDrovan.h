@@ -34,8 +34,8 @@ public:
     T outputGain = 0;
 
 private:
-    // The power loop in place over n samples.
-    __attribute__((flatten)) void loop(T* x, int n, int c);
+    // The power loop in place over n samples, built for AVX2 too.
+    VLX_CLONES __attribute__((flatten)) void loop(T* x, int n, int c);
 };
 
 void power_ostrelDrovan_register(qwxModuleCoreList& registry);
