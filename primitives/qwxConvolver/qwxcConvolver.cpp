@@ -291,15 +291,17 @@ namespace {
 // Bins 1..half-1 have their real part at b and their imaginary one at half + b;
 // bins 0 and half are real, at 0 and half. The vector loop runs b from 0, where
 // it pairs the wrong halves, and bin 0 and half are summed again on their own.
-// G vectors of bins at a time, over all partitions; with a section beside, one
-// vector, so that the section's state and the sums all stay in registers.
+// G vectors of bins at a time, over all partitions. A section beside runs its
+// share of samples after each group's sums, not inside the partition loop: there
+// its state pushed the sums out of registers, and each partition's add waited on
+// a store and a load.
 template <int G, typename T, typename S>
 __attribute__((always_inline)) inline void spectrumSum(const T* const* x, const T* const* h, int parts, int half,
                                                        T* acc, S* section, T* y, int count) {
     typedef T V __attribute__((vector_size(32)));
     enum { L = 32 / sizeof(T) };
-    // Samples of the section per step of the loop over the partitions.
-    const int steps = parts * (half / (G * L));
+    // Samples of the section per group of bins.
+    const int steps = half / (G * L);
     const int per = section && count > 0 ? (count + steps - 1) / steps : 0;
     // In locals, since y may alias the section's members.
     S f;
@@ -318,13 +320,13 @@ __attribute__((always_inline)) inline void spectrumSum(const T* const* x, const 
                 ar[q] += xr * hr - xi * hi;
                 ai[q] += xr * hi + xi * hr;
             }
-            for (int i = 0; i < per && count > 0; ++i, --count, ++y) *y = f(*y);
         }
 #pragma GCC unroll 4
         for (int q = 0; q < G; ++q) {
             std::memcpy(acc + b + q * L, &ar[q], sizeof(V));
             std::memcpy(acc + half + b + q * L, &ai[q], sizeof(V));
         }
+        for (int i = 0; i < per && count > 0; ++i, --count, ++y) *y = f(*y);
     }
     T dc = 0, top = 0;
     for (int p = 0; p < parts; ++p) {
@@ -341,7 +343,7 @@ template <typename T, typename S>
 __attribute__((always_inline)) inline void spectrumSum(const T* const* x, const T* const* h, int parts, int half,
                                                        T* acc, S* section, T* y, int count) {
     if (section && count > 0)
-        spectrumSum<1>(x, h, parts, half, acc, section, y, count);
+        spectrumSum<2>(x, h, parts, half, acc, section, y, count);
     else
         spectrumSum<2, T, S>(x, h, parts, half, acc, nullptr, y, 0);
 }

@@ -132,6 +132,11 @@ public:
     // each next level starts where the one before ends.
     static int levelSizes(int length, int32_t* halves);
 
+    // Whether the section is the identity but for its rounding (a flat shelf).
+    static bool isIdentity(const typename qwxcGenfilter<T, k>::Section& f) {
+        return f.b0 == T(1) && f.b1 == f.a1 && f.b2 == f.a2;
+    }
+
 private:
     void releaseArrays();
     // Splits the impulse into head and levels when it is long enough and memory
@@ -151,6 +156,11 @@ private:
             return;
         }
         typename qwxcGenfilter<T, k>::Section section = outputFilter.section(channel);
+        // A flat section (0 dB) is the identity but for its rounding, which costs a
+        // fifth of a long impulse's time: past the head it is left out and only
+        // flushes; the short impulses keep it, bit for bit.
+        const bool flat = Filter && levelCount > 0 && isIdentity(section);
+        typename qwxcGenfilter<T, k>::Section* const shelf = Filter && !flat ? &section : nullptr;
         T* __restrict h = history[channel];
         const T* head = impulse[channel] + (length - n);
         int w = writePos[channel];
@@ -167,15 +177,25 @@ private:
             for (int l = levelCount - 1; l > 0; --l)
                 if (levels[l].fill[channel] == 0) stepLevel(levels[l], channel, nullptr, nullptr, 0);
             if (levelCount > 0 && levels[0].fill[channel] == 0)
-                stepLevel(levels[0], channel, Filter ? &section : nullptr, s, Filter ? len : 0);
-            else if (Filter)
+                stepLevel(levels[0], channel, shelf, s, shelf ? len : 0);
+            else if (shelf)
                 for (int i = 0; i < len; ++i) s[i] = section(s[i]);
+            if (flat) passFlat(section, s, len);
             advance(h, w, len);
             s += len;
             count -= len;
         }
         writePos[channel] = w;
         if (Filter) outputFilter.put(section, channel);
+    }
+
+    // The identity section over len samples: flushed as its step flushes, and its
+    // history that of an exact identity, in case it runs again.
+    static void passFlat(typename qwxcGenfilter<T, k>::Section& f, T* s, int len) {
+        for (int i = 0; i < len; ++i) s[i] = qwxFlush(s[i]);
+        if (len <= 0) return;
+        f.x2 = f.y2 = len > 1 ? s[len - 2] : f.y1;
+        f.x1 = f.y1 = s[len - 1];
     }
 
     // len inputs (at x) of the partition being gathered, whose outputs s get the

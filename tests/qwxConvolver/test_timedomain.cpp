@@ -218,7 +218,7 @@ TEST(TimeDomainFiles, LoadsFromFileAndHonoursTheEncodingRule) {
 
 // Blocks of any length, across the window's wrap, give per-sample output bit for
 // bit; so do the taps alone with the output section run after them, as the
-// cabinet runs them.
+// cabinet runs them (past the head, the flat section only flushes).
 TYPED_TEST(TimeDomain, BlocksOfAnySplitMatchPerSample) {
     using C = typename TD<TypeParam>::C;
     // All direct, and one, two and three levels.
@@ -238,13 +238,74 @@ TYPED_TEST(TimeDomain, BlocksOfAnySplitMatchPerSample) {
             const int len = std::min(splits[n % 6], int(y.size() - at));
             blocks->processBlock(y.data() + at, len, 0);
             taps->convolveTaps(z.data() + at, len, 0);
-            taps->outputFilter.process_2nd_denorm_block(z.data() + at, len, 0);
+            if (taps->levelCount > 0)
+                for (int i = 0; i < len; ++i) z[at + size_t(i)] = qwxFlush(z[at + size_t(i)]);
+            else
+                taps->outputFilter.process_2nd_denorm_block(z.data() + at, len, 0);
             at += size_t(len);
         }
         for (size_t i = 0; i < x.size(); ++i) {
             const TypeParam want = one->process(TypeParam(x[i]), 0);
             ASSERT_EQ(y[i], want) << "length " << length << ", sample " << i;
             ASSERT_EQ(z[i], want) << "taps alone, length " << length << ", sample " << i;
+        }
+    }
+}
+
+// The convolver's own section is a flat shelf at every rate, which past the head
+// is left out; a section with gain runs as its step form, bit for bit, with or
+// without levels; and a flat one left out flushes what is tiny.
+TYPED_TEST(TimeDomain, FlatSectionLeftOutOnlyPastTheHead) {
+    using C = typename TD<TypeParam>::C;
+    for (float rate : {22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        std::vector<double> h = noise(700, 2);
+        std::vector<TypeParam> s(h.begin(), h.end());
+        auto c = emptyConvolver<C>();
+        c->set(s.data(), 700, 1, rate, rate, 0, -200.0f);
+        EXPECT_TRUE(C::isIdentity(c->outputFilter.section(0))) << rate;
+    }
+    const struct {
+        int length;
+        float gainDb;
+        bool tiny;  // two taps and inputs near the flush limit: some outputs below it
+    } rows[] = {{139, 0, false}, {139, 6, false}, {2000, 0, false}, {2000, 6, false}, {2000, -3, false},
+                {2000, 0, true}};
+    for (const auto& row : rows) {
+        std::vector<double> h = noise(row.length, 12);
+        if (row.tiny)
+            for (int i = 0; i < row.length; ++i) h[size_t(i)] = i == row.length - 1 ? 1.0 : 0.0;
+        h[0] = 0.9;
+        std::vector<TypeParam> s(h.begin(), h.end()), s2(s), s3(s);
+        auto c = emptyConvolver<C>(), ref = emptyConvolver<C>(), bare = emptyConvolver<C>();
+        c->set(s.data(), row.length, 1, 44100.0f, 44100.0f, 0, -200.0f);
+        ref->set(s2.data(), row.length, 1, 44100.0f, 44100.0f, 0, -200.0f);
+        bare->set(s3.data(), row.length, 1, 44100.0f, 44100.0f, 0, -200.0f);
+        ASSERT_EQ(c->levelCount > 0, row.length >= C::TAIL_FROM);
+        c->outputFilter.setupLS(TypeParam(44100), TypeParam(450), TypeParam(row.gainDb), TypeParam(0.7f));
+        ref->outputFilter.setupLS(TypeParam(44100), TypeParam(450), TypeParam(row.gainDb), TypeParam(0.7f));
+        const bool left = row.gainDb == 0 && c->levelCount > 0;
+        ASSERT_EQ(C::isIdentity(c->outputFilter.section(0)), row.gainDb == 0);
+        std::vector<double> x = noise(row.length + 600, 13);
+        if (row.tiny)
+            for (double& v : x) v = (v < 0 ? -1.5 : 1.5) * double(qwxFlushLimit<TypeParam>::value);
+        std::vector<TypeParam> y(x.begin(), x.end()), z(y), w(y);
+        for (size_t at = 0; at < y.size(); at += 300) {
+            const int len = std::min(300, int(y.size() - at));
+            c->processBlock(y.data() + at, len, 0);
+            ref->convolveTaps(z.data() + at, len, 0);
+            bare->convolveTaps(w.data() + at, len, 0);
+            if (left)
+                for (int i = 0; i < len; ++i) z[at + size_t(i)] = qwxFlush(z[at + size_t(i)]);
+            else
+                ref->outputFilter.process_2nd_denorm_block(z.data() + at, len, 0);
+        }
+        int flushed = 0;
+        for (size_t i = 0; i < y.size(); ++i) {
+            ASSERT_EQ(y[i], z[i]) << "length " << row.length << ", " << row.gainDb << " dB, sample " << i;
+            flushed += y[i] == TypeParam(0) && w[i] != TypeParam(0);
+        }
+        if (row.tiny) {
+            EXPECT_GT(flushed, 0) << "outputs below the limit flushed";
         }
     }
 }
