@@ -362,49 +362,66 @@ private:
         T down[2 * kPiece];
     };
 
-    typedef T Lanes __attribute__((vector_size(16)));
-    enum { kLanes = int(16 / sizeof(T)) };
+    // 32 bytes: one AVX register, two SSE registers.
+    typedef T Lanes __attribute__((vector_size(32)));
+    enum { kLanes = int(32 / sizeof(T)) };
     typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
-    typedef Bits BitLanes __attribute__((vector_size(16)));
+    typedef Bits BitLanes __attribute__((vector_size(32)));
+    // The table indices, 32 bits in either precision: AVX2 converts to those in one step.
+    typedef int32_t Indices8 __attribute__((vector_size(32)));
+    typedef int32_t Indices4 __attribute__((vector_size(16)));
+    typedef typename std::conditional<sizeof(T) == 4, Indices8, Indices4>::type Indices;
 
-    static inline Lanes load(const T* p) {
-        Lanes v;
+    // Vectors by reference only: one this wide passes differently between the clones.
+    __attribute__((always_inline)) static inline Lanes& load(Lanes& v, const T* p) {
         std::memcpy(&v, p, sizeof v);
         return v;
     }
-    static inline void store(T* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+    __attribute__((always_inline)) static inline void store(T* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
     // Scalars broadcast over the lanes in the vector operations below.
     // Curve::operator() with the sign put back, lane by lane alike.
-    __attribute__((always_inline)) static inline Lanes bend(const typename Run::Curve& curve, Lanes x) {
+    __attribute__((always_inline)) static inline void bend(const typename Run::Curve& curve, const Lanes& x,
+                                                           Lanes& out) {
         const BitLanes sign = BitLanes{} | Bits(Bits(1) << (8 * sizeof(T) - 1));
         const Lanes u = (Lanes)((BitLanes)x & ~sign) * curve.invStep;
         const BitLanes inside = u < T(LUT_BINS - 1);
-        const BitLanes i = __builtin_convertvector((Lanes)((BitLanes)u & inside), BitLanes);
-        // Each lane's two neighbours in one load, then the lanes regrouped.
+        const Indices i = __builtin_convertvector((Lanes)((BitLanes)u & inside), Indices);
+        // Each lane's two neighbours in one load, then the lanes regrouped: the
+        // halves so placed that each output half takes from one half of each.
         typedef T Two __attribute__((vector_size(2 * sizeof(T))));
         Two q[kLanes];
         for (int l = 0; l < kLanes; ++l) std::memcpy(&q[l], curve.p + i[l], sizeof(Two));
         Lanes a, b;
-        if constexpr (kLanes == 4) {
-            const Lanes q01 = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3);
-            const Lanes q23 = __builtin_shufflevector(q[2], q[3], 0, 1, 2, 3);
-            a = __builtin_shufflevector(q01, q23, 0, 2, 4, 6);
-            b = __builtin_shufflevector(q01, q23, 1, 3, 5, 7);
+        if constexpr (kLanes == 8) {
+            typedef T Four __attribute__((vector_size(4 * sizeof(T))));
+            const Four q01 = __builtin_shufflevector(q[0], q[1], 0, 1, 2, 3);
+            const Four q23 = __builtin_shufflevector(q[2], q[3], 0, 1, 2, 3);
+            const Four q45 = __builtin_shufflevector(q[4], q[5], 0, 1, 2, 3);
+            const Four q67 = __builtin_shufflevector(q[6], q[7], 0, 1, 2, 3);
+            const Lanes low = __builtin_shufflevector(q01, q45, 0, 1, 2, 3, 4, 5, 6, 7);
+            const Lanes high = __builtin_shufflevector(q23, q67, 0, 1, 2, 3, 4, 5, 6, 7);
+            a = __builtin_shufflevector(low, high, 0, 2, 8, 10, 4, 6, 12, 14);
+            b = __builtin_shufflevector(low, high, 1, 3, 9, 11, 5, 7, 13, 15);
         } else {
-            a = __builtin_shufflevector(q[0], q[1], 0, 2);
-            b = __builtin_shufflevector(q[0], q[1], 1, 3);
+            const Lanes low = __builtin_shufflevector(q[0], q[2], 0, 1, 2, 3);
+            const Lanes high = __builtin_shufflevector(q[1], q[3], 0, 1, 2, 3);
+            a = __builtin_shufflevector(low, high, 0, 4, 2, 6);
+            b = __builtin_shufflevector(low, high, 1, 5, 3, 7);
         }
         const Lanes within = a + (u - __builtin_convertvector(i, Lanes)) * (b - a);
         const Lanes beyond = curve.p[LUT_BINS - 1] + (u - T(LUT_BINS - 1)) * curve.upperSlope;
         const BitLanes y = ((BitLanes)within & inside) | ((BitLanes)beyond & ~inside);
-        return (Lanes)((y & ~sign) | ((BitLanes)x & sign));
+        out = (Lanes)((y & ~sign) | ((BitLanes)x & sign));
     }
 
     // Differentiate and bend by curve A the n sub-samples of a piece.
     __attribute__((always_inline)) static inline void bendA(const typename Run::Curve curve, const T rate, Pieces& w, int n) {
         int t = 0;
-        for (; t + kLanes <= n; t += kLanes)
-            store(w.bent + t, bend(curve, (load(w.up + 1 + t) - load(w.up + t)) * rate));
+        for (; t + kLanes <= n; t += kLanes) {
+            Lanes now, before, bent;
+            bend(curve, (load(now, w.up + 1 + t) - load(before, w.up + t)) * rate, bent);
+            store(w.bent + t, bent);
+        }
         for (; t < n; ++t) {
             const T d = (w.up[1 + t] - w.up[t]) * rate;
             w.bent[t] = std::copysign(curve(std::fabs(d)), d);
@@ -419,19 +436,27 @@ private:
                                                             const T rateDown, const T b0, const T b1, const T b2,
                                                             Pieces& w, int n) {
         int t = 0;
-        for (; t + kLanes <= n; t += kLanes) store(w.curved + 1 + t, bend(curve, load(w.integrated + t) * rateDown));
+        for (; t + kLanes <= n; t += kLanes) {
+            Lanes v, curved;
+            bend(curve, load(v, w.integrated + t) * rateDown, curved);
+            store(w.curved + 1 + t, curved);
+        }
         for (; t < n; ++t) {
             const T v = w.integrated[t] * rateDown;
             w.curved[1 + t] = std::copysign(curve(std::fabs(v)), v);
         }
         t = 0;
-        for (; t + kLanes <= n; t += kLanes)
-            store(w.sums + 2 + t, (load(w.curved + 1 + t) - load(w.curved + t)) * rate);
+        for (; t + kLanes <= n; t += kLanes) {
+            Lanes now, before;
+            store(w.sums + 2 + t, (load(now, w.curved + 1 + t) - load(before, w.curved + t)) * rate);
+        }
         for (; t < n; ++t) w.sums[2 + t] = (w.curved[1 + t] - w.curved[t]) * rate;
         t = 0;
-        for (; t + kLanes <= n; t += kLanes)
-            store(w.fed + t, (b0 * load(w.sums + 2 + t) + b1 * load(w.sums + 1 + t)) +
-                                 b2 * load(w.sums + t));
+        for (; t + kLanes <= n; t += kLanes) {
+            Lanes s0, s1, s2;
+            store(w.fed + t,
+                  (b0 * load(s0, w.sums + 2 + t) + b1 * load(s1, w.sums + 1 + t)) + b2 * load(s2, w.sums + t));
+        }
         for (; t < n; ++t) w.fed[t] = (b0 * w.sums[2 + t] + b1 * w.sums[1 + t]) + b2 * w.sums[t];
         w.curved[0] = w.curved[n];
         w.sums[0] = w.sums[n];
@@ -448,7 +473,8 @@ private:
         Lanes least = limit;
         int t = 0;
         for (; t + kLanes <= n; t += kLanes) {
-            const Lanes a = (Lanes)((BitLanes)load(p + t) & magnitude);
+            Lanes v;
+            const Lanes a = (Lanes)((BitLanes)load(v, p + t) & magnitude);
             least = a < least ? a : least;
         }
         bool small = false;

@@ -89,7 +89,8 @@ public:
     // and fixed filter over the whole block in turn, then the break-up stage over
     // the block, then the box and the microphone. The samples between the steps
     // are rounded to single precision, as process() hands them on. width: the
-    // bytes of the vectors the bands run in, 16 or 32; 0 picks 32 where AVX2 runs.
+    // bytes of the vectors the bands, the box's resonances and the microphone's
+    // stages run in, 16 or 32; 0 picks 32 where AVX2 runs.
     __attribute__((always_inline)) inline void processBlock(T* s, int count, int c, int width = 0) {
         if (count <= 0) return;
         qwxcGenfilter<T, k>* f[10];
@@ -112,19 +113,16 @@ public:
         if (width == 0) width = 16;
 #endif
         if (width == 32)
-            lanesFor<32>(f, second, sections, s, count, c);
+            lanesFor<32, true>(f, second, sections, s, count, c);
         else
-            lanesFor<16>(f, second, sections, s, count, c);
+            lanesFor<16, true>(f, second, sections, s, count, c);
         auto same = [](T x) { return x; };
         auto rounded = [](T x) { return T(float(x)); };
         dist.processBlock(s, count, c, same, rounded);
-        switch (mic.micOff ? 0 : mic.stageCount) {
-            case 0: boxAndMicBlock<0>(s, count, c); break;
-            case 1: boxAndMicBlock<1>(s, count, c); break;
-            case 2: boxAndMicBlock<2>(s, count, c); break;
-            case 3: boxAndMicBlock<3>(s, count, c); break;
-            default: boxAndMicBlock<4>(s, count, c); break;
-        }
+        if (width == 32)
+            boxAndMic<32>(s, count, c);
+        else
+            boxAndMic<16>(s, count, c);
     }
 
     miking<T, k> mic;
@@ -154,12 +152,24 @@ private:
         line.writeBlock(x, n);
     }
 
+    // The box and the microphone, the count of the microphone's stages made a
+    // template's, in vectors of W bytes.
+    template <int W>
+    __attribute__((always_inline)) inline void boxAndMic(T* s, int count, int c) {
+        switch (mic.micOff ? 0 : mic.stageCount) {
+            case 0: boxAndMicBlock<0, W>(s, count, c); break;
+            case 1: boxAndMicBlock<1, W>(s, count, c); break;
+            case 2: boxAndMicBlock<2, W>(s, count, c); break;
+            case 3: boxAndMicBlock<3, W>(s, count, c); break;
+            default: boxAndMicBlock<4, W>(s, count, c); break;
+        }
+    }
+
     // box.process() then mic.process() on each sample, as processBlock() rounds
     // between them, with the microphone's stages counted by Stages (0 also when it
-    // is off). The delay lines go a run at a time, no run longer than the
-    // shortest delay, so that the per-sample loops hold only the sections, in
-    // locals.
-    template <int Stages>
+    // is off), the sections in vectors of W bytes. The delay lines go a run at a
+    // time, no run longer than the shortest delay.
+    template <int Stages, int W>
     __attribute__((always_inline)) inline void boxAndMicBlock(T* s, int count, int c) {
         Line* reflections = box.reflections[c];
         const int paths = mic.micOff ? 0 : mic.speakerCount;
@@ -170,17 +180,12 @@ private:
             if (mic.paths[j][c].length >= 1) run = std::min(run, mic.paths[j][c].lag());
         auto highPass = box.highPass.firstSection(c);
         auto lowPass = box.lowPass.firstSection(c);
-        auto width = box.widthResonance.section(c);
-        auto height = box.heightResonance.section(c);
-        auto depth = box.depthResonance.section(c);
-        // The stages one by one, so that they stay in registers.
-        typename qwxcGenfilter<T, k>::Section s0 = mic.stages[0][c].section(c), s1 = mic.stages[1][c].section(c),
-                                              s2 = mic.stages[2][c].section(c), s3 = mic.stages[3][c].section(c);
-        auto cone = mic.coneShelf.firstSection(c);
         T gain[8];
         for (int j = 0; j < paths; ++j) gain[j] = T(mic.pathGain[j][c]);
         T delayed[8][kRun];
         float sum[kRun];
+        // The box's two first-order filters and their mix over the block; the
+        // resonances in series after them, in lanes, rounded only at the end.
         for (int at = 0; at < count; at += run) {
             const int n = std::min(run, count - at);
             T* x = s + at;
@@ -189,53 +194,51 @@ private:
                 const T r = (((delayed[0][i] + delayed[1][i]) + delayed[2][i]) + delayed[3][i]) + delayed[4][i];
                 const T h = highPass(r);
                 const T l = lowPass(x[i]);
-                T y = l + (h * T(0.2)) * T(0.25);
-                y = depth(height(width(y)));
-                x[i] = T(float(y));
-            }
-            if (mic.micOff) continue;
-            for (int j = 0; j < paths; ++j) delayRun(mic.paths[j][c], x, delayed[j], n);
-            for (int i = 0; i < n; ++i) sum[i] = 0.0f;
-            for (int j = 0; j < paths; ++j)
-                for (int i = 0; i < n; ++i) sum[i] = float(T(sum[i]) + delayed[j][i] * gain[j]);
-            for (int i = 0; i < n; ++i) {
-                float v = sum[i];
-                if constexpr (Stages > 0) v = float(s0(T(v)));
-                if constexpr (Stages > 1) v = float(s1(T(v)));
-                if constexpr (Stages > 2) v = float(s2(T(v)));
-                if constexpr (Stages > 3) v = float(s3(T(v)));
-                x[i] = T(float(cone(T(v))));
+                x[i] = l + (h * T(0.2)) * T(0.25);
             }
         }
         box.highPass.put(highPass, c);
         box.lowPass.put(lowPass, c);
-        box.widthResonance.put(width, c);
-        box.heightResonance.put(height, c);
-        box.depthResonance.put(depth, c);
-        if constexpr (Stages > 0) mic.stages[0][c].put(s0, c);
-        if constexpr (Stages > 1) mic.stages[1][c].put(s1, c);
-        if constexpr (Stages > 2) mic.stages[2][c].put(s2, c);
-        if constexpr (Stages > 3) mic.stages[3][c].put(s3, c);
-        mic.coneShelf.put(cone, c);
+        qwxcGenfilter<T, k>* f[5] = {&box.widthResonance, &box.heightResonance, &box.depthResonance};
+        const bool second[5] = {true, true, true, true, true};
+        lanesFor<W, false>(f, second, 3, s, count, c);
+        if (mic.micOff) return;
+        // The paths' sum over the block; the stages and the cone shelf in series
+        // after it, in lanes, each output rounded as process() rounds it.
+        for (int at = 0; at < count; at += run) {
+            const int n = std::min(run, count - at);
+            T* x = s + at;
+            for (int j = 0; j < paths; ++j) delayRun(mic.paths[j][c], x, delayed[j], n);
+            for (int i = 0; i < n; ++i) sum[i] = 0.0f;
+            for (int j = 0; j < paths; ++j)
+                for (int i = 0; i < n; ++i) sum[i] = float(T(sum[i]) + delayed[j][i] * gain[j]);
+            for (int i = 0; i < n; ++i) x[i] = T(sum[i]);
+        }
+        for (int j = 0; j < Stages; ++j) f[j] = &mic.stages[j][c];
+        f[Stages] = &mic.coneShelf;
+        bool order[5] = {true, true, true, true, true};
+        order[Stages] = false;
+        lanesFor<W, true>(f, order, Stages + 1, s, count, c);
     }
 
     // As many vectors of B bytes as the sections need (at most ten sections).
-    template <int B>
+    template <int B, bool Round>
     __attribute__((always_inline)) static inline void lanesFor(qwxcGenfilter<T, k>* const* f, const bool* second,
                                                                int sections, T* s, int count, int c) {
         enum { L = int(B / sizeof(T)) };
         if (sections <= L)
-            sectionLanes<B, 1>(f, second, sections, s, count, c);
+            sectionLanes<B, 1, Round>(f, second, sections, s, count, c);
         else if (sections <= 2 * L)
-            sectionLanes<B, 2>(f, second, sections, s, count, c);
+            sectionLanes<B, 2, Round>(f, second, sections, s, count, c);
         else if (sections <= 3 * L)
-            sectionLanes<B, 3>(f, second, sections, s, count, c);
+            sectionLanes<B, 3, Round>(f, second, sections, s, count, c);
         else
-            sectionLanes<B, (10 + L - 1) / L>(f, second, sections, s, count, c);
+            sectionLanes<B, (10 + L - 1) / L, Round>(f, second, sections, s, count, c);
     }
 
     // The sections f[0..sections-1] in series over the block, each output rounded
-    // to single precision as process() hands it on, in the lanes of Q vectors of
+    // to single precision as process() hands it on (without Round only the last
+    // one, as the box rounds its resonances), in the lanes of Q vectors of
     // B bytes: section j takes sample i - 2j at step i, from what section j - 1
     // gave two steps before, so that a step waits only on each lane's own
     // recursion, not on the section before it. A second-order lane steps as
@@ -243,7 +246,7 @@ private:
     // through the same form with b2 = a2 = 0 and a1 = -pole and its older history
     // read as 0: a difference can only be the sign of a zero sum, which the flush
     // makes +0.
-    template <int B, int Q>
+    template <int B, int Q, bool Round>
     __attribute__((always_inline)) static inline void sectionLanes(qwxcGenfilter<T, k>* const* f, const bool* second,
                                                                    int sections, T* s, int count, int c) {
         typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
@@ -288,7 +291,7 @@ private:
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
                 older[q] = y2[q];
-                if constexpr (sizeof(T) == 8) {
+                if constexpr (Round && sizeof(T) == 8) {
                     typedef float F __attribute__((vector_size(L * sizeof(float))));
                     older[q] = __builtin_convertvector(__builtin_convertvector(older[q], F), V);
                 }
