@@ -471,6 +471,161 @@ private:
     Second characterIn, up, down, characterOut, top;
 };
 
+// Two double-precision triode stages' steps after their grid filters
+// (triodeFromGrid) side by side in the two lanes of one vector, for an owner whose
+// two stages run on different samples of one pipeline step. Each lane rounds as the
+// stage's own step does (the same terms in the same order, the same flushes; a unit
+// first coefficient's multiply gives the unit step's bits), and the state sits in
+// locals over a run of samples: the same bits. A read off a table's in-entry reach
+// goes through the stage's own read.
+class TriodePairLanes : private qwxcStageLanesD {
+public:
+    typedef qwxcTube3<double, 1> Tube;
+    typedef qwxcGenfilter<double, 1> Filter;
+    typedef qwxcStageLanesD::V V;
+    typedef qwxcStageLanesD::M M;
+    typedef uint64_t U __attribute__((vector_size(16)));
+    enum { LUT_SIZE = Tube::LUT_SIZE };
+
+    static bool ready(const Tube& a, const Tube& b) {
+        for (const Tube* t : {&a, &b})
+            if (!t->idleKnown || !t->lut.pairs(0) || !t->lut.pairs(1)) return false;
+        return true;
+    }
+
+    TriodePairLanes(Tube& a, Tube& b, int channel, double s) : ch(channel) {
+        tube[0] = &a, tube[1] = &b;
+        for (int j = 0; j < 2; ++j) {
+            const Tube& u = *tube[j];
+            for (int r = 0; r < 2; ++r) {
+                pairs[r][j] = u.lut.pairs(r);
+                fraction[r][j] = u.biasFraction[r];
+                // The in-entry reach of f: floor(f) + entry within 0 .. LUT_SIZE - 2.
+                fromF[r][j] = double(-u.biasEntry[r]);
+                toF[r][j] = double(LUT_SIZE - 1 - u.biasEntry[r]);
+                nearBase[r][j] = uint64_t(int64_t(u.biasEntry[r])) - magicBits();
+                clip[r][j] = u.clipGrid[r];
+                lineAt[r][j] = u.lineAtBias[r];
+                linePerVolt[r][j] = u.lineSlopePerVolt[r];
+            }
+            invStep[j] = u.lut.invStep;
+            divider[j] = u.feedbackDivider;
+            invGain[j] = u.invStageGain;
+            restBias[j] = u.restBias;
+            restDeviation[j] = u.restDeviation;
+            limit[j] = u.shiftLimit;
+            idle[j] = u.idleOutput;
+            quiet[j] = u.quietCathode ? -1 : 0;
+            shift[j] = u.biasShift[ch];
+        }
+        blend = V{s, s};
+        const double s1 = 1.0 - s;
+        blend1 = V{s1, s1};
+        load(bias, &Tube::biasShiftLowpass);
+        load(low, &Tube::bypassLowpass);
+        load(high, &Tube::bypassHighpass);
+        load(coupling, &Tube::couplingFilter);
+        load(characterOut, &Tube::characterOut);
+        load(top, &Tube::topLowpass);
+    }
+
+    void store() const {
+        for (int j = 0; j < 2; ++j) {
+            Tube& u = *tube[j];
+            u.quietCathode = quiet[j] != 0;
+            u.biasShift[ch] = shift[j];
+        }
+        put(bias, &Tube::biasShiftLowpass);
+        put(low, &Tube::bypassLowpass);
+        put(high, &Tube::bypassHighpass);
+        put(coupling, &Tube::couplingFilter);
+        put(characterOut, &Tube::characterOut);
+        put(top, &Tube::topLowpass);
+    }
+
+    // Grid signals ga and gb in, each stage's triodeFromGrid value out.
+    __attribute__((always_inline)) inline void step(double ga, double gb, double& ya, double& yb) {
+        const V g = {ga, gb};
+        const V w = g - shift;
+        V R0 = rows(w, 0);
+        V R1 = rows(w, 1);
+        R0 = R0 - band((V)(M)(g > clip[0]), (g - clip[0]) * divider);
+        R1 = R1 - band((V)(M)(g > clip[1]), (g - clip[1]) * divider);
+        const V P = R0 * blend + R1 * blend1;
+        const V D =
+            (P - ((lineAt[0] + linePerVolt[0] * w) * blend + (lineAt[1] + linePerVolt[1] * w) * blend1)) * invGain;
+        const V I = restBias + first(bias, D - restDeviation, on());
+        const V E = P - idle;
+        // A muted cathode path meeting a plate signal that is not finite wakes.
+        quiet = quiet & (M)((E - E) == V{0, 0});
+        const M live = ~quiet;
+        const V K = band((V)live, first(high, first(low, E, live), live));
+        const V v = K - I;
+        const V t = pick((M)(v > -limit), v, -limit);
+        shift = pick((M)(v < limit), t, limit);
+        V y = first(coupling, E, on());
+        y = second(characterOut, y);
+        second(top, y);
+        ya = -y[0];
+        yb = -y[1];
+    }
+
+private:
+    static inline M on() { return M{-1, -1}; }
+    static uint64_t magicBits() {
+        const double magic = 6755399441055744.0;
+        uint64_t b;
+        std::memcpy(&b, &magic, sizeof b);
+        return b;
+    }
+
+    template <typename F>
+    void load(F& f, Filter Tube::*which) const {
+        qwxcStageLanesD::load(f, [&](int j) -> const Filter& { return tube[j]->*which; }, ch);
+    }
+    template <typename F>
+    void put(const F& f, Filter Tube::*which) const {
+        qwxcStageLanesD::put(f, [&](int j) -> Filter& { return tube[j]->*which; }, ch);
+    }
+
+    // Each lane's readNearBias of row r at grid offset dv.
+    __attribute__((always_inline)) inline V rows(V dv, int r) const {
+        const V f = fraction[r] + dv * invStep;
+        const M inTable = (M)(f >= fromF[r]) & (M)(f < toF[r]);
+        if (__builtin_expect(_mm_movemask_pd((__m128d)inTable) != 3, 0)) return rowsApart(dv, r);
+        const double magic = 6755399441055744.0;
+        const V sum = f + V{magic, magic};
+        const V rounded = sum - V{magic, magic};
+        const M up = (M)(f < rounded);
+        // The whole entries, exact here: f - floor(f) as the stage takes it.
+        const V frac = f - (rounded - band((V)up, V{1.0, 1.0}));
+        const U i = ((U)sum + nearBase[r]) + (U)up;
+        const double* const* p = pairs[r];
+        const __m128d a = _mm_loadu_pd(p[0] + 2 * i[0]);
+        const __m128d b = _mm_loadu_pd(p[1] + 2 * i[1]);
+        const V q0 = (V)_mm_unpacklo_pd(a, b);
+        const V q1 = (V)_mm_unpackhi_pd(a, b);
+        return q0 + q1 * frac;
+    }
+
+    __attribute__((noinline, cold)) V rowsApart(V dv, int r) const {
+        V out;
+        for (int j = 0; j < 2; ++j) out[j] = tube[j]->readRow(dv[j], r);
+        return out;
+    }
+
+    Tube* tube[2];
+    const int ch;
+    const double* pairs[2][2] = {};
+    V fraction[2], fromF[2], toF[2], clip[2], lineAt[2], linePerVolt[2];
+    U nearBase[2];
+    V invStep, divider, invGain, restBias, restDeviation, limit, idle, blend, blend1;
+    M quiet;
+    V shift;
+    First bias, low, high, coupling;
+    Second characterOut, top;
+};
+
 // Stages over samples 0..n-1 as a pipeline: stage j takes sample i at step i + j,
 // so the stages of one step work on different samples and their serial chains
 // overlap, while each stage still takes its samples in order. A stage reads and

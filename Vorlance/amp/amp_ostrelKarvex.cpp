@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 #include "Vorlance/amp/ZovKarvexPanels.h"
@@ -245,6 +246,7 @@ struct amp_ostrelKarvex<T, k>::Stages {
     First i1, s1, s2, m1, m2, m3, m4;
     TriodeGrid<double, 1> g1b, g1a;
     TriodeGrid<T, k> g3a;
+    std::optional<TriodePairLanes> pair;
 
     Stages(Self& model, T* samples, T* work, int channel)
         : m(model),
@@ -267,8 +269,37 @@ struct amp_ostrelKarvex<T, k>::Stages {
         F[M1].put(m1, c), F[M2].put(m2, c), F[M3].put(m3, c), F[M4].put(m4, c);
         g1b.put(m.v1b, c), g1a.put(m.v1a, c), g3a.put(m.v3a, c);
     }
-    inline void input(int i) { x[i] = T(m.v1b.template triodeFromGrid<true>(g1b(double(i1(s[i]))), 1.0, c)); }
-    inline void second(int i) { x[i] = s2(s1(T(m.v1a.template triodeFromGrid<true>(g1a(double(x[i])), 1.0, c)))); }
+    // V1B on sample `step` and V1A on sample step - 1, each then through `afterInput`
+    // or `afterSecond`: from the second step on, while both have a sample, side by
+    // side in the lanes of one vector.
+    template <typename A, typename B>
+    inline void front(int step, int n, A&& afterInput, B&& afterSecond) {
+        if (step == 1 && n > 1 && TriodePairLanes::ready(m.v1a, m.v1b)) pair.emplace(m.v1a, m.v1b, c, 1.0);
+        if (step == n && pair) {
+            pair->store();
+            pair.reset();
+        }
+        if (pair) {
+            const int i = step - 1;
+            double ya, yb;
+            const double ga = g1a(double(x[i]));
+            pair->step(ga, g1b(double(i1(s[step]))), ya, yb);
+            x[step] = T(yb);
+            afterInput(step);
+            x[i] = s2(s1(T(ya)));
+            afterSecond(i);
+            return;
+        }
+        if (step >= 0 && step < n) {
+            x[step] = T(m.v1b.template triodeFromGrid<true>(g1b(double(i1(s[step]))), 1.0, c));
+            afterInput(step);
+        }
+        if (step >= 1 && step <= n) {
+            const int i = step - 1;
+            x[i] = s2(s1(T(m.v1a.template triodeFromGrid<true>(g1a(double(x[i])), 1.0, c))));
+            afterSecond(i);
+        }
+    }
     inline void merge(int i) {
         const T d = m2(m1(T(double(x[i]) * 0.035075)));
         x[i] = m4(m3(m.v3a.template triodeFromGrid<true>(g3a(d), T(1), c) * m.masterGain));
@@ -286,14 +317,16 @@ template <typename T, int k>
 void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
     Stages st(*this, s, x, c);
     auto c1 = fixed[C1].firstSection(c), c2 = fixed[C2].firstSection(c);
-    pipeline(
-        n,
-        [&](int i) {
-            st.input(i);
-            const T t = toneClean.inline_process(c2(c1(x[i])), c);
-            x[i] = cleanVolumeSplit.inline_process_treblegain(t, c);
-        },
-        [&](int i) { st.second(i); }, [&](int i) { st.merge(i); }, [&](int i) { st.power(i); });
+    const auto tone = [&](int i) {
+        const T t = toneClean.inline_process(c2(c1(x[i])), c);
+        x[i] = cleanVolumeSplit.inline_process_treblegain(t, c);
+    };
+    // A pipeline as pipeline() runs one.
+    for (int step = 0; step < n + 3; ++step) {
+        st.front(step, n, tone, [](int) {});
+        if (step >= 2 && step - 2 < n) st.merge(step - 2);
+        if (step >= 3) st.power(step - 3);
+    }
     fixed[C1].put(c1, c), fixed[C2].put(c2, c);
 }
 
@@ -319,15 +352,9 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
     const auto valid = [n](int i) { return i >= 0 && i < n; };
     const auto steps = [&](int from, int to, auto&& triodes) {
         for (int step = from; step < to; ++step) {
-            if (valid(step)) {
-                st.input(step);
-                x[step] = v2(v1(v0(l1(x[step])))) * driveGain;
-            }
-            if (valid(step - 1)) {
-                const int i = step - 1;
-                st.second(i);
-                x[i] = l5(l4(l3(l2(x[i]))));
-            }
+            st.front(
+                step, n, [&](int i) { x[i] = v2(v1(v0(l1(x[i])))) * driveGain; },
+                [&](int i) { x[i] = l5(l4(l3(l2(x[i])))); });
             triodes(step - 2, step - 3, step - 4);
             if (valid(step - 5)) st.merge(step - 5);
             if (valid(step - 6)) st.power(step - 6);

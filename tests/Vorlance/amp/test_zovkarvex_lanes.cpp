@@ -1,4 +1,4 @@
-// The three-stage lane form of the oversampled triode step against each stage's own step.
+// The lane forms of the triode steps against each stage's own step.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,6 +18,7 @@ struct Stage {
     float headroomDb;
 };
 
+template <typename Tube = qwxcTube3<float, 0>>
 std::unique_ptr<Tube> stage(const Stage& s) {
     std::unique_ptr<Tube> t(new Tube);
     TUBE_SET set;
@@ -29,7 +30,10 @@ std::unique_ptr<Tube> stage(const Stage& s) {
 }
 
 // The same bits; a NaN's sign and payload are left to the compiler's operand order.
-bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
+template <typename F>
+bool same(F a, F b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b);
+}
 
 // Pieces of 32 samples, the lanes made afresh for each as the amplifier does. The
 // inputs climb from a whisper to far past the tables' ends (so that the reads leave
@@ -69,6 +73,45 @@ TEST(ZovKarvexLanes, ThreeOversampledStagesMatchEachStagesStep) {
             EXPECT_TRUE(same(t[j]->biasShift[1], r[j]->biasShift[1]) && same(t[j]->prevGrid[1], r[j]->prevGrid[1]));
             EXPECT_EQ(t[j]->quietCathodeOs, r[j]->quietCathodeOs);
             EXPECT_TRUE(same(t[j]->topLowpass.y1[1], r[j]->topLowpass.y1[1]));
+        }
+    }
+}
+
+// The double-precision pair, its grids climbing from a whisper to far past the
+// tables' ends, with an infinity and a NaN in one lane; the blend is 1 or moves.
+TEST(ZovKarvexLanes, TwoDoubleStagesMatchEachStagesStepAfterTheGrid) {
+    using zovkarvex::TriodePairLanes;
+    typedef qwxcTube3<double, 1> DTube;
+    struct Case {
+        Stage a, b;
+        bool moving;
+    };
+    const Case cases[] = {{{false, 0}, {true, -16}, false}, {{true, 0}, {false, -6}, true}};
+    for (const Case& k : cases) {
+        std::unique_ptr<DTube> t[2] = {stage<DTube>(k.a), stage<DTube>(k.b)};
+        std::unique_ptr<DTube> r[2] = {stage<DTube>(k.a), stage<DTube>(k.b)};
+        ASSERT_TRUE(TriodePairLanes::ready(*t[0], *t[1]));
+        const int n = 24000;
+        for (int at = 0; at < n; at += 64) {
+            const double s = k.moving ? 0.8 + 0.2 * std::sin(0.01 * at) : 1.0;
+            TriodePairLanes lanes(*t[0], *t[1], 1, s);
+            for (int i = at; i < at + 64; ++i) {
+                const double level = std::pow(10.0, -4.0 + 9.0 * i / n);
+                double g[2] = {level * std::sin(0.031 * i), -0.5 * level * std::sin(0.017 * i + 1)};
+                if (i == 20000) g[0] = std::numeric_limits<double>::infinity();
+                if (i == 21000) g[0] = std::numeric_limits<double>::quiet_NaN();
+                double want[2], y[2];
+                for (int j = 0; j < 2; ++j) want[j] = r[j]->triodeFromGrid<true>(g[j], s, 1);
+                lanes.step(g[0], g[1], y[0], y[1]);
+                for (int j = 0; j < 2; ++j) ASSERT_TRUE(same(y[j], want[j])) << i << " lane " << j << ": " << y[j] << " " << want[j];
+            }
+            lanes.store();
+        }
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_TRUE(same(t[j]->biasShift[1], r[j]->biasShift[1]));
+            EXPECT_EQ(t[j]->quietCathode, r[j]->quietCathode);
+            EXPECT_TRUE(same(t[j]->topLowpass.y1[1], r[j]->topLowpass.y1[1]));
+            EXPECT_TRUE(same(t[j]->couplingFilter.y1[1], r[j]->couplingFilter.y1[1]));
         }
     }
 }
