@@ -174,12 +174,13 @@ public:
     void processBlock(T* s, int count, int c);
 
     // The same with the owner's steps around the stage: s[i] = after(stage(before(s[i]))).
-    // The block goes in pieces through three runs of recursions: before, the mean
-    // and the up filter; the integrators and high-passes; the down filter, the
-    // mean and after. One loop takes a step of each on three successive pieces, so
+    // The block goes in pieces through four runs of recursions: before; the up
+    // filter's feedback; the integrators and high-passes; the down filter, the
+    // mean and after. One loop takes a step of each on four successive pieces, so
     // that their recursions, which do not wait on each other, overlap; between them
-    // the curves and the derivatives, which do not recurse, go over a whole piece
-    // in vector lanes, with the down filter's sums of its inputs. Each sample still
+    // the mean with the last input, the curves and the derivatives, which do not
+    // recurse, go over a whole piece in vector lanes, with both filters' sums of
+    // their inputs. Each sample still
     // passes the parts in turn and rounds as process() does. before and after are
     // copied in for the block and back (when they can be), so that their states stay
     // in registers too.
@@ -202,16 +203,6 @@ public:
         typedef std::integral_constant<bool, true> Flushing;
         typedef std::integral_constant<bool, false> Unflushed;
         // The up filter's step as Section takes it, the flush only when asked.
-        auto up = [&](auto flushing, T x) __attribute__((always_inline)) {
-            typename Run::Section& f = r.up;
-            T y = f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2;
-            if constexpr (decltype(flushing)::value) y = qwxFlush(y);
-            f.x2 = f.x1;
-            f.x1 = x;
-            f.y2 = f.y1;
-            f.y1 = y;
-            return y;
-        };
         // A high-pass step as FirstSection takes it, likewise.
         auto highPass = [](auto flushing, typename Run::HighPass& f, T x) __attribute__((always_inline)) {
             T y = f.b0 * x + f.b1 * f.x1 + f.pole * f.y1;
@@ -220,14 +211,19 @@ public:
             f.x1 = x;
             return y;
         };
-        // The first run: before, the mean with the last input, the up filter.
-        auto first = [&](auto flushing, const T* in, int i) __attribute__((always_inline)) {
-            const T x = before(in[i]);
-            const T m = (r.previous + x) * T(0.5);
-            r.previous = x;
-            const T u1 = up(flushing, m);
+        // The first run: before. Its output does not depend on the flushes.
+        auto zeroth = [&](const T* in, int i) __attribute__((always_inline)) { w.taken[1 + i] = before(in[i]); };
+        // The up filter's feedback on its sums of the mean and the input.
+        T ua1 = r.up.a1, ua2 = r.up.a2, uy1 = r.up.y1, uy2 = r.up.y2;
+        auto first = [&](auto flushing, int i) __attribute__((always_inline)) {
+            T u1 = (w.fedMean[i] - ua1 * uy1) - ua2 * uy2;
+            if constexpr (decltype(flushing)::value) u1 = qwxFlush(u1);
+            T u2 = (w.fedInput[i] - ua1 * u1) - ua2 * uy1;
+            if constexpr (decltype(flushing)::value) u2 = qwxFlush(u2);
             w.up[1 + 2 * i] = u1;
-            w.up[2 + 2 * i] = up(flushing, x);
+            w.up[2 + 2 * i] = u2;
+            uy2 = u1;
+            uy1 = u2;
         };
         // The integrators and high-passes; the second high-pass's output goes on
         // without its rate factor, which the pass after it applies.
@@ -257,69 +253,76 @@ public:
         // Copies for the passes, so that r stays in registers.
         const typename Run::Curve curveA = r.curveA, curveB = r.curveB;
         const T rateUpA = r.rateUpA, rateUpB = r.rateUpB, rateDownB = r.rateDownB, b0 = r.down.b0,
-                b1 = r.down.b1, b2 = r.down.b2;
+                b1 = r.down.b1, b2 = r.down.b2, ub0 = r.up.b0, ub1 = r.up.b1, ub2 = r.up.b2;
         const int pieces = (count + kPiece - 1) / kPiece;
         auto length = [&](int j) { return j < 0 || j >= pieces ? 0 : std::min(int(kPiece), count - j * kPiece); };
-        for (int j = 0; j < pieces + 2; ++j) {
-            const int n0 = length(j), n1 = length(j - 1), n2 = length(j - 2);
-            // Pointers only to pieces that exist.
-            const T* in = n0 ? s + j * kPiece : s;
-            T* out = n2 ? s + (j - 2) * kPiece : s;
-            // Each run's state at the piece's start, for taking it again.
-            const Before before0 = before;
-            const After after0 = after;
-            const T previous0 = r.previous, accumulatorA0 = r.accumulatorA, accumulatorB0 = r.accumulatorB;
-            const typename Run::Section up0 = r.up;
-            const typename Run::HighPass highPassA0 = r.highPassA, highPassB0 = r.highPassB;
-            const T y10 = y1, y20 = y2;
-            const Unflushed fast;
-            int i = 0;
-            if (n0 && n1 && n2) {
-                const int n = std::min(n0, std::min(n1, n2));
-                for (; i < n; ++i) {
-                    third(fast, out, i);
-                    second(fast, i);
-                    first(fast, in, i);
-                }
-            } else if (n0 && n1) {
-                const int n = std::min(n0, n1);
-                for (; i < n; ++i) {
-                    second(fast, i);
-                    first(fast, in, i);
-                }
-            } else if (n1 && n2) {
-                const int n = std::min(n1, n2);
-                for (; i < n; ++i) {
-                    third(fast, out, i);
-                    second(fast, i);
-                }
+        // Steps of the runs present (before, the up filter, the
+        // integrators, the down filter) side by side over n samples.
+        typedef std::true_type Yes;
+        typedef std::false_type No;
+        const Unflushed fast;
+        const T* in = s;
+        T* out = s;
+        auto fused = [&](auto withBefore, auto withUp, auto withIntegrators, auto withDown, int n) __attribute__((always_inline)) {
+            for (int i = 0; i < n; ++i) {
+                if constexpr (decltype(withDown)::value) third(fast, out, i);
+                if constexpr (decltype(withIntegrators)::value) second(fast, i);
+                if constexpr (decltype(withUp)::value) first(fast, i);
+                if constexpr (decltype(withBefore)::value) zeroth(in, i);
             }
-            for (int m = i; m < n2; ++m) third(fast, out, m);
-            for (int m = i; m < n1; ++m) second(fast, m);
-            for (int m = i; m < n0; ++m) first(fast, in, m);
-            if (__builtin_expect(n2 && flushWouldChange(w.down, 2 * n2), 0)) {
+        };
+        for (int j = 0; j < pieces + 3; ++j) {
+            const int n0 = length(j), n1 = length(j - 1), n2 = length(j - 2), n3 = length(j - 3);
+            // Pointers only to pieces that exist.
+            in = n0 ? s + j * kPiece : s;
+            out = n3 ? s + (j - 3) * kPiece : s;
+            // Each run's state at the piece's start, for taking it again.
+            const After after0 = after;
+            const T accumulatorA0 = r.accumulatorA, accumulatorB0 = r.accumulatorB;
+            const typename Run::HighPass highPassA0 = r.highPassA, highPassB0 = r.highPassB;
+            const T y10 = y1, y20 = y2, uy10 = uy1, uy20 = uy2;
+            // The runs present are successive ones: the shortest piece among them
+            // goes through all side by side, the rest of each after.
+            int i = 0;
+            const int present = (n0 ? 1 : 0) | (n1 ? 2 : 0) | (n2 ? 4 : 0) | (n3 ? 8 : 0);
+            const int big = 1 << 30;
+            i = std::min(std::min(n0 ? n0 : big, n1 ? n1 : big), std::min(n2 ? n2 : big, n3 ? n3 : big));
+            switch (present) {
+                case 15: fused(Yes(), Yes(), Yes(), Yes(), i); break;
+                case 7: fused(Yes(), Yes(), Yes(), No(), i); break;
+                case 14: fused(No(), Yes(), Yes(), Yes(), i); break;
+                case 3: fused(Yes(), Yes(), No(), No(), i); break;
+                case 6: fused(No(), Yes(), Yes(), No(), i); break;
+                case 12: fused(No(), No(), Yes(), Yes(), i); break;
+                default: i = 0; break;
+            }
+            for (int m = i; m < n3; ++m) third(fast, out, m);
+            for (int m = i; m < n2; ++m) second(fast, m);
+            for (int m = i; m < n1; ++m) first(fast, m);
+            for (int m = i; m < n0; ++m) zeroth(in, m);
+            if (__builtin_expect(n3 && flushWouldChange(w.down, 2 * n3), 0)) {
                 y1 = y10;
                 y2 = y20;
                 restore(after, after0);
-                for (int m = 0; m < n2; ++m) third(Flushing(), out, m);
+                for (int m = 0; m < n3; ++m) third(Flushing(), out, m);
             }
             const bool secondFlushes =
-                n1 && (flushWouldChange(w.passedA, 2 * n1) || flushWouldChange(w.integrated, 2 * n1));
+                n2 && (flushWouldChange(w.passedA, 2 * n2) || flushWouldChange(w.integrated, 2 * n2));
             if (__builtin_expect(secondFlushes, 0)) {
                 r.accumulatorA = accumulatorA0;
                 r.accumulatorB = accumulatorB0;
                 r.highPassA = highPassA0;
                 r.highPassB = highPassB0;
-                for (int m = 0; m < n1; ++m) second(Flushing(), m);
+                for (int m = 0; m < n2; ++m) second(Flushing(), m);
             }
-            if (__builtin_expect(n0 && flushWouldChange(w.up + 1, 2 * n0), 0)) {
-                restore(before, before0);
-                r.previous = previous0;
-                r.up = up0;
-                for (int m = 0; m < n0; ++m) first(Flushing(), in, m);
+            if (__builtin_expect(n1 && flushWouldChange(w.up + 1, 2 * n1), 0)) {
+                uy1 = uy10;
+                uy2 = uy20;
+                for (int m = 0; m < n1; ++m) first(Flushing(), m);
             }
-            if (n1) bendB(curveB, rateUpB, rateDownB, b0, b1, b2, w, 2 * n1);
-            if (n0) bendA(curveA, rateUpA, w, 2 * n0);
+            if (n2) bendB(curveB, rateUpB, rateDownB, b0, b1, b2, w, 2 * n2);
+            if (n1) bendA(curveA, rateUpA, w, 2 * n1);
+            if (n0) feedUp(ub0, ub1, ub2, r.previous, r.up.x1, r.up.x2, w, n0);
         }
         r.lastA = w.up[0];
         r.lastB = w.curved[0];
@@ -327,6 +330,8 @@ public:
         r.down.x1 = w.sums[1];
         r.down.y1 = y1;
         r.down.y2 = y2;
+        r.up.y1 = uy1;
+        r.up.y2 = uy2;
         put(r, c);
         if constexpr (std::is_copy_assignable<Before>::value) beforeState = before;
         if constexpr (std::is_copy_assignable<After>::value) afterState = after;
@@ -348,10 +353,16 @@ private:
     typedef typename Run::Pair Pair;
     enum { kPiece = 32 };
 
-    // A piece's samples between the runs. up and curved hold the last value of the
+    // A piece's samples between the runs. taken holds before's outputs after the
+    // last input, means their means after the up filter's input before it;
+    // fedMean and fedInput the up filter's sums at the mean and at the input. up and curved hold the last value of the
     // piece before at 0, sums the down filter's last two inputs at 0 and 1;
     // passedA and down what the first high-pass and the down filter gave.
     struct Pieces {
+        T taken[1 + kPiece];
+        T means[1 + kPiece];
+        T fedMean[kPiece];
+        T fedInput[kPiece];
         T up[1 + 2 * kPiece];
         T bent[2 * kPiece];
         T passedA[2 * kPiece];
@@ -412,6 +423,38 @@ private:
         const Lanes beyond = curve.p[LUT_BINS - 1] + (u - T(LUT_BINS - 1)) * curve.upperSlope;
         const BitLanes y = ((BitLanes)within & inside) | ((BitLanes)beyond & ~inside);
         out = (Lanes)((y & ~sign) | ((BitLanes)x & sign));
+    }
+
+    // The mean of each of the n inputs of a piece with the one before, then the up
+    // filter's sums of its inputs, as its section adds them, at the mean and at
+    // the input; previous, x1 and x2 go on to the piece's end.
+    __attribute__((always_inline)) static inline void feedUp(const T b0, const T b1, const T b2, T& previous, T& x1,
+                                                             T& x2, Pieces& w, int n) {
+        w.taken[0] = previous;
+        int t = 0;
+        for (; t + kLanes <= n; t += kLanes) {
+            Lanes now, before;
+            store(w.means + 1 + t, (load(before, w.taken + t) + load(now, w.taken + 1 + t)) * T(0.5));
+        }
+        for (; t < n; ++t) w.means[1 + t] = (w.taken[t] + w.taken[1 + t]) * T(0.5);
+        w.taken[0] = x1;
+        w.means[0] = x2;
+        t = 0;
+        for (; t + kLanes <= n; t += kLanes) {
+            Lanes m, m0, x, x0;
+            load(m, w.means + 1 + t);
+            load(m0, w.means + t);
+            load(x, w.taken + 1 + t);
+            load(x0, w.taken + t);
+            store(w.fedMean + t, (b0 * m + b1 * x0) + b2 * m0);
+            store(w.fedInput + t, (b0 * x + b1 * m) + b2 * x0);
+        }
+        for (; t < n; ++t) {
+            w.fedMean[t] = (b0 * w.means[1 + t] + b1 * w.taken[t]) + b2 * w.means[t];
+            w.fedInput[t] = (b0 * w.taken[1 + t] + b1 * w.means[1 + t]) + b2 * w.taken[t];
+        }
+        previous = x1 = w.taken[n];
+        x2 = w.means[n];
     }
 
     // Differentiate and bend by curve A the n sub-samples of a piece.
