@@ -143,19 +143,31 @@ public:
 private:
     void setBands(float sampleRate, const SPEAKER_MODEL_FILE& file);
 
-    enum { kRun = 64 };
+    enum { kRun = 256 };
     typedef qwxcDelayline<T, k> Line;
 
-    // A run of n samples through a line whose delay is at least n: its reads
-    // cannot see its writes, so all the reads go first. Without a line the input
-    // passes.
+    // n samples through a line as inline_process gives them one by one: the first
+    // lag() outputs from the buffer, the rest the inputs themselves, lag() samples
+    // late; only the last length inputs are stored, where the steps would leave
+    // them. Without a line the input passes.
     static inline void delayRun(Line& line, const T* x, T* y, int n) {
-        if (line.length < 1) {
+        const int length = line.length;
+        if (length < 1) {
             std::memcpy(y, x, sizeof(T) * size_t(n));
             return;
         }
-        line.readBlock(y, n);
-        line.writeBlock(x, n);
+        const int d = line.lag();
+        if (n <= d) {
+            line.readBlock(y, n);
+            line.writeBlock(x, n);
+            return;
+        }
+        line.readBlock(y, d);
+        std::memcpy(y + d, x, sizeof(T) * size_t(n - d));
+        line.readPosition = int32_t((line.readPosition + (n - d)) % length);
+        const int skip = n > length ? n - length : 0;
+        line.writePosition = int32_t((line.writePosition + skip) % length);
+        line.writeBlock(x + skip, n - skip);
     }
 
     // The box and the microphone, the count of the microphone's stages made a
@@ -176,17 +188,13 @@ private:
     // between them, with the microphone's stages counted by Stages (0 also when it
     // is off), the sections in vectors of W bytes, then the first-order sections
     // after[0..afterCount-1] (at most two) in the last lanes. The delay lines go a
-    // run at a time, no run longer than the shortest delay.
+    // run of up to kRun samples at a time.
     template <int Stages, int W>
     __attribute__((always_inline)) inline void boxAndMicBlock(T* s, int count, int c,
                                                               qwxcGenfilter<T, k>* const* after, int afterCount) {
         Line* reflections = box.reflections[c];
         const int paths = mic.micOff ? 0 : mic.speakerCount;
-        int run = kRun;
-        for (int p = 0; p < 5; ++p)
-            if (reflections[p].length >= 1) run = std::min(run, reflections[p].lag());
-        for (int j = 0; j < paths; ++j)
-            if (mic.paths[j][c].length >= 1) run = std::min(run, mic.paths[j][c].lag());
+        const int run = kRun;
         auto highPass = box.highPass.firstSection(c);
         auto lowPass = box.lowPass.firstSection(c);
         T gain[8];
