@@ -405,7 +405,7 @@ template <typename T, int k>
 void blocksAsSamples() {
     const wxString old = g_resourceDirectory;
     g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data");
-    const int splits[] = {256, 1, 13, 64, 255, 2, 7, 100, 31};
+    const int splits[] = {256, 1, 13, 64, 255, 2, 7, 100, 31, 700};
     const int n = 12000;
     struct Row {
         int speakers, micModel, micOn;
@@ -468,7 +468,7 @@ void blocksAsSamples() {
             }
             // The bands' lanes in vectors of 16 and of 32 bytes, in turn by block.
             for (int at = 0, j = 0; at < n; ++j) {
-                const int len = std::min(splits[j % 9], n - at);
+                const int len = std::min(splits[j % 10], n - at);
                 blocks.processBlock(got.data() + at, len, c, j % 2 ? 16 : 32, after, row.shelves ? 2 : 0);
                 at += len;
             }
