@@ -128,11 +128,13 @@ namespace {
 // The speaker model over a block, built for AVX2 as well (no fused multiply-adds,
 // so the same bits) and picked at load time. Flattened: GCC otherwise leaves the
 // sections' steps in this big body as calls, to copies built for plain x86-64.
-VLX_CLONES __attribute__((flatten)) void modelBlock(speaker_model<float, 0>& m, float* s, int n, int c) {
-    m.processBlock(s, n, c);
+VLX_CLONES __attribute__((flatten)) void modelBlock(speaker_model<float, 0>& m, float* s, int n, int c,
+                                                    qwxcGenfilter<float, 0>* const* shelves) {
+    m.processBlock(s, n, c, 0, shelves, 2);
 }
-VLX_CLONES __attribute__((flatten)) void modelBlock(speaker_model<double, 1>& m, double* s, int n, int c) {
-    m.processBlock(s, n, c);
+VLX_CLONES __attribute__((flatten)) void modelBlock(speaker_model<double, 1>& m, double* s, int n, int c,
+                                                    qwxcGenfilter<double, 1>* const* shelves) {
+    m.processBlock(s, n, c, 0, shelves, 2);
 }
 
 }  // namespace
@@ -144,11 +146,9 @@ void speaker_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, in
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
         for (int i = 0; i < count; ++i) s[i] = T(float(T(0.1) * s[i]));
-        modelBlock(model, s, count, c);
-        typename qwxcGenfilter<T, k>::FirstSection bass = bassShelf.firstSection(c), treble = trebleShelf.firstSection(c);
-        for (int i = 0; i < count; ++i) s[i] = treble(bass(s[i]));
-        bassShelf.put(bass, c);
-        trebleShelf.put(treble, c);
+        // The shelves' first-order steps ride in the microphone's lanes.
+        qwxcGenfilter<T, k>* const shelves[2] = {&bassShelf, &trebleShelf};
+        modelBlock(model, s, count, c, shelves);
     }
 }
 

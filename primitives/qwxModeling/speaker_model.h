@@ -90,8 +90,12 @@ public:
     // the block, then the box and the microphone. The samples between the steps
     // are rounded to single precision, as process() hands them on. width: the
     // bytes of the vectors the bands, the box's resonances and the microphone's
-    // stages run in, 16 or 32; 0 picks 32 where AVX2 runs.
-    __attribute__((always_inline)) inline void processBlock(T* s, int count, int c, int width = 0) {
+    // stages run in, 16 or 32; 0 picks 32 where AVX2 runs. after: first-order
+    // sections (FirstSection's step, nothing rounded) in series after the
+    // microphone, in its lanes.
+    __attribute__((always_inline)) inline void processBlock(T* s, int count, int c, int width = 0,
+                                                            qwxcGenfilter<T, k>* const* after = nullptr,
+                                                            int afterCount = 0) {
         if (count <= 0) return;
         qwxcGenfilter<T, k>* f[10];
         bool second[10];
@@ -112,17 +116,19 @@ public:
 #else
         if (width == 0) width = 16;
 #endif
+        bool each[10];
+        for (int j = 0; j < sections; ++j) each[j] = true;
         if (width == 32)
-            lanesFor<32, true>(f, second, sections, s, count, c);
+            lanesFor<32, true>(f, second, each, sections, s, count, c);
         else
-            lanesFor<16, true>(f, second, sections, s, count, c);
+            lanesFor<16, true>(f, second, each, sections, s, count, c);
         auto same = [](T x) { return x; };
         auto rounded = [](T x) { return T(float(x)); };
         dist.processBlock(s, count, c, same, rounded);
         if (width == 32)
-            boxAndMic<32>(s, count, c);
+            boxAndMic<32>(s, count, c, after, afterCount);
         else
-            boxAndMic<16>(s, count, c);
+            boxAndMic<16>(s, count, c, after, afterCount);
     }
 
     miking<T, k> mic;
@@ -137,47 +143,58 @@ public:
 private:
     void setBands(float sampleRate, const SPEAKER_MODEL_FILE& file);
 
-    enum { kRun = 64 };
+    enum { kRun = 256 };
     typedef qwxcDelayline<T, k> Line;
 
-    // A run of n samples through a line whose delay is at least n: its reads
-    // cannot see its writes, so all the reads go first. Without a line the input
-    // passes.
+    // n samples through a line as inline_process gives them one by one: the first
+    // lag() outputs from the buffer, the rest the inputs themselves, lag() samples
+    // late; only the last length inputs are stored, where the steps would leave
+    // them. Without a line the input passes.
     static inline void delayRun(Line& line, const T* x, T* y, int n) {
-        if (line.length < 1) {
+        const int length = line.length;
+        if (length < 1) {
             std::memcpy(y, x, sizeof(T) * size_t(n));
             return;
         }
-        line.readBlock(y, n);
-        line.writeBlock(x, n);
+        const int d = line.lag();
+        if (n <= d) {
+            line.readBlock(y, n);
+            line.writeBlock(x, n);
+            return;
+        }
+        line.readBlock(y, d);
+        std::memcpy(y + d, x, sizeof(T) * size_t(n - d));
+        line.readPosition = int32_t((line.readPosition + (n - d)) % length);
+        const int skip = n > length ? n - length : 0;
+        line.writePosition = int32_t((line.writePosition + skip) % length);
+        line.writeBlock(x + skip, n - skip);
     }
 
     // The box and the microphone, the count of the microphone's stages made a
     // template's, in vectors of W bytes.
     template <int W>
-    __attribute__((always_inline)) inline void boxAndMic(T* s, int count, int c) {
+    __attribute__((always_inline)) inline void boxAndMic(T* s, int count, int c, qwxcGenfilter<T, k>* const* after,
+                                                         int afterCount) {
         switch (mic.micOff ? 0 : mic.stageCount) {
-            case 0: boxAndMicBlock<0, W>(s, count, c); break;
-            case 1: boxAndMicBlock<1, W>(s, count, c); break;
-            case 2: boxAndMicBlock<2, W>(s, count, c); break;
-            case 3: boxAndMicBlock<3, W>(s, count, c); break;
-            default: boxAndMicBlock<4, W>(s, count, c); break;
+            case 0: boxAndMicBlock<0, W>(s, count, c, after, afterCount); break;
+            case 1: boxAndMicBlock<1, W>(s, count, c, after, afterCount); break;
+            case 2: boxAndMicBlock<2, W>(s, count, c, after, afterCount); break;
+            case 3: boxAndMicBlock<3, W>(s, count, c, after, afterCount); break;
+            default: boxAndMicBlock<4, W>(s, count, c, after, afterCount); break;
         }
     }
 
     // box.process() then mic.process() on each sample, as processBlock() rounds
     // between them, with the microphone's stages counted by Stages (0 also when it
-    // is off), the sections in vectors of W bytes. The delay lines go a run at a
-    // time, no run longer than the shortest delay.
+    // is off), the sections in vectors of W bytes, then the first-order sections
+    // after[0..afterCount-1] (at most two) in the last lanes. The delay lines go a
+    // run of up to kRun samples at a time.
     template <int Stages, int W>
-    __attribute__((always_inline)) inline void boxAndMicBlock(T* s, int count, int c) {
+    __attribute__((always_inline)) inline void boxAndMicBlock(T* s, int count, int c,
+                                                              qwxcGenfilter<T, k>* const* after, int afterCount) {
         Line* reflections = box.reflections[c];
         const int paths = mic.micOff ? 0 : mic.speakerCount;
-        int run = kRun;
-        for (int p = 0; p < 5; ++p)
-            if (reflections[p].length >= 1) run = std::min(run, reflections[p].lag());
-        for (int j = 0; j < paths; ++j)
-            if (mic.paths[j][c].length >= 1) run = std::min(run, mic.paths[j][c].lag());
+        const int run = kRun;
         auto highPass = box.highPass.firstSection(c);
         auto lowPass = box.lowPass.firstSection(c);
         T gain[8];
@@ -199,10 +216,24 @@ private:
         }
         box.highPass.put(highPass, c);
         box.lowPass.put(lowPass, c);
-        qwxcGenfilter<T, k>* f[5] = {&box.widthResonance, &box.heightResonance, &box.depthResonance};
-        const bool second[5] = {true, true, true, true, true};
-        lanesFor<W, false>(f, second, 3, s, count, c);
-        if (mic.micOff) return;
+        qwxcGenfilter<T, k>* f[8] = {&box.widthResonance, &box.heightResonance, &box.depthResonance};
+        bool order[8] = {true, true, true, true, true, true, true, true};
+        // What a section hands on is rounded where process() rounds it; the
+        // sections after the microphone round nothing.
+        bool rounded[8] = {false, false, true};
+        if (mic.micOff) {
+            for (int j = 0; j < afterCount; ++j) {
+                f[3 + j] = after[j];
+                order[3 + j] = false;
+                rounded[3 + j] = false;
+            }
+            if (afterCount > 0)
+                lanesFor<W, true>(f, order, rounded, 3 + afterCount, s, count, c);
+            else
+                lanesFor<W, false>(f, order, rounded, 3, s, count, c);
+            return;
+        }
+        lanesFor<W, false>(f, order, rounded, 3, s, count, c);
         // The paths' sum over the block; the stages and the cone shelf in series
         // after it, in lanes, each output rounded as process() rounds it.
         for (int at = 0; at < count; at += run) {
@@ -214,31 +245,40 @@ private:
                 for (int i = 0; i < n; ++i) sum[i] = float(T(sum[i]) + delayed[j][i] * gain[j]);
             for (int i = 0; i < n; ++i) x[i] = T(sum[i]);
         }
-        for (int j = 0; j < Stages; ++j) f[j] = &mic.stages[j][c];
+        for (int j = 0; j < Stages; ++j) {
+            f[j] = &mic.stages[j][c];
+            rounded[j] = true;
+        }
         f[Stages] = &mic.coneShelf;
-        bool order[5] = {true, true, true, true, true};
         order[Stages] = false;
-        lanesFor<W, true>(f, order, Stages + 1, s, count, c);
+        rounded[Stages] = true;
+        for (int j = 0; j < afterCount; ++j) {
+            f[Stages + 1 + j] = after[j];
+            order[Stages + 1 + j] = false;
+            rounded[Stages + 1 + j] = false;
+        }
+        lanesFor<W, true>(f, order, rounded, Stages + 1 + afterCount, s, count, c);
     }
 
     // As many vectors of B bytes as the sections need (at most ten sections).
     template <int B, bool Round>
     __attribute__((always_inline)) static inline void lanesFor(qwxcGenfilter<T, k>* const* f, const bool* second,
-                                                               int sections, T* s, int count, int c) {
+                                                               const bool* rounded, int sections, T* s, int count,
+                                                               int c) {
         enum { L = int(B / sizeof(T)) };
         if (sections <= L)
-            sectionLanes<B, 1, Round>(f, second, sections, s, count, c);
+            sectionLanes<B, 1, Round>(f, second, rounded, sections, s, count, c);
         else if (sections <= 2 * L)
-            sectionLanes<B, 2, Round>(f, second, sections, s, count, c);
+            sectionLanes<B, 2, Round>(f, second, rounded, sections, s, count, c);
         else if (sections <= 3 * L)
-            sectionLanes<B, 3, Round>(f, second, sections, s, count, c);
+            sectionLanes<B, 3, Round>(f, second, rounded, sections, s, count, c);
         else
-            sectionLanes<B, (10 + L - 1) / L, Round>(f, second, sections, s, count, c);
+            sectionLanes<B, (10 + L - 1) / L, Round>(f, second, rounded, sections, s, count, c);
     }
 
-    // The sections f[0..sections-1] in series over the block, each output rounded
-    // to single precision as process() hands it on (without Round only the last
-    // one, as the box rounds its resonances), in the lanes of Q vectors of
+    // The sections f[0..sections-1] in series over the block, the output of each
+    // section j with rounded[j] rounded to single precision (without Round only
+    // the last one's may be, as the box rounds its resonances), in the lanes of Q vectors of
     // B bytes: section j takes sample i - 2j at step i, from what section j - 1
     // gave two steps before, so that a step waits only on each lane's own
     // recursion, not on the section before it. A second-order lane steps as
@@ -248,13 +288,14 @@ private:
     // makes +0.
     template <int B, int Q, bool Round>
     __attribute__((always_inline)) static inline void sectionLanes(qwxcGenfilter<T, k>* const* f, const bool* second,
-                                                                   int sections, T* s, int count, int c) {
+                                                                   const bool* rounded, int sections, T* s, int count,
+                                                                   int c) {
         typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
         enum { L = int(B / sizeof(T)), N = Q * L };
         typedef T V __attribute__((vector_size(B)));
         typedef Bits M __attribute__((vector_size(B)));
         T t[9][N] = {};
-        Bits order[N] = {}, first[N];
+        Bits order[N] = {}, first[N], rounds[N] = {};
         for (int j = 0; j < N; ++j) first[j] = Bits(2 * j);
         for (int j = 0; j < sections; ++j) {
             const qwxcGenfilter<T, k>& g = *f[j];
@@ -264,16 +305,18 @@ private:
                                two ? g.x2[c] : T(0), g.y1[c], two ? g.y2[c] : T(0)};
             for (int q = 0; q < 9; ++q) t[q][j] = lane[q];
             order[j] = two ? Bits(-1) : Bits(0);
+            rounds[j] = rounded[j] ? Bits(-1) : Bits(0);
         }
         // Loops over the vectors unrolled, so that every vector stays in a register.
         V b0[Q], b1[Q], b2[Q], a1[Q], a2[Q], x1[Q], x2[Q], y1[Q], y2[Q], fx1[Q], fx2[Q], fy1[Q], fy2[Q];
-        M keep[Q], start[Q];
+        M keep[Q], start[Q], rounding[Q];
 #pragma GCC unroll 5
         for (int q = 0; q < Q; ++q) {
             V* const to[9] = {b0, b1, b2, a1, a2, x1, x2, y1, y2};
 #pragma GCC unroll 9
             for (int r = 0; r < 9; ++r) std::memcpy(&to[r][q], t[r] + q * L, sizeof(V));
             std::memcpy(&keep[q], order + q * L, sizeof(M));
+            std::memcpy(&rounding[q], rounds + q * L, sizeof(M));
             std::memcpy(&start[q], first + q * L, sizeof(M));
             fx1[q] = x1[q];
             fx2[q] = x2[q];
@@ -283,7 +326,7 @@ private:
         const V hi = V() + qwxFlushLimit<T>::value, lo = V() - qwxFlushLimit<T>::value;
         const int lag = 2 * (sections - 1), out = sections - 1;
         // Lane 0 takes the input, lane j >= 1 what lane j - 1 gave two steps ago,
-        // rounded to single precision.
+        // rounded to single precision where rounded[j - 1].
         auto input = [&](int i, V* x) __attribute__((always_inline)) {
             V in = V();
             in[L - 1] = i < count ? s[i] : T(0);
@@ -293,7 +336,8 @@ private:
                 older[q] = y2[q];
                 if constexpr (Round && sizeof(T) == 8) {
                     typedef float F __attribute__((vector_size(L * sizeof(float))));
-                    older[q] = __builtin_convertvector(__builtin_convertvector(older[q], F), V);
+                    const V r = __builtin_convertvector(__builtin_convertvector(older[q], F), V);
+                    older[q] = (V)((rounding[q] & (M)r) | (~rounding[q] & (M)older[q]));
                 }
             }
 #pragma GCC unroll 5
@@ -320,13 +364,14 @@ private:
             }
         };
         const int outVector = out / L, outLane = out % L;
+        const bool roundOut = rounded[out];
         auto emit = [&](int i) __attribute__((always_inline)) {
             if (i < lag) return;
             T y = 0;
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q)
                 if (q == outVector) y = y1[q][outLane];
-            s[i - lag] = T(float(y));
+            s[i - lag] = roundOut ? T(float(y)) : y;
         };
         // Where some lanes have no sample: a lane before its first keeps its
         // history; each lane's history after its last is kept for put().

@@ -405,20 +405,38 @@ template <typename T, int k>
 void blocksAsSamples() {
     const wxString old = g_resourceDirectory;
     g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data");
-    const int splits[] = {256, 1, 13, 64, 255, 2, 7, 100, 31};
+    const int splits[] = {256, 1, 13, 64, 255, 2, 7, 100, 31, 700};
     const int n = 12000;
     struct Row {
         int speakers, micModel, micOn;
         bool loud;
         unsigned bandsOff, firstOrder;  // bit i: band i
+        bool shelves;                   // speaker_01's two first-order shelves after the microphone
     };
-    const Row rows[] = {{2, 7, 1, false, 0, 0},   {4, 7, 1, true, 0, 0},      {2, 7, 0, false, 0, 0},
-                        {1, 13, 1, false, 0, 0},  {1, 3, 1, true, 0x24, 0x42}, {2, 7, 1, false, 0x01, 0x90},
-                        {1, 7, 1, true, 0xff, 0}};
+    const Row rows[] = {{2, 7, 1, false, 0, 0, true},   {4, 7, 1, true, 0, 0, false},
+                        {2, 7, 0, false, 0, 0, true},   {2, 7, 0, false, 0, 0, false},
+                        {1, 13, 1, false, 0, 0, false}, {1, 3, 1, true, 0x24, 0x42, true},
+                        {2, 7, 1, false, 0x01, 0x90, false}, {1, 7, 1, true, 0xff, 0, false}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.speakers << " speakers, microphone " << row.micModel << ", bands off "
-                                        << row.bandsOff << ", first order " << row.firstOrder);
+        SCOPED_TRACE(testing::Message() << row.speakers << " speakers, microphone " << row.micModel << " on "
+                                        << row.micOn << ", bands off " << row.bandsOff << ", first order "
+                                        << row.firstOrder << ", shelves " << row.shelves);
         speaker_model<T, k> one, blocks;
+        qwxcGenfilter<T, k> shelf[2][2];  // [step, blocks][bass, treble]
+        for (auto& pair : shelf) {
+            const struct {
+                int type;
+                float freq, dB;
+            } set[2] = {{2, 80.0f, 6.0f}, {3, 4150.0f, -4.0f}};
+            for (int j = 0; j < 2; ++j) {
+                pair[j].setSamplerate(T(48000));
+                pair[j].setFreq(T(set[j].freq));
+                pair[j].setType(set[j].type);
+                pair[j].setQ(T(0.25f));
+                pair[j].setDB(T(set[j].dB));
+            }
+        }
+        qwxcGenfilter<T, k>* const after[2] = {&shelf[1][0], &shelf[1][1]};
         CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, row.speakers);
         MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, row.micModel, row.micOn);
         SPEAKER_DIST_SET dist;
@@ -443,12 +461,15 @@ void blocksAsSamples() {
                 double x = level * std::exp(-6 * t) * (std::sin(2 * M_PI * (110 + 55 * c) * t) + 0.4 * std::sin(2 * M_PI * 2300 * t));
                 if (i >= n / 2) x = i < n / 2 + 64 ? 1e-30 * (i % 7) : 0.0;
                 got[size_t(i)] = T(float(x));
-                want[size_t(i)] = T(one.process(float(x), c));
+                T y = T(one.process(float(x), c));
+                if (row.shelves)
+                    for (int j = 0; j < 2; ++j) y = shelf[0][j].inline_process_1st_denorm(y, c);
+                want[size_t(i)] = y;
             }
             // The bands' lanes in vectors of 16 and of 32 bytes, in turn by block.
             for (int at = 0, j = 0; at < n; ++j) {
-                const int len = std::min(splits[j % 9], n - at);
-                blocks.processBlock(got.data() + at, len, c, j % 2 ? 16 : 32);
+                const int len = std::min(splits[j % 10], n - at);
+                blocks.processBlock(got.data() + at, len, c, j % 2 ? 16 : 32, after, row.shelves ? 2 : 0);
                 at += len;
             }
             EXPECT_EQ(got, want) << "channel " << c;
