@@ -101,11 +101,11 @@ void amp_04<T, k>::OnPrepare() {
 template <typename T, int k>
 void amp_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
-    // The input stage's grid filters and everything after the output stage run over a
-    // chunk at a time; the stages on the supply's taps, which the output stage's
-    // current moves, sample by sample.
+    // The input stage's grid filters run over a chunk at a time; the stages on the
+    // supply's taps, which the output stage's current moves, sample by sample, with the
+    // transformer in the same iteration, where it runs beside the supply's serial chain.
     constexpr int kChunk = 64;
-    T grid[kChunk], y[kChunk], L[kChunk];
+    T grid[kChunk], y[kChunk];
     using Stage = typename qwxcSectionCascade<T, k>::Stage;
     const Stage gridStages[3] = {
         {&inputTube.characterIn, true}, {&inputTube.bypassShelf, false}, {&inputTube.millerFilter2, false}};
@@ -122,7 +122,7 @@ void amp_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
             cascade.store(gridStages, c);
 
             for (int i = 0; i < n; ++i) {
-                L[i] = supplyModel.getTap(0, c);
+                const T L0 = supplyModel.getTap(0, c);
                 const T T1 = supplyModel.getTap(1, c);
                 const T T2 = supplyModel.getTap(2, c);
 
@@ -136,15 +136,11 @@ void amp_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
                 s = thirdTube.process_triode(s, T1, c);
                 s = tonestackModel.inline_process(s, c) * driveGain;
 
-                const T o = T(0.25f) * outputTube.process_pentode_os(s, -s, L[i], c);
+                const T o = T(0.25f) * outputTube.process_pentode_os(s, -s, L0, c);
                 supplyModel.drain(o, c);
                 supplyModel.recharge(c);
-                y[i] = o;
-            }
-
-            for (int i = 0; i < n; ++i) {
                 T scratch = 0;
-                y[i] = qwxFlush(outputTransformer.process(y[i], c, L[i], scratch)) * outputGain * T(8);
+                y[i] = qwxFlush(outputTransformer.process(o, c, L0, scratch)) * outputGain * T(8);
             }
             std::copy(y, y + n, b);
             io.process_output_block(b, n, c);
