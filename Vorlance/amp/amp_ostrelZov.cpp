@@ -284,16 +284,46 @@ void ZovModel<T, k, P>::OnPrepare() {
 
 // ---- Signal chain.
 
-// The chain from V1A's plate to the transformer, sample by sample over a chunk:
-// the grid holds V1A's filtered grid signal, the buffer takes the transformer's output.
+// The whole chain over a run of samples in place, sample by sample. The input's
+// filters and V1A's grid run a sample ahead of the supply-bound chain and the output
+// filters and gain a sample behind it, mid-iteration: off its dependency, they run
+// in its shadow (a grid in step with the chain lengthened it).
 template <typename T, int k, bool P>
-void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) {
+void ZovModel<T, k, P>::chainChunk(T* buffer, int m, int c) {
+    if (m <= 0) return;
+    using Section = typename Filter::Section;
+    Section in[3], out[3];
+    bool inOn[3], outOn[3];
+    for (int f = 0; f < 3; ++f) {
+        in[f] = io.inputFilter[f].section(c), out[f] = io.outputFilter[f].section(c);
+        inOn[f] = io.inputActive[f], outOn[f] = io.outputActive[f];
+    }
+    const T level = io.level;
+    const T gain = outputGain;
+    const bool clean = run.cleanOn;
+    TriodeGrid<double, 1> grid(v1a, c);
+    auto gridOf = [&](T u) {
+        u = finiteOrZero(u) * level;
+        for (int f = 0; f < 3; ++f)
+            if (inOn[f]) u = in[f](u);
+        u = P ? T(double(u) * 0.95) : u * T(0.95f);
+        if (clean) u *= T(1.9f);
+        return grid(double(u));
+    };
+    auto outputOf = [&](T y) {
+        for (int f = 0; f < 3; ++f)
+            if (outOn[f]) y = out[f](y);
+        return y * gain;
+    };
+    double next = gridOf(buffer[0]);
+    T h = 0;
     for (int n = 0; n < m; ++n) {
         const T t0 = supply.getTap(0, c);
         const T t1 = supply.getTap(1, c);
         supply.getTap(2, c);
         const T t3 = supply.getTap(3, c);
-        T x = T(v1a.triodeFromGrid(grid[n], double(t3), c));
+        const double g = next;
+        T x = T(v1a.triodeFromGrid(g, double(t3), c));
         if (run.cleanOn) {
             x = cleanFilters[0].inline_process_1st_denorm(x, c);
             x = cleanFilters[1].inline_process_2nd_denorm(x, c);
@@ -321,6 +351,8 @@ void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) 
             x = (run.ultraOn ? toneUltra : toneCrunch).inline_process(x, c) * T(0.31f);
             x = L[14].inline_process_1st_denorm(L[13].inline_process_1st_denorm(x, c), c);
         }
+        if (n + 1 < m) next = gridOf(buffer[n + 1]);
+        if (n > 0) buffer[n - 1] = outputOf(h);
         const T d = v3b.process_triode(x * T(0.0374f), t3, c);
         const T A = d * T(0.8f) * masterGain;
 
@@ -330,47 +362,25 @@ void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) 
         T pos, neg;
         ltpPositive.process_ltp(A, b, pos, neg, t1, c);
         const T o = outputTube.process_pentode_os(pos, neg, t0, c);
-        buffer[n] = drainAndTransform(*this, o, c, t0);
+        h = drainAndTransform(*this, o, c, t0);
     }
+    buffer[m - 1] = outputOf(h);
+    grid.put(v1a, c);
+    for (int f = 0; f < 3; ++f) io.inputFilter[f].put(in[f], c), io.outputFilter[f].put(out[f], c);
 }
 
 namespace {
 // Built for AVX2 too, with the tubes' steps inlined so that they take its encoding.
 template <typename M, typename T>
-VLX_CLONES __attribute__((flatten)) void zovChunk(M& model, T* buffer, const double* grid, int m, int c) {
-    model.chainChunk(buffer, grid, m, c);
+VLX_CLONES __attribute__((flatten)) void zovChunk(M& model, T* buffer, int m, int c) {
+    model.chainChunk(buffer, m, c);
 }
 }  // namespace
 
 template <typename T, int k, bool P>
 void ZovModel<T, k, P>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     channelCount = std::min(channelCount, 2);
-    // Every tube hangs on the supply's taps, which the output stage moves each
-    // sample, so the chain runs sample by sample; only what comes before V1A's
-    // plate and after the transformer runs a chunk at a time.
-    constexpr int kChunk = 64;
-    double grid[kChunk];
-    for (int c = 0; c < channelCount; ++c) {
-        T* const samples = channels[c].data();
-        for (int at = 0; at < count; at += kChunk) {
-            const int m = std::min(count - at, kChunk);
-            T* const buffer = samples + at;
-            for (int n = 0; n < m; ++n) buffer[n] = finiteOrZero(buffer[n]);
-            io.process_input_block(buffer, m, c);
-            {
-                TriodeGrid<double, 1> g(v1a, c);
-                for (int n = 0; n < m; ++n) {
-                    T x = P ? T(double(buffer[n]) * 0.95) : buffer[n] * T(0.95f);
-                    if (run.cleanOn) x *= T(1.9f);
-                    grid[n] = g(double(x));
-                }
-                g.put(v1a, c);
-            }
-            zovChunk(*this, buffer, grid, m, c);
-            io.process_output_block(buffer, m, c);
-            for (int n = 0; n < m; ++n) buffer[n] = buffer[n] * outputGain;
-        }
-    }
+    for (int c = 0; c < channelCount; ++c) zovChunk(*this, channels[c].data(), count, c);
 }
 
 // ---- Components for the tweak dialog.
