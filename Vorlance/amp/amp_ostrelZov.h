@@ -130,7 +130,8 @@ public:
 
     // The channel-dependent settings of the selected channel.
     void applyParams();
-    void chainChunk(T* buffer, int m, int c);
+    template <bool Passes>
+    void chainChunk(T* buffer, const double* grid, int m, int c);
     // The shelf's corner and gain for a resonance knob value.
     static void resonanceShelf(float v, double& freq, double& dB);
 
