@@ -284,16 +284,49 @@ void ZovModel<T, k, P>::OnPrepare() {
 
 // ---- Signal chain.
 
-// The chain from V1A's plate to the transformer, sample by sample over a chunk:
-// the grid holds V1A's filtered grid signal, the buffer takes the transformer's output.
+// The whole chain over a run of samples in place, sample by sample. The input's
+// filters and V1A's grid run a sample ahead of the supply-bound chain and the output
+// filters and gain a sample behind it, mid-iteration: off its dependency, they run
+// in its shadow (a grid in step with the chain lengthened it). With Passes they
+// run as passes of their own around it instead: the grid comes from `grid` and the
+// buffer takes the transformer's output.
 template <typename T, int k, bool P>
+template <bool Passes>
 void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) {
+    if (m <= 0) return;
+    using Section = typename Filter::Section;
+    Section in[3], out[3];
+    bool inOn[3], outOn[3];
+    for (int f = 0; f < 3; ++f) {
+        in[f] = io.inputFilter[f].section(c), out[f] = io.outputFilter[f].section(c);
+        inOn[f] = io.inputActive[f], outOn[f] = io.outputActive[f];
+    }
+    const T level = io.level;
+    const T gain = outputGain;
+    const bool clean = run.cleanOn;
+    TriodeGrid<double, 1> ahead(v1a, c);
+    auto gridOf = [&](T u) {
+        u = finiteOrZero(u) * level;
+        for (int f = 0; f < 3; ++f)
+            if (inOn[f]) u = in[f](u);
+        u = P ? T(double(u) * 0.95) : u * T(0.95f);
+        if (clean) u *= T(1.9f);
+        return ahead(double(u));
+    };
+    auto outputOf = [&](T y) {
+        for (int f = 0; f < 3; ++f)
+            if (outOn[f]) y = out[f](y);
+        return y * gain;
+    };
+    double next = Passes ? 0.0 : gridOf(buffer[0]);
+    T h = 0;
     for (int n = 0; n < m; ++n) {
         const T t0 = supply.getTap(0, c);
         const T t1 = supply.getTap(1, c);
         supply.getTap(2, c);
         const T t3 = supply.getTap(3, c);
-        T x = T(v1a.triodeFromGrid(grid[n], double(t3), c));
+        const double g = Passes ? grid[n] : next;
+        T x = T(v1a.triodeFromGrid(g, double(t3), c));
         if (run.cleanOn) {
             x = cleanFilters[0].inline_process_1st_denorm(x, c);
             x = cleanFilters[1].inline_process_2nd_denorm(x, c);
@@ -321,6 +354,8 @@ void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) 
             x = (run.ultraOn ? toneUltra : toneCrunch).inline_process(x, c) * T(0.31f);
             x = L[14].inline_process_1st_denorm(L[13].inline_process_1st_denorm(x, c), c);
         }
+        if (!Passes && n + 1 < m) next = gridOf(buffer[n + 1]);
+        if (!Passes && n > 0) buffer[n - 1] = outputOf(h);
         const T d = v3b.process_triode(x * T(0.0374f), t3, c);
         const T A = d * T(0.8f) * masterGain;
 
@@ -330,24 +365,32 @@ void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) 
         T pos, neg;
         ltpPositive.process_ltp(A, b, pos, neg, t1, c);
         const T o = outputTube.process_pentode_os(pos, neg, t0, c);
-        buffer[n] = drainAndTransform(*this, o, c, t0);
+        h = drainAndTransform(*this, o, c, t0);
+        if (Passes) buffer[n] = h;
     }
+    if (Passes) return;
+    buffer[m - 1] = outputOf(h);
+    ahead.put(v1a, c);
+    for (int f = 0; f < 3; ++f) io.inputFilter[f].put(in[f], c), io.outputFilter[f].put(out[f], c);
 }
 
 namespace {
 // Built for AVX2 too, with the tubes' steps inlined so that they take its encoding.
-template <typename M, typename T>
+template <bool Passes, typename M, typename T>
 VLX_CLONES __attribute__((flatten)) void zovChunk(M& model, T* buffer, const double* grid, int m, int c) {
-    model.chainChunk(buffer, grid, m, c);
+    model.template chainChunk<Passes>(buffer, grid, m, c);
 }
 }  // namespace
 
 template <typename T, int k, bool P>
 void ZovModel<T, k, P>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     channelCount = std::min(channelCount, 2);
-    // Every tube hangs on the supply's taps, which the output stage moves each
-    // sample, so the chain runs sample by sample; only what comes before V1A's
-    // plate and after the transformer runs a chunk at a time.
+    if (P || run.cleanOn) {
+        for (int c = 0; c < channelCount; ++c) zovChunk<false>(*this, channels[c].data(), nullptr, count, c);
+        return;
+    }
+    // The lead amp's loop, with its oversampled stages, measured slower with the
+    // input and output work inside it than with that work in passes of its own.
     constexpr int kChunk = 64;
     double grid[kChunk];
     for (int c = 0; c < channelCount; ++c) {
@@ -359,14 +402,10 @@ void ZovModel<T, k, P>::processSamples(qwxSafeStorage<T>* channels, int count, i
             io.process_input_block(buffer, m, c);
             {
                 TriodeGrid<double, 1> g(v1a, c);
-                for (int n = 0; n < m; ++n) {
-                    T x = P ? T(double(buffer[n]) * 0.95) : buffer[n] * T(0.95f);
-                    if (run.cleanOn) x *= T(1.9f);
-                    grid[n] = g(double(x));
-                }
+                for (int n = 0; n < m; ++n) grid[n] = g(double(buffer[n] * T(0.95f)));
                 g.put(v1a, c);
             }
-            zovChunk(*this, buffer, grid, m, c);
+            zovChunk<true>(*this, buffer, grid, m, c);
             io.process_output_block(buffer, m, c);
             for (int n = 0; n < m; ++n) buffer[n] = buffer[n] * outputGain;
         }

@@ -130,6 +130,7 @@ public:
 
     // The channel-dependent settings of the selected channel.
     void applyParams();
+    template <bool Passes>
     void chainChunk(T* buffer, const double* grid, int m, int c);
     // The shelf's corner and gain for a resonance knob value.
     static void resonanceShelf(float v, double& freq, double& dB);

@@ -422,6 +422,55 @@ TEST(ZovKarvexFormulas, BypassedTransformerFeedsNothingBack) {
     EXPECT_EQ(k->feedback[0], 0.0f);
 }
 
+// The signal levels' filters run in the chain's own loop: with all six on, at any
+// block length, the output is that of the chain without them between their own
+// block steps.
+template <typename M, typename T, int k>
+void levelFiltersAroundTheChain() {
+    Owner<T, k> o(48000);
+    const std::vector<double> in = guitar(o.rate(), 0.15);
+    for (int channel : {int(zovkarvex::SELECT_CLEAN), int(zovkarvex::SELECT_ULTRA)}) {
+        auto set = [&](M& m, bool on) {
+            SIGNALIO_SET& s = m.preset.signalIO;
+            s.level = 1.0f;  // with the output level at unity, neither scale rounds
+            const float dB[3] = {6, -4, 3};
+            for (int i = 0; i < 3; ++i) {
+                s.input[i].dB = dB[i], s.output[i].dB = -dB[i];
+                s.inputOn[i] = s.outputOn[i] = on;
+            }
+            m.preset.outputAdjust = 55.0f;
+            m.preset.channelClean = channel == zovkarvex::SELECT_CLEAN;
+            m.preset.channelUltra = channel == zovkarvex::SELECT_ULTRA;
+            m.prepare();
+        };
+        auto off = make<M, T, k>(o);
+        set(*off, false);
+        // The filters as a prepared module with them on holds them, at rest.
+        auto fresh = make<M, T, k>(o);
+        set(*fresh, true);
+        qwxcSignalIO<T, k> io = fresh->io;
+        std::vector<T> x(in.begin(), in.end());
+        io.process_input_block(x.data(), int(x.size()), 0);
+        const std::vector<double> chain = render(*off, std::vector<double>(x.begin(), x.end()));
+        std::vector<T> want(chain.begin(), chain.end());
+        io.process_output_block(want.data(), int(want.size()), 0);
+        for (int block : {1, 7, 64, 301}) {
+            auto on = make<M, T, k>(o);
+            set(*on, true);
+            const std::vector<double> got = render(*on, in, block);
+            for (size_t n = 0; n < got.size(); ++n)
+                ASSERT_EQ(T(got[n]), want[n]) << M::identity.moduleId << " channel " << channel << " block " << block
+                                              << " sample " << n;
+        }
+    }
+}
+
+TEST(ZovKarvexFormulas, LevelFiltersAroundTheChainAtEveryBlockLength) {
+    levelFiltersAroundTheChain<amp_ostrelZov<float, 0>, float, 0>();
+    levelFiltersAroundTheChain<amp_ostrelZov<double, 1>, double, 1>();
+    levelFiltersAroundTheChain<pre_ostrelZov<float, 0>, float, 0>();
+}
+
 // ---- Hostile records and input.
 
 template <typename M, typename T, int k>
