@@ -445,13 +445,56 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
         if (full > 4 && OsTriodeLanes::ready(trio)) {
             inLanes = true;
             OsTriodeLanes lanes(trio, c, 1.0f);
-            steps(4, full, [&](int ib, int ia, int i3) {
+            const auto inLanes3 = [&](int ib, int ia, int i3) {
                 float y[3] = {x[ib], x[ia], x[i3]};
                 lanes.step(y);
                 afterV2b(ib, y[0]);
                 afterV2a(ia, y[1]);
                 afterV3b(i3, y[2]);
-            });
+            };
+            // Steps 6 to n - 1 have every stage on a sample and V1A, V1B in their
+            // lanes: the inverter in its own lanes, the preamp's steps between its
+            // parts and the power section's, as in the clean chain.
+            const bool together = n > 6 && st.pair && st.inverterInLanes();
+            const int from = together ? 6 : full, to = together ? n : full;
+            steps(4, from, inLanes3);
+            if (together) {
+                qwxcTube3<T, k>* const halves[3] = {&ltpPositive, &ltpNegative, &ltpNegative};
+                OsTriodeLanes inverter(halves, c, 1.0f);
+                for (int step = from; step < to; ++step) {
+                    const int ip = step - 6, i = step - 1, ib = step - 2, ia = step - 3, i3 = step - 4;
+                    const T t = supply.getTap(0, c);
+                    const T a = x[ip], b = feedback[c];
+                    const T u1 = qwxFlush((a - b - b) * T(0.157f)), u2 = qwxFlush(b - a);
+                    const float u[3] = {u1, u2, u2};
+                    typename OsTriodeLanes::Step part, three;
+                    inverter.enter(part, u);
+                    const double ga = st.g1a(double(x[i]));
+                    const auto plates = st.pair->plate(ga, st.g1b(double(st.i1(s[step]))));
+                    inverter.plateFirst(part);
+                    double ya, yb;
+                    st.pair->leave(plates, ya, yb);
+                    x[step] = T(yb);
+                    x[step] = v2(v1(v0(l1(x[step])))) * driveGain;
+                    inverter.plateSecond(part);
+                    x[i] = l5(l4(l3(l2(st.s2(st.s1(T(ya)))))));
+                    const float y3[3] = {x[ib], x[ia], x[i3]};
+                    lanes.enter(three, y3);
+                    float y[3];
+                    inverter.leave(part, y);
+                    lanes.plateFirst(three);
+                    const T o = outputTube.template process_pentode_os<true>(y[0] * T(6.35f), y[1], t, c) * T(0.25f);
+                    lanes.plateSecond(three);
+                    s[ip] = drainAndTransform(*this, o, c, t);
+                    lanes.leave(three, y);
+                    afterV2b(ib, y[0]);
+                    afterV2a(ia, y[1]);
+                    afterV3b(i3, y[2]);
+                    st.merge(step - 5);
+                }
+                inverter.store();
+            }
+            steps(to, full, inLanes3);
             lanes.store();
         }
     }
