@@ -326,7 +326,8 @@ struct amp_ostrelKarvex<T, k>::Stages {
     // inverter in its own: power on sample step - 3, V3A on step - 2, V1A and V1B
     // on step - 1 and step. The power section's serial chain runs from each
     // sample's feedback to the next; the preamp's steps sit between its parts in
-    // program order, close enough to run in its shadow. Each stage sees the same
+    // program order, close enough to run in its shadow (V3A between the output
+    // stage and the transformer). Each stage sees the same
     // values in the same order as in front(), merge() and power().
     template <typename Tone>
     __attribute__((always_inline)) inline void interleaved(int step, OsTriodeLanes& inverter, Tone&& tone) {
@@ -346,10 +347,11 @@ struct amp_ostrelKarvex<T, k>::Stages {
         tone(step);
         inverter.plateSecond(part);
         x[i] = s2(s1(T(ya)));
-        merge(step - 2);
         float y[3];
         inverter.leave(part, y);
-        afterInverter(ip, t, y[0] * T(6.35f), y[1]);
+        const T o = m.outputTube.template process_pentode_os<true>(y[0] * T(6.35f), y[1], t, c) * T(0.25f);
+        merge(step - 2);
+        s[ip] = drainAndTransform(m, o, c, t);
     }
     inline void afterInverter(int i, T t, T pos, T neg) {
         const T o = m.outputTube.template process_pentode_os<true>(pos, neg, t, c) * T(0.25f);
