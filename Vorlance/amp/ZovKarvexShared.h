@@ -349,18 +349,32 @@ public:
 
     // One sample of each stage: x[j] in, the stage's process_triode_os value out.
     __attribute__((always_inline)) inline void step(float (&x)[3]) {
+        Step t;
+        enter(t, x);
+        plateFirst(t);
+        plateSecond(t);
+        leave(t, x);
+    }
+
+    // step in four parts, for an owner that places independent work between them.
+    struct Step {
+        V h1, h2, o1, o2;
+    };
+    __attribute__((always_inline)) inline void enter(Step& t, const float (&x)[3]) {
         V v = flush(V{x[0], x[1], x[2], x[2]});
         v = second(characterIn, v);
         v = first(shelf, v, on());
         const V g = first(miller, v, on());
         const V m = (prev + g) * V{0.5f, 0.5f, 0.5f, 0.5f};
         prev = g;
-        const V h1 = second(up, m);
-        const V h2 = second(up, g);
-        const V o1 = -plate(h1);
-        const V o2 = -plate(h2);
-        const V z1 = second(down, o1);
-        const V z2 = second(down, o2);
+        t.h1 = second(up, m);
+        t.h2 = second(up, g);
+    }
+    __attribute__((always_inline)) inline void plateFirst(Step& t) { t.o1 = -plate(t.h1); }
+    __attribute__((always_inline)) inline void plateSecond(Step& t) { t.o2 = -plate(t.h2); }
+    __attribute__((always_inline)) inline void leave(const Step& t, float (&x)[3]) {
+        const V z1 = second(down, t.o1);
+        const V z2 = second(down, t.o2);
         V y = first(coupling, (z1 + z2) * V{0.5f, 0.5f, 0.5f, 0.5f}, on());
         y = second(characterOut, y);
         second(top, y);
@@ -545,6 +559,11 @@ public:
 
     // Grid signals ga and gb in, each stage's triodeFromGrid value out.
     __attribute__((always_inline)) inline void step(double ga, double gb, double& ya, double& yb) {
+        leave(plate(ga, gb), ya, yb);
+    }
+
+    // step in two parts: the plate and the cathode path, then the coupling filters.
+    __attribute__((always_inline)) inline V plate(double ga, double gb) {
         const V g = {ga, gb};
         const V w = g - shift;
         V R0 = rows(w, 0);
@@ -563,6 +582,9 @@ public:
         const V v = K - I;
         const V t = pick((M)(v > -limit), v, -limit);
         shift = pick((M)(v < limit), t, limit);
+        return E;
+    }
+    __attribute__((always_inline)) inline void leave(V E, double& ya, double& yb) {
         V y = first(coupling, E, on());
         y = second(characterOut, y);
         second(top, y);

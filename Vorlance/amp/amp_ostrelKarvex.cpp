@@ -308,8 +308,63 @@ struct amp_ostrelKarvex<T, k>::Stages {
         const T t = m.supply.getTap(0, c);
         T pos, neg;
         m.ltpPositive.template process_ltp<true>(x[i], m.feedback[c], pos, neg, T(1), c);
+        afterInverter(i, t, pos, neg);
+    }
+    // The same sample with the inverter's two halves side by side in vector lanes:
+    // half the instructions on the power section's serial chain, so that more of
+    // the preamp's independent work fits beside it.
+    inline void power(int i, OsTriodeLanes& inverter) {
+        const T t = m.supply.getTap(0, c);
+        const T a = x[i], b = m.feedback[c];
+        const T u1 = qwxFlush((a - b - b) * T(0.157f));
+        const T u2 = qwxFlush(b - a);
+        float y[3] = {float(u1), float(u2), float(u2)};
+        inverter.step(y);
+        afterInverter(i, t, y[0] * T(6.35f), y[1]);
+    }
+    // One step of the clean pipeline, with V1A and V1B in their lanes and the
+    // inverter in its own: power on sample step - 3, V3A on step - 2, V1A and V1B
+    // on step - 1 and step. The power section's serial chain runs from each
+    // sample's feedback to the next; the preamp's steps sit between its parts in
+    // program order, close enough to run in its shadow (V3A between the output
+    // stage and the transformer). Each stage sees the same
+    // values in the same order as in front(), merge() and power().
+    template <typename Tone>
+    __attribute__((always_inline)) inline void interleaved(int step, OsTriodeLanes& inverter, Tone&& tone) {
+        const int ip = step - 3, i = step - 1;
+        const T t = m.supply.getTap(0, c);
+        const T a = x[ip], b = m.feedback[c];
+        const float u[3] = {float(qwxFlush((a - b - b) * T(0.157f))), float(qwxFlush(b - a)), 0};
+        const float in[3] = {u[0], u[1], u[1]};
+        typename OsTriodeLanes::Step part;
+        inverter.enter(part, in);
+        const double ga = g1a(double(x[i]));
+        const auto plates = pair->plate(ga, g1b(double(i1(s[step]))));
+        inverter.plateFirst(part);
+        double ya, yb;
+        pair->leave(plates, ya, yb);
+        x[step] = T(yb);
+        tone(step);
+        inverter.plateSecond(part);
+        x[i] = s2(s1(T(ya)));
+        float y[3];
+        inverter.leave(part, y);
+        const T o = m.outputTube.template process_pentode_os<true>(y[0] * T(6.35f), y[1], t, c) * T(0.25f);
+        merge(step - 2);
+        s[ip] = drainAndTransform(m, o, c, t);
+    }
+    inline void afterInverter(int i, T t, T pos, T neg) {
         const T o = m.outputTube.template process_pentode_os<true>(pos, neg, t, c) * T(0.25f);
         s[i] = drainAndTransform(m, o, c, t);
+    }
+    // The inverter's halves as lanes 0 and 1 (lane 2 repeats the second half), when
+    // they are joined and the lanes can take them.
+    bool inverterInLanes() const {
+        if constexpr (std::is_same<T, float>::value) {
+            qwxcTube3<T, k>* const halves[3] = {&m.ltpPositive, &m.ltpNegative, &m.ltpNegative};
+            return m.ltpPositive.ltpPartner == &m.ltpNegative && OsTriodeLanes::ready(halves);
+        }
+        return false;
     }
 };
 
@@ -322,11 +377,30 @@ void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
         x[i] = cleanVolumeSplit.inline_process_treblegain(t, c);
     };
     // A pipeline as pipeline() runs one.
-    for (int step = 0; step < n + 3; ++step) {
-        st.front(step, n, tone, [](int) {});
-        if (step >= 2 && step - 2 < n) st.merge(step - 2);
-        if (step >= 3) st.power(step - 3);
+    const auto steps = [&](int from, int to, auto&& power) {
+        for (int step = from; step < to; ++step) {
+            st.front(step, n, tone, [](int) {});
+            if (step >= 2 && step - 2 < n) st.merge(step - 2);
+            if (step >= 3) power(step - 3);
+        }
+    };
+    bool inLanes = false;
+    if constexpr (std::is_same<T, float>::value) {
+        if (st.inverterInLanes()) {
+            inLanes = true;
+            qwxcTube3<T, k>* const halves[3] = {&ltpPositive, &ltpNegative, &ltpNegative};
+            OsTriodeLanes inverter(halves, c, 1.0f);
+            const auto power = [&](int i) { st.power(i, inverter); };
+            steps(0, 3, power);
+            // Steps 3 to n - 1 have every stage on a sample and V1A, V1B in their lanes.
+            int step = 3;
+            if (st.pair)
+                for (; step < n; ++step) st.interleaved(step, inverter, tone);
+            steps(step, n + 3, power);
+            inverter.store();
+        }
     }
+    if (!inLanes) steps(0, n + 3, [&](int i) { st.power(i); });
     fixed[C1].put(c1, c), fixed[C2].put(c2, c);
 }
 
@@ -373,13 +447,56 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
         if (full > 4 && OsTriodeLanes::ready(trio)) {
             inLanes = true;
             OsTriodeLanes lanes(trio, c, 1.0f);
-            steps(4, full, [&](int ib, int ia, int i3) {
+            const auto inLanes3 = [&](int ib, int ia, int i3) {
                 float y[3] = {x[ib], x[ia], x[i3]};
                 lanes.step(y);
                 afterV2b(ib, y[0]);
                 afterV2a(ia, y[1]);
                 afterV3b(i3, y[2]);
-            });
+            };
+            // Steps 6 to n - 1 have every stage on a sample and V1A, V1B in their
+            // lanes: the inverter in its own lanes, the preamp's steps between its
+            // parts and the power section's, as in the clean chain.
+            const bool together = n > 6 && st.pair && st.inverterInLanes();
+            const int from = together ? 6 : full, to = together ? n : full;
+            steps(4, from, inLanes3);
+            if (together) {
+                qwxcTube3<T, k>* const halves[3] = {&ltpPositive, &ltpNegative, &ltpNegative};
+                OsTriodeLanes inverter(halves, c, 1.0f);
+                for (int step = from; step < to; ++step) {
+                    const int ip = step - 6, i = step - 1, ib = step - 2, ia = step - 3, i3 = step - 4;
+                    const T t = supply.getTap(0, c);
+                    const T a = x[ip], b = feedback[c];
+                    const T u1 = qwxFlush((a - b - b) * T(0.157f)), u2 = qwxFlush(b - a);
+                    const float u[3] = {u1, u2, u2};
+                    typename OsTriodeLanes::Step part, three;
+                    inverter.enter(part, u);
+                    const double ga = st.g1a(double(x[i]));
+                    const auto plates = st.pair->plate(ga, st.g1b(double(st.i1(s[step]))));
+                    inverter.plateFirst(part);
+                    double ya, yb;
+                    st.pair->leave(plates, ya, yb);
+                    x[step] = T(yb);
+                    x[step] = v2(v1(v0(l1(x[step])))) * driveGain;
+                    inverter.plateSecond(part);
+                    x[i] = l5(l4(l3(l2(st.s2(st.s1(T(ya)))))));
+                    const float y3[3] = {x[ib], x[ia], x[i3]};
+                    lanes.enter(three, y3);
+                    float y[3];
+                    inverter.leave(part, y);
+                    lanes.plateFirst(three);
+                    const T o = outputTube.template process_pentode_os<true>(y[0] * T(6.35f), y[1], t, c) * T(0.25f);
+                    lanes.plateSecond(three);
+                    s[ip] = drainAndTransform(*this, o, c, t);
+                    lanes.leave(three, y);
+                    afterV2b(ib, y[0]);
+                    afterV2a(ia, y[1]);
+                    afterV3b(i3, y[2]);
+                    st.merge(step - 5);
+                }
+                inverter.store();
+            }
+            steps(to, full, inLanes3);
             lanes.store();
         }
     }

@@ -77,6 +77,51 @@ TEST(ZovKarvexLanes, ThreeOversampledStagesMatchEachStagesStep) {
     }
 }
 
+// A long-tailed pair's halves in lanes 0 and 1 (lane 2 repeating the second),
+// stepped in the four parts the clean chain interleaves, against process_ltp:
+// its drives, from a whisper to far past the tables' ends, and its states.
+TEST(ZovKarvexLanes, InverterHalvesMatchTheJoinedPairsStep) {
+    struct Pair {
+        std::unique_ptr<Tube> positive, negative;
+    };
+    const auto pair = [] {
+        Pair p{stage({true, 0}), stage({true, -6})};
+        p.positive->makeLTPpair(p.negative.get(), 16000.0f);
+        return p;
+    };
+    Pair t = pair(), r = pair();
+    Tube* const halves[3] = {t.positive.get(), t.negative.get(), t.negative.get()};
+    ASSERT_TRUE(OsTriodeLanes::ready(halves));
+    const int n = 24000;
+    float feedback = 0;
+    for (int at = 0; at < n; at += 64) {
+        OsTriodeLanes lanes(halves, 0, 1.0f);
+        for (int i = at; i < at + 64; ++i) {
+            const double level = std::pow(10.0, -3.0 + 8.0 * i / n);
+            const float a = float(level * std::sin(0.031 * i)), b = feedback;
+            float want[2];
+            r.positive->process_ltp<true>(a, b, want[0], want[1], 1.0f, 0);
+            const float u[3] = {qwxFlush((a - b - b) * 0.157f), qwxFlush(b - a), qwxFlush(b - a)};
+            OsTriodeLanes::Step part;
+            lanes.enter(part, u);
+            lanes.plateFirst(part);
+            lanes.plateSecond(part);
+            float y[3];
+            lanes.leave(part, y);
+            ASSERT_TRUE(same(y[0] * 6.35f, want[0]) && same(y[1], want[1])) << i << ": " << y[0] << " " << y[1];
+            feedback = 0.01f * want[0];
+        }
+        lanes.store();
+    }
+    const Tube* const want[2] = {r.positive.get(), r.negative.get()};
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_TRUE(same(halves[j]->biasShift[0], want[j]->biasShift[0]) &&
+                    same(halves[j]->prevGrid[0], want[j]->prevGrid[0]));
+        EXPECT_EQ(halves[j]->quietCathodeOs, want[j]->quietCathodeOs);
+        EXPECT_TRUE(same(halves[j]->topLowpass.y1[0], want[j]->topLowpass.y1[0]));
+    }
+}
+
 // The double-precision pair, its grids climbing from a whisper to far past the
 // tables' ends, with an infinity and a NaN in one lane; the blend is 1 or moves.
 TEST(ZovKarvexLanes, TwoDoubleStagesMatchEachStagesStepAfterTheGrid) {
