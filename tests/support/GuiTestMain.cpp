@@ -8,6 +8,7 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,10 @@ int runGuiTests(int argc, char** argv, void (*setup)()) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (the build does it) needs no display.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    // Log messages go to stderr: the toolkit's own target would show what is
+    // left unread in a modal box at exit, which waits for a click that no test
+    // run gives.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxApp::SetInstance(new TestApp);
     runTestSetups(true);
     if (!wxEntryStart(argc, argv)) {
