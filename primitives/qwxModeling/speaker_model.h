@@ -260,6 +260,10 @@ private:
         lanesFor<W, true>(f, order, rounded, Stages + 1 + afterCount, s, count, c);
     }
 
+    // GCC with the sanitizers follows the branches below for counts of sections
+    // that never come (there are at most ten) and warns of reads past the flags.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     // As many vectors of B bytes as the sections need (at most ten sections).
     template <int B, bool Round>
     __attribute__((always_inline)) static inline void lanesFor(qwxcGenfilter<T, k>* const* f, const bool* second,
@@ -430,6 +434,7 @@ private:
             g.y2[c] = h[3][j];
         }
     }
+#pragma GCC diagnostic pop
 };
 
 extern template class speaker_model<float, 0>;
