@@ -55,17 +55,18 @@ template <typename Tube, typename T>
 static VLX_CLONES __attribute__((noinline, flatten)) T triodeStep(Tube& t, T x, T s, int c) {
     return t.process_triode(x, s, c);
 }
-template <typename Tube, typename T>
+// inlineEnds as the stages take it.
+template <bool inlineEnds = false, typename Tube, typename T>
 static VLX_CLONES __attribute__((noinline, flatten)) T triodePair(Tube& a, Tube& b, T x, T xb, T s, int c, T& yb) {
-    return a.process_triode_pair(b, x, xb, s, c, yb);
+    return a.template process_triode_pair<inlineEnds>(b, x, xb, s, c, yb);
 }
-template <typename Tube, typename T>
+template <bool inlineEnds = false, typename Tube, typename T>
 static VLX_CLONES __attribute__((noinline, flatten)) void ltpStep(Tube& t, T a, T b, T& p, T& n, T s, int c) {
-    t.process_ltp(a, b, p, n, s, c);
+    t.template process_ltp<inlineEnds>(a, b, p, n, s, c);
 }
-template <typename Tube, typename T>
+template <bool inlineEnds = false, typename Tube, typename T>
 static VLX_CLONES __attribute__((noinline, flatten)) T pentodeStep(Tube& t, T a, T b, T s, int c) {
-    return t.process_pentode_os(a, b, s, c);
+    return t.template process_pentode_os<inlineEnds>(a, b, s, c);
 }
 
 }  // namespace ampshared

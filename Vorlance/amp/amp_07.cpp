@@ -270,6 +270,8 @@ void amp_07<T, k>::channelRun(T* s, int count, int c) {
     const T v2aGain = T(1.122465 * 1.029303);
     auto first = [](Filter& f, T x, int ch) { return qwxFlush(f.inline_process_1st_denorm(x, ch)); };
     T& fadeGain = fade[c];
+    // The oversampled stages read their tables' ends inline (<true>): the cold call
+    // would clobber the vector registers, and the values live across it go to memory.
     for (int n = 0; n < count; ++n) {
         // Held at 1: single precision would step past it to 1.001, double precision not.
         if (fadeGain < T(1)) fadeGain = T(std::min(1.0, double(fadeGain) + 0.001));
@@ -285,9 +287,9 @@ void amp_07<T, k>::channelRun(T* s, int count, int c) {
         a = (v.orangeChannel ? gainOrange : gainRed).inline_process_treblegain(a, c);
         a = v.gainTubes ? v2aTube.process_triode(a, L2, c) * v2aGain : v2aCleanTube.process_triode(a, L2, c);
         a = first(v2aFilter, a, c);
-        a = v2bTube.process_triode_os(a, L2, c);
+        a = v2bTube.template process_triode_os<true>(a, L2, c);
         for (Filter& f : v2bFilters) a = first(f, a, c);
-        a = (v.gainTubes ? v3aTube : v3aCleanTube).process_triode_os(a, L1, c);
+        a = (v.gainTubes ? v3aTube : v3aCleanTube).template process_triode_os<true>(a, L1, c);
         a = first(v3aFilter, a, c);
 
         T t = v.orangeChannel ? tonestackOrange.inline_process(a, c) : T(0.15f) * tonestackRed.inline_process(a, c);
@@ -299,10 +301,10 @@ void amp_07<T, k>::channelRun(T* s, int count, int c) {
         T& feedback = loop.feedback[c];
         if (v.orangeChannel) feedback = loop.presenceNetwork.process_presenceloss(feedback, c);
         T pos, neg;
-        loop.ltpPositive.process_ltp(t, feedback, pos, neg, L1, c);
+        loop.ltpPositive.template process_ltp<true>(t, feedback, pos, neg, L1, c);
         for (Filter& f : positiveFilters) pos = first(f, pos, c);
         for (Filter& f : negativeFilters) neg = first(f, neg, c);
-        const T y = loop.output.process_pentode_os(T(0.125f) * pos, T(0.125f) * neg, L0, c);
+        const T y = loop.output.template process_pentode_os<true>(T(0.125f) * pos, T(0.125f) * neg, L0, c);
         loop.drainAndRecharge(T(0.2f) * y, c);
         const T z = qwxFlush(loop.transformer.process(y, c, L0, feedback));
         feedback = v.feedbackOn ? qwxFlush(feedback * loop.feedbackGain * T(v.cleanVoicing ? 2 : 1)) : T(0);

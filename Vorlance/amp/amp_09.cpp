@@ -162,10 +162,12 @@ void amp_09<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
             const bool tremolo = !tremoloVolume.atZero, normal = !normalVolume.atZero;
             const bool brilliant = !brilliantVolume.atZero;
             T b = 0, e = 0, N = 0, G = 0, B = 0;
+            // The pairs, the inverter and the output stage read their tables' ends inline
+            // (<true>): the cold call would clobber the vector registers around it.
             if (tremolo && brilliant) {
-                b = ampshared::triodePair(tremoloTube1, brilliantTube1, x1, x1, o, c, e);
+                b = ampshared::triodePair<true>(tremoloTube1, brilliantTube1, x1, x1, o, c, e);
                 if (normal) N = -normalVolume.level * ampshared::triodeStep(normalTube, x1, o, c);
-                b = ampshared::triodePair(tremoloTube2, brilliantTube2, b, brilliantVolume.level * e, o, c, e);
+                b = ampshared::triodePair<true>(tremoloTube2, brilliantTube2, b, brilliantVolume.level * e, o, c, e);
             } else {
                 if (tremolo) b = ampshared::triodeStep(tremoloTube1, x1, o, c);
                 if (normal) N = -normalVolume.level * ampshared::triodeStep(normalTube, x1, o, c);
@@ -177,7 +179,7 @@ void amp_09<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
                 const T h = second(branchPeak8500, first(branchLowpass, b, c), c);
                 const T j = second(branchPeak9000, second(branchPeak800, b, c), c);
                 T t4;
-                const T t3 = ampshared::triodePair(tremoloTube3, tremoloTube4, h, j, o, c, t4);
+                const T t3 = ampshared::triodePair<true>(tremoloTube3, tremoloTube4, h, j, o, c, t4);
                 // The cell's triode through the stage step's AVX2 build.
                 auto cellTriode = [this](T v, int ch) { return ampshared::triodeStep(tremoloCell.tube, v, T(1), ch); };
                 T u = T(20) * tremoloCell.process_variable(T(0.05f) * (t3 + t4), c, cellTriode);
@@ -186,9 +188,9 @@ void amp_09<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
             }
             if (brilliant) B = tonestackModel.inline_process(e, c);
             T P, Qn;
-            ampshared::ltpStep(loop.ltpPositive, N + B, G, P, Qn, m, c);
-            const T y =
-                single(ampshared::pentodeStep(loop.output, second(toneCutA, P, c), second(toneCutB, Qn, c), m, c));
+            ampshared::ltpStep<true>(loop.ltpPositive, N + B, G, P, Qn, m, c);
+            const T y = single(
+                ampshared::pentodeStep<true>(loop.output, second(toneCutA, P, c), second(toneCutB, Qn, c), m, c));
             loop.drainAndRecharge(y, c);
             T unused = 0;
             const T z = single(qwxFlush(loop.transformer.process(y, c, V, unused)));
