@@ -520,8 +520,21 @@ private:
             const Lanes a = (Lanes)((BitLanes)load(v, p + t) & magnitude);
             least = a < least ? a : least;
         }
-        bool small = false;
-        for (int l = 0; l < kLanes; ++l) small |= least[l] < qwxFlushLimit<T>::value;
+        // The least over the lanes by halves in registers (no NaN in it), not lane by lane through memory.
+        Lanes other;
+        if constexpr (kLanes == 8) {
+            other = __builtin_shufflevector(least, least, 4, 5, 6, 7, 0, 1, 2, 3);
+            least = other < least ? other : least;
+            other = __builtin_shufflevector(least, least, 2, 3, 0, 1, 6, 7, 4, 5);
+            least = other < least ? other : least;
+            other = __builtin_shufflevector(least, least, 1, 0, 3, 2, 5, 4, 7, 6);
+        } else {
+            other = __builtin_shufflevector(least, least, 2, 3, 0, 1);
+            least = other < least ? other : least;
+            other = __builtin_shufflevector(least, least, 1, 0, 3, 2);
+        }
+        least = other < least ? other : least;
+        bool small = least[0] < qwxFlushLimit<T>::value;
         for (int u = t; u < n; ++u) small |= std::fabs(p[u]) < qwxFlushLimit<T>::value;
         if (!small) return false;
         for (int u = 0; u < n; ++u) {
