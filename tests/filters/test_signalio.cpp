@@ -1,6 +1,7 @@
 // Signal input/output stage: record layout, template, refresh and the two paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -146,6 +147,45 @@ TYPED_TEST(SignalIO, InactiveBandHistoryIsFrozen) {
     for (int i = 0; i < 50; ++i) EXPECT_EQ(io.process_output(T(0.5), 0), T(0.5));
     EXPECT_EQ(io.outputFilter[0].y1[0], y1);
     EXPECT_EQ(io.outputFilter[0].x1[0], x1);
+}
+
+// The block steps round as the sample steps, across block splits and with bands of
+// both sides on and off, on each channel's own history.
+TYPED_TEST(SignalIO, BlockStepsMatchSampleSteps) {
+    using T = TypeParam;
+    std::vector<T> x(600);
+    for (size_t n = 0; n < x.size(); ++n) x[n] = T(0.8 * std::sin(0.031 * double(n)) + 0.1 * std::sin(0.7 * double(n)));
+    // The bands on as bit masks, input and output: both sides mixed, then no input band.
+    const struct {
+        int in, out;
+    } cases[] = {{5, 6}, {0, 2}};
+    for (const auto& on : cases) {
+        SIGNALIO_SET r;
+        Stage<T> ref;
+        ref.loadTemplate(&r);
+        const float dB[3] = {6, -4, 3};
+        for (int i = 0; i < 3; ++i) {
+            r.input[i].dB = dB[i], r.output[i].dB = -dB[i];
+            r.inputOn[i] = (on.in >> i) & 1, r.outputOn[i] = (on.out >> i) & 1;
+        }
+        ref.samplerate = 48000;
+        ref.refresh(&r);
+        for (int block : {1, 5, 64, 600}) {
+            Stage<T> step = ref, blocks = ref;
+            for (int c = 0; c < 2; ++c) {
+                std::vector<T> want(x), got(x);
+                for (T& v : want) v = step.process_output(step.process_input(v, c), c);
+                for (int at = 0; at < int(got.size()); at += block) {
+                    const int n = std::min(block, int(got.size()) - at);
+                    blocks.process_input_block(got.data() + at, n, c);
+                    blocks.process_output_block(got.data() + at, n, c);
+                }
+                for (size_t n = 0; n < x.size(); ++n)
+                    ASSERT_EQ(got[n], want[n]) << "bands " << on.in << "/" << on.out << " block " << block << " channel "
+                                               << c << " sample " << n;
+            }
+        }
+    }
 }
 
 }  // namespace
