@@ -125,16 +125,29 @@ void speaker_01<T, k>::OnPrepare() {
 
 namespace {
 
-// The speaker model over a block, built for AVX2 as well (no fused multiply-adds,
-// so the same bits) and picked at load time. Flattened: GCC otherwise leaves the
-// sections' steps in this big body as calls, to copies built for plain x86-64.
-VLX_CLONES __attribute__((flatten)) void modelBlock(speaker_model<float, 0>& m, float* s, int n, int c,
-                                                    qwxcGenfilter<float, 0>* const* shelves) {
-    m.processBlock(s, n, c, 0, shelves, 2);
-}
-VLX_CLONES __attribute__((flatten)) void modelBlock(speaker_model<double, 1>& m, double* s, int n, int c,
-                                                    qwxcGenfilter<double, 1>* const* shelves) {
-    m.processBlock(s, n, c, 0, shelves, 2);
+// One step of the speaker model over a block, built for AVX2 as well (no fused
+// multiply-adds, so the same bits) and picked at load time. Flattened: GCC
+// otherwise leaves the sections' steps in this big body as calls, to copies built
+// for plain x86-64. A function for each step keeps the registers of each one's
+// loops its own; in one body GCC kept the lanes' state on the stack.
+#define VLX_MODEL_PART(name, part, T, k)                                                                 \
+    VLX_CLONES __attribute__((flatten)) void name(speaker_model<T, k>& m, T* s, int n, int c,           \
+                                                  qwxcGenfilter<T, k>* const* shelves) {                \
+        m.processPart(part, s, n, c, 0, shelves, 2);                                                     \
+    }
+VLX_MODEL_PART(bandsPart, 0, float, 0)
+VLX_MODEL_PART(bandsPart, 0, double, 1)
+VLX_MODEL_PART(breakUpPart, 1, float, 0)
+VLX_MODEL_PART(breakUpPart, 1, double, 1)
+VLX_MODEL_PART(boxPart, 2, float, 0)
+VLX_MODEL_PART(boxPart, 2, double, 1)
+#undef VLX_MODEL_PART
+
+template <typename T, int k>
+void modelBlock(speaker_model<T, k>& m, T* s, int n, int c, qwxcGenfilter<T, k>* const* shelves) {
+    bandsPart(m, s, n, c, shelves);
+    breakUpPart(m, s, n, c, shelves);
+    boxPart(m, s, n, c, shelves);
 }
 
 }  // namespace

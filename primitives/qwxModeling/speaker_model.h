@@ -96,7 +96,35 @@ public:
     __attribute__((always_inline)) inline void processBlock(T* s, int count, int c, int width = 0,
                                                             qwxcGenfilter<T, k>* const* after = nullptr,
                                                             int afterCount = 0) {
+        for (int part = 0; part < 3; ++part) processPart(part, s, count, c, width, after, afterCount);
+    }
+
+    // One of processBlock()'s steps: 0 the bands and the fixed filters, 1 the
+    // break-up stage, 2 the box and the microphone (and the sections after).
+    __attribute__((always_inline)) inline void processPart(int part, T* s, int count, int c, int width = 0,
+                                                           qwxcGenfilter<T, k>* const* after = nullptr,
+                                                           int afterCount = 0) {
         if (count <= 0) return;
+        // Vectors of 32 bytes where AVX2 runs them, else of 16 (without AVX2 the
+        // wider compares fall apart into scalar ones).
+#if defined(__x86_64__) || defined(__i386__)
+        if (width == 0) width = __builtin_cpu_supports("avx2") ? 32 : 16;
+#else
+        if (width == 0) width = 16;
+#endif
+        if (part == 1) {
+            auto same = [](T x) { return x; };
+            auto rounded = [](T x) { return T(float(x)); };
+            dist.processBlock(s, count, c, same, rounded);
+            return;
+        }
+        if (part == 2) {
+            if (width == 32)
+                boxAndMic<32>(s, count, c, after, afterCount);
+            else
+                boxAndMic<16>(s, count, c, after, afterCount);
+            return;
+        }
         qwxcGenfilter<T, k>* f[10];
         bool second[10];
         int sections = 0;
@@ -109,26 +137,12 @@ public:
         second[sections++] = true;
         f[sections] = &highCut;
         second[sections++] = true;
-        // Vectors of 32 bytes where AVX2 runs them, else of 16 (without AVX2 the
-        // wider compares fall apart into scalar ones).
-#if defined(__x86_64__) || defined(__i386__)
-        if (width == 0) width = __builtin_cpu_supports("avx2") ? 32 : 16;
-#else
-        if (width == 0) width = 16;
-#endif
         bool each[10];
         for (int j = 0; j < sections; ++j) each[j] = true;
         if (width == 32)
             lanesFor<32, true>(f, second, each, sections, s, count, c);
         else
             lanesFor<16, true>(f, second, each, sections, s, count, c);
-        auto same = [](T x) { return x; };
-        auto rounded = [](T x) { return T(float(x)); };
-        dist.processBlock(s, count, c, same, rounded);
-        if (width == 32)
-            boxAndMic<32>(s, count, c, after, afterCount);
-        else
-            boxAndMic<16>(s, count, c, after, afterCount);
     }
 
     miking<T, k> mic;
