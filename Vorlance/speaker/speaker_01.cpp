@@ -133,7 +133,7 @@ namespace {
 #define VLX_MODEL_PART(name, part, T, k)                                                                 \
     VLX_CLONES __attribute__((flatten)) void name(speaker_model<T, k>& m, T* s, int n, int c,           \
                                                   qwxcGenfilter<T, k>* const* shelves) {                \
-        m.processPart(part, s, n, c, 0, shelves, 2);                                                     \
+        m.template processPart<part>(s, n, c, 0, shelves, 2);                                              \
     }
 VLX_MODEL_PART(bandsPart, 0, float, 0)
 VLX_MODEL_PART(bandsPart, 0, double, 1)

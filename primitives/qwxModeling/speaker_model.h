@@ -96,14 +96,19 @@ public:
     __attribute__((always_inline)) inline void processBlock(T* s, int count, int c, int width = 0,
                                                             qwxcGenfilter<T, k>* const* after = nullptr,
                                                             int afterCount = 0) {
-        for (int part = 0; part < 3; ++part) processPart(part, s, count, c, width, after, afterCount);
+        processPart<0>(s, count, c, width, after, afterCount);
+        processPart<1>(s, count, c, width, after, afterCount);
+        processPart<2>(s, count, c, width, after, afterCount);
     }
 
     // One of processBlock()'s steps: 0 the bands and the fixed filters, 1 the
-    // break-up stage, 2 the box and the microphone (and the sections after).
-    __attribute__((always_inline)) inline void processPart(int part, T* s, int count, int c, int width = 0,
+    // break-up stage, 2 the box and the microphone (and the sections after). The
+    // step is a template argument, so that each use holds only its own step's code.
+    template <int Part>
+    __attribute__((always_inline)) inline void processPart(T* s, int count, int c, int width = 0,
                                                            qwxcGenfilter<T, k>* const* after = nullptr,
                                                            int afterCount = 0) {
+        static_assert(Part >= 0 && Part < 3, "three steps");
         if (count <= 0) return;
         // Vectors of 32 bytes where AVX2 runs them, else of 16 (without AVX2 the
         // wider compares fall apart into scalar ones).
@@ -112,19 +117,32 @@ public:
 #else
         if (width == 0) width = 16;
 #endif
-        if (part == 1) {
+        if constexpr (Part == 1) {
             auto same = [](T x) { return x; };
             auto rounded = [](T x) { return T(float(x)); };
             dist.processBlock(s, count, c, same, rounded);
-            return;
-        }
-        if (part == 2) {
+        } else if constexpr (Part == 2) {
             if (width == 32)
                 boxAndMic<32>(s, count, c, after, afterCount);
             else
                 boxAndMic<16>(s, count, c, after, afterCount);
-            return;
+        } else {
+            bands(s, count, c, width);
         }
+    }
+
+    miking<T, k> mic;
+    cabinetBox<T, k> box;
+    speaker_dist<T, k> dist;
+    bool bandOn[8] = {};
+    bool bandSecondOrder[8] = {};
+    qwxcGenfilter<T, k> band[8];
+    qwxcGenfilter<T, k> lowShelf;
+    qwxcGenfilter<T, k> highCut;
+
+private:
+    // The bands and the fixed filters in the sections' lanes.
+    __attribute__((always_inline)) inline void bands(T* s, int count, int c, int width) {
         qwxcGenfilter<T, k>* f[10];
         bool second[10];
         int sections = 0;
@@ -145,16 +163,6 @@ public:
             lanesFor<16, true>(f, second, each, sections, s, count, c);
     }
 
-    miking<T, k> mic;
-    cabinetBox<T, k> box;
-    speaker_dist<T, k> dist;
-    bool bandOn[8] = {};
-    bool bandSecondOrder[8] = {};
-    qwxcGenfilter<T, k> band[8];
-    qwxcGenfilter<T, k> lowShelf;
-    qwxcGenfilter<T, k> highCut;
-
-private:
     void setBands(float sampleRate, const SPEAKER_MODEL_FILE& file);
 
     enum { kRun = 256 };
