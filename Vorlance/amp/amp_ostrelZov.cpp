@@ -294,17 +294,30 @@ template <typename T, int k, bool P>
 template <bool Passes>
 void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) {
     if (m <= 0) return;
-    typename qwxcSignalIO<T, k>::Steps steps = io.steps(c);
+    using Section = typename Filter::Section;
+    Section in[3], out[3];
+    bool inOn[3], outOn[3];
+    for (int f = 0; f < 3; ++f) {
+        in[f] = io.inputFilter[f].section(c), out[f] = io.outputFilter[f].section(c);
+        inOn[f] = io.inputActive[f], outOn[f] = io.outputActive[f];
+    }
+    const T level = io.level;
     const T gain = outputGain;
     const bool clean = run.cleanOn;
     TriodeGrid<double, 1> ahead(v1a, c);
     auto gridOf = [&](T u) {
-        u = steps.input(finiteOrZero(u));
+        u = finiteOrZero(u) * level;
+        for (int f = 0; f < 3; ++f)
+            if (inOn[f]) u = in[f](u);
         u = P ? T(double(u) * 0.95) : u * T(0.95f);
         if (clean) u *= T(1.9f);
         return ahead(double(u));
     };
-    auto outputOf = [&](T y) { return steps.output(y) * gain; };
+    auto outputOf = [&](T y) {
+        for (int f = 0; f < 3; ++f)
+            if (outOn[f]) y = out[f](y);
+        return y * gain;
+    };
     double next = Passes ? 0.0 : gridOf(buffer[0]);
     T h = 0;
     for (int n = 0; n < m; ++n) {
@@ -358,7 +371,7 @@ void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) 
     if (Passes) return;
     buffer[m - 1] = outputOf(h);
     ahead.put(v1a, c);
-    io.put(steps, c);
+    for (int f = 0; f < 3; ++f) io.inputFilter[f].put(in[f], c), io.outputFilter[f].put(out[f], c);
 }
 
 namespace {

@@ -51,55 +51,16 @@ public:
         return x;
     }
 
-    // One channel's level and filters in locals, stepped a sample at a time: a loop
-    // over many samples keeps them in registers (the members may alias the samples),
-    // and its filters overlap from one sample to the next. Rounds exactly as
-    // process_input and process_output; put() writes the history back.
-    struct Steps {
-        typedef typename qwxcGenfilter<T, k>::Section Section;
-        T level;
-        Section in[3], out[3];
-        bool inOn[3], outOn[3];
-        inline T input(T x) { return inputBands(x * level); }
-        inline T inputBands(T x) {
-            for (int f = 0; f < 3; ++f)
-                if (inOn[f]) x = in[f](x);
-            return x;
-        }
-        inline T output(T x) {
-            for (int f = 0; f < 3; ++f)
-                if (outOn[f]) x = out[f](x);
-            return x;
-        }
-    };
-    Steps steps(int channel) const {
-        Steps s;
-        s.level = level;
-        for (int f = 0; f < 3; ++f) {
-            s.in[f] = inputFilter[f].section(channel), s.out[f] = outputFilter[f].section(channel);
-            s.inOn[f] = inputActive[f], s.outOn[f] = outputActive[f];
-        }
-        return s;
-    }
-    void put(const Steps& s, int channel) {
-        for (int f = 0; f < 3; ++f) inputFilter[f].put(s.in[f], channel), outputFilter[f].put(s.out[f], channel);
-    }
-
-    // The same steps over a block in place. The level runs as a pass of its own,
-    // which vectorises, and with no band on a side that is all.
+    // The same steps over a block in place, one filter after the other.
     void process_input_block(T* x, int n, int channel) {
         for (int i = 0; i < n; ++i) x[i] = x[i] * level;
-        if (!(inputActive[0] || inputActive[1] || inputActive[2])) return;
-        Steps s = steps(channel);
-        for (int i = 0; i < n; ++i) x[i] = s.inputBands(x[i]);
-        put(s, channel);
+        for (int f = 0; f < 3; ++f)
+            if (inputActive[f]) inputFilter[f].process_2nd_denorm_block(x, n, channel);
     }
 
     void process_output_block(T* x, int n, int channel) {
-        if (!(outputActive[0] || outputActive[1] || outputActive[2])) return;
-        Steps s = steps(channel);
-        for (int i = 0; i < n; ++i) x[i] = s.output(x[i]);
-        put(s, channel);
+        for (int f = 0; f < 3; ++f)
+            if (outputActive[f]) outputFilter[f].process_2nd_denorm_block(x, n, channel);
     }
 
     T level;
