@@ -85,25 +85,17 @@ public:
         return mic.process(s, c);
     }
 
-    // count samples of channel c in place, each as process() gives it: every band
-    // and fixed filter over the whole block in turn, then the break-up stage over
-    // the block, then the box and the microphone. The samples between the steps
-    // are rounded to single precision, as process() hands them on. width: the
-    // bytes of the vectors the bands, the box's resonances and the microphone's
-    // stages run in, 16 or 32; 0 picks 32 where AVX2 runs. after: first-order
-    // sections (FirstSection's step, nothing rounded) in series after the
-    // microphone, in its lanes.
-    __attribute__((always_inline)) inline void processBlock(T* s, int count, int c, int width = 0,
-                                                            qwxcGenfilter<T, k>* const* after = nullptr,
-                                                            int afterCount = 0) {
-        processPart<0>(s, count, c, width, after, afterCount);
-        processPart<1>(s, count, c, width, after, afterCount);
-        processPart<2>(s, count, c, width, after, afterCount);
-    }
-
-    // One of processBlock()'s steps: 0 the bands and the fixed filters, 1 the
-    // break-up stage, 2 the box and the microphone (and the sections after). The
-    // step is a template argument, so that each use holds only its own step's code.
+    // One step of the block form, over count samples of channel c in place, each
+    // as process() gives it. The three in turn give the whole model: 0 every band
+    // and fixed filter over the whole block in turn, 1 the break-up stage over the
+    // block, 2 the box and the microphone. The samples between the steps are
+    // rounded to single precision, as process() hands them on. width: the bytes of
+    // the vectors the bands, the box's resonances and the microphone's stages run
+    // in, 16 or 32; 0 picks 32 where AVX2 runs. after: first-order sections
+    // (FirstSection's step, nothing rounded) in series after the microphone, in its
+    // lanes. The step is a template argument, so that each use holds only its own
+    // step's code, and none is built where the class is instantiated: whoever runs
+    // the steps builds them in functions of its own.
     template <int Part>
     __attribute__((always_inline)) inline void processPart(T* s, int count, int c, int width = 0,
                                                            qwxcGenfilter<T, k>* const* after = nullptr,
@@ -206,7 +198,7 @@ private:
         }
     }
 
-    // box.process() then mic.process() on each sample, as processBlock() rounds
+    // box.process() then mic.process() on each sample, as the block form rounds
     // between them, with the microphone's stages counted by Stages (0 also when it
     // is off), the sections in vectors of W bytes, then the first-order sections
     // after[0..afterCount-1] (at most two) in the last lanes. The delay lines go a

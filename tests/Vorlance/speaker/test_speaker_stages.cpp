@@ -395,6 +395,22 @@ TEST(SpeakerModel, FloatAndDoubleAgree) {
     g_resourceDirectory = old;
 }
 
+// One step of the block form, in a function of its own as the module runs it:
+// all three inlined into the test's body took the sanitizer builds many minutes.
+template <int Part, typename T, int k>
+__attribute__((noinline)) void blockStep(speaker_model<T, k>& m, T* s, int count, int c, int width,
+                                         qwxcGenfilter<T, k>* const* after, int afterCount) {
+    m.template processPart<Part>(s, count, c, width, after, afterCount);
+}
+
+template <typename T, int k>
+void blockForm(speaker_model<T, k>& m, T* s, int count, int c, int width, qwxcGenfilter<T, k>* const* after,
+               int afterCount) {
+    blockStep<0>(m, s, count, c, width, after, afterCount);
+    blockStep<1>(m, s, count, c, width, after, afterCount);
+    blockStep<2>(m, s, count, c, width, after, afterCount);
+}
+
 // Blocks of any split give process() sample by sample bit for bit, both channels
 // apart, at the defaults and loud with both stresses hard (past the tables' ends),
 // with a silence and a tiny tail between; with one, two and four speakers, with
@@ -469,7 +485,7 @@ void blocksAsSamples() {
             // The bands' lanes in vectors of 16 and of 32 bytes, in turn by block.
             for (int at = 0, j = 0; at < n; ++j) {
                 const int len = std::min(splits[j % 10], n - at);
-                blocks.processBlock(got.data() + at, len, c, j % 2 ? 16 : 32, after, row.shelves ? 2 : 0);
+                blockForm(blocks, got.data() + at, len, c, j % 2 ? 16 : 32, after, row.shelves ? 2 : 0);
                 at += len;
             }
             EXPECT_EQ(got, want) << "channel " << c;
