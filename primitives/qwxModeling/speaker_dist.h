@@ -172,11 +172,17 @@ public:
 
     // A first-order step as FirstSection takes it, the flush only when asked.
     template <class Flushing>
-    __attribute__((always_inline)) static inline T firstOrder(Flushing, typename Run::HighPass& f, T x) {
-        T y = f.b0 * x + f.b1 * f.x1 + f.pole * f.y1;
+    __attribute__((always_inline)) static inline T firstOrder(Flushing flushing, typename Run::HighPass& f, T x) {
+        const T y = firstOrder(flushing, f, x, f.x1);
+        f.x1 = x;
+        return y;
+    }
+    // The same with the last input given, f.x1 left as it is.
+    template <class Flushing>
+    __attribute__((always_inline)) static inline T firstOrder(Flushing, typename Run::HighPass& f, T x, T last) {
+        T y = f.b0 * x + f.b1 * last + f.pole * f.y1;
         if constexpr (Flushing::value) y = qwxFlush(y);
         f.y1 = y;
-        f.x1 = x;
         return y;
     }
 
@@ -243,12 +249,20 @@ public:
         };
         // The integrators and high-passes; the second high-pass's output goes on
         // without its rate factor, which the pass after it applies.
+        // Unflushed, each high-pass's last input is taken as its integrator's
+        // last value, which it is after a step (so that it holds no register of
+        // its own); the look after the piece also checks that at its start.
         auto integrate = [&](auto flushing, int t) __attribute__((always_inline)) {
+            constexpr bool own = decltype(flushing)::value;
+            const T lastA = r.accumulatorA;
             r.accumulatorA = (r.accumulatorA + w.bent[t]) * r.leakA;
-            const T h = firstOrder(flushing, r.highPassA, r.accumulatorA);
+            const T h = own ? firstOrder(flushing, r.highPassA, r.accumulatorA)
+                            : firstOrder(flushing, r.highPassA, r.accumulatorA, lastA);
             w.passedA[t] = h;
+            const T lastB = r.accumulatorB;
             r.accumulatorB = (r.accumulatorB + h * r.rateDownB) * r.leakB;
-            w.integrated[t] = firstOrder(flushing, r.highPassB, r.accumulatorB);
+            w.integrated[t] = own ? firstOrder(flushing, r.highPassB, r.accumulatorB)
+                                  : firstOrder(flushing, r.highPassB, r.accumulatorB, lastB);
         };
         auto second = [&](auto flushing, int i) __attribute__((always_inline)) {
             integrate(flushing, 2 * i);
@@ -323,8 +337,13 @@ public:
                 restore(after, after0);
                 for (int m = 0; m < n3; ++m) third(Flushing(), out, m);
             }
+            if (n2) {
+                r.highPassA.x1 = r.accumulatorA;
+                r.highPassB.x1 = r.accumulatorB;
+            }
             const bool secondFlushes =
-                n2 && (flushWouldChange(w.passedA, 2 * n2) || flushWouldChange(w.integrated, 2 * n2));
+                n2 && (!same(highPassA0.x1, accumulatorA0) || !same(highPassB0.x1, accumulatorB0) ||
+                       flushWouldChange(w.passedA, 2 * n2) || flushWouldChange(w.integrated, 2 * n2));
             if (__builtin_expect(secondFlushes, 0)) {
                 r.accumulatorA = accumulatorA0;
                 r.accumulatorB = accumulatorB0;
@@ -564,6 +583,13 @@ private:
             if (b != 0 && std::fabs(p[u]) < qwxFlushLimit<T>::value) return true;
         }
         return false;
+    }
+
+    __attribute__((always_inline)) static inline bool same(T a, T b) {
+        Bits x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
     }
 
     // Whether a step of before or after defers its flushes (has kInner), and how
