@@ -246,6 +246,29 @@ TYPED_TEST(SpeakerDistBlocks, BlocksFlushWhereTheStepsFlush) {
     }
 }
 
+// The flush at a block's end can leave a high-pass's last input apart from its
+// integrator's value; the next block takes each as it is, as the steps do.
+TYPED_TEST(SpeakerDistBlocks, HighPassInputsApartFromTheIntegrators) {
+    using T = typename TypeParam::T;
+    constexpr int k = TypeParam::k;
+    for (int stage = 0; stage < 2; ++stage) {
+        speaker_dist<T, k> steps, blocks;
+        for (speaker_dist<T, k>* d : {&steps, &blocks}) {
+            SPEAKER_DIST_SET s = stress(1.2f, 2.4f);
+            d->setupA(T(48000), &s);
+            d->setupB(T(48000), &s);
+            (stage ? d->stageB : d->stageA).highPass.x1[0] = T(0.25);
+        }
+        std::vector<T> in;
+        for (int i = 0; i < 300; ++i) in.push_back(T(0.3 * std::sin(2 * M_PI * 330 * i / 48000.0)));
+        std::vector<T> expected = in, got = in;
+        auto r = steps.run(0);
+        for (T& x : expected) x = r(x);
+        blocks.processBlock(got.data(), int(got.size()), 0);
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * got.size()), 0) << "stage " << stage;
+    }
+}
+
 // A step before or after the stage that leaves its flushes to the stage's look:
 // a decaying copy of its input far below the flush limit, kept as its one inner
 // value, shows in its output scaled up, so that a flush it missed is seen.
