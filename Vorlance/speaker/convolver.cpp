@@ -237,8 +237,13 @@ namespace {
 template <typename T, int k>
 struct OutputSection {
     typename qwxcGenfilter<T, k>::Section o;
-    T operator()(T sum) {
-        const T y = qwxFlush((sum - o.a1 * o.y1) - o.a2 * o.y2);
+    // The flush only when asked: the break-up stage looks at the outputs after a
+    // piece and takes it again flushing where one would have changed.
+    enum { kInner = 0 };
+    template <class Flushing>
+    T operator()(Flushing, T sum, T*) {
+        T y = (sum - o.a1 * o.y1) - o.a2 * o.y2;
+        if constexpr (Flushing::value) y = qwxFlush(y);
         o.y2 = o.y1;
         o.y1 = y;
         return y;
@@ -288,7 +293,14 @@ struct Flushed {
 template <typename T, int k>
 struct Shelves {
     typename qwxcGenfilter<T, k>::FirstSection bass, treble;
-    T operator()(T x) { return treble(bass(x)); }
+    // Likewise; the bass shelf's output is kept for the look.
+    enum { kInner = 1 };
+    template <class Flushing>
+    T operator()(Flushing flushing, T x, T* inner) {
+        const T b = speaker_dist<T, k>::firstOrder(flushing, bass, x);
+        inner[0] = b;
+        return speaker_dist<T, k>::firstOrder(flushing, treble, b);
+    }
 };
 
 // The break-up stage with its steps over a block, built for AVX2 as well (no

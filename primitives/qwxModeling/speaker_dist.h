@@ -170,6 +170,22 @@ public:
         return y;
     }
 
+    // A first-order step as FirstSection takes it, the flush only when asked.
+    template <class Flushing>
+    __attribute__((always_inline)) static inline T firstOrder(Flushing flushing, typename Run::HighPass& f, T x) {
+        const T y = firstOrder(flushing, f, x, f.x1);
+        f.x1 = x;
+        return y;
+    }
+    // The same with the last input given, f.x1 left as it is.
+    template <class Flushing>
+    __attribute__((always_inline)) static inline T firstOrder(Flushing, typename Run::HighPass& f, T x, T last) {
+        T y = f.b0 * x + f.b1 * last + f.pole * f.y1;
+        if constexpr (Flushing::value) y = qwxFlush(y);
+        f.y1 = y;
+        return y;
+    }
+
     // count samples of channel c in place; the same output as process() on each.
     void processBlock(T* s, int count, int c);
 
@@ -188,6 +204,10 @@ public:
     // each step gave; a pass in vector lanes then looks for a value the flush
     // would have changed, and only where one is found does that run take the
     // piece again, from its state at the piece's start, flushing every step.
+    // before and after may take part in this: a step with kInner (see Deferring)
+    // is taken as step(flushing, x, inner), which gives what operator() gives
+    // with its flushes only when asked, and writes the kInner other values it
+    // flushes a sample to inner; those and its outputs are looked at likewise.
     template <class Before, class After>
     __attribute__((always_inline)) inline void processBlock(T* s, int count, int c, Before& beforeState,
                                                             After& afterState) {
@@ -202,17 +222,19 @@ public:
         w.sums[1] = r.down.x1;
         typedef std::integral_constant<bool, true> Flushing;
         typedef std::integral_constant<bool, false> Unflushed;
-        // The up filter's step as Section takes it, the flush only when asked.
-        // A high-pass step as FirstSection takes it, likewise.
-        auto highPass = [](auto flushing, typename Run::HighPass& f, T x) __attribute__((always_inline)) {
-            T y = f.b0 * x + f.b1 * f.x1 + f.pole * f.y1;
-            if constexpr (decltype(flushing)::value) y = qwxFlush(y);
-            f.y1 = y;
-            f.x1 = x;
-            return y;
+        // The steps' own values to look at, kInner a sample.
+        T innerBefore[kPiece * Deferring<Before>::slots];
+        T innerAfter[kPiece * Deferring<After>::slots];
+        auto step = [](auto flushing, auto& f, T x, T* inner) __attribute__((always_inline)) {
+            if constexpr (Deferring<std::remove_reference_t<decltype(f)>>::value)
+                return f(flushing, x, inner);
+            else
+                return f(x);
         };
-        // The first run: before. Its output does not depend on the flushes.
-        auto zeroth = [&](const T* in, int i) __attribute__((always_inline)) { w.taken[1 + i] = before(in[i]); };
+        // The first run: before. Its output does not depend on the stage's flushes.
+        auto zeroth = [&](auto flushing, const T* in, int i) __attribute__((always_inline)) {
+            w.taken[1 + i] = step(flushing, before, in[i], innerBefore + Deferring<Before>::inner * i);
+        };
         // The up filter's feedback on its sums of the mean and the input.
         T ua1 = r.up.a1, ua2 = r.up.a2, uy1 = r.up.y1, uy2 = r.up.y2;
         auto first = [&](auto flushing, int i) __attribute__((always_inline)) {
@@ -227,12 +249,20 @@ public:
         };
         // The integrators and high-passes; the second high-pass's output goes on
         // without its rate factor, which the pass after it applies.
+        // Unflushed, each high-pass's last input is taken as its integrator's
+        // last value, which it is after a step (so that it holds no register of
+        // its own); the look after the piece also checks that at its start.
         auto integrate = [&](auto flushing, int t) __attribute__((always_inline)) {
+            constexpr bool own = decltype(flushing)::value;
+            const T lastA = r.accumulatorA;
             r.accumulatorA = (r.accumulatorA + w.bent[t]) * r.leakA;
-            const T h = highPass(flushing, r.highPassA, r.accumulatorA);
+            const T h = own ? firstOrder(flushing, r.highPassA, r.accumulatorA)
+                            : firstOrder(flushing, r.highPassA, r.accumulatorA, lastA);
             w.passedA[t] = h;
+            const T lastB = r.accumulatorB;
             r.accumulatorB = (r.accumulatorB + h * r.rateDownB) * r.leakB;
-            w.integrated[t] = highPass(flushing, r.highPassB, r.accumulatorB);
+            w.integrated[t] = own ? firstOrder(flushing, r.highPassB, r.accumulatorB)
+                                  : firstOrder(flushing, r.highPassB, r.accumulatorB, lastB);
         };
         auto second = [&](auto flushing, int i) __attribute__((always_inline)) {
             integrate(flushing, 2 * i);
@@ -248,7 +278,7 @@ public:
             w.down[2 * i + 1] = f2;
             y2 = f1;
             y1 = f2;
-            out[i] = after((f1 + f2) * T(0.5));
+            out[i] = step(flushing, after, (f1 + f2) * T(0.5), innerAfter + Deferring<After>::inner * i);
         };
         // Copies for the passes, so that r stays in registers.
         const typename Run::Curve curveA = r.curveA, curveB = r.curveB;
@@ -268,7 +298,7 @@ public:
                 if constexpr (decltype(withDown)::value) third(fast, out, i);
                 if constexpr (decltype(withIntegrators)::value) second(fast, i);
                 if constexpr (decltype(withUp)::value) first(fast, i);
-                if constexpr (decltype(withBefore)::value) zeroth(in, i);
+                if constexpr (decltype(withBefore)::value) zeroth(fast, in, i);
             }
         };
         for (int j = 0; j < pieces + 3; ++j) {
@@ -277,6 +307,7 @@ public:
             in = n0 ? s + j * kPiece : s;
             out = n3 ? s + (j - 3) * kPiece : s;
             // Each run's state at the piece's start, for taking it again.
+            const Before before0 = before;
             const After after0 = after;
             const T accumulatorA0 = r.accumulatorA, accumulatorB0 = r.accumulatorB;
             const typename Run::HighPass highPassA0 = r.highPassA, highPassB0 = r.highPassB;
@@ -299,15 +330,20 @@ public:
             for (int m = i; m < n3; ++m) third(fast, out, m);
             for (int m = i; m < n2; ++m) second(fast, m);
             for (int m = i; m < n1; ++m) first(fast, m);
-            for (int m = i; m < n0; ++m) zeroth(in, m);
-            if (__builtin_expect(n3 && flushWouldChange(w.down, 2 * n3), 0)) {
+            for (int m = i; m < n0; ++m) zeroth(fast, in, m);
+            if (__builtin_expect(n3 && (flushWouldChange(w.down, 2 * n3) || deferredFlushes<After>(out, innerAfter, n3)), 0)) {
                 y1 = y10;
                 y2 = y20;
                 restore(after, after0);
                 for (int m = 0; m < n3; ++m) third(Flushing(), out, m);
             }
+            if (n2) {
+                r.highPassA.x1 = r.accumulatorA;
+                r.highPassB.x1 = r.accumulatorB;
+            }
             const bool secondFlushes =
-                n2 && (flushWouldChange(w.passedA, 2 * n2) || flushWouldChange(w.integrated, 2 * n2));
+                n2 && (!same(highPassA0.x1, accumulatorA0) || !same(highPassB0.x1, accumulatorB0) ||
+                       flushWouldChange(w.passedA, 2 * n2) || flushWouldChange(w.integrated, 2 * n2));
             if (__builtin_expect(secondFlushes, 0)) {
                 r.accumulatorA = accumulatorA0;
                 r.accumulatorB = accumulatorB0;
@@ -319,6 +355,10 @@ public:
                 uy1 = uy10;
                 uy2 = uy20;
                 for (int m = 0; m < n1; ++m) first(Flushing(), m);
+            }
+            if (__builtin_expect(n0 && deferredFlushes<Before>(w.taken + 1, innerBefore, n0), 0)) {
+                restore(before, before0);
+                for (int m = 0; m < n0; ++m) zeroth(Flushing(), in, m);
             }
             if (n2) bendB(curveB, rateUpB, rateDownB, b0, b1, b2, w, 2 * n2);
             if (n1) bendA(curveA, rateUpA, w, 2 * n1);
@@ -543,6 +583,31 @@ private:
             if (b != 0 && std::fabs(p[u]) < qwxFlushLimit<T>::value) return true;
         }
         return false;
+    }
+
+    __attribute__((always_inline)) static inline bool same(T a, T b) {
+        Bits x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
+    }
+
+    // Whether a step of before or after defers its flushes (has kInner), and how
+    // many values it keeps a sample besides its output.
+    template <class Step, class = void>
+    struct Deferring : std::false_type {
+        enum { inner = 0, slots = 1 };
+    };
+    template <class Step>
+    struct Deferring<Step, std::void_t<decltype(Step::kInner)>> : std::true_type {
+        enum { inner = int(Step::kInner), slots = inner > 0 ? inner : 1 };
+    };
+    // For a deferring step, whether its flushes would have changed any of its n
+    // outputs or the values it kept with them.
+    template <class Step>
+    __attribute__((always_inline)) static inline bool deferredFlushes(const T* outputs, const T* inner, int n) {
+        if constexpr (!Deferring<Step>::value) return false;
+        else return flushWouldChange(outputs, n) || (Deferring<Step>::inner > 0 && flushWouldChange(inner, Deferring<Step>::inner * n));
     }
 
     // A step's state set back for taking a piece again; a step that cannot be

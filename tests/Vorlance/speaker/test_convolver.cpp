@@ -266,6 +266,57 @@ TEST(Convolver, OutputIsIndependentOfBlockLength) {
     }
 }
 
+// Around the flush limit, where the output section and the shelves, which leave
+// their flushes to the break-up stage's look after each piece, must take a piece
+// again: a tone a few steps above the limit, exact zeros of both signs, a loud
+// tone and zeros again. Blocks of any length give bit for bit the taps' sums
+// through each stage's own per-sample step with its flush.
+template <typename T, int k>
+void flushLimit() {
+    cabtest::ShippedFolder data;
+    Cabinet<T, k> a, b;
+    for (Cabinet<T, k>* c : {&a, &b}) {
+        c->m().prepare();
+        c->m().paramToCore(150, 4.0f);
+        c->m().paramToCore(152, -3.0f);
+        ASSERT_GT(c->m().impulse->length, 0);
+    }
+    convolver<T, k>& r = b.m();
+    const int n = 4000;
+    const int splits[] = {256, 64, 1, 37, 500, 3};
+    const double tiny = double(qwxFlushLimit<T>::value) * 64;
+    std::vector<T> in;
+    for (int i = 0; i < n; ++i) {
+        const double tone = std::sin(2 * M_PI * 330 * i / 48000.0);
+        in.push_back(i < 1800 ? T(tiny * tone) : i < 2400 || i >= 3200 ? T(i % 3 ? -0.0 : 0.0) : T(0.8 * tone));
+    }
+    std::vector<T> got, expected;
+    qwxSafeStorage<T> buffer;
+    buffer.enlarge(512);
+    std::vector<T> sums(512);
+    for (int at = 0, j = 0; at < n; ++j) {
+        const int len = std::min(splits[j % 6], n - at);
+        std::copy(in.begin() + at, in.begin() + at + len, buffer.data());
+        a.m().processSamples(&buffer, len, 1);
+        got.insert(got.end(), buffer.data(), buffer.data() + len);
+        std::copy(in.begin() + at, in.begin() + at + len, sums.begin());
+        r.impulse->convolveTaps(sums.data(), len, 0);
+        auto stage = r.dist.run(0);
+        for (int i = 0; i < len; ++i) {
+            const T y = stage(r.impulse->outputFilter.inline_process_2nd_denorm(sums[size_t(i)], 0));
+            expected.push_back(r.trebleShelf.inline_process_1st_denorm(r.bassShelf.inline_process_1st_denorm(y, 0), 0));
+        }
+        r.dist.put(stage, 0);
+        at += len;
+    }
+    EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
+}
+
+TEST(Convolver, BlocksFlushWhereTheStepsFlush) {
+    flushLimit<float, 0>();
+    flushLimit<double, 1>();
+}
+
 // A file that cannot be used leaves no taps, one message for the GUI thread and
 // a working module; a name that is too long is cut to 255 characters.
 TEST(Convolver, UnusableFilesGiveAMessageAndNoTaps) {

@@ -246,4 +246,76 @@ TYPED_TEST(SpeakerDistBlocks, BlocksFlushWhereTheStepsFlush) {
     }
 }
 
+// The flush at a block's end can leave a high-pass's last input apart from its
+// integrator's value; the next block takes each as it is, as the steps do.
+TYPED_TEST(SpeakerDistBlocks, HighPassInputsApartFromTheIntegrators) {
+    using T = typename TypeParam::T;
+    constexpr int k = TypeParam::k;
+    for (int stage = 0; stage < 2; ++stage) {
+        speaker_dist<T, k> steps, blocks;
+        for (speaker_dist<T, k>* d : {&steps, &blocks}) {
+            SPEAKER_DIST_SET s = stress(1.2f, 2.4f);
+            d->setupA(T(48000), &s);
+            d->setupB(T(48000), &s);
+            (stage ? d->stageB : d->stageA).highPass.x1[0] = T(0.25);
+        }
+        std::vector<T> in;
+        for (int i = 0; i < 300; ++i) in.push_back(T(0.3 * std::sin(2 * M_PI * 330 * i / 48000.0)));
+        std::vector<T> expected = in, got = in;
+        auto r = steps.run(0);
+        for (T& x : expected) x = r(x);
+        blocks.processBlock(got.data(), int(got.size()), 0);
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * got.size()), 0) << "stage " << stage;
+    }
+}
+
+// A step before or after the stage that leaves its flushes to the stage's look:
+// a decaying copy of its input far below the flush limit, kept as its one inner
+// value, shows in its output scaled up, so that a flush it missed is seen.
+template <typename T>
+struct Deferred {
+    enum { kInner = 1 };
+    T kept = 0;
+    template <class Flushing>
+    T operator()(Flushing, T x, T* inner) {
+        T a = kept * T(0.5) + x * (qwxFlushLimit<T>::value * 4);
+        if constexpr (Flushing::value) a = qwxFlush(a);
+        kept = a;
+        inner[0] = a;
+        return x + a / qwxFlushLimit<T>::value;
+    }
+};
+
+// Steps that defer their flushes are taken again, from their state at the
+// piece's start, wherever a value they kept would have been flushed.
+TYPED_TEST(SpeakerDistBlocks, DeferredStepsFlushWhereTheyWouldHave) {
+    using T = typename TypeParam::T;
+    constexpr int k = TypeParam::k;
+    const int n = 3000;
+    const int splits[] = {256, 64, 1, 37, 500, 3};
+    speaker_dist<T, k> steps, blocks;
+    for (speaker_dist<T, k>* d : {&steps, &blocks}) {
+        SPEAKER_DIST_SET s = stress(1.2f, 2.4f);
+        d->setupA(T(48000), &s);
+        d->setupB(T(48000), &s);
+    }
+    Deferred<T> before, after, refBefore, refAfter;
+    std::vector<T> in;
+    for (int i = 0; i < n; ++i) in.push_back(i < 2000 ? T(0.5 * std::sin(2 * M_PI * 330 * i / 48000.0)) : T(0));
+    std::vector<T> expected = in, got = in;
+    T unused[1];
+    for (int at = 0, j = 0; at < n; ++j) {
+        const int len = std::min(splits[j % 6], n - at);
+        auto r = steps.run(0);
+        for (int i = at; i < at + len; ++i) {
+            const T x = refBefore(std::true_type(), expected[size_t(i)], unused);
+            expected[size_t(i)] = refAfter(std::true_type(), r(x), unused);
+        }
+        steps.put(r, 0);
+        blocks.processBlock(got.data() + at, len, 0, before, after);
+        at += len;
+    }
+    EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
+}
+
 }  // namespace
