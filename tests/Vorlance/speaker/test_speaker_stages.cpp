@@ -395,20 +395,20 @@ TEST(SpeakerModel, FloatAndDoubleAgree) {
     g_resourceDirectory = old;
 }
 
-// One step of the block form, in a function of its own as the module runs it:
-// all three inlined into the test's body took the sanitizer builds many minutes.
-template <int Part, typename T, int k>
-__attribute__((noinline)) void blockStep(speaker_model<T, k>& m, T* s, int count, int c, int width,
+// One step of the block form, in a function of its own as the module runs it,
+// for each vector width: all inlined into the test's body, or with the width
+// left to the run, took the sanitizer builds many minutes.
+template <int Part, int W, typename T, int k>
+__attribute__((noinline)) void blockStep(speaker_model<T, k>& m, T* s, int count, int c,
                                          qwxcGenfilter<T, k>* const* after, int afterCount) {
-    m.template processPart<Part>(s, count, c, width, after, afterCount);
+    m.template processPart<Part>(s, count, c, W, after, afterCount);
 }
 
-template <typename T, int k>
-void blockForm(speaker_model<T, k>& m, T* s, int count, int c, int width, qwxcGenfilter<T, k>* const* after,
-               int afterCount) {
-    blockStep<0>(m, s, count, c, width, after, afterCount);
-    blockStep<1>(m, s, count, c, width, after, afterCount);
-    blockStep<2>(m, s, count, c, width, after, afterCount);
+template <int W, typename T, int k>
+void blockForm(speaker_model<T, k>& m, T* s, int count, int c, qwxcGenfilter<T, k>* const* after, int afterCount) {
+    blockStep<0, W>(m, s, count, c, after, afterCount);
+    blockStep<1, W>(m, s, count, c, after, afterCount);
+    blockStep<2, W>(m, s, count, c, after, afterCount);
 }
 
 // Blocks of any split give process() sample by sample bit for bit, both channels
@@ -485,7 +485,10 @@ void blocksAsSamples() {
             // The bands' lanes in vectors of 16 and of 32 bytes, in turn by block.
             for (int at = 0, j = 0; at < n; ++j) {
                 const int len = std::min(splits[j % 10], n - at);
-                blockForm(blocks, got.data() + at, len, c, j % 2 ? 16 : 32, after, row.shelves ? 2 : 0);
+                if (j % 2)
+                    blockForm<16>(blocks, got.data() + at, len, c, after, row.shelves ? 2 : 0);
+                else
+                    blockForm<32>(blocks, got.data() + at, len, c, after, row.shelves ? 2 : 0);
                 at += len;
             }
             EXPECT_EQ(got, want) << "channel " << c;
