@@ -20,6 +20,13 @@ SPEAKER_DIST_SET stress(float a, float b) {
     return s;
 }
 
+// The stage with both curves from set, the moderate stresses unless given.
+template <typename T, int k>
+void setUp(speaker_dist<T, k>& d, SPEAKER_DIST_SET set = stress(1.2f, 2.4f)) {
+    d.setupA(T(48000), &set);
+    d.setupB(T(48000), &set);
+}
+
 // Curve A is s ln(1 + g x) with g = 3a and s = 2.71 / (3a + 1); curve B is
 // s atan(g x) with g = b / 200 and s = 100 / (30 g + 0.2).
 template <typename T, int k>
@@ -171,11 +178,7 @@ TYPED_TEST(SpeakerDistBlocks, BlocksFollowTheStageStepByStep) {
         const double level = set.stressA > 5 ? 40.0 : 0.8;
         SCOPED_TRACE(level);
         speaker_dist<T, k> reference, single, blocks;
-        for (speaker_dist<T, k>* d : {&reference, &single, &blocks}) {
-            SPEAKER_DIST_SET s = set;
-            d->setupA(T(48000), &s);
-            d->setupB(T(48000), &s);
-        }
+        for (speaker_dist<T, k>* d : {&reference, &single, &blocks}) setUp(*d, set);
         std::vector<T> in[2], expected[2], one[2];
         double peak = 0, beyond = 0;
         for (int c = 0; c < 2; ++c) {
@@ -221,11 +224,7 @@ TYPED_TEST(SpeakerDistBlocks, BlocksFlushWhereTheStepsFlush) {
     const int n = 4000;
     const int splits[] = {256, 64, 1, 37, 500, 3};
     speaker_dist<T, k> steps, blocks;
-    for (speaker_dist<T, k>* d : {&steps, &blocks}) {
-        SPEAKER_DIST_SET s = stress(1.2f, 2.4f);
-        d->setupA(T(48000), &s);
-        d->setupB(T(48000), &s);
-    }
+    for (speaker_dist<T, k>* d : {&steps, &blocks}) setUp(*d);
     const double tiny = double(qwxFlushLimit<T>::value) * 64;
     for (int c = 0; c < 2; ++c) {
         std::vector<T> in;
@@ -254,9 +253,7 @@ TYPED_TEST(SpeakerDistBlocks, HighPassInputsApartFromTheIntegrators) {
     for (int stage = 0; stage < 2; ++stage) {
         speaker_dist<T, k> steps, blocks;
         for (speaker_dist<T, k>* d : {&steps, &blocks}) {
-            SPEAKER_DIST_SET s = stress(1.2f, 2.4f);
-            d->setupA(T(48000), &s);
-            d->setupB(T(48000), &s);
+            setUp(*d);
             (stage ? d->stageB : d->stageA).highPass.x1[0] = T(0.25);
         }
         std::vector<T> in;
@@ -294,11 +291,7 @@ TYPED_TEST(SpeakerDistBlocks, DeferredStepsFlushWhereTheyWouldHave) {
     const int n = 3000;
     const int splits[] = {256, 64, 1, 37, 500, 3};
     speaker_dist<T, k> steps, blocks;
-    for (speaker_dist<T, k>* d : {&steps, &blocks}) {
-        SPEAKER_DIST_SET s = stress(1.2f, 2.4f);
-        d->setupA(T(48000), &s);
-        d->setupB(T(48000), &s);
-    }
+    for (speaker_dist<T, k>* d : {&steps, &blocks}) setUp(*d);
     Deferred<T> before, after, refBefore, refAfter;
     std::vector<T> in;
     for (int i = 0; i < n; ++i) in.push_back(i < 2000 ? T(0.5 * std::sin(2 * M_PI * 330 * i / 48000.0)) : T(0));
