@@ -42,6 +42,16 @@ __attribute__((noinline)) void blockStep(speaker_model<T, k>& m, T* s, int count
     m.template processPart<Part>(s, count, c, W, after, afterCount);
 }
 
+// The box and microphone step, by far the largest, is built in the speaker_steps_*
+// sources, one for each precision and width, so the sanitizer builds compile them
+// side by side; the other steps are built with each precision's test.
+#define VLX_SPEAKER_STEP(X, T, k, Part, W) \
+    X template void blockStep<Part, W, T, k>(speaker_model<T, k>&, T*, int, int, qwxcGenfilter<T, k>* const*, int);
+VLX_SPEAKER_STEP(extern, float, 0, 2, 16)
+VLX_SPEAKER_STEP(extern, float, 0, 2, 32)
+VLX_SPEAKER_STEP(extern, double, 1, 2, 16)
+VLX_SPEAKER_STEP(extern, double, 1, 2, 32)
+
 template <int W, typename T, int k>
 void blockForm(speaker_model<T, k>& m, T* s, int count, int c, qwxcGenfilter<T, k>* const* after, int afterCount) {
     blockStep<0, W>(m, s, count, c, after, afterCount);

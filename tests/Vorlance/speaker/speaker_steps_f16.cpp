@@ -1,0 +1,6 @@
+// The speaker model's box and microphone step in floats, in vectors of 16 bytes.
+#include "tests/Vorlance/speaker/SpeakerSetups.h"
+
+namespace vlxspeaker {
+VLX_SPEAKER_STEP(, float, 0, 2, 16)
+}  // namespace vlxspeaker
