@@ -58,6 +58,8 @@ __attribute__((always_inline)) inline void pairs(const T* x, const T* taps, int 
 #pragma GCC unroll 4
         for (int p = 0; p < P; ++p) a[2 * p] += at(v, x + s + 2 * p * L) * t;
     }
+    // Two steps a turn: the loop's own count and branch were a tenth of its work.
+#pragma GCC unroll 2
     for (; s < n; ++s) {
         const T t = taps[s], behind = taps[s - L];
 #pragma GCC unroll 4
