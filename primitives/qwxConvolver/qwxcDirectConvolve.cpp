@@ -40,6 +40,54 @@ __attribute__((always_inline)) inline void group(const T* x, const T* taps, int 
     for (int q = 0; q < G; ++q) std::memcpy(out + q * L, &a[q], sizeof(V));
 }
 
+// Pairs of output vectors, the second a vector's worth of taps behind the first:
+// at a step both take the same input vector, the first with tap s, the second
+// with tap s - L. That halves the input loads, half of which cross a cache line;
+// the loads, not the adders, were what the plain groups waited on. Each sum still
+// takes its taps in order from tap 0. Needs n >= L, and AVX: the empty asm keeps
+// each input vector in a register, since GCC otherwise reads it from memory once
+// for each product.
+template <int G, typename T>
+__attribute__((always_inline)) inline void pairs(const T* x, const T* taps, int n, T* out) {
+    typedef typename Lanes<T>::Vec V;
+    enum { L = Lanes<T>::N, P = G / 2 };
+    V a[G] = {}, v;
+    int s = 0;
+    for (; s < L; ++s) {
+        const T t = taps[s];
+#pragma GCC unroll 4
+        for (int p = 0; p < P; ++p) a[2 * p] += at(v, x + s + 2 * p * L) * t;
+    }
+    // Two steps a turn: the loop's own count and branch were a tenth of its work.
+#pragma GCC unroll 2
+    for (; s < n; ++s) {
+        const T t = taps[s], behind = taps[s - L];
+#pragma GCC unroll 4
+        for (int p = 0; p < P; ++p) {
+            at(v, x + s + 2 * p * L);
+            __asm__("" : "+x"(v));
+            a[2 * p] += v * t;
+            a[2 * p + 1] += v * behind;
+        }
+    }
+    for (; s < n + L; ++s) {
+        const T behind = taps[s - L];
+#pragma GCC unroll 4
+        for (int p = 0; p < P; ++p) a[2 * p + 1] += at(v, x + s + 2 * p * L) * behind;
+    }
+#pragma GCC unroll 8
+    for (int q = 0; q < G; ++q) std::memcpy(out + q * L, &a[q], sizeof(V));
+}
+
+// The last outputs, fewer than a vector.
+template <typename T>
+__attribute__((always_inline)) inline void tail(const T* x, const T* taps, int n, T* y, int count) {
+    enum { L = Lanes<T>::N };
+    T out[L];
+    group<1>(x, taps, n, out);
+    std::memcpy(y, out, sizeof(T) * size_t(count < L ? count : L));
+}
+
 // Inlined by force: each clone needs its own copy, not a call to a plain one.
 template <typename T>
 __attribute__((always_inline)) inline void convolve(const T* x, const T* taps, int n, T* y, int count) {
@@ -48,20 +96,53 @@ __attribute__((always_inline)) inline void convolve(const T* x, const T* taps, i
     for (; i + WIDE <= count; i += WIDE) group<8>(x + i, taps, n, y + i);
     // Four, for a block too short for eight.
     for (; i + WIDE / 2 <= count; i += WIDE / 2) group<4>(x + i, taps, n, y + i);
-    for (; i < count; i += L) {
-        T out[L];
-        group<1>(x + i, taps, n, out);
-        const int m = count - i < L ? count - i : L;
-        std::memcpy(y + i, out, sizeof(T) * size_t(m));
-    }
+    for (; i < count; i += L) tail(x + i, taps, n, y + i, count - i);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define QWX_DIRECT_PAIRS 1
+template <typename T>
+__attribute__((always_inline)) inline void convolvePairs(const T* x, const T* taps, int n, T* y, int count) {
+    enum { L = Lanes<T>::N, WIDE = 8 * L };
+    int i = 0;
+    for (; i + WIDE <= count; i += WIDE) pairs<8>(x + i, taps, n, y + i);
+    for (; i + WIDE / 2 <= count; i += WIDE / 2) pairs<4>(x + i, taps, n, y + i);
+    for (; i + WIDE / 4 <= count; i += WIDE / 4) pairs<2>(x + i, taps, n, y + i);
+    for (; i < count; i += L) tail(x + i, taps, n, y + i, count - i);
+}
+__attribute__((target("avx2"))) void convolveAvx2(const float* x, const float* taps, int n, float* y, int count) {
+    convolvePairs(x, taps, n, y, count);
+}
+__attribute__((target("avx2"))) void convolveAvx2(const double* x, const double* taps, int n, double* y,
+                                                  int count) {
+    convolvePairs(x, taps, n, y, count);
+}
+#endif
+
+// With AVX2 and at least a vector of taps, the pairs; otherwise the groups.
+template <typename T>
+inline bool usePairs(int n) {
+#ifdef QWX_DIRECT_PAIRS
+    return n >= int(Lanes<T>::N) && __builtin_cpu_supports("avx2");
+#else
+    (void)n;
+    return false;
+#endif
 }
 
 }  // namespace
 
 VLX_CLONES void qwxDirectConvolve(const float* x, const float* taps, int n, float* y, int count) {
+#ifdef QWX_DIRECT_PAIRS
+    if (usePairs<float>(n)) return convolveAvx2(x, taps, n, y, count);
+#endif
     convolve(x, taps, n, y, count);
 }
 
 VLX_CLONES void qwxDirectConvolve(const double* x, const double* taps, int n, double* y, int count) {
+#ifdef QWX_DIRECT_PAIRS
+    if (usePairs<double>(n)) return convolveAvx2(x, taps, n, y, count);
+#endif
     convolve(x, taps, n, y, count);
 }
