@@ -99,8 +99,7 @@ __attribute__((always_inline)) inline void convolve(const T* x, const T* taps, i
     for (; i < count; i += L) tail(x + i, taps, n, y + i, count - i);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QWX_DIRECT_PAIRS 1
 template <typename T>
 __attribute__((always_inline)) inline void convolvePairs(const T* x, const T* taps, int n, T* y, int count) {
