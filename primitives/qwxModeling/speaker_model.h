@@ -184,6 +184,17 @@ private:
         line.writeBlock(x + skip, n - skip);
     }
 
+    // The line's state after n inputs through it, as delayRun leaves it, without
+    // the outputs.
+    static inline void delayPast(Line& line, const T* x, int n) {
+        const int length = line.length;
+        if (length < 1) return;
+        line.readPosition = int32_t((line.readPosition + n) % length);
+        const int skip = n > length ? n - length : 0;
+        line.writePosition = int32_t((line.writePosition + skip) % length);
+        line.writeBlock(x + skip, n - skip);
+    }
+
     // The box and the microphone, the count of the microphone's stages made a
     // template's, in vectors of W bytes.
     template <int W>
@@ -213,29 +224,30 @@ private:
         auto lowPass = box.lowPass.firstSection(c);
         T gain[8];
         for (int j = 0; j < paths; ++j) gain[j] = T(mic.pathGain[j][c]);
-        T delayed[8][kRun];
-        float sum[kRun];
-        // The box's two first-order filters and their mix over the block; the
-        // resonances in series after them, in lanes, rounded only at the end.
-        for (int at = 0; at < count; at += run) {
-            const int n = std::min(run, count - at);
-            T* x = s + at;
-            for (int p = 0; p < 5; ++p) delayRun(reflections[p], x, delayed[p], n);
-            for (int i = 0; i < n; ++i) {
-                const T r = (((delayed[0][i] + delayed[1][i]) + delayed[2][i]) + delayed[3][i]) + delayed[4][i];
-                const T h = highPass(r);
-                const T l = lowPass(x[i]);
-                x[i] = l + (h * T(0.2)) * T(0.25);
-            }
-        }
-        box.highPass.put(highPass, c);
-        box.lowPass.put(lowPass, c);
-        qwxcGenfilter<T, k>* f[8] = {&box.widthResonance, &box.heightResonance, &box.depthResonance};
-        bool order[8] = {true, true, true, true, true, true, true, true};
+        T delayed[5][kRun];
+        // The box's two first-order filters and their mix for sample i of a run.
+        auto mixed = [&](const T* x, int i) __attribute__((always_inline)) {
+            const T r = (((delayed[0][i] + delayed[1][i]) + delayed[2][i]) + delayed[3][i]) + delayed[4][i];
+            const T h = highPass(r);
+            const T l = lowPass(x[i]);
+            return l + (h * T(0.2)) * T(0.25);
+        };
+        qwxcGenfilter<T, k>* f[10] = {&box.widthResonance, &box.heightResonance, &box.depthResonance};
+        bool order[10] = {true, true, true, true, true, true, true, true, true, true};
         // What a section hands on is rounded where process() rounds it; the
         // sections after the microphone round nothing.
-        bool rounded[8] = {false, false, true};
+        bool rounded[10] = {false, false, true};
         if (mic.micOff) {
+            // The mix over the block, then the resonances in series in lanes,
+            // rounded only at the end.
+            for (int at = 0; at < count; at += run) {
+                const int n = std::min(run, count - at);
+                T* x = s + at;
+                for (int p = 0; p < 5; ++p) delayRun(reflections[p], x, delayed[p], n);
+                for (int i = 0; i < n; ++i) x[i] = mixed(x, i);
+            }
+            box.highPass.put(highPass, c);
+            box.lowPass.put(lowPass, c);
             for (int j = 0; j < afterCount; ++j) {
                 f[3 + j] = after[j];
                 order[3 + j] = false;
@@ -247,31 +259,52 @@ private:
                 lanesFor<W, false>(f, order, rounded, 3, s, count, c);
             return;
         }
-        lanesFor<W, false>(f, order, rounded, 3, s, count, c);
-        // The paths' sum over the block; the stages and the cone shelf in series
-        // after it, in lanes, each output rounded as process() rounds it.
+        // The mix, the resonances, the paths' sum, the stages and the cone shelf
+        // in one pass of lanes, a run at a time: the mix steps as the first lane
+        // takes it, and the paths' sum joins the lanes where the last resonance
+        // hands on, each output rounded as process() rounds it. A path's first
+        // lag() outputs of a run are in its line, the rest are what the
+        // resonances gave earlier in the run.
+        for (int j = 0; j < Stages; ++j) {
+            f[3 + j] = &mic.stages[j][c];
+            rounded[3 + j] = true;
+        }
+        f[3 + Stages] = &mic.coneShelf;
+        order[3 + Stages] = false;
+        rounded[3 + Stages] = true;
+        for (int j = 0; j < afterCount; ++j) {
+            f[4 + Stages + j] = after[j];
+            order[4 + Stages + j] = false;
+            rounded[4 + Stages + j] = false;
+        }
+        T resonated[kRun], heads[8][kRun];
+        int lags[8];
         for (int at = 0; at < count; at += run) {
             const int n = std::min(run, count - at);
             T* x = s + at;
-            for (int j = 0; j < paths; ++j) delayRun(mic.paths[j][c], x, delayed[j], n);
-            for (int i = 0; i < n; ++i) sum[i] = 0.0f;
-            for (int j = 0; j < paths; ++j)
-                for (int i = 0; i < n; ++i) sum[i] = float(T(sum[i]) + delayed[j][i] * gain[j]);
-            for (int i = 0; i < n; ++i) x[i] = T(sum[i]);
+            for (int p = 0; p < 5; ++p) delayRun(reflections[p], x, delayed[p], n);
+            for (int j = 0; j < paths; ++j) {
+                Line& line = mic.paths[j][c];
+                lags[j] = line.lag();
+                const int r = line.readPosition;
+                line.readBlock(heads[j], std::min(n, lags[j]));
+                line.readPosition = r;
+            }
+            auto feed = [&](int i) __attribute__((always_inline)) { return mixed(x, i); };
+            auto join = [&](int m, T v) __attribute__((always_inline)) {
+                resonated[m] = v;
+                float total = 0.0f;
+                for (int j = 0; j < paths; ++j) {
+                    const T d = m < lags[j] ? heads[j][m] : resonated[m - lags[j]];
+                    total = float(T(total) + d * gain[j]);
+                }
+                return T(total);
+            };
+            lanesFor<W, true, 3>(f, order, rounded, 4 + Stages + afterCount, x, n, c, feed, join);
+            for (int j = 0; j < paths; ++j) delayPast(mic.paths[j][c], resonated, n);
         }
-        for (int j = 0; j < Stages; ++j) {
-            f[j] = &mic.stages[j][c];
-            rounded[j] = true;
-        }
-        f[Stages] = &mic.coneShelf;
-        order[Stages] = false;
-        rounded[Stages] = true;
-        for (int j = 0; j < afterCount; ++j) {
-            f[Stages + 1 + j] = after[j];
-            order[Stages + 1 + j] = false;
-            rounded[Stages + 1 + j] = false;
-        }
-        lanesFor<W, true>(f, order, rounded, Stages + 1 + afterCount, s, count, c);
+        box.highPass.put(highPass, c);
+        box.lowPass.put(lowPass, c);
     }
 
     // GCC with the sanitizers follows the branches below for counts of sections
@@ -283,16 +316,31 @@ private:
     __attribute__((always_inline)) static inline void lanesFor(qwxcGenfilter<T, k>* const* f, const bool* second,
                                                                const bool* rounded, int sections, T* s, int count,
                                                                int c) {
+        lanesFor<B, Round, 0>(f, second, rounded, sections, s, count, c, Plain{s}, Pass{});
+    }
+    // With the first lane's input from feed(i) (called once for each i in turn),
+    // and, for J > 0, lane J's from join(m, what lane J - 1 gave for sample m).
+    template <int B, bool Round, int J, typename Feed, typename Join>
+    __attribute__((always_inline)) static inline void lanesFor(qwxcGenfilter<T, k>* const* f, const bool* second,
+                                                               const bool* rounded, int sections, T* s, int count,
+                                                               int c, Feed&& feed, Join&& join) {
         enum { L = int(B / sizeof(T)) };
         if (sections <= L)
-            sectionLanes<B, 1, Round>(f, second, rounded, sections, s, count, c);
+            sectionLanes<B, 1, Round, J>(f, second, rounded, sections, s, count, c, feed, join);
         else if (sections <= 2 * L)
-            sectionLanes<B, 2, Round>(f, second, rounded, sections, s, count, c);
+            sectionLanes<B, 2, Round, J>(f, second, rounded, sections, s, count, c, feed, join);
         else if (sections <= 3 * L)
-            sectionLanes<B, 3, Round>(f, second, rounded, sections, s, count, c);
+            sectionLanes<B, 3, Round, J>(f, second, rounded, sections, s, count, c, feed, join);
         else
-            sectionLanes<B, (10 + L - 1) / L, Round>(f, second, rounded, sections, s, count, c);
+            sectionLanes<B, (10 + L - 1) / L, Round, J>(f, second, rounded, sections, s, count, c, feed, join);
     }
+    struct Plain {
+        const T* s;
+        T operator()(int i) const { return s[i]; }
+    };
+    struct Pass {
+        T operator()(int, T v) const { return v; }
+    };
 
     // The sections f[0..sections-1] in series over the block, the output of each
     // section j with rounded[j] rounded to single precision (without Round only
@@ -304,10 +352,10 @@ private:
     // through the same form with b2 = a2 = 0 and a1 = -pole and its older history
     // read as 0: a difference can only be the sign of a zero sum, which the flush
     // makes +0.
-    template <int B, int Q, bool Round>
+    template <int B, int Q, bool Round, int J, typename Feed, typename Join>
     __attribute__((always_inline)) static inline void sectionLanes(qwxcGenfilter<T, k>* const* f, const bool* second,
                                                                    const bool* rounded, int sections, T* s, int count,
-                                                                   int c) {
+                                                                   int c, Feed& feed, Join& join) {
         typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
         enum { L = int(B / sizeof(T)), N = Q * L };
         typedef T V __attribute__((vector_size(B)));
@@ -347,7 +395,7 @@ private:
         // rounded to single precision where rounded[j - 1].
         auto input = [&](int i, V* x) __attribute__((always_inline)) {
             V in = V();
-            in[L - 1] = i < count ? s[i] : T(0);
+            in[L - 1] = i < count ? feed(i) : T(0);
             V older[Q];
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
@@ -357,6 +405,10 @@ private:
                     const V r = __builtin_convertvector(__builtin_convertvector(older[q], F), V);
                     older[q] = (V)((rounding[q] & (M)r) | (~rounding[q] & (M)older[q]));
                 }
+            }
+            if constexpr (J > 0) {
+                const int m = i - 2 * J;
+                if (m >= 0 && m < count) older[(J - 1) / L][(J - 1) % L] = join(m, older[(J - 1) / L][(J - 1) % L]);
             }
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
