@@ -217,7 +217,9 @@ void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int cou
     // the same sample: the tubes run as a pipeline over a chunk, each a sample
     // behind the one before it, and their serial chains overlap. Only the power
     // section hangs on the supply and the feedback loop.
-    constexpr int kChunk = 64;
+    // A block of up to 512 is one chunk: the pipeline's fill and drain steps run
+    // outside the lanes, so each chunk edge costs a dozen slower steps.
+    constexpr int kChunk = 512;
     T x[kChunk];
     for (int c = 0; c < channelCount; ++c) {
         T* const samples = channels[c].data();

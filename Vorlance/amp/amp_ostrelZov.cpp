@@ -326,7 +326,9 @@ void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) 
         supply.getTap(2, c);
         const T t3 = supply.getTap(3, c);
         const double g = Passes ? grid[n] : next;
-        T x = T(v1a.triodeFromGrid(g, double(t3), c));
+        // The tubes read their rows' ends in line: a cold call there clobbers the
+        // vector registers and the loop's live values then sit in memory.
+        T x = T(v1a.template triodeFromGrid<true>(g, double(t3), c));
         if (run.cleanOn) {
             x = cleanFilters[0].inline_process_1st_denorm(x, c);
             x = cleanFilters[1].inline_process_2nd_denorm(x, c);
@@ -344,13 +346,13 @@ void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) 
             for (int i = 2; i < 5; ++i) x = L[i].inline_process_1st_denorm(x, c);
             x = T(v1b.process_triode(double(x), double(t3), c));
             for (int i = 5; i < 8; ++i) x = L[i].inline_process_1st_denorm(x, c);
-            x = L[8].inline_process_1st_denorm(P ? v2a.process_triode(x, t3, c) : v2a.process_triode_os(x, t3, c),
+            x = L[8].inline_process_1st_denorm(P ? v2a.process_triode(x, t3, c) : v2a.template process_triode_os<true>(x, t3, c),
                                                c);
             x = noiseGate.process(x, x, c);
-            x = P ? v2b.process_triode(x, t3, c) : v2b.process_triode_os(x, t3, c);
+            x = P ? v2b.process_triode(x, t3, c) : v2b.template process_triode_os<true>(x, t3, c);
             for (int i = 9; i < 13; ++i) x = L[i].inline_process_1st_denorm(x, c);
             x = x * volumeGain * T(0.08f);
-            x = P ? v3a.process_triode(x, t3, c) : v3a.process_triode_os(x, t3, c);
+            x = P ? v3a.process_triode(x, t3, c) : v3a.template process_triode_os<true>(x, t3, c);
             x = (run.ultraOn ? toneUltra : toneCrunch).inline_process(x, c) * T(0.31f);
             x = L[14].inline_process_1st_denorm(L[13].inline_process_1st_denorm(x, c), c);
         }
@@ -363,8 +365,8 @@ void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) 
         const T b = resonanceFilter.inline_process_1st_denorm(e, c);
         feedback[c] = b;
         T pos, neg;
-        ltpPositive.process_ltp(A, b, pos, neg, t1, c);
-        const T o = outputTube.process_pentode_os(pos, neg, t0, c);
+        ltpPositive.template process_ltp<true>(A, b, pos, neg, t1, c);
+        const T o = outputTube.template process_pentode_os<true>(pos, neg, t0, c);
         h = drainAndTransform(*this, o, c, t0);
         if (Passes) buffer[n] = h;
     }

@@ -471,6 +471,32 @@ TEST(ZovKarvexFormulas, LevelFiltersAroundTheChainAtEveryBlockLength) {
     levelFiltersAroundTheChain<pre_ostrelZov<float, 0>, float, 0>();
 }
 
+// The Karvex pipeline runs over chunks of a block: a long block that crosses its
+// chunks gives the bits of the same signal one sample at a time.
+template <typename T, int k>
+void karvexAcrossChunks() {
+    Owner<T, k> o(48000);
+    const std::vector<double> in = guitar(o.rate(), 0.15);
+    for (int channel : {int(zovkarvex::SELECT_CLEAN), int(zovkarvex::SELECT_ULTRA)}) {
+        std::vector<double> out[2];
+        const int blocks[2] = {1, 2048};
+        for (int b = 0; b < 2; ++b) {
+            auto m = make<amp_ostrelKarvex<T, k>, T, k>(o);
+            m->paramToCore(channel, true);
+            m->prepare();
+            out[b] = render(*m, in, blocks[b]);
+        }
+        ASSERT_EQ(out[0].size(), out[1].size());
+        for (size_t n = 0; n < out[0].size(); ++n)
+            ASSERT_EQ(T(out[0][n]), T(out[1][n])) << "channel " << channel << " sample " << n;
+    }
+}
+
+TEST(ZovKarvexFormulas, KarvexLongBlocksGiveTheSampleBySampleBits) {
+    karvexAcrossChunks<float, 0>();
+    karvexAcrossChunks<double, 1>();
+}
+
 // ---- Hostile records and input.
 
 template <typename M, typename T, int k>
