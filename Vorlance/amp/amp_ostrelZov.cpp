@@ -346,8 +346,8 @@ void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) 
             for (int i = 2; i < 5; ++i) x = L[i].inline_process_1st_denorm(x, c);
             x = T(v1b.process_triode(double(x), double(t3), c));
             for (int i = 5; i < 8; ++i) x = L[i].inline_process_1st_denorm(x, c);
-            x = L[8].inline_process_1st_denorm(P ? v2a.process_triode(x, t3, c) : v2a.template process_triode_os<true>(x, t3, c),
-                                               c);
+            x = L[8].inline_process_1st_denorm(
+                P ? v2a.process_triode(x, t3, c) : v2a.template process_triode_os<true>(x, t3, c), c);
             x = noiseGate.process(x, x, c);
             x = P ? v2b.process_triode(x, t3, c) : v2b.template process_triode_os<true>(x, t3, c);
             for (int i = 9; i < 13; ++i) x = L[i].inline_process_1st_denorm(x, c);

@@ -77,9 +77,9 @@ void blocksAsSamples() {
         unsigned bandsOff, firstOrder;  // bit i: band i
         bool shelves;                   // speaker_01's two first-order shelves after the microphone
     };
-    const Row rows[] = {{2, 7, 1, false, 0, 0, true},   {4, 7, 1, true, 0, 0, false},
-                        {2, 7, 0, false, 0, 0, true},   {2, 7, 0, false, 0, 0, false},
-                        {1, 13, 1, false, 0, 0, false}, {1, 3, 1, true, 0x24, 0x42, true},
+    const Row rows[] = {{2, 7, 1, false, 0, 0, true},        {4, 7, 1, true, 0, 0, false},
+                        {2, 7, 0, false, 0, 0, true},        {2, 7, 0, false, 0, 0, false},
+                        {1, 13, 1, false, 0, 0, false},      {1, 3, 1, true, 0x24, 0x42, true},
                         {2, 7, 1, false, 0x01, 0x90, false}, {1, 7, 1, true, 0xff, 0, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.speakers << " speakers, microphone " << row.micModel << " on "
@@ -122,7 +122,8 @@ void blocksAsSamples() {
             std::vector<T> want(n), got(n);
             for (int i = 0; i < n; ++i) {
                 const double t = i / 48000.0;
-                double x = level * std::exp(-6 * t) * (std::sin(2 * M_PI * (110 + 55 * c) * t) + 0.4 * std::sin(2 * M_PI * 2300 * t));
+                double x = level * std::exp(-6 * t) *
+                           (std::sin(2 * M_PI * (110 + 55 * c) * t) + 0.4 * std::sin(2 * M_PI * 2300 * t));
                 if (i >= n / 2) x = i < n / 2 + 64 ? 1e-30 * (i % 7) : 0.0;
                 got[size_t(i)] = T(float(x));
                 T y = T(one.process(float(x), c));
@@ -133,10 +134,8 @@ void blocksAsSamples() {
             // The bands' lanes in vectors of 16 and of 32 bytes, in turn by block.
             for (int at = 0, j = 0; at < n; ++j) {
                 const int len = std::min(splits[j % 10], n - at);
-                if (j % 2)
-                    blockForm<16>(blocks, got.data() + at, len, c, after, row.shelves ? 2 : 0);
-                else
-                    blockForm<32>(blocks, got.data() + at, len, c, after, row.shelves ? 2 : 0);
+                if (j % 2) blockForm<16>(blocks, got.data() + at, len, c, after, row.shelves ? 2 : 0);
+                else blockForm<32>(blocks, got.data() + at, len, c, after, row.shelves ? 2 : 0);
                 at += len;
             }
             EXPECT_EQ(got, want) << "channel " << c;
