@@ -449,12 +449,15 @@ private:
     // single-instruction min and max give the nested compares' bits, zeros' signs too.
     inline T limitShift(T v) const {
 #if defined(__SSE2__)
+        // The limit loaded as a vector, its negation a sign flip there: no lane inserts.
         if constexpr (sizeof(T) == 4) {
-            const __m128 m = _mm_min_ss(_mm_set_ss(float(v)), _mm_set_ss(float(shiftLimit)));
-            return T(_mm_cvtss_f32(_mm_max_ss(_mm_set_ss(float(-shiftLimit)), m)));
+            const __m128 l = _mm_load_ss(&shiftLimit);
+            const __m128 m = _mm_min_ss(_mm_set_ss(v), l);
+            return _mm_cvtss_f32(_mm_max_ss(_mm_xor_ps(l, _mm_set_ss(-0.0f)), m));
         } else {
-            const __m128d m = _mm_min_sd(_mm_set_sd(double(v)), _mm_set_sd(double(shiftLimit)));
-            return T(_mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(double(-shiftLimit)), m)));
+            const __m128d l = _mm_load_sd(&shiftLimit);
+            const __m128d m = _mm_min_sd(_mm_set_sd(v), l);
+            return _mm_cvtsd_f64(_mm_max_sd(_mm_xor_pd(l, _mm_set_sd(-0.0)), m));
         }
 #else
         return v < shiftLimit ? (v > -shiftLimit ? v : -shiftLimit) : shiftLimit;
