@@ -202,6 +202,8 @@ public:
 
     // Row r's read at its grid bias plus dv, as the per-sample forms take it.
     T readRow(T dv, int r) const { return readNearBias(dv, r); }
+    // A fed-back grid offset within the table's span, as the per-sample forms limit it.
+    T limitedShift(T v) const { return limitShift(v); }
 
     // Block of channel 0 in place for the measuring pages; a null buffer primes the stage.
     void processSamples(T* buffer, int n);
