@@ -9,6 +9,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "circuits/Vw_qwxcTube.h"
 #include "circuits/qwxcUnitSection.h"
 #include "filters/qwxFlush.h"
@@ -198,6 +202,8 @@ public:
 
     // Row r's read at its grid bias plus dv, as the per-sample forms take it.
     T readRow(T dv, int r) const { return readNearBias(dv, r); }
+    // A fed-back grid offset within the table's span, as the per-sample forms limit it.
+    T limitedShift(T v) const { return limitShift(v); }
 
     // Block of channel 0 in place for the measuring pages; a null buffer primes the stage.
     void processSamples(T* buffer, int n);
@@ -331,8 +337,10 @@ private:
         if (__builtin_expect(i <= FloorBits(LUT_SIZE - 2), 1)) {
             // f - 0 keeps f's bits, as the in-entry read did.
             const T frac = f - T(int(whole));
-            const T* q = lut.pairs(r);
-            return q[2 * i] + q[2 * i + 1] * frac;
+            // The pair's offset widened before scaling: the address takes it, with no
+            // doubling or + 1 in 32 bits on the way.
+            const T* q = lut.pairs(r) + 2 * size_t(i);
+            return q[0] + q[1] * frac;
         }
         if (inlineEnds) return beyond(f, dv, r);
         return readBeyond(f, dv, r);
@@ -439,7 +447,24 @@ private:
     // Grid offsets fed back from the signal stay within the table's span. A usable
     // record never comes near it; a hostile one whose feedback loop runs away would
     // otherwise read ever further outside the table until the output overflows.
-    inline T limitShift(T v) const { return v < shiftLimit ? (v > -shiftLimit ? v : -shiftLimit) : shiftLimit; }
+    // A NaN gives the limit. For a limit of 0 or more (as build leaves it) the
+    // single-instruction min and max give the nested compares' bits, zeros' signs too.
+    inline T limitShift(T v) const {
+#if defined(__SSE2__)
+        // The limit loaded as a vector, its negation a sign flip there: no lane inserts.
+        if constexpr (sizeof(T) == 4) {
+            const __m128 l = _mm_load_ss(&shiftLimit);
+            const __m128 m = _mm_min_ss(_mm_set_ss(v), l);
+            return _mm_cvtss_f32(_mm_max_ss(_mm_xor_ps(l, _mm_set_ss(-0.0f)), m));
+        } else {
+            const __m128d l = _mm_load_sd(&shiftLimit);
+            const __m128d m = _mm_min_sd(_mm_set_sd(v), l);
+            return _mm_cvtsd_f64(_mm_max_sd(_mm_xor_pd(l, _mm_set_sd(-0.0)), m));
+        }
+#else
+        return v < shiftLimit ? (v > -shiftLimit ? v : -shiftLimit) : shiftLimit;
+#endif
+    }
 
     bool build(float rate, const char** problem);
     void buildRow(int r, T A);
