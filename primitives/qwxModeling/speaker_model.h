@@ -165,27 +165,26 @@ private:
     // late; only the last length inputs are stored, where the steps would leave
     // them. Without a line the input passes.
     static inline void delayRun(Line& line, const T* x, T* y, int n) {
-        const int length = line.length;
-        if (length < 1) {
+        if (line.length < 1) {
             std::memcpy(y, x, sizeof(T) * size_t(n));
             return;
         }
-        const int d = line.lag();
-        if (n <= d) {
-            line.readBlock(y, n);
-            line.writeBlock(x, n);
-            return;
-        }
-        line.readBlock(y, d);
+        const int d = peek(line, y, n);
         std::memcpy(y + d, x, sizeof(T) * size_t(n - d));
-        line.readPosition = int32_t((line.readPosition + (n - d)) % length);
-        const int skip = n > length ? n - length : 0;
-        line.writePosition = int32_t((line.writePosition + skip) % length);
-        line.writeBlock(x + skip, n - skip);
+        delayPast(line, x, n);
     }
 
-    // The line's state after n inputs through it, as delayRun leaves it, without
-    // the outputs.
+    // The first of n outputs that the line holds (at most lag()) into y, the line
+    // left as it was; returns how many.
+    static inline int peek(Line& line, T* y, int n) {
+        const int d = std::min(line.lag(), n);
+        const int r = line.readPosition;
+        line.readBlock(y, d);
+        line.readPosition = r;
+        return d;
+    }
+
+    // The line's state after n inputs through it, as the steps leave it.
     static inline void delayPast(Line& line, const T* x, int n) {
         const int length = line.length;
         if (length < 1) return;
@@ -284,11 +283,8 @@ private:
             T* x = s + at;
             for (int p = 0; p < 5; ++p) delayRun(reflections[p], x, delayed[p], n);
             for (int j = 0; j < paths; ++j) {
-                Line& line = mic.paths[j][c];
-                lags[j] = line.lag();
-                const int r = line.readPosition;
-                line.readBlock(heads[j], std::min(n, lags[j]));
-                line.readPosition = r;
+                lags[j] = mic.paths[j][c].lag();
+                peek(mic.paths[j][c], heads[j], n);
             }
             auto feed = [&](int i) __attribute__((always_inline)) { return mixed(x, i); };
             auto join = [&](int m, T v) __attribute__((always_inline)) {

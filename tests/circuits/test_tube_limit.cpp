@@ -1,5 +1,6 @@
 // The fed-back grid offset's limit: the min-and-max form against the nested compares,
 // bit for bit, for a set-up stage's span, a fresh stage's 0 and an infinite span.
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
