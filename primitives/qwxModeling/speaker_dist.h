@@ -252,17 +252,34 @@ public:
         // Unflushed, each high-pass's last input is taken as its integrator's
         // last value, which it is after a step (so that it holds no register of
         // its own); the look after the piece also checks that at its start.
+        // They also carry b0 times that last input: with b1 == -b0, as a
+        // high-pass has it, b1 * last is that product negated (rounding is
+        // symmetric), so a step takes one multiply fewer. A pair without it
+        // takes every piece again the flushing way, with its own b1.
+        const bool carried = r.highPassA.b1 == -r.highPassA.b0 && r.highPassB.b1 == -r.highPassB.b0;
+        T productA = 0, productB = 0;
         auto integrate = [&](auto flushing, int t) __attribute__((always_inline)) {
-            constexpr bool own = decltype(flushing)::value;
-            const T lastA = r.accumulatorA;
             r.accumulatorA = (r.accumulatorA + w.bent[t]) * r.leakA;
-            const T h = own ? firstOrder(flushing, r.highPassA, r.accumulatorA)
-                            : firstOrder(flushing, r.highPassA, r.accumulatorA, lastA);
+            T h;
+            if constexpr (decltype(flushing)::value) {
+                h = firstOrder(flushing, r.highPassA, r.accumulatorA);
+            } else {
+                const T p = r.highPassA.b0 * r.accumulatorA;
+                h = (p - productA) + r.highPassA.pole * r.highPassA.y1;
+                r.highPassA.y1 = h;
+                productA = p;
+            }
             w.passedA[t] = h;
-            const T lastB = r.accumulatorB;
             r.accumulatorB = (r.accumulatorB + h * r.rateDownB) * r.leakB;
-            w.integrated[t] = own ? firstOrder(flushing, r.highPassB, r.accumulatorB)
-                                  : firstOrder(flushing, r.highPassB, r.accumulatorB, lastB);
+            if constexpr (decltype(flushing)::value) {
+                w.integrated[t] = firstOrder(flushing, r.highPassB, r.accumulatorB);
+            } else {
+                const T p = r.highPassB.b0 * r.accumulatorB;
+                const T v = (p - productB) + r.highPassB.pole * r.highPassB.y1;
+                r.highPassB.y1 = v;
+                productB = p;
+                w.integrated[t] = v;
+            }
         };
         auto second = [&](auto flushing, int i) __attribute__((always_inline)) {
             integrate(flushing, 2 * i);
@@ -312,6 +329,8 @@ public:
             const T accumulatorA0 = r.accumulatorA, accumulatorB0 = r.accumulatorB;
             const typename Run::HighPass highPassA0 = r.highPassA, highPassB0 = r.highPassB;
             const T y10 = y1, y20 = y2, uy10 = uy1, uy20 = uy2;
+            productA = r.highPassA.b0 * r.accumulatorA;
+            productB = r.highPassB.b0 * r.accumulatorB;
             // The runs present are successive ones: the shortest piece among them
             // goes through all side by side, the rest of each after.
             int i = 0;
@@ -342,7 +361,7 @@ public:
                 r.highPassB.x1 = r.accumulatorB;
             }
             const bool secondFlushes =
-                n2 && (!same(highPassA0.x1, accumulatorA0) || !same(highPassB0.x1, accumulatorB0) ||
+                n2 && (!carried || !same(highPassA0.x1, accumulatorA0) || !same(highPassB0.x1, accumulatorB0) ||
                        flushWouldChange(w.passedA, 2 * n2) || flushWouldChange(w.integrated, 2 * n2));
             if (__builtin_expect(secondFlushes, 0)) {
                 r.accumulatorA = accumulatorA0;
