@@ -1,0 +1,124 @@
+// Products the block loops take over from the step before instead of
+// multiplying again: the break-up stage's high-passes (b1 == -b0) and the
+// cabinet's shelves at 0 dB (b0 == 1). Sections that lose that shape mid-stream
+// must leave the short form, and come back to it, bit for bit with the
+// per-sample steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Vorlance/speaker/convolver.h"
+#include "qwxModeling/speaker_dist.h"
+#include "tests/Vorlance/CabinetTestSupport.h"
+#include "tests/Vorlance/ModuleHarness.h"
+#include "tests/support/Precisions.h"
+
+namespace {
+
+template <class P>
+class CarriedProducts : public ::testing::Test {};
+TYPED_TEST_SUITE(CarriedProducts, vlxtest::BothPrecisions);
+
+// One high-pass's b1 is set to factor * b0 from sample 1000 to 2000 and back to
+// -b0 after; blocks of any length give what the stage's steps give.
+TYPED_TEST(CarriedProducts, HighPassesWithOtherB1TakeTheirOwn) {
+    using T = typename TypeParam::T;
+    constexpr int k = TypeParam::k;
+    const struct {
+        int stage;
+        double factor;
+    } cases[] = {{0, -1.0}, {0, -0.5}, {0, 1.0}, {1, -0.5}, {1, 1.0}};
+    const int n = 3000;
+    const int splits[] = {256, 64, 1, 37, 500, 3};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(testing::Message() << "stage " << t.stage << " factor " << t.factor);
+        speaker_dist<T, k> steps, blocks;
+        SPEAKER_DIST_SET set;
+        set.stressA = 1.2f;
+        set.stressB = 2.4f;
+        for (speaker_dist<T, k>* d : {&steps, &blocks}) {
+            d->setupA(T(48000), &set);
+            d->setupB(T(48000), &set);
+        }
+        std::vector<T> in;
+        for (int i = 0; i < n; ++i)
+            in.push_back(T(0.5 * std::sin(2 * M_PI * 330 * i / 48000.0) + 0.2 * std::sin(2 * M_PI * 2900 * i / 48000.0)));
+        std::vector<T> expected = in, got = in;
+        for (int at = 0, j = 0; at < n; ++j) {
+            const int len = std::min(splits[j % 6], n - at);
+            for (speaker_dist<T, k>* d : {&steps, &blocks}) {
+                qwxcGenfilter<T, k>& f = (t.stage ? d->stageB : d->stageA).highPass;
+                f.firstB1 = at >= 1000 && at < 2000 ? T(t.factor) * f.firstB0 : -f.firstB0;
+            }
+            auto r = steps.run(0);
+            for (int i = at; i < at + len; ++i) expected[size_t(i)] = r(expected[size_t(i)]);
+            steps.put(r, 0);
+            blocks.processBlock(got.data() + at, len, 0);
+            at += len;
+        }
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
+    }
+}
+
+// The shelves go from 0 dB to a boost and a cut and back, at block boundaries,
+// through the whole module; the taps' sums through each stage's own step give
+// the same bits.
+TYPED_TEST(CarriedProducts, ShelvesLeavingZeroDecibelsTakeTheirOwnB0) {
+    using T = typename TypeParam::T;
+    constexpr int k = TypeParam::k;
+    cabtest::ShippedFolder data;
+    vlxmod::Owner<T, k> ownerA(48000), ownerB(48000);
+    std::unique_ptr<qwxcModuleCore<T, k>> coreA = vlxmod::create(ownerA, "convolver");
+    std::unique_ptr<qwxcModuleCore<T, k>> coreB = vlxmod::create(ownerB, "convolver");
+    convolver<T, k>& a = *static_cast<convolver<T, k>*>(coreA.get());
+    convolver<T, k>& r = *static_cast<convolver<T, k>*>(coreB.get());
+    for (convolver<T, k>* m : {&a, &r}) {
+        m->prepare();
+        ASSERT_TRUE(m->impulse);
+        ASSERT_GT(m->impulse->length, 0);
+    }
+    ASSERT_EQ(r.bassShelf.firstB0, T(1)) << "0 dB gives b0 == 1";
+    // Bass and treble gains from each sample on.
+    const struct {
+        int from;
+        float bass, treble;
+    } settings[] = {{0, 0, 0}, {700, 4, 0}, {1400, 0, -3}, {2100, 6, 5}, {2800, 0, 0}};
+    const int n = 3500;
+    const int splits[] = {256, 64, 1, 37, 500, 3};
+    std::vector<T> in;
+    for (int i = 0; i < n; ++i) in.push_back(T(0.6 * std::sin(2 * M_PI * 220 * i / 48000.0)));
+    std::vector<T> got, expected;
+    qwxSafeStorage<T> buffer;
+    buffer.enlarge(512);
+    std::vector<T> sums(512);
+    bool leftUnit = false;
+    for (int at = 0, j = 0, s = 0; at < n; ++j) {
+        const int len = std::min(splits[j % 6], n - at);
+        if (s + 1 < int(sizeof settings / sizeof settings[0]) && at >= settings[s + 1].from) {
+            ++s;
+            for (convolver<T, k>* m : {&a, &r}) {
+                m->paramToCore(150, settings[s].bass);
+                m->paramToCore(152, settings[s].treble);
+            }
+            leftUnit |= r.bassShelf.firstB0 != T(1) && r.trebleShelf.firstB0 != T(1);
+        }
+        std::copy(in.begin() + at, in.begin() + at + len, buffer.data());
+        a.processSamples(&buffer, len, 1);
+        got.insert(got.end(), buffer.data(), buffer.data() + len);
+        std::copy(in.begin() + at, in.begin() + at + len, sums.begin());
+        r.impulse->convolveTaps(sums.data(), len, 0);
+        auto stage = r.dist.run(0);
+        for (int i = 0; i < len; ++i) {
+            const T y = stage(r.impulse->outputFilter.inline_process_2nd_denorm(sums[size_t(i)], 0));
+            expected.push_back(r.trebleShelf.inline_process_1st_denorm(r.bassShelf.inline_process_1st_denorm(y, 0), 0));
+        }
+        r.dist.put(stage, 0);
+        at += len;
+    }
+    EXPECT_TRUE(leftUnit) << "the boosts and cuts leave b0 == 1";
+    EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
+}
+
+}  // namespace
