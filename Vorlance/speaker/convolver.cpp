@@ -292,27 +292,14 @@ struct Flushed {
 };
 template <typename T, int k>
 struct Shelves {
-    typedef typename qwxcGenfilter<T, k>::FirstSection Section;
-    Section bass, treble;
-    // A shelf at 0 dB has b0 == 1 exactly, and 1 * x is x, so its step skips
-    // that multiply (x is a result, never subnormal when denormals-are-zero is
-    // on, since the engine sets it only with flush-to-zero).
-    bool unitBass = bass.b0 == T(1), unitTreble = treble.b0 == T(1);
+    typename qwxcGenfilter<T, k>::FirstSection bass, treble;
     // Likewise; the bass shelf's output is kept for the look.
     enum { kInner = 1 };
     template <class Flushing>
-    static T step(Flushing, Section& f, bool unit, T x) {
-        T y = (unit ? x : f.b0 * x) + f.b1 * f.x1 + f.pole * f.y1;
-        if constexpr (Flushing::value) y = qwxFlush(y);
-        f.y1 = y;
-        f.x1 = x;
-        return y;
-    }
-    template <class Flushing>
     T operator()(Flushing flushing, T x, T* inner) {
-        const T b = step(flushing, bass, unitBass, x);
+        const T b = speaker_dist<T, k>::firstOrder(flushing, bass, x);
         inner[0] = b;
-        return step(flushing, treble, unitTreble, b);
+        return speaker_dist<T, k>::firstOrder(flushing, treble, b);
     }
 };
 
