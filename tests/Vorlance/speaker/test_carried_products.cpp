@@ -1,8 +1,8 @@
-// Products the block loops take over from the step before instead of
-// multiplying again: the break-up stage's high-passes (b1 == -b0) and the
-// cabinet's shelves at 0 dB (b0 == 1). Sections that lose that shape mid-stream
-// must leave the short form, and come back to it, bit for bit with the
-// per-sample steps.
+// Products the break-up stage's block loop takes over from the step before
+// instead of multiplying again (its high-passes have b1 == -b0): a section that
+// loses that shape mid-stream must leave the short form, and come back to it,
+// bit for bit with the per-sample steps; likewise the cabinet's shelves when
+// their gains change between blocks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,7 +65,7 @@ TYPED_TEST(CarriedProducts, HighPassesWithOtherB1TakeTheirOwn) {
 // The shelves go from 0 dB to a boost and a cut and back, at block boundaries,
 // through the whole module; the taps' sums through each stage's own step give
 // the same bits.
-TYPED_TEST(CarriedProducts, ShelvesLeavingZeroDecibelsTakeTheirOwnB0) {
+TYPED_TEST(CarriedProducts, ShelvesChangingBetweenBlocksFollowTheSteps) {
     using T = typename TypeParam::T;
     constexpr int k = TypeParam::k;
     cabtest::ShippedFolder data;
@@ -79,7 +79,6 @@ TYPED_TEST(CarriedProducts, ShelvesLeavingZeroDecibelsTakeTheirOwnB0) {
         ASSERT_TRUE(m->impulse);
         ASSERT_GT(m->impulse->length, 0);
     }
-    ASSERT_EQ(r.bassShelf.firstB0, T(1)) << "0 dB gives b0 == 1";
     // Bass and treble gains from each sample on.
     const struct {
         int from;
@@ -93,7 +92,7 @@ TYPED_TEST(CarriedProducts, ShelvesLeavingZeroDecibelsTakeTheirOwnB0) {
     qwxSafeStorage<T> buffer;
     buffer.enlarge(512);
     std::vector<T> sums(512);
-    bool leftUnit = false;
+    bool changed = false;
     for (int at = 0, j = 0, s = 0; at < n; ++j) {
         const int len = std::min(splits[j % 6], n - at);
         if (s + 1 < int(sizeof settings / sizeof settings[0]) && at >= settings[s + 1].from) {
@@ -102,7 +101,7 @@ TYPED_TEST(CarriedProducts, ShelvesLeavingZeroDecibelsTakeTheirOwnB0) {
                 m->paramToCore(150, settings[s].bass);
                 m->paramToCore(152, settings[s].treble);
             }
-            leftUnit |= r.bassShelf.firstB0 != T(1) && r.trebleShelf.firstB0 != T(1);
+            changed |= r.bassShelf.firstB0 != T(1) && r.trebleShelf.firstB0 != T(1);
         }
         std::copy(in.begin() + at, in.begin() + at + len, buffer.data());
         a.processSamples(&buffer, len, 1);
@@ -117,7 +116,7 @@ TYPED_TEST(CarriedProducts, ShelvesLeavingZeroDecibelsTakeTheirOwnB0) {
         r.dist.put(stage, 0);
         at += len;
     }
-    EXPECT_TRUE(leftUnit) << "the boosts and cuts leave b0 == 1";
+    EXPECT_TRUE(changed) << "the boosts and cuts reached both shelves";
     EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
 }
 
