@@ -110,17 +110,26 @@ struct LowPass4 {
     }
     // The group in, its output to s.
     __attribute__((always_inline)) inline void run(const F4& in, float* s) {
+        begin(in);
+        for (int q = 0; q < 4; ++q) step(q);
+        end(s);
+    }
+    // A group in three parts, so that its four feedback steps can sit one a sample
+    // among the tone stacks' steps: four in a row after them cost more.
+    F4 ff, y;
+    __attribute__((always_inline)) inline void begin(const F4& in) {
         const F4 xm1 = __builtin_shufflevector(x, in, 3, 4, 5, 6);
         const F4 xm2 = __builtin_shufflevector(x, in, 2, 3, 4, 5);
-        const F4 ff = b0 * in + b1 * xm1 + b2 * xm2;
-        F4 y;
-        for (int q = 0; q < 4; ++q) {
-            const float v = qwxFlush(ff[q] - a1 * y1 - a2 * y2);
-            y2 = y1;
-            y1 = v;
-            y[q] = v;
-        }
+        ff = b0 * in + b1 * xm1 + b2 * xm2;
         x = in;
+    }
+    __attribute__((always_inline)) inline void step(int q) {
+        const float v = qwxFlush(ff[q] - a1 * y1 - a2 * y2);
+        y2 = y1;
+        y1 = v;
+        y[q] = v;
+    }
+    __attribute__((always_inline)) inline void end(float* s) {
         const F4 out = y * gain;
         std::memcpy(s, &out, sizeof out);
     }
@@ -341,9 +350,12 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     // Group g's first tone stack in the low lanes, group g-1's second line and tone
     // stack in the high ones; a half with no group keeps its state, and at a half's
     // last sample its ahead lane, which has no next input, keeps its state too.
-    auto turn = [&](auto firstTag, auto secondTag, auto endLowTag, int g) __attribute__((always_inline)) {
+    // With lowTag set the turn also runs group g-2's low pass, a step each sample.
+    auto turn = [&](auto firstTag, auto secondTag, auto endLowTag, int g, auto lowTag) __attribute__((always_inline)) {
         constexpr bool first = decltype(firstTag)::value, second = decltype(secondTag)::value;
         constexpr bool endLow = decltype(endLowTag)::value, endHigh = !first;
+        constexpr bool lowToo = decltype(lowTag)::value;
+        if (lowToo) low.begin(s2Newer);
         const int i1 = 4 * g, i2 = 4 * (g - 1);
         const F8 x1Start = x1, y1Start = y1s, prevStart = prev;
         F8 x1Last = x1, y1Last = y1s;
@@ -398,6 +410,7 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
             inputs(w, in);
             step(in, v[q]);
             prev = v[q];
+            if (lowToo) low.step(q);
         }
         if (endLow || endHigh) {
             const I8 stays = ahead & (endLow ? lower : ~lower);
@@ -420,6 +433,7 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         // Carried in registers to the next turn and to the low pass: a load of part
         // of a wider store would wait on it.
         if (first) s1Carried = __builtin_shufflevector(mixed, mixed, 0, 1, 2, 3);
+        if (lowToo) low.end(s + 4 * (g - 2));
         if (second) {
             s2Older = s2Newer;
             s2Newer = __builtin_shufflevector(mixed, mixed, 4, 5, 6, 7);
@@ -429,17 +443,15 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     typedef std::true_type Y;
     typedef std::false_type N;
     if (groups == 1) {
-        turn(Y(), N(), Y(), 0);
+        turn(Y(), N(), Y(), 0, N());
     } else {
-        turn(Y(), N(), N(), 0);
-        for (int g = 1; g < groups - 1; ++g) {
-            turn(Y(), Y(), N(), g);
-            if (g >= 2) lowGroup(g - 2);
-        }
-        turn(Y(), Y(), Y(), groups - 1);
+        turn(Y(), N(), N(), 0, N());
+        if (groups > 2) turn(Y(), Y(), N(), 1, N());
+        for (int g = 2; g < groups - 1; ++g) turn(Y(), Y(), N(), g, Y());
+        turn(Y(), Y(), Y(), groups - 1, N());
         if (groups >= 3) lowGroup(groups - 3);
     }
-    turn(N(), Y(), N(), groups);
+    turn(N(), Y(), N(), groups, N());
     if (groups > 1) lowGroup(groups - 2);
     low.run(s2Newer, s + 4 * (groups - 1));
     for (int h = 0; h < 2; ++h)
