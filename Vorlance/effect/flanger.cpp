@@ -338,7 +338,8 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     float v1 = l1.readWrite(plan1, 0, s[0], fb1), v2 = read2(0);
     // The first stage's output of the group the high lanes run next, and the second
     // stage's of the last two groups.
-    FloatTone::V s1Carried = FloatTone::V(), s2Older = FloatTone::V(), s2Newer = FloatTone::V();
+    FloatTone::V s1Carried = FloatTone::V(), s2Oldest = FloatTone::V(), s2Older = FloatTone::V(),
+                 s2Newer = FloatTone::V();
     // The ahead lanes first take their first input, the others keeping their state.
     if constexpr (B >= 0) {
         const float a0 = 10.0f * v1, c0 = 10.0f * v2;
@@ -355,7 +356,7 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         constexpr bool first = decltype(firstTag)::value, second = decltype(secondTag)::value;
         constexpr bool endLow = decltype(endLowTag)::value, endHigh = !first;
         constexpr bool lowToo = decltype(lowTag)::value;
-        if (lowToo) low.begin(s2Newer);
+        if (lowToo) low.begin(s2Older);
         const int i1 = 4 * g, i2 = 4 * (g - 1);
         const F8 x1Start = x1, y1Start = y1s, prevStart = prev;
         F8 x1Last = x1, y1Last = y1s;
@@ -433,8 +434,9 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         // Carried in registers to the next turn and to the low pass: a load of part
         // of a wider store would wait on it.
         if (first) s1Carried = __builtin_shufflevector(mixed, mixed, 0, 1, 2, 3);
-        if (lowToo) low.end(s + 4 * (g - 2));
+        if (lowToo) low.end(s + 4 * (g - 3));
         if (second) {
+            s2Oldest = s2Older;
             s2Older = s2Newer;
             s2Newer = __builtin_shufflevector(mixed, mixed, 4, 5, 6, 7);
         }
@@ -446,9 +448,10 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         turn(Y(), N(), Y(), 0, N());
     } else {
         turn(Y(), N(), N(), 0, N());
-        if (groups > 2) turn(Y(), Y(), N(), 1, N());
-        for (int g = 2; g < groups - 1; ++g) turn(Y(), Y(), N(), g, Y());
+        for (int g = 1; g < 3 && g < groups - 1; ++g) turn(Y(), Y(), N(), g, N());
+        for (int g = 3; g < groups - 1; ++g) turn(Y(), Y(), N(), g, Y());
         turn(Y(), Y(), Y(), groups - 1, N());
+        if (groups >= 4) low.run(s2Oldest, s + 4 * (groups - 4));
         if (groups >= 3) lowGroup(groups - 3);
     }
     turn(N(), Y(), N(), groups, N());
