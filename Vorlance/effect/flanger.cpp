@@ -337,7 +337,7 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     // Each line's read for the next sample.
     float v1 = l1.readWrite(plan1, 0, s[0], fb1), v2 = read2(0);
     // The first stage's output of the group the high lanes run next, and the second
-    // stage's of the last two groups.
+    // stage's of the last three groups.
     FloatTone::V s1Carried = FloatTone::V(), s2Oldest = FloatTone::V(), s2Older = FloatTone::V(),
                  s2Newer = FloatTone::V();
     // The ahead lanes first take their first input, the others keeping their state.
@@ -351,7 +351,8 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     // Group g's first tone stack in the low lanes, group g-1's second line and tone
     // stack in the high ones; a half with no group keeps its state, and at a half's
     // last sample its ahead lane, which has no next input, keeps its state too.
-    // With lowTag set the turn also runs group g-2's low pass, a step each sample.
+    // With lowTag set the turn also runs group g-3's low pass, a step each sample: its
+    // input is then a whole turn old.
     auto turn = [&](auto firstTag, auto secondTag, auto endLowTag, int g, auto lowTag) __attribute__((always_inline)) {
         constexpr bool first = decltype(firstTag)::value, second = decltype(secondTag)::value;
         constexpr bool endLow = decltype(endLowTag)::value, endHigh = !first;
@@ -671,7 +672,8 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
             a.put(l1);
             b.put(l2);
             // Group g's first tone stack, group g-1's second line and tone stack and
-            // group g-2's low pass in one turn: three chains that do not wait on each other.
+            // group g-2's low pass (g-3's in the one-step form) in one turn: three chains
+            // that do not wait on each other.
             // The one-step form reads the first line as it goes.
             const int groups = m / 4;
             const bool oneStep = groups > 0 && packed >= -1;
