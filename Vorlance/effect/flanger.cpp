@@ -96,8 +96,9 @@ struct LowPass4 {
     qwxcGenfilter<float, 0>::Section* to;
     F4 b0, b1, b2, x;  // x: the last two inputs in lanes 2 and 3
     float a1, a2, y1, y2, gain;
+    float a2y2;  // the next step's a2 y2, made a step early
     __attribute__((always_inline)) inline LowPass4(qwxcGenfilter<float, 0>::Section* f, float g)
-        : to(f), a1(f->a1), a2(f->a2), y1(f->y1), y2(f->y2), gain(g) {
+        : to(f), a1(f->a1), a2(f->a2), y1(f->y1), y2(f->y2), gain(g), a2y2(f->a2 * f->y2) {
         b0 = F4() + f->b0;
         b1 = F4() + f->b1;
         b2 = F4() + f->b2;
@@ -124,7 +125,8 @@ struct LowPass4 {
         x = in;
     }
     __attribute__((always_inline)) inline void step(int q) {
-        const float v = qwxFlush(ff[q] - a1 * y1 - a2 * y2);
+        const float v = qwxFlush(ff[q] - a1 * y1 - a2y2);
+        a2y2 = a2 * y1;
         y2 = y1;
         y1 = v;
         y[q] = v;
