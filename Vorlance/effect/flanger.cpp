@@ -117,7 +117,10 @@ struct LowPass4 {
     }
     // A group in three parts, so that its four feedback steps can sit one a sample
     // among the tone stacks' steps: four in a row after them cost more.
-    F4 ff, y;
+    F4 ff;
+    // The outputs one float each, joined at the end: lane writes into a vector went
+    // through the stack, and the group's one load of the four stores waited.
+    float yq[4];
     __attribute__((always_inline)) inline void begin(const F4& in) {
         const F4 xm1 = __builtin_shufflevector(x, in, 3, 4, 5, 6);
         const F4 xm2 = __builtin_shufflevector(x, in, 2, 3, 4, 5);
@@ -129,10 +132,10 @@ struct LowPass4 {
         a2y2 = a2 * y1;
         y2 = y1;
         y1 = v;
-        y[q] = v;
+        yq[q] = v;
     }
     __attribute__((always_inline)) inline void end(float* s) {
-        const F4 out = y * gain;
+        const F4 out = F4{yq[0], yq[1], yq[2], yq[3]} * gain;
         std::memcpy(s, &out, sizeof out);
     }
     __attribute__((always_inline)) inline void put() {
