@@ -96,8 +96,9 @@ struct LowPass4 {
     qwxcGenfilter<float, 0>::Section* to;
     F4 b0, b1, b2, x;  // x: the last two inputs in lanes 2 and 3
     float a1, a2, y1, y2, gain;
+    float a2y2;  // the next step's a2 y2, made a step early
     __attribute__((always_inline)) inline LowPass4(qwxcGenfilter<float, 0>::Section* f, float g)
-        : to(f), a1(f->a1), a2(f->a2), y1(f->y1), y2(f->y2), gain(g) {
+        : to(f), a1(f->a1), a2(f->a2), y1(f->y1), y2(f->y2), gain(g), a2y2(f->a2 * f->y2) {
         b0 = F4() + f->b0;
         b1 = F4() + f->b1;
         b2 = F4() + f->b2;
@@ -110,18 +111,31 @@ struct LowPass4 {
     }
     // The group in, its output to s.
     __attribute__((always_inline)) inline void run(const F4& in, float* s) {
+        begin(in);
+        for (int q = 0; q < 4; ++q) step(q);
+        end(s);
+    }
+    // A group in three parts, so that its four feedback steps can sit one a sample
+    // among the tone stacks' steps: four in a row after them cost more.
+    F4 ff;
+    // The outputs one float each, joined at the end: lane writes into a vector went
+    // through the stack, and the group's one load of the four stores waited.
+    float yq[4];
+    __attribute__((always_inline)) inline void begin(const F4& in) {
         const F4 xm1 = __builtin_shufflevector(x, in, 3, 4, 5, 6);
         const F4 xm2 = __builtin_shufflevector(x, in, 2, 3, 4, 5);
-        const F4 ff = b0 * in + b1 * xm1 + b2 * xm2;
-        F4 y;
-        for (int q = 0; q < 4; ++q) {
-            const float v = qwxFlush(ff[q] - a1 * y1 - a2 * y2);
-            y2 = y1;
-            y1 = v;
-            y[q] = v;
-        }
+        ff = b0 * in + b1 * xm1 + b2 * xm2;
         x = in;
-        const F4 out = y * gain;
+    }
+    __attribute__((always_inline)) inline void step(int q) {
+        const float v = qwxFlush(ff[q] - a1 * y1 - a2y2);
+        a2y2 = a2 * y1;
+        y2 = y1;
+        y1 = v;
+        yq[q] = v;
+    }
+    __attribute__((always_inline)) inline void end(float* s) {
+        const F4 out = F4{yq[0], yq[1], yq[2], yq[3]} * gain;
         std::memcpy(s, &out, sizeof out);
     }
     __attribute__((always_inline)) inline void put() {
@@ -328,8 +342,9 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     // Each line's read for the next sample.
     float v1 = l1.readWrite(plan1, 0, s[0], fb1), v2 = read2(0);
     // The first stage's output of the group the high lanes run next, and the second
-    // stage's of the last two groups.
-    FloatTone::V s1Carried = FloatTone::V(), s2Older = FloatTone::V(), s2Newer = FloatTone::V();
+    // stage's of the last three groups.
+    FloatTone::V s1Carried = FloatTone::V(), s2Oldest = FloatTone::V(), s2Older = FloatTone::V(),
+                 s2Newer = FloatTone::V();
     // The ahead lanes first take their first input, the others keeping their state.
     if constexpr (B >= 0) {
         const float a0 = 10.0f * v1, c0 = 10.0f * v2;
@@ -341,9 +356,13 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     // Group g's first tone stack in the low lanes, group g-1's second line and tone
     // stack in the high ones; a half with no group keeps its state, and at a half's
     // last sample its ahead lane, which has no next input, keeps its state too.
-    auto turn = [&](auto firstTag, auto secondTag, auto endLowTag, int g) __attribute__((always_inline)) {
+    // With lowTag set the turn also runs group g-3's low pass, a step each sample: its
+    // input is then a whole turn old.
+    auto turn = [&](auto firstTag, auto secondTag, auto endLowTag, int g, auto lowTag) __attribute__((always_inline)) {
         constexpr bool first = decltype(firstTag)::value, second = decltype(secondTag)::value;
         constexpr bool endLow = decltype(endLowTag)::value, endHigh = !first;
+        constexpr bool lowToo = decltype(lowTag)::value;
+        if (lowToo) low.begin(s2Older);
         const int i1 = 4 * g, i2 = 4 * (g - 1);
         const F8 x1Start = x1, y1Start = y1s, prevStart = prev;
         F8 x1Last = x1, y1Last = y1s;
@@ -398,6 +417,7 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
             inputs(w, in);
             step(in, v[q]);
             prev = v[q];
+            if (lowToo) low.step(q);
         }
         if (endLow || endHigh) {
             const I8 stays = ahead & (endLow ? lower : ~lower);
@@ -420,7 +440,9 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
         // Carried in registers to the next turn and to the low pass: a load of part
         // of a wider store would wait on it.
         if (first) s1Carried = __builtin_shufflevector(mixed, mixed, 0, 1, 2, 3);
+        if (lowToo) low.end(s + 4 * (g - 3));
         if (second) {
+            s2Oldest = s2Older;
             s2Older = s2Newer;
             s2Newer = __builtin_shufflevector(mixed, mixed, 4, 5, 6, 7);
         }
@@ -429,17 +451,16 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     typedef std::true_type Y;
     typedef std::false_type N;
     if (groups == 1) {
-        turn(Y(), N(), Y(), 0);
+        turn(Y(), N(), Y(), 0, N());
     } else {
-        turn(Y(), N(), N(), 0);
-        for (int g = 1; g < groups - 1; ++g) {
-            turn(Y(), Y(), N(), g);
-            if (g >= 2) lowGroup(g - 2);
-        }
-        turn(Y(), Y(), Y(), groups - 1);
+        turn(Y(), N(), N(), 0, N());
+        for (int g = 1; g < 3 && g < groups - 1; ++g) turn(Y(), Y(), N(), g, N());
+        for (int g = 3; g < groups - 1; ++g) turn(Y(), Y(), N(), g, Y());
+        turn(Y(), Y(), Y(), groups - 1, N());
+        if (groups >= 4) low.run(s2Oldest, s + 4 * (groups - 4));
         if (groups >= 3) lowGroup(groups - 3);
     }
-    turn(N(), Y(), N(), groups);
+    turn(N(), Y(), N(), groups, N());
     if (groups > 1) lowGroup(groups - 2);
     low.run(s2Newer, s + 4 * (groups - 1));
     for (int h = 0; h < 2; ++h)
@@ -656,7 +677,8 @@ bool flanger<T, k>::runPipelined(T* x, int n, int c) {
             a.put(l1);
             b.put(l2);
             // Group g's first tone stack, group g-1's second line and tone stack and
-            // group g-2's low pass in one turn: three chains that do not wait on each other.
+            // group g-2's low pass (g-3's in the one-step form) in one turn: three chains
+            // that do not wait on each other.
             // The one-step form reads the first line as it goes.
             const int groups = m / 4;
             const bool oneStep = groups > 0 && packed >= -1;

@@ -219,12 +219,13 @@ TEST(Flanger, BothMixesZeroLeaveTheLowPass) {
 // The one-pass form (both tone stacks side by side, in one step a sample where
 // their pairs allow) against the stages one at a time, bit for bit, over tone-stack
 // models of every pair layout, in blocks of 100 (a part group at each end), of one
-// whole piece and of several, whose phases the piece before works out; halfway the
+// whole piece and of several, whose phases the piece before works out, and of one to
+// four groups and a sample, where the low pass's turns are cut short; halfway the
 // speed moves, so those worked out before are not the ones, to one at which both
 // lines' phases wrap within a few pieces.
 TEST(Flanger, OnePassMatchesTheStagesInTurn) {
     const int models[][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 2}, {8, 8}, {9, 9}, {16, 16}, {2, 9}, {0, 16}};
-    for (const int block : {100, 256, 700})
+    for (const int block : {5, 9, 13, 17, 100, 256, 700})
         for (const auto& model : models) {
             Rig<flanger<float, 0>, float, 0> a("flanger"), b("flanger");
             for (flanger<float, 0>* m : {&a.m(), &b.m()}) {
