@@ -202,6 +202,23 @@ public:
 
     // Row r's read at its grid bias plus dv, as the per-sample forms take it.
     T readRow(T dv, int r) const { return readNearBias(dv, r); }
+
+    typedef typename std::conditional<sizeof(T) == 4, uint32_t, uint64_t>::type FloorBits;
+
+    // Entry plus floor(f), wrapping, and f's fraction from that floor: the row read's
+    // entry and fraction at position f from the entry.
+    static __attribute__((always_inline)) inline FloorBits splitAt(T f, int entry, T& frac) {
+        if (canRoundDown()) {
+            const T whole = roundDown(f);
+            // A whole of -0 taken as +0: f - 0 keeps f's bits, as the in-entry read did.
+            frac = f - (whole + T(0));
+            return FloorBits(entry) + entryOf(whole);
+        }
+        const FloorBits whole = floorBits(f);
+        frac = f - T(int(whole));
+        return FloorBits(entry) + whole;
+    }
+
     // A fed-back grid offset within the table's span, as the per-sample forms limit it.
     T limitedShift(T v) const { return limitShift(v); }
 
@@ -324,19 +341,16 @@ private:
     // of the entry takes the in-table read, its loads indexed by the entry itself,
     // from the row's pairs, so that the rise to the next entry is loaded rather than
     // taken on the chain. A position beyond the table's reach of the bias, huge or NaN
-    // gives a sum whose bits lie far from the added constant's, so its entry falls
-    // outside the table too; those and the ends take the branch, to a cold call
-    // unless inlineEnds: a call clobbers every vector register, and an owner that
+    // gives an entry outside the table too; those and the ends take the branch, to a
+    // cold call unless inlineEnds: a call clobbers every vector register, and an owner that
     // keeps many values live across its stages (a pipeline over a chunk) then keeps
     // them in memory on the hot path too.
     template <bool inlineEnds = false>
     __attribute__((always_inline)) inline T readNearBias(T dv, int r) const {
         const T f = biasFraction[r] + dv * lut.invStep;
-        const FloorBits whole = floorBits(f);
-        const FloorBits i = FloorBits(biasEntry[r]) + whole;
+        T frac;
+        const FloorBits i = splitAt(f, biasEntry[r], frac);
         if (__builtin_expect(i <= FloorBits(LUT_SIZE - 2), 1)) {
-            // f - 0 keeps f's bits, as the in-entry read did.
-            const T frac = f - T(int(whole));
             // The pair's offset widened before scaling: the address takes it, with no
             // doubling or + 1 in 32 bits on the way.
             const T* q = lut.pairs(r) + 2 * size_t(i);
@@ -361,8 +375,6 @@ private:
     // beyond as the cold call that readNearBias takes by default.
     __attribute__((noinline, cold)) T readBeyond(T f, T dv, int r) const { return beyond(f, dv, r); }
 
-    typedef typename std::conditional<sizeof(T) == 4, uint32_t, uint64_t>::type FloorBits;
-
     // floor(f) for |f| < 2^22 (2^51 in double precision), wrapping otherwise: adding
     // 1.5 x 2^23 (2^52) rounds f to a whole number held in the sum's low bits; one
     // compare steps a rounded-up value down. Two additions, a move and a compare on
@@ -377,6 +389,39 @@ private:
         return b - m - FloorBits(f < rounded);
     }
     static __attribute__((always_inline)) inline int floorInTable(T f) { return int(floorBits(f)); }
+
+    // floor(f) as a float in one round instruction, where the CPU has SSE4.1: the
+    // fraction then waits for it and a subtraction only, and the entry's conversion
+    // runs beside that. In assembly rather than __builtin_floor, which code built for
+    // any x86-64 (the default clones, the owners with no clones) expands into a longer
+    // chain than floorBits'; %v gives the VEX form in functions built for AVX. The
+    // check of the CPU is hoisted out of the loops.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    static __attribute__((always_inline)) inline bool canRoundDown() { return __builtin_cpu_supports("sse4.1"); }
+    static __attribute__((always_inline)) inline T roundDown(T f) {
+        T whole;
+        if constexpr (sizeof(T) == 4) asm("%vroundss\t$9, %0, %d0" : "=x"(whole) : "0"(f));
+        else asm("%vroundsd\t$9, %0, %d0" : "=x"(whole) : "0"(f));
+        return whole;
+    }
+#else
+    static constexpr bool canRoundDown() { return false; }
+    static T roundDown(T f) { return f; }
+#endif
+
+    // The entry of a floor's value, wrapping as floorBits: one too large for the
+    // conversion, infinite or NaN gives the lowest integer, far outside the table.
+    static __attribute__((always_inline)) inline FloorBits entryOf(T whole) {
+#if defined(__SSE2__) && defined(__x86_64__)
+        if constexpr (sizeof(T) == 4) return FloorBits(_mm_cvttss_si32(_mm_set_ss(whole)));
+        else return FloorBits(_mm_cvttsd_si64(_mm_set_sd(whole)));
+#else
+        typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Signed;
+        const T top = sizeof(T) == 4 ? T(2147483648.0) : T(9223372036854775808.0);
+        if (!(whole >= -top && whole < top)) return FloorBits(1) << (8 * sizeof(T) - 1);
+        return FloorBits(Signed(whole));
+#endif
+    }
 
     template <bool inlineEnds = false>
     __attribute__((always_inline)) inline T oversampledStep(T h, T s, int ch) {
