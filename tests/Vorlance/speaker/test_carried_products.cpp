@@ -13,6 +13,7 @@
 #include "qwxModeling/speaker_dist.h"
 #include "tests/Vorlance/CabinetTestSupport.h"
 #include "tests/Vorlance/ModuleHarness.h"
+#include "tests/Vorlance/speaker/CabinetSteps.h"
 #include "tests/support/Precisions.h"
 
 namespace {
@@ -44,7 +45,8 @@ TYPED_TEST(CarriedProducts, HighPassesWithOtherB1TakeTheirOwn) {
         }
         std::vector<T> in;
         for (int i = 0; i < n; ++i)
-            in.push_back(T(0.5 * std::sin(2 * M_PI * 330 * i / 48000.0) + 0.2 * std::sin(2 * M_PI * 2900 * i / 48000.0)));
+            in.push_back(
+                T(0.5 * std::sin(2 * M_PI * 330 * i / 48000.0) + 0.2 * std::sin(2 * M_PI * 2900 * i / 48000.0)));
         std::vector<T> expected = in, got = in;
         for (int at = 0, j = 0; at < n; ++j) {
             const int len = std::min(splits[j % 6], n - at);
@@ -106,14 +108,7 @@ TYPED_TEST(CarriedProducts, ShelvesChangingBetweenBlocksFollowTheSteps) {
         std::copy(in.begin() + at, in.begin() + at + len, buffer.data());
         a.processSamples(&buffer, len, 1);
         got.insert(got.end(), buffer.data(), buffer.data() + len);
-        std::copy(in.begin() + at, in.begin() + at + len, sums.begin());
-        r.impulse->convolveTaps(sums.data(), len, 0);
-        auto stage = r.dist.run(0);
-        for (int i = 0; i < len; ++i) {
-            const T y = stage(r.impulse->outputFilter.inline_process_2nd_denorm(sums[size_t(i)], 0));
-            expected.push_back(r.trebleShelf.inline_process_1st_denorm(r.bassShelf.inline_process_1st_denorm(y, 0), 0));
-        }
-        r.dist.put(stage, 0);
+        cabtest::stepsInTurn(r, in.data() + at, len, sums, expected);
         at += len;
     }
     EXPECT_TRUE(changed) << "the boosts and cuts reached both shelves";

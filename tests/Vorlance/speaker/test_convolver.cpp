@@ -12,6 +12,7 @@
 #include "Vorlance/speaker/convolver.h"
 #include "qwxAudioPlugin/qwxModulePanelHooks.h"
 #include "tests/Vorlance/CabinetTestSupport.h"
+#include "tests/Vorlance/speaker/CabinetSteps.h"
 #include "tests/Vorlance/ModuleHarness.h"
 #include "tests/support/LogCapture.h"
 
@@ -299,14 +300,7 @@ void flushLimit() {
         std::copy(in.begin() + at, in.begin() + at + len, buffer.data());
         a.m().processSamples(&buffer, len, 1);
         got.insert(got.end(), buffer.data(), buffer.data() + len);
-        std::copy(in.begin() + at, in.begin() + at + len, sums.begin());
-        r.impulse->convolveTaps(sums.data(), len, 0);
-        auto stage = r.dist.run(0);
-        for (int i = 0; i < len; ++i) {
-            const T y = stage(r.impulse->outputFilter.inline_process_2nd_denorm(sums[size_t(i)], 0));
-            expected.push_back(r.trebleShelf.inline_process_1st_denorm(r.bassShelf.inline_process_1st_denorm(y, 0), 0));
-        }
-        r.dist.put(stage, 0);
+        cabtest::stepsInTurn(r, in.data() + at, len, sums, expected);
         at += len;
     }
     EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
