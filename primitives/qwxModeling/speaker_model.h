@@ -324,6 +324,11 @@ private:
             auto join = [&](int m, T v) __attribute__((always_inline)) {
                 resonated[m] = v;
                 float total = 0.0f;
+                if (paths == 1) {
+                    // One speaker, the common case: no loop to keep registers for.
+                    const T d = m < lags[0] ? heads[0][m] : resonated[m - lags[0]];
+                    return T(float(T(total) + d * gain[0]));
+                }
                 for (int j = 0; j < paths; ++j) {
                     const T d = m < lags[j] ? heads[j][m] : resonated[m - lags[j]];
                     total = float(T(total) + d * gain[j]);
