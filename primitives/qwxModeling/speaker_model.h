@@ -194,6 +194,41 @@ private:
         line.writeBlock(x + skip, n - skip);
     }
 
+    // The box's high-pass (on the reflections' sum) and low-pass (on the input)
+    // side by side in one vector, each stepping as FirstSection does, and their
+    // mix. As two scalar sections in the lanes' loop GCC kept their state on the
+    // stack, a store and a load in each step's recursion.
+    struct BoxFilters {
+        typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
+        typedef T P __attribute__((vector_size(16)));
+        typedef Bits M __attribute__((vector_size(16)));
+        P b0, b1, pole, x1, y1;
+        BoxFilters(const qwxcGenfilter<T, k>& h, const qwxcGenfilter<T, k>& l, int c)
+            : b0{h.firstB0, l.firstB0},
+              b1{h.firstB1, l.firstB1},
+              pole{h.firstPole, l.firstPole},
+              x1{h.x1[c], l.x1[c]},
+              y1{h.y1[c], l.y1[c]} {}
+        // The high-pass takes r, the low-pass x.
+        __attribute__((always_inline)) inline T operator()(T r, T x) {
+            const P in = {r, x};
+            const P v = b0 * in + b1 * x1 + pole * y1;
+            const P hi = P() + qwxFlushLimit<T>::value;
+            const M tiny = (v < hi) & (v > -hi);
+            x1 = in;
+            y1 = (P)(~tiny & (M)v);
+#if defined(__x86_64__) || defined(__i386__)
+            // Held in registers: without this GCC still spills them in the lanes' loop.
+            __asm__("" : "+x"(x1), "+x"(y1));
+#endif
+            return y1[1] + (y1[0] * T(0.2)) * T(0.25);
+        }
+        void put(qwxcGenfilter<T, k>& h, qwxcGenfilter<T, k>& l, int c) const {
+            h.x1[c] = x1[0], h.y1[c] = y1[0];
+            l.x1[c] = x1[1], l.y1[c] = y1[1];
+        }
+    };
+
     // The box and the microphone, the count of the microphone's stages made a
     // template's, in vectors of W bytes.
     template <int W>
@@ -219,17 +254,15 @@ private:
         Line* reflections = box.reflections[c];
         const int paths = mic.micOff ? 0 : mic.speakerCount;
         const int run = kRun;
-        auto highPass = box.highPass.firstSection(c);
-        auto lowPass = box.lowPass.firstSection(c);
         T gain[8];
         for (int j = 0; j < paths; ++j) gain[j] = T(mic.pathGain[j][c]);
         T delayed[5][kRun];
         // The box's two first-order filters and their mix for sample i of a run.
-        auto mixed = [&](const T* x, int i) __attribute__((always_inline)) {
+        // Their state goes back to the filters after each run: held across the
+        // lines' copies (calls) GCC kept it on the stack for the whole loop.
+        auto mixed = [&](BoxFilters& filters, const T* x, int i) __attribute__((always_inline)) {
             const T r = (((delayed[0][i] + delayed[1][i]) + delayed[2][i]) + delayed[3][i]) + delayed[4][i];
-            const T h = highPass(r);
-            const T l = lowPass(x[i]);
-            return l + (h * T(0.2)) * T(0.25);
+            return filters(r, x[i]);
         };
         qwxcGenfilter<T, k>* f[10] = {&box.widthResonance, &box.heightResonance, &box.depthResonance};
         bool order[10] = {true, true, true, true, true, true, true, true, true, true};
@@ -243,10 +276,10 @@ private:
                 const int n = std::min(run, count - at);
                 T* x = s + at;
                 for (int p = 0; p < 5; ++p) delayRun(reflections[p], x, delayed[p], n);
-                for (int i = 0; i < n; ++i) x[i] = mixed(x, i);
+                BoxFilters filters(box.highPass, box.lowPass, c);
+                for (int i = 0; i < n; ++i) x[i] = mixed(filters, x, i);
+                filters.put(box.highPass, box.lowPass, c);
             }
-            box.highPass.put(highPass, c);
-            box.lowPass.put(lowPass, c);
             for (int j = 0; j < afterCount; ++j) {
                 f[3 + j] = after[j];
                 order[3 + j] = false;
@@ -286,10 +319,16 @@ private:
                 lags[j] = mic.paths[j][c].lag();
                 peek(mic.paths[j][c], heads[j], n);
             }
-            auto feed = [&](int i) __attribute__((always_inline)) { return mixed(x, i); };
+            BoxFilters filters(box.highPass, box.lowPass, c);
+            auto feed = [&](int i) __attribute__((always_inline)) { return mixed(filters, x, i); };
             auto join = [&](int m, T v) __attribute__((always_inline)) {
                 resonated[m] = v;
                 float total = 0.0f;
+                if (paths == 1) {
+                    // One speaker, the common case: no loop to keep registers for.
+                    const T d = m < lags[0] ? heads[0][m] : resonated[m - lags[0]];
+                    return T(float(T(total) + d * gain[0]));
+                }
                 for (int j = 0; j < paths; ++j) {
                     const T d = m < lags[j] ? heads[j][m] : resonated[m - lags[j]];
                     total = float(T(total) + d * gain[j]);
@@ -297,10 +336,9 @@ private:
                 return T(total);
             };
             lanesFor<W, true, 3>(f, order, rounded, 4 + Stages + afterCount, x, n, c, feed, join);
+            filters.put(box.highPass, box.lowPass, c);
             for (int j = 0; j < paths; ++j) delayPast(mic.paths[j][c], resonated, n);
         }
-        box.highPass.put(highPass, c);
-        box.lowPass.put(lowPass, c);
     }
 
     // GCC with the sanitizers follows the branches below for counts of sections

@@ -147,4 +147,34 @@ void blocksAsSamples() {
     g_resourceDirectory = old;
 }
 
+// The box's high-pass and low-pass in the block form flush as process() does: with
+// their histories just above the limit and silence in, both fall below it.
+template <int W, typename T, int k>
+void boxFlushesAsSamples() {
+    const wxString old = g_resourceDirectory;
+    g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data");
+    CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, 1);
+    MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, 7);
+    SPEAKER_DIST_SET dist;
+    dist.stressA = 1.2f;
+    dist.stressB = 2.4f;
+    speaker_model<T, k> one, blocks;
+    for (speaker_model<T, k>* m : {&one, &blocks}) {
+        ASSERT_TRUE(m->loadSpeakerModelFromDisk(48000.0f, 4));
+        m->box.setup(48000.0f, &cab);
+        m->mic.setup(48000.0f, &mic, &cab);
+        m->dist.setupA(T(48000), &dist);
+        m->dist.setupB(T(48000), &dist);
+        m->box.highPass.y1[0] = m->box.lowPass.y1[0] = qwxFlushLimit<T>::value * T(1.0001);
+    }
+    std::vector<T> want(16), got(16, T(0));
+    for (T& y : want) y = T(one.process(0.0f, 0));
+    blockForm<W>(blocks, got.data(), 16, 0, static_cast<qwxcGenfilter<T, k>* const*>(nullptr), 0);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(blocks.box.highPass.y1[0], one.box.highPass.y1[0]);
+    EXPECT_EQ(blocks.box.lowPass.y1[0], one.box.lowPass.y1[0]);
+    EXPECT_EQ(one.box.highPass.y1[0], T(0)) << "the set-up reaches the flush";
+    g_resourceDirectory = old;
+}
+
 }  // namespace vlxspeaker

@@ -2,3 +2,7 @@
 #include "tests/Vorlance/speaker/SpeakerSetups.h"
 
 TEST(SpeakerModel, BlocksGiveTheSamplesOneByOneInDoublePrecision) { vlxspeaker::blocksAsSamples<double, 1>(); }
+TEST(SpeakerModel, TheBoxFlushesAsSamplesInDoublePrecision) {
+    vlxspeaker::boxFlushesAsSamples<16, double, 1>();
+    vlxspeaker::boxFlushesAsSamples<32, double, 1>();
+}

@@ -2,3 +2,7 @@
 #include "tests/Vorlance/speaker/SpeakerSetups.h"
 
 TEST(SpeakerModel, BlocksGiveTheSamplesOneByOneInSinglePrecision) { vlxspeaker::blocksAsSamples<float, 0>(); }
+TEST(SpeakerModel, TheBoxFlushesAsSamplesInSinglePrecision) {
+    vlxspeaker::boxFlushesAsSamples<16, float, 0>();
+    vlxspeaker::boxFlushesAsSamples<32, float, 0>();
+}
