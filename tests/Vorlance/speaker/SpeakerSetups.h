@@ -33,6 +33,17 @@ inline MIKING_SET placement(float distance, float offset, float angle, int model
     return m;
 }
 
+// A model loaded from the shipped data and set up with this box, placement and stress.
+template <typename T, int k>
+bool setUp(speaker_model<T, k>& m, CABINETBOX_SET& cab, MIKING_SET& mic, SPEAKER_DIST_SET& dist) {
+    if (!m.loadSpeakerModelFromDisk(48000.0f, 4)) return false;
+    m.box.setup(48000.0f, &cab);
+    m.mic.setup(48000.0f, &mic, &cab);
+    m.dist.setupA(T(48000), &dist);
+    m.dist.setupB(T(48000), &dist);
+    return true;
+}
+
 // One step of the block form, in a function of its own as the module runs it,
 // for each vector width: all inlined into the test's body, or with the width
 // left to the run, took the sanitizer builds many minutes.
@@ -108,11 +119,7 @@ void blocksAsSamples() {
         dist.stressB = row.loud ? 10.0f : 2.4f;
         const double level = row.loud ? 40.0 : 0.5;
         for (speaker_model<T, k>* m : {&one, &blocks}) {
-            ASSERT_TRUE(m->loadSpeakerModelFromDisk(48000.0f, 4));
-            m->box.setup(48000.0f, &cab);
-            m->mic.setup(48000.0f, &mic, &cab);
-            m->dist.setupA(T(48000), &dist);
-            m->dist.setupB(T(48000), &dist);
+            ASSERT_TRUE(setUp(*m, cab, mic, dist));
             for (int b = 0; b < 8; ++b) {
                 if (row.bandsOff >> b & 1) m->bandOn[b] = false;
                 if (row.firstOrder >> b & 1) m->bandSecondOrder[b] = false;
@@ -160,11 +167,7 @@ void boxFlushesAsSamples() {
     dist.stressB = 2.4f;
     speaker_model<T, k> one, blocks;
     for (speaker_model<T, k>* m : {&one, &blocks}) {
-        ASSERT_TRUE(m->loadSpeakerModelFromDisk(48000.0f, 4));
-        m->box.setup(48000.0f, &cab);
-        m->mic.setup(48000.0f, &mic, &cab);
-        m->dist.setupA(T(48000), &dist);
-        m->dist.setupB(T(48000), &dist);
+        ASSERT_TRUE(setUp(*m, cab, mic, dist));
         m->box.highPass.y1[0] = m->box.lowPass.y1[0] = qwxFlushLimit<T>::value * T(1.0001);
     }
     std::vector<T> want(16), got(16, T(0));
