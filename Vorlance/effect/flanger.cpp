@@ -128,12 +128,7 @@ struct LowPass4 {
         x = in;
     }
     __attribute__((always_inline)) inline void step(int q) {
-        float v = ff[q] - a1 * y1 - a2y2;
-        // qwxFlush's test as a zero exponent field: an integer test that keeps no
-        // limit or magnitude mask in a register.
-        uint32_t u;
-        std::memcpy(&u, &v, sizeof u);
-        if ((u & 0x7f800000u) == 0) v = 0.0f;
+        const float v = qwxFlush(ff[q] - a1 * y1 - a2y2);
         a2y2 = a2 * y1;
         y2 = y1;
         y1 = v;
