@@ -307,8 +307,7 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     LowPass4 low(a.lowPass, a.gain);
     const I8 lower = {-1, -1, -1, -1, 0, 0, 0, 0};
     const I8 ahead = B >= 0 ? I8{0, 0, 0, -1, 0, 0, 0, -1} : I8();
-    const I8 magnitudeMask = I8() + int32_t(0x7fffffff);
-    const F8 limit = F8() + qwxFlushLimit<float>::value;
+    const I8 exponentMask = I8() + int32_t(0x7f800000);
     F8 prev = F8();
     // Both lines' phases and increments side by side (lanes 2 and 3 stay +0).
     FloatTone::V ph = {a.phase[0], a.phase[1], 0.0f, 0.0f};
@@ -316,7 +315,8 @@ __attribute__((always_inline)) inline void packedWith(const PieceGroups& a) {
     // One filter step on every lane, as ToneLanes::Stage with every lane active.
     auto step = [&](const F8& in, F8& out) __attribute__((always_inline)) {
         F8 y = b0 * in + b1 * x1 + pole * y1s;
-        const I8 tiny = (F8)((I8)y & magnitudeMask) < limit;
+        // Below the limit is a zero exponent field (NaN's is not).
+        const I8 tiny = ((I8)y & exponentMask) == I8();
         y = (F8)(~tiny & (I8)y);
         x1 = in;
         y1s = y;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Vorlance/effect/chorus.h"
 #include "Vorlance/effect/flanger.h"
@@ -257,6 +258,52 @@ TEST(Flanger, OnePassMatchesTheStagesInTurn) {
             size_t differ = 0;
             for (size_t i = 0; i < x.size(); ++i) differ += float(out[i]) != x[i] ? 1 : 0;
             EXPECT_EQ(differ, 0u) << block << ": " << model[0] << " " << model[1];
+        }
+}
+
+// Silence in, every tone-stack filter and the low pass starting from states at and
+// just above the flush limit, of both signs: the one-pass form flushes each value
+// the stages in turn do, down to the sign of zero (compared as bits).
+TEST(Flanger, OnePassFlushesAsTheStagesInTurn) {
+    const float states[] = {1.3e-38f, -1.2e-38f, 2.2e-38f, -2.3e-38f, 3.0e-38f, -0.0f, 1.17549435e-38f, -4.0e-38f};
+    const int models[][2] = {{1, 0}, {1, 1}, {8, 8}, {16, 16}, {2, 9}};
+    for (const int block : {13, 256})
+        for (const auto& model : models) {
+            Rig<flanger<float, 0>, float, 0> a("flanger"), b("flanger");
+            for (flanger<float, 0>* m : {&a.m(), &b.m()}) {
+                m->preset.chorusSet.toneStack.model = model[0];
+                m->preset.chorusSet2.toneStack.model = model[1];
+                m->prepare();
+                int at = 0;
+                for (qwxcChorus<float, 0>* st : {&m->stage1[0], &m->stage2[0]})
+                    for (auto& pair : st->toneStack.pairs)
+                        for (qwxcGenfilter<float, 0>* f : {&pair.first, &pair.second}) {
+                            f->x1[0] = states[at++ % 8];
+                            f->y1[0] = states[at++ % 8];
+                        }
+                m->lowPass.x1[0] = states[1];
+                m->lowPass.x2[0] = states[2];
+                m->lowPass.y1[0] = states[3];
+                m->lowPass.y2[0] = states[0];
+            }
+            const std::vector<double> out = render(a.m(), std::vector<double>(600, 0.0), block);
+            flanger<float, 0>& m = b.m();
+            std::vector<float> x(out.size(), 0.0f);
+            for (size_t at = 0; at < x.size(); at += size_t(block)) {
+                const int n = int(std::min(x.size() - at, size_t(block)));
+                float* s = x.data() + at;
+                m.stage1[0].processBlock(s, n);
+                m.stage2[0].processBlock(s, n);
+                for (int i = 0; i < n; ++i) s[i] = m.lowPass.inline_process_2nd_denorm(s[i], 0) * m.outputGain;
+            }
+            size_t differ = 0;
+            for (size_t i = 0; i < x.size(); ++i) {
+                const float y = float(out[i]);
+                differ += std::memcmp(&y, &x[i], sizeof y) != 0 ? 1 : 0;
+            }
+            EXPECT_EQ(differ, 0u) << block << ": " << model[0] << " " << model[1];
+            const float low[2] = {a.m().lowPass.y1[0], a.m().lowPass.y2[0]}, ref[2] = {m.lowPass.y1[0], m.lowPass.y2[0]};
+            EXPECT_EQ(std::memcmp(low, ref, sizeof low), 0) << block << ": " << model[0] << " " << model[1];
         }
 }
 
