@@ -404,24 +404,18 @@ private:
         else asm("%vroundsd\t$9, %0, %d0" : "=x"(whole) : "0"(f));
         return whole;
     }
-#else
-    static constexpr bool canRoundDown() { return false; }
-    static T roundDown(T f) { return f; }
-#endif
-
     // The entry of a floor's value, wrapping as floorBits: one too large for the
     // conversion, infinite or NaN gives the lowest integer, far outside the table.
     static __attribute__((always_inline)) inline FloorBits entryOf(T whole) {
-#if defined(__SSE2__) && defined(__x86_64__)
         if constexpr (sizeof(T) == 4) return FloorBits(_mm_cvttss_si32(_mm_set_ss(whole)));
         else return FloorBits(_mm_cvttsd_si64(_mm_set_sd(whole)));
-#else
-        typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Signed;
-        const T top = sizeof(T) == 4 ? T(2147483648.0) : T(9223372036854775808.0);
-        if (!(whole >= -top && whole < top)) return FloorBits(1) << (8 * sizeof(T) - 1);
-        return FloorBits(Signed(whole));
-#endif
     }
+#else
+    // Never taken: splitAt keeps the added-constant floor.
+    static constexpr bool canRoundDown() { return false; }
+    static T roundDown(T f) { return f; }
+    static FloorBits entryOf(T) { return 0; }
+#endif
 
     template <bool inlineEnds = false>
     __attribute__((always_inline)) inline T oversampledStep(T h, T s, int ch) {

@@ -89,33 +89,30 @@ __attribute__((always_inline)) inline void tail(const T* x, const T* taps, int n
 }
 
 // Inlined by force: each clone needs its own copy, not a call to a plain one.
-template <typename T>
+// Groups of eight outputs, then four for a block too short for eight; the pairs
+// also take two before the last vectors.
+template <bool Pairs = false, typename T>
 __attribute__((always_inline)) inline void convolve(const T* x, const T* taps, int n, T* y, int count) {
     enum { L = Lanes<T>::N, WIDE = 8 * L };
     int i = 0;
-    for (; i + WIDE <= count; i += WIDE) group<8>(x + i, taps, n, y + i);
-    // Four, for a block too short for eight.
-    for (; i + WIDE / 2 <= count; i += WIDE / 2) group<4>(x + i, taps, n, y + i);
+    if constexpr (Pairs) {
+        for (; i + WIDE <= count; i += WIDE) pairs<8>(x + i, taps, n, y + i);
+        for (; i + WIDE / 2 <= count; i += WIDE / 2) pairs<4>(x + i, taps, n, y + i);
+        for (; i + WIDE / 4 <= count; i += WIDE / 4) pairs<2>(x + i, taps, n, y + i);
+    } else {
+        for (; i + WIDE <= count; i += WIDE) group<8>(x + i, taps, n, y + i);
+        for (; i + WIDE / 2 <= count; i += WIDE / 2) group<4>(x + i, taps, n, y + i);
+    }
     for (; i < count; i += L) tail(x + i, taps, n, y + i, count - i);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QWX_DIRECT_PAIRS 1
-template <typename T>
-__attribute__((always_inline)) inline void convolvePairs(const T* x, const T* taps, int n, T* y, int count) {
-    enum { L = Lanes<T>::N, WIDE = 8 * L };
-    int i = 0;
-    for (; i + WIDE <= count; i += WIDE) pairs<8>(x + i, taps, n, y + i);
-    for (; i + WIDE / 2 <= count; i += WIDE / 2) pairs<4>(x + i, taps, n, y + i);
-    for (; i + WIDE / 4 <= count; i += WIDE / 4) pairs<2>(x + i, taps, n, y + i);
-    for (; i < count; i += L) tail(x + i, taps, n, y + i, count - i);
-}
 __attribute__((target("avx2"))) void convolveAvx2(const float* x, const float* taps, int n, float* y, int count) {
-    convolvePairs(x, taps, n, y, count);
+    convolve<true>(x, taps, n, y, count);
 }
-__attribute__((target("avx2"))) void convolveAvx2(const double* x, const double* taps, int n, double* y,
-                                                  int count) {
-    convolvePairs(x, taps, n, y, count);
+__attribute__((target("avx2"))) void convolveAvx2(const double* x, const double* taps, int n, double* y, int count) {
+    convolve<true>(x, taps, n, y, count);
 }
 #endif
 
