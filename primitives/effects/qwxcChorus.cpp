@@ -94,8 +94,10 @@ struct WritePositions {
         next = I8{0, 1, 2, 3, 4, 5, 6, 7} + from;
         next = next - ((next >= len) & len);
     }
+    // shortLine: the line is shorter than eight (a test the caller makes once).
+    template <bool shortLine>
     __attribute__((always_inline)) inline void take(I8& wi) {
-        if (length < 8) {
+        if (shortLine) {
             for (int q = 0; q < 8; ++q) {
                 wi[q] = wp;
                 if (++wp >= length) wp = 0;
@@ -108,9 +110,9 @@ struct WritePositions {
     }
 };
 
-// Unchecked, a read more than a line away is left as it is and the return says
+// Unchecked, a read still outside the line is left as it is and the return says
 // whether there was one; checked, each is wrapped in full.
-template <bool checked, typename E>
+template <bool checked, bool shortLine, typename E>
 __attribute__((always_inline)) inline bool planPass(const float* ps, int32_t wp, int m, const E* table,
                                                     float fixedDelay, int32_t length, int32_t* wps, int32_t* js,
                                                     int32_t* j1s, float* gs) {
@@ -122,12 +124,12 @@ __attribute__((always_inline)) inline bool planPass(const float* ps, int32_t wp,
         F8 p;
         I8 wi;
         std::memcpy(&p, ps + i, sizeof p);
-        at.take(wi);
+        at.take<shortLine>(wi);
         std::memcpy(wps + i, &wi, sizeof wi);
         I8 j, bad;
         F8 rf, g;
         planEight(p, wi, table, fixed, len, j, rf, g, bad);
-        // A read more than a line away (rare): each lane of that group wrapped in full.
+        // A read still outside the line (rare): each lane of that group wrapped in full.
         if (!checked) {
             anyBad = anyBad | bad;
         } else if (anySign(bad)) {
@@ -149,14 +151,19 @@ template <typename E>
 __attribute__((always_inline)) inline void planReads(const float* ps, int32_t wp, int m, const E* table,
                                                      float fixedDelay, int32_t length, int32_t* wps, int32_t* js,
                                                      int32_t* j1s, float* gs) {
-    if (__builtin_expect(planPass<false>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs), 0))
-        planPass<true>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs);
+    if (length < 8) {
+        if (planPass<false, true>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs))
+            planPass<true, true>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs);
+    } else if (__builtin_expect(planPass<false, false>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs), 0)) {
+        planPass<true, false>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs);
+    }
 }
 
 // The reads and writes of planned reads, eight at a time where the eight read
 // entries sit in a run that each lane steps along by one, give or take one, and
 // every one of them was written before the eight (or is not written by them):
 // their entries then come from four overlapping loads and the writes go out as one.
+template <bool shortLine>
 __attribute__((always_inline)) inline void readWritePass(const float* ps, int32_t wp, int m, const float* table,
                                                          float fixedDelay, int32_t length, float* b, const float* x,
                                                          float fb, float* y) {
@@ -168,7 +175,7 @@ __attribute__((always_inline)) inline void readWritePass(const float* ps, int32_
         F8 p;
         I8 wi;
         std::memcpy(&p, ps + i, sizeof p);
-        at.take(wi);
+        at.take<shortLine>(wi);
         I8 j, bad;
         F8 rf, g;
         planEight(p, wi, table, fixed, len, j, rf, g, bad);
@@ -223,7 +230,8 @@ VLX_CLONES void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const dou
 
 VLX_CLONES void qwxChorusReadWrite(const float* ps, int32_t wp, int m, const float* table, float fixed,
                                    int32_t length, float* b, const float* x, float fb, float* y) {
-    readWritePass(ps, wp, m, table, fixed, length, b, x, fb, y);
+    if (length < 8) readWritePass<true>(ps, wp, m, table, fixed, length, b, x, fb, y);
+    else readWritePass<false>(ps, wp, m, table, fixed, length, b, x, fb, y);
 }
 
 template <typename T, int k>
