@@ -229,7 +229,7 @@ TEST(BlockFormsFloat, ChorusReadPlanMatchesTheStep) {
     std::mt19937 random(5);
     for (const auto& c : cases) {
         float table[SIZE];
-        for (int q = 0; q < SIZE; ++q) table[q] = c.offset + c.amplitude * float(std::sin(2.0 * M_PI * q / SIZE));
+        for (int q = 0; q < SIZE; ++q) table[q] = c.offset + c.amplitude * float(std::sin(QWX_TWO_PI * q / SIZE));
         alignas(32) float ps[PIECE + 7] = {};
         for (int i = 0; i < c.m; ++i)
             ps[i] = c.step == 0.0 ? std::uniform_real_distribution<float>(0.0f, 255.99f)(random)
