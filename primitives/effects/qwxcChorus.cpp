@@ -19,10 +19,18 @@ __attribute__((always_inline)) inline void floor8(const F8& v, F8& out) {
     for (int q = 0; q < 8; ++q) out[q] = std::floor(v[q]);
 }
 
+// Eight lanes of one value: lane 0 shuffled out, which the AVX2 clone makes one
+// broadcast (a list of eight was built by lane inserts).
+__attribute__((always_inline)) inline void splat8(float a, F8& out) {
+    const F8 v = {a};
+    out = __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
 // Eight reads' positions and weights from their phases p and write positions wi:
-// each read index j (wrapped into the line where it is at most a line away), the
-// floor rf it came from and the weight g of the entry after it; bad marks the lanes
-// of a read more than a line away, left as they are.
+// each read index j (brought up into the line where it is at most a line behind),
+// the floor rf it came from and the weight g of the entry after it. The sign bits
+// of bad mark the lanes whose j is still outside the line, left as they are: a
+// read more than a line behind, or one ahead of the write (no table makes those).
 template <typename E>
 __attribute__((always_inline)) inline void planEight(const F8& p, const I8& wi, const E* table, const F8& fixed,
                                                      const I8& len, I8& j, F8& rf, F8& g, I8& bad) {
@@ -32,33 +40,42 @@ __attribute__((always_inline)) inline void planEight(const F8& p, const I8& wi, 
     floor8(p, fl);
     const F8 f = p - fl;
     const I8 ti = __builtin_convertvector(fl, I8) & (SIZE - 1);
-    const I8 ti1 = (ti + 1) & (SIZE - 1);
-    // A slow oscillator keeps all eight lanes on one entry: two reads then do.
-    F8 t0, t1;
+    // A slow oscillator keeps all eight lanes on one entry: two reads then do. Each
+    // way works out its own sum, so the two entries stay broadcasts, not lane inserts.
+    F8 modulation;
+    const int32_t first = ti[0];
     uint64_t same[4];
-    const I8 onFirst = ti == (I8() + ti[0]);
+    const I8 onFirst = ti == (I8() + first);
     std::memcpy(same, &onFirst, sizeof same);
     if ((same[0] & same[1] & same[2] & same[3]) == ~uint64_t(0)) {
-        const float a = float(table[ti[0]]), b = float(table[ti1[0]]);
-        for (int q = 0; q < 8; ++q) {
-            t0[q] = a;
-            t1[q] = b;
-        }
+        F8 t0, t1;
+        splat8(float(table[first]), t0);
+        splat8(float(table[(first + 1) & (SIZE - 1)]), t1);
+        modulation = t0 * (one - f) + t1 * f;
     } else {
+        const I8 ti1 = (ti + 1) & (SIZE - 1);
+        F8 t0, t1;
         for (int q = 0; q < 8; ++q) {
             t0[q] = float(table[ti[q]]);
             t1[q] = float(table[ti1[q]]);
         }
+        modulation = t0 * (one - f) + t1 * f;
     }
-    const F8 modulation = t0 * (one - f) + t1 * f;
     const F8 w = __builtin_convertvector(wi, F8);
     const F8 r = w - one - modulation - fixed;
     floor8(r, rf);
     g = r - rf;
     j = __builtin_convertvector(rf, I8);
-    const I8 low = j < 0, high = j >= len;
-    j = j + (low & len) - (high & len);
-    bad = (j < 0) | (j >= len);
+    j = j + ((j < 0) & len);
+    typedef uint32_t U8 __attribute__((vector_size(32)));
+    bad = j | (I8)((U8)len - 1u - (U8)j);
+}
+
+// Whether any lane's sign bit is set.
+__attribute__((always_inline)) inline bool anySign(const I8& v) {
+    uint64_t u[4];
+    std::memcpy(u, &v, sizeof u);
+    return ((u[0] | u[1] | u[2] | u[3]) & 0x8000000080000000ull) != 0;
 }
 
 __attribute__((always_inline)) inline bool anyLane(const I8& v) {
@@ -77,8 +94,10 @@ struct WritePositions {
         next = I8{0, 1, 2, 3, 4, 5, 6, 7} + from;
         next = next - ((next >= len) & len);
     }
+    // shortLine: the line is shorter than eight (a test the caller makes once).
+    template <bool shortLine>
     __attribute__((always_inline)) inline void take(I8& wi) {
-        if (length < 8) {
+        if (shortLine) {
             for (int q = 0; q < 8; ++q) {
                 wi[q] = wp;
                 if (++wp >= length) wp = 0;
@@ -91,9 +110,9 @@ struct WritePositions {
     }
 };
 
-// Unchecked, a read more than a line away is left as it is and the return says
+// Unchecked, a read still outside the line is left as it is and the return says
 // whether there was one; checked, each is wrapped in full.
-template <bool checked, typename E>
+template <bool checked, bool shortLine, typename E>
 __attribute__((always_inline)) inline bool planPass(const float* ps, int32_t wp, int m, const E* table,
                                                     float fixedDelay, int32_t length, int32_t* wps, int32_t* js,
                                                     int32_t* j1s, float* gs) {
@@ -105,15 +124,15 @@ __attribute__((always_inline)) inline bool planPass(const float* ps, int32_t wp,
         F8 p;
         I8 wi;
         std::memcpy(&p, ps + i, sizeof p);
-        at.take(wi);
+        at.take<shortLine>(wi);
         std::memcpy(wps + i, &wi, sizeof wi);
         I8 j, bad;
         F8 rf, g;
         planEight(p, wi, table, fixed, len, j, rf, g, bad);
-        // A read more than a line away (rare): each lane of that group wrapped in full.
+        // A read still outside the line (rare): each lane of that group wrapped in full.
         if (!checked) {
             anyBad = anyBad | bad;
-        } else if (anyLane(bad)) {
+        } else if (anySign(bad)) {
             for (int q = 0; q < 8; ++q)
                 if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
         }
@@ -123,7 +142,7 @@ __attribute__((always_inline)) inline bool planPass(const float* ps, int32_t wp,
         std::memcpy(j1s + i, &j1, sizeof j1);
         std::memcpy(gs + i, &g, sizeof g);
     }
-    return anyLane(anyBad);
+    return anySign(anyBad);
 }
 
 // One pass tests the groups' reads together; only a piece with one more than a line
@@ -132,14 +151,19 @@ template <typename E>
 __attribute__((always_inline)) inline void planReads(const float* ps, int32_t wp, int m, const E* table,
                                                      float fixedDelay, int32_t length, int32_t* wps, int32_t* js,
                                                      int32_t* j1s, float* gs) {
-    if (__builtin_expect(planPass<false>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs), 0))
-        planPass<true>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs);
+    if (length < 8) {
+        if (planPass<false, true>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs))
+            planPass<true, true>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs);
+    } else if (__builtin_expect(planPass<false, false>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs), 0)) {
+        planPass<true, false>(ps, wp, m, table, fixedDelay, length, wps, js, j1s, gs);
+    }
 }
 
 // The reads and writes of planned reads, eight at a time where the eight read
 // entries sit in a run that each lane steps along by one, give or take one, and
 // every one of them was written before the eight (or is not written by them):
 // their entries then come from four overlapping loads and the writes go out as one.
+template <bool shortLine>
 __attribute__((always_inline)) inline void readWritePass(const float* ps, int32_t wp, int m, const float* table,
                                                          float fixedDelay, int32_t length, float* b, const float* x,
                                                          float fb, float* y) {
@@ -151,11 +175,11 @@ __attribute__((always_inline)) inline void readWritePass(const float* ps, int32_
         F8 p;
         I8 wi;
         std::memcpy(&p, ps + i, sizeof p);
-        at.take(wi);
+        at.take<shortLine>(wi);
         I8 j, bad;
         F8 rf, g;
         planEight(p, wi, table, fixed, len, j, rf, g, bad);
-        if (__builtin_expect(anyLane(bad), 0))
+        if (__builtin_expect(anySign(bad), 0))
             for (int q = 0; q < 8; ++q)
                 if (j[q] < 0 || j[q] >= length) j[q] = qwxWrapIndex(int(rf[q]), length);
         const int n = m - i < 8 ? m - i : 8;
@@ -206,7 +230,8 @@ VLX_CLONES void qwxChorusPlanReads(const float* ps, int32_t wp, int m, const dou
 
 VLX_CLONES void qwxChorusReadWrite(const float* ps, int32_t wp, int m, const float* table, float fixed,
                                    int32_t length, float* b, const float* x, float fb, float* y) {
-    readWritePass(ps, wp, m, table, fixed, length, b, x, fb, y);
+    if (length < 8) readWritePass<true>(ps, wp, m, table, fixed, length, b, x, fb, y);
+    else readWritePass<false>(ps, wp, m, table, fixed, length, b, x, fb, y);
 }
 
 template <typename T, int k>

@@ -211,6 +211,48 @@ TYPED_TEST(BlockForms, ChorusBlocksMatchTheStep) {
     }
 }
 
+// The chorus line's read planner against the step's sums, read by read: phases
+// that keep eight reads on one table entry (entry 255 among them, whose next entry
+// is 0) or move them across entries, reads more than a line behind, reads ahead of
+// the write (a table no depth makes, to any distance), and a line shorter than eight.
+TEST(BlockFormsFloat, ChorusReadPlanMatchesTheStep) {
+    enum { SIZE = qwxcChorus<float, 0>::TABLE_SIZE, PIECE = qwxcChorus<float, 0>::Line::PIECE };
+    const struct {
+        int32_t length, wp;
+        float fixed, offset, amplitude;
+        double start, step;  // the phases; a step of 0 takes them at random
+        int m;
+    } cases[] = {{1000, 990, 20.0f, 15.0f, 15.0f, 255.9, 0.001, 256}, {1000, 990, 20.0f, 15.0f, 15.0f, 10.2, 3.7, 13},
+                 {5, 3, 1.0f, 2.0f, 2.0f, 40.0, 0.3, 21},           {40, 7, 30.0f, 100.0f, 100.0f, 128.0, 0.05, 256},
+                 {64, 60, 0.0f, -40.0f, 10.0f, 3.0, 0.6, 256},        {64, 0, 0.0f, -300.0f, 10.0f, 250.0, 0.02, 200},
+                 {300, 299, 5.5f, 12.0f, 11.0f, 0.0, 0.0, 256}};
+    std::mt19937 random(5);
+    for (const auto& c : cases) {
+        float table[SIZE];
+        for (int q = 0; q < SIZE; ++q) table[q] = c.offset + c.amplitude * float(std::sin(QWX_TWO_PI * q / SIZE));
+        alignas(32) float ps[PIECE + 7] = {};
+        for (int i = 0; i < c.m; ++i)
+            ps[i] = c.step == 0.0 ? std::uniform_real_distribution<float>(0.0f, 255.99f)(random)
+                                  : float(std::fmod(c.start + c.step * i, double(SIZE)));
+        qwxcChorus<float, 0>::Line::Plan plan;
+        qwxChorusPlanReads(ps, c.wp, c.m, table, c.fixed, c.length, plan.wps, plan.js, plan.j1s, plan.gs);
+        int32_t wp = c.wp;
+        for (int i = 0; i < c.m; ++i) {
+            const float fl = std::floor(ps[i]), f = ps[i] - fl;
+            const int e = int(fl) & (SIZE - 1), e1 = (e + 1) & (SIZE - 1);
+            const float modulation = table[e] * (1.0f - f) + table[e1] * f;
+            const float r = float(wp) - 1.0f - modulation - c.fixed;
+            const float rf = std::floor(r), g = r - rf;
+            const int j = qwxWrapIndex(int(rf), c.length);
+            ASSERT_EQ(plan.wps[i], wp) << c.length << " read " << i;
+            ASSERT_EQ(plan.js[i], j) << c.length << " " << c.offset << " read " << i;
+            ASSERT_EQ(plan.j1s[i], j + 1 >= c.length ? 0 : j + 1) << c.length << " read " << i;
+            ASSERT_EQ(std::memcmp(&plan.gs[i], &g, sizeof g), 0) << c.length << " read " << i;
+            if (++wp >= c.length) wp = 0;
+        }
+    }
+}
+
 // A fixed colouring on both channels side by side, each at its own phase (one of
 // them beyond a period), against the step on each channel; feedback on.
 TYPED_TEST(BlockForms, PhaserBothChannelsMatchTheStep) {
