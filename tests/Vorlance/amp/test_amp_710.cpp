@@ -394,6 +394,58 @@ TYPED_TEST(Amp08, DeepSwitchOnTheBassChannelOnly) {
     }
 }
 
+// The input side and the output side run a chunk at a time around the stages on
+// the supply's taps: at any block length the output is the chain's run sample by
+// sample, on either channel, with the bright cap in or out and the equaliser bands on.
+TYPED_TEST(Amp08, ChunkedChainIsTheChainSampleBySample) {
+    using T = typename TypeParam::Sample;
+    auto set = [](Rig<amp_08, TypeParam>& r, bool guitar, bool bright) {
+        r.m.prepare();
+        SIGNALIO_SET& s = r.m.preset.signalIO;
+        const float dB[3] = {6, -4, 3};
+        for (int i = 0; i < 3; ++i) {
+            s.input[i].dB = dB[i], s.output[i].dB = -dB[i];
+            s.inputOn[i] = s.outputOn[i] = true;
+        }
+        r.reprepare();
+        r.m.paramToCore(4, guitar);
+        r.m.paramToCore(20, bright);
+        r.m.paramToCore(106, 8.0f);
+    };
+    // The chain as one step per sample, on channel 0.
+    auto step = [](amp_08<T, TypeParam::quality>& m, T x, bool guitar, bool bright) {
+        const T x1 = qwxFlush(m.io.process_input(x, 0));
+        const T V = m.loop.supply.getTap(0, 0), mid = m.loop.supply.getTap(1, 0), o = m.loop.supply.getTap(2, 0);
+        T g;
+        if (guitar) {
+            const T t = T(0.15f) * m.guitarTonestack.inline_process(m.guitarInputTube.process_triode(x1, o, 0), 0);
+            const T e = bright ? m.guitarVolume.inline_process_treblegain(t, 0) : m.guitarVolume.level * t;
+            g = m.guitarTriode.process_triode(e, o, 0);
+        } else {
+            const T t = T(0.15f) * m.bassTonestack.inline_process(m.bassInputTube.process_triode(x1, o, 0), 0);
+            g = m.bassTriode.process_triode(m.bassVolume.inline_process_treblegain(t, 0), o, 0);
+        }
+        const T z = m.loop.template runOnTaps<false, false>(g * m.driveGain, 0, T(1), V, mid);
+        return qwxFlush(m.io.process_output(z, 0)) * m.outputGain;
+    };
+    const std::vector<double> in = guitar(48000, 0.1);
+    for (bool guitarChannel : {true, false})
+        for (bool bright : {true, false}) {
+            Rig<amp_08, TypeParam> ref;
+            set(ref, guitarChannel, bright);
+            std::vector<T> want(in.size());
+            for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref.m, T(in[n]), guitarChannel, bright);
+            for (int block : {1, 63, 64, 65, 256, 301}) {
+                Rig<amp_08, TypeParam> r;
+                set(r, guitarChannel, bright);
+                const std::vector<double> got = render(r.m, in, block);
+                for (size_t n = 0; n < got.size(); ++n)
+                    ASSERT_EQ(T(got[n]), want[n]) << "guitar " << guitarChannel << " bright " << bright << " block "
+                                                  << block << " sample " << n;
+            }
+        }
+}
+
 TYPED_TEST(Amp08, TweakList) {
     auto& m = this->rig.m;
     auto& p = m.preset;
