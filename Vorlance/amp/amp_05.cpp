@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Vorlance/amp/AmpPanels.h"
+#include "filters/qwxcSectionCascade.h"
 #include "qwxStorage/qwxLevel.h"
 
 template <typename T, int k>
@@ -144,37 +145,59 @@ void amp_05<T, k>::recalculateFeedbackCoeff() {
 template <typename T, int k>
 void amp_05<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
+    // The input filters, the feedback filter on its idle input and the input triode's
+    // grid filters run over a chunk at a time, and so do the output filters; only the
+    // stages on the supply's taps, which the output stage's current moves, run sample
+    // by sample.
+    constexpr int kChunk = 64;
+    T grid[kChunk];
+    using Stage = typename qwxcSectionCascade<T, k>::Stage;
+    const Stage gridStages[3] = {
+        {&inputTube.characterIn, true}, {&inputTube.bypassShelf, false}, {&inputTube.millerFilter2, false}};
+    qwxcSectionCascade<T, k> cascade;
     for (int c = 0; c < channelCount; ++c) {
-        T* buffer = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            T x = qwxFlush(io.process_input(buffer[n], c));
-            const T L0 = supplyModel.getTap(0, c);
-            const T T1 = supplyModel.getTap(1, c);
-            const T T2 = supplyModel.getTap(2, c);
-            x = qwxFlush(x + feedbackFilter.inline_process_1st_denorm(feedbackSample[c], c));
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int m = count - at < kChunk ? count - at : kChunk;
+            T* const buffer = samples + at;
+            io.process_input_block(buffer, m, c);
+            for (int i = 0; i < m; ++i) {
+                const T x = qwxFlush(buffer[i]);
+                grid[i] = qwxFlush(x + feedbackFilter.inline_process_1st_denorm(feedbackSample[c], c));
+            }
+            cascade.load(gridStages, c);
+            cascade.process(grid, grid, m);
+            cascade.store(gridStages, c);
+            for (int n = 0; n < m; ++n) {
+                const T L0 = supplyModel.getTap(0, c);
+                const T T1 = supplyModel.getTap(1, c);
+                const T T2 = supplyModel.getTap(2, c);
 
-            T s = inputTube.process_triode(x, T2, c);
-            s = qwxFlush(volumeNetwork.inline_process_treblegain(s, c));
-            s = secondTube.process_triode(s, T2, c) * T(0.03125f);
-            s = thirdTube.process_fennick(s, T1, c);
-            s = fourthTube.process_fennick(s, T1, c);
-            s = tonestackModel.inline_process(s, c);
-            const T A = s * driveScale;
+                T s = inputTube.triodeFromGrid(grid[n], T2, c);
+                s = qwxFlush(volumeNetwork.inline_process_treblegain(s, c));
+                s = secondTube.process_triode(s, T2, c) * T(0.03125f);
+                s = thirdTube.process_fennick(s, T1, c);
+                s = fourthTube.process_fennick(s, T1, c);
+                s = tonestackModel.inline_process(s, c);
+                const T A = s * driveScale;
 
-            T P, N;
-            ltpPositiveTube.process_ltp(A, T(0), P, N, T1, c);
-            const T o = outputTube.process_pentode_os(P, N, L0, c);
-            const T u = qwxFlush(outputShelf.inline_process_1st_denorm(-o, c));
-            supplyModel.drain(u, c);
-            supplyModel.recharge(c);
+                T P, N;
+                ltpPositiveTube.process_ltp(A, T(0), P, N, T1, c);
+                const T o = outputTube.process_pentode_os(P, N, L0, c);
+                const T u = qwxFlush(outputShelf.inline_process_1st_denorm(-o, c));
+                supplyModel.drain(u, c);
+                supplyModel.recharge(c);
 
-            // The loop stays open: the transformer's feedback output would be summed
-            // into the input in phase, through every gain stage, with a gain made to
-            // cancel their product, which sings instead of taming. It goes to a
-            // scratch value and feedbackSample stays 0.
-            T scratch = 0;
-            const T t = qwxFlush(outputTransformer.process(u * T(0.125f), c, L0, scratch) * T(4));
-            buffer[n] = io.process_output(t, c) * outputGain;
+                // The loop stays open: the transformer's feedback output would be summed
+                // into the input in phase, through every gain stage, with a gain made to
+                // cancel their product, which sings instead of taming. It goes to a
+                // scratch value and feedbackSample stays 0.
+                T scratch = 0;
+                const T t = qwxFlush(outputTransformer.process(u * T(0.125f), c, L0, scratch) * T(4));
+                buffer[n] = t;
+            }
+            io.process_output_block(buffer, m, c);
+            for (int i = 0; i < m; ++i) buffer[i] = buffer[i] * outputGain;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Vorlance/amp/Amp710Panels.h"
+#include "filters/qwxcSectionCascade.h"
 
 template <typename T, int k>
 amp_08<T, k>::amp_08(qwxcGenericNative<T, k>* owner) : VlxModule<amp_08<T, k>, PRESET_AMP_08, T, k>(owner) {
@@ -135,24 +136,43 @@ template <typename T, int k>
 void amp_08<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
     const bool guitar = guitarChannel, bright = brightOn;
+    // The input filters and the input triode's grid filters run over a chunk at a time,
+    // and so does the output side; only the stages on the supply's taps, which the
+    // output stage's current moves, run sample by sample.
+    constexpr int kChunk = 64;
+    T grid[kChunk];
+    qwxcTube3<T, k>& first = guitar ? guitarInputTube : bassInputTube;
+    using Stage = typename qwxcSectionCascade<T, k>::Stage;
+    const Stage gridStages[3] = {{&first.characterIn, true}, {&first.bypassShelf, false}, {&first.millerFilter2, false}};
+    qwxcSectionCascade<T, k> cascade;
     for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            const T x1 = qwxFlush(io.process_input(s[n], c));
-            const T V = loop.supply.getTap(0, c);
-            const T m = loop.supply.getTap(1, c);
-            const T o = loop.supply.getTap(2, c);
-            T g;
-            if (guitar) {
-                const T t = T(0.15f) * guitarTonestack.inline_process(guitarInputTube.process_triode(x1, o, c), c);
-                const T e = bright ? guitarVolume.inline_process_treblegain(t, c) : guitarVolume.level * t;
-                g = guitarTriode.process_triode(e, o, c);
-            } else {
-                const T t = T(0.15f) * bassTonestack.inline_process(bassInputTube.process_triode(x1, o, c), c);
-                g = bassTriode.process_triode(bassVolume.inline_process_treblegain(t, c), o, c);
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            io.process_input_block(s, n, c);
+            for (int i = 0; i < n; ++i) grid[i] = qwxFlush(s[i]);
+            cascade.load(gridStages, c);
+            cascade.process(grid, grid, n);
+            cascade.store(gridStages, c);
+
+            for (int i = 0; i < n; ++i) {
+                const T V = loop.supply.getTap(0, c);
+                const T m = loop.supply.getTap(1, c);
+                const T o = loop.supply.getTap(2, c);
+                T g;
+                if (guitar) {
+                    const T t = T(0.15f) * guitarTonestack.inline_process(first.triodeFromGrid(grid[i], o, c), c);
+                    const T e = bright ? guitarVolume.inline_process_treblegain(t, c) : guitarVolume.level * t;
+                    g = guitarTriode.process_triode(e, o, c);
+                } else {
+                    const T t = T(0.15f) * bassTonestack.inline_process(first.triodeFromGrid(grid[i], o, c), c);
+                    g = bassTriode.process_triode(bassVolume.inline_process_treblegain(t, c), o, c);
+                }
+                s[i] = loop.template runOnTaps<false, false>(g * driveGain, c, T(1), V, m);
             }
-            const T z = loop.template runOnTaps<false, false>(g * driveGain, c, T(1), V, m);
-            s[n] = qwxFlush(io.process_output(z, c)) * outputGain;
+            io.process_output_block(s, n, c);
+            for (int i = 0; i < n; ++i) s[i] = qwxFlush(s[i]) * outputGain;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "Vorlance/amp/Amp710Panels.h"
 #include "Vorlance/pre/pre_06.h"
+#include "filters/qwxcSectionCascade.h"
 
 template <typename T, int k>
 amp_10<T, k>::amp_10(qwxcGenericNative<T, k>* owner) : VlxModule<amp_10<T, k>, PRESET_AMP_10, T, k>(owner) {
@@ -105,19 +106,38 @@ void amp_10<T, k>::OnPrepare() {
 template <typename T, int k>
 void amp_10<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
+    // The input filters and the first triode's grid filters run over a chunk at a time,
+    // and so do the output filters; only the stages on the supply's taps, which the
+    // output stage's current moves, run sample by sample.
+    constexpr int kChunk = 64;
+    T grid[kChunk];
+    using Stage = typename qwxcSectionCascade<T, k>::Stage;
+    const Stage gridStages[3] = {
+        {&triode1.characterIn, true}, {&triode1.bypassShelf, false}, {&triode1.millerFilter2, false}};
+    qwxcSectionCascade<T, k> cascade;
     for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            const T x = qwxFlush(io.process_input(s[n], c));
-            const T L0 = loop.supply.getTap(0, c);
-            const T L1 = loop.supply.getTap(1, c);
-            const T a = triode1.process_triode(x, L1, c);
-            const T b = qwxFlush(a * gain1Network.level + diodeStage.feedback(T(0.02f), c));
-            const T u = gain2Network.inline_process_treblegain(triode2.process_triode(b, L1, c), c);
-            const T e = diodeStage.process(u, c);
-            const T t = toneStackModel.inline_process(triode3.process_triode_os(e, L1, c), c);
-            const T m = t * T(0.1f) * masterGain;
-            s[n] = io.process_output(loop.template runOnTaps<true, true>(m, c, T(0.25f), L0, L1), c) * outputGain;
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            io.process_input_block(s, n, c);
+            for (int i = 0; i < n; ++i) grid[i] = qwxFlush(s[i]);
+            cascade.load(gridStages, c);
+            cascade.process(grid, grid, n);
+            cascade.store(gridStages, c);
+            for (int i = 0; i < n; ++i) {
+                const T L0 = loop.supply.getTap(0, c);
+                const T L1 = loop.supply.getTap(1, c);
+                const T a = triode1.triodeFromGrid(grid[i], L1, c);
+                const T b = qwxFlush(a * gain1Network.level + diodeStage.feedback(T(0.02f), c));
+                const T u = gain2Network.inline_process_treblegain(triode2.process_triode(b, L1, c), c);
+                const T e = diodeStage.process(u, c);
+                const T t = toneStackModel.inline_process(triode3.process_triode_os(e, L1, c), c);
+                const T m = t * T(0.1f) * masterGain;
+                s[i] = loop.template runOnTaps<true, true>(m, c, T(0.25f), L0, L1);
+            }
+            io.process_output_block(s, n, c);
+            for (int i = 0; i < n; ++i) s[i] = s[i] * outputGain;
         }
     }
 }

@@ -129,6 +129,59 @@ TYPED_TEST(Amp05, TwoIdenticalChannelsGiveIdenticalOutputs) {
     for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(ch[0].data()[i], ch[1].data()[i]) << i;
 }
 
+// The input side and the output filters run a chunk at a time around the stages on
+// the supply's taps: at any block length the output is the chain's run sample by
+// sample, with the equaliser bands on, at the default gains and driven hard.
+TYPED_TEST(Amp05, ChunkedChainIsTheChainSampleBySample) {
+    using S = typename TestFixture::T;
+    using Amp = amp_05<S, TestFixture::k>;
+    auto step = [](Amp& m, S in) {
+        S x = qwxFlush(m.io.process_input(in, 0));
+        const S L0 = m.supplyModel.getTap(0, 0), T1 = m.supplyModel.getTap(1, 0), T2 = m.supplyModel.getTap(2, 0);
+        x = qwxFlush(x + m.feedbackFilter.inline_process_1st_denorm(m.feedbackSample[0], 0));
+        S s = m.inputTube.process_triode(x, T2, 0);
+        s = qwxFlush(m.volumeNetwork.inline_process_treblegain(s, 0));
+        s = m.secondTube.process_triode(s, T2, 0) * S(0.03125f);
+        s = m.fourthTube.process_fennick(m.thirdTube.process_fennick(s, T1, 0), T1, 0);
+        S P, N;
+        m.ltpPositiveTube.process_ltp(m.tonestackModel.inline_process(s, 0) * m.driveScale, S(0), P, N, T1, 0);
+        const S u = qwxFlush(m.outputShelf.inline_process_1st_denorm(-m.outputTube.process_pentode_os(P, N, L0, 0), 0));
+        m.supplyModel.drain(u, 0);
+        m.supplyModel.recharge(0);
+        S scratch = 0;
+        const S t = qwxFlush(m.outputTransformer.process(u * S(0.125f), 0, L0, scratch) * S(4));
+        return m.io.process_output(t, 0) * m.outputGain;
+    };
+    const std::vector<double> in = guitar(48000, 0.1);
+    const std::vector<std::pair<int, float>> knobs[] = {{}, {{106, 8}, {23, 8}}};
+    for (const auto& set : knobs) {
+        auto prepared = [&](Amp& m) {
+            m.postCtor();
+            m.prepare();
+            SIGNALIO_SET& io = m.preset.signalIO;
+            const float dB[3] = {6, -4, 3};
+            for (int i = 0; i < 3; ++i) {
+                io.input[i].dB = dB[i], io.output[i].dB = -dB[i];
+                io.inputOn[i] = io.outputOn[i] = true;
+            }
+            m.unprepare();
+            m.prepare();
+            for (const auto& [id, v] : set) m.paramToCore(id, v);
+        };
+        Amp ref(&this->owner.engine);
+        prepared(ref);
+        std::vector<S> want(in.size());
+        for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref, S(in[n]));
+        for (int block : {1, 63, 64, 65, 256, 301}) {
+            Amp m(&this->owner.engine);
+            prepared(m);
+            const std::vector<double> got = render(m, in, block);
+            for (size_t n = 0; n < got.size(); ++n)
+                ASSERT_EQ(S(got[n]), want[n]) << set.size() << " knobs, block " << block << " sample " << n;
+        }
+    }
+}
+
 TYPED_TEST(Amp05, TweakList) {
     auto& a = this->amp;
     expectTweakList(a, {

@@ -283,6 +283,20 @@ TYPED_TEST(Amp07, TweakList) {
 
 // ======================================================================= amp_08
 
+// Prepared with the three input and the three output equaliser bands on.
+template <template <typename, int> class M, typename E>
+void prepareWithBandsOn(Rig<M, E>& r) {
+    r.m.prepare();
+    SIGNALIO_SET& s = r.m.preset.signalIO;
+    const float dB[3] = {6, -4, 3};
+    for (int i = 0; i < 3; ++i) {
+        s.input[i].dB = dB[i], s.output[i].dB = -dB[i];
+        s.inputOn[i] = s.outputOn[i] = true;
+    }
+    r.reprepare();
+}
+
+
 template <typename E>
 class Amp08 : public testing::Test {
 public:
@@ -392,6 +406,51 @@ TYPED_TEST(Amp08, DeepSwitchOnTheBassChannelOnly) {
         EXPECT_NEAR(amp, model, 0.5) << f << " Hz";
         EXPECT_EQ(level(true, true, f), level(true, false, f)) << f << " Hz on the guitar channel";
     }
+}
+
+// The input side and the output side run a chunk at a time around the stages on
+// the supply's taps: at any block length the output is the chain's run sample by
+// sample, on either channel, with the bright cap in or out and the equaliser bands on.
+TYPED_TEST(Amp08, ChunkedChainIsTheChainSampleBySample) {
+    using T = typename TypeParam::Sample;
+    auto set = [](Rig<amp_08, TypeParam>& r, bool guitar, bool bright) {
+        prepareWithBandsOn(r);
+        r.m.paramToCore(4, guitar);
+        r.m.paramToCore(20, bright);
+        r.m.paramToCore(106, 8.0f);
+    };
+    // The chain as one step per sample, on channel 0.
+    auto step = [](amp_08<T, TypeParam::quality>& m, T x, bool guitar, bool bright) {
+        const T x1 = qwxFlush(m.io.process_input(x, 0));
+        const T V = m.loop.supply.getTap(0, 0), mid = m.loop.supply.getTap(1, 0), o = m.loop.supply.getTap(2, 0);
+        T g;
+        if (guitar) {
+            const T t = T(0.15f) * m.guitarTonestack.inline_process(m.guitarInputTube.process_triode(x1, o, 0), 0);
+            const T e = bright ? m.guitarVolume.inline_process_treblegain(t, 0) : m.guitarVolume.level * t;
+            g = m.guitarTriode.process_triode(e, o, 0);
+        } else {
+            const T t = T(0.15f) * m.bassTonestack.inline_process(m.bassInputTube.process_triode(x1, o, 0), 0);
+            g = m.bassTriode.process_triode(m.bassVolume.inline_process_treblegain(t, 0), o, 0);
+        }
+        const T z = m.loop.template runOnTaps<false, false>(g * m.driveGain, 0, T(1), V, mid);
+        return qwxFlush(m.io.process_output(z, 0)) * m.outputGain;
+    };
+    const std::vector<double> in = guitar(48000, 0.1);
+    for (bool guitarChannel : {true, false})
+        for (bool bright : {true, false}) {
+            Rig<amp_08, TypeParam> ref;
+            set(ref, guitarChannel, bright);
+            std::vector<T> want(in.size());
+            for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref.m, T(in[n]), guitarChannel, bright);
+            for (int block : {1, 63, 64, 65, 256, 301}) {
+                Rig<amp_08, TypeParam> r;
+                set(r, guitarChannel, bright);
+                const std::vector<double> got = render(r.m, in, block);
+                for (size_t n = 0; n < got.size(); ++n)
+                    ASSERT_EQ(T(got[n]), want[n])
+                        << "guitar " << guitarChannel << " bright " << bright << " block " << block << " sample " << n;
+            }
+        }
 }
 
 TYPED_TEST(Amp08, TweakList) {
@@ -599,6 +658,42 @@ TYPED_TEST(Amp10, FreshRecordResetAndPreparation) {
     expectZero(b, 1656, 1776);
     reservedWordsSurviveAReset(m, {{1656, 1776}, {1252 + 20, 1252 + 148}});
     dipsAfterPreparation(m, {12, 192, 372, 552, 732, 912}, 0.95f);
+}
+
+// The input side and the output filters run a chunk at a time around the stages on
+// the supply's taps: at any block length the output is the chain's run sample by
+// sample, with the equaliser bands on, at the default gains and driven hard.
+TYPED_TEST(Amp10, ChunkedChainIsTheChainSampleBySample) {
+    using T = typename TypeParam::Sample;
+    auto step = [](amp_10<T, TypeParam::quality>& m, T in) {
+        const T x = qwxFlush(m.io.process_input(in, 0));
+        const T L0 = m.loop.supply.getTap(0, 0), L1 = m.loop.supply.getTap(1, 0);
+        const T a = m.triode1.process_triode(x, L1, 0);
+        const T b = qwxFlush(a * m.gain1Network.level + m.diodeStage.feedback(T(0.02f), 0));
+        const T u = m.gain2Network.inline_process_treblegain(m.triode2.process_triode(b, L1, 0), 0);
+        const T t = m.toneStackModel.inline_process(m.triode3.process_triode_os(m.diodeStage.process(u, 0), L1, 0), 0);
+        const T y = m.loop.template runOnTaps<true, true>(t * T(0.1f) * m.masterGain, 0, T(0.25f), L0, L1);
+        return m.io.process_output(y, 0) * m.outputGain;
+    };
+    const std::vector<double> in = guitar(48000, 0.1);
+    const std::vector<std::pair<int, float>> knobs[] = {{}, {{106, 8}, {23, 8}, {199, 7}, {3, 7}}};
+    for (const auto& set : knobs) {
+        auto prepared = [&](Rig<amp_10, TypeParam>& r) {
+            prepareWithBandsOn(r);
+            for (const auto& [id, v] : set) r.m.paramToCore(id, v);
+        };
+        Rig<amp_10, TypeParam> ref;
+        prepared(ref);
+        std::vector<T> want(in.size());
+        for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref.m, T(in[n]));
+        for (int block : {1, 63, 64, 65, 256, 301}) {
+            Rig<amp_10, TypeParam> r;
+            prepared(r);
+            const std::vector<double> got = render(r.m, in, block);
+            for (size_t n = 0; n < got.size(); ++n)
+                ASSERT_EQ(T(got[n]), want[n]) << set.size() << " knobs, block " << block << " sample " << n;
+        }
+    }
 }
 
 TYPED_TEST(Amp10, GainsAndTheDiodeLevels) {
