@@ -122,8 +122,8 @@ public:
             y = filter10.inline_process_1st_denorm(y, c) * preGainFactor;
             y = filter15.inline_process_1st_denorm(filter16.inline_process_1st_denorm(y, c), c);
             y = filter17.inline_process_1st_denorm(stageV2A.process_triode(y, levelV2A, c), c);
-            const T v2b =
-                oversampledV2B ? stageV2B.process_triode_os(y, levelV2B, c) : stageV2B.process_triode(y, levelV2B, c);
+            const T v2b = oversampledV2B ? stageV2B.template process_triode_os<true>(y, levelV2B, c)
+                                         : stageV2B.process_triode(y, levelV2B, c);
             y = filter18.inline_process_1st_denorm(v2b, c);
             y = filter11.inline_process_1st_denorm(y, c) * postGainFactor;
         }

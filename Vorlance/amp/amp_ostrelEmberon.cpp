@@ -48,6 +48,8 @@ void amp_ostrelEmberon<T, k>::OnPrepare() {
 // V1B to the transformer, sample by sample over a chunk: every stage from V1B on
 // hangs on the supply's taps, which the output stage moves each sample. pre holds
 // V1B's input, post takes the transformer's output.
+// The tubes read past their tables' ends inline: the cold call would clobber every
+// vector register the chain keeps across it.
 template <typename T, int k>
 void amp_ostrelEmberon<T, k>::chainChunk(const T* pre, T* post, int n, int c, int channelCount) {
     const double cleanSecond = 0.855015 * 0.69095179032, send = 0.32 * 0.66, merge = 0.242875949283;
@@ -59,17 +61,17 @@ void amp_ostrelEmberon<T, k>::chainChunk(const T* pre, T* post, int n, int c, in
         const T s3 = m.supply.getTap(3, c);
         T y = pre[i];
         if (!m.isClean && m.isGainBoost)
-            y = m.L6.inline_process_1st_denorm(m.stageV1BCap.process_triode_os(y, s3, c), c);
-        else y = m.stageV1BNoCap.process_triode_os(y, s3, c);
+            y = m.L6.inline_process_1st_denorm(m.stageV1BCap.template process_triode_os<true>(y, s3, c), c);
+        else y = m.stageV1BNoCap.template process_triode_os<true>(y, s3, c);
         if (m.isClean) {
             y = T(double(m.C5.inline_process_1st_denorm(y, c)) * cleanSecond);
         } else {
             y = m.L9.inline_process_1st_denorm(m.L8.inline_process_1st_denorm(m.L7.inline_process_1st_denorm(y, c), c),
                                                c);
             y = m.L11.inline_process_1st_denorm(m.L10.inline_process_1st_denorm(y, c), c);
-            const T g = m.stageV2A.process_triode_os(y, s3, c);
+            const T g = m.stageV2A.template process_triode_os<true>(y, s3, c);
             y = m.L12.inline_process_1st_denorm(m.gate.process(g, g, c), c);
-            y = m.stageV2B.process_triode_os(y, s3, c);
+            y = m.stageV2B.template process_triode_os<true>(y, s3, c);
             y = m.L14.inline_process_1st_denorm(m.L13.inline_process_1st_denorm(y, c), c);
             y = m.leadToneStack.inline_process(y, c);
             y = m.L17.inline_process_1st_denorm(
@@ -81,10 +83,10 @@ void amp_ostrelEmberon<T, k>::chainChunk(const T* pre, T* post, int n, int c, in
         const T h = m.O2.inline_process_1st_denorm(m.O1.inline_process_1st_denorm(mix, c), c);
         const T f = presence.processPresenceResonance(feedbackSignal[c], c);
         feedbackSignal[c] = f;
-        const T a = m.stageV3A.process_triode_os(f + h, s3, c);
-        T d = m.stageV3B.process_triode_os(qwxFlush(T(double(a) * 0.98282)), s2, c);
+        const T a = m.stageV3A.template process_triode_os<true>(f + h, s3, c);
+        T d = m.stageV3B.template process_triode_os<true>(qwxFlush(T(double(a) * 0.98282)), s2, c);
         d = driverShelf2.inline_process_1st_denorm(driverShelf1.inline_process_1st_denorm(d, c), c);
-        const T o = T(0.25f) * m.stageOutput.process_pentode_os(d, T(0), s0, c);
+        const T o = T(0.25f) * m.stageOutput.template process_pentode_os<true>(d, T(0), s0, c);
         m.supply.drain(o, c);
         m.supply.recharge(c);
         post[i] = qwxFlush(transformer.process(o, c, s0, feedbackSignal[c]));

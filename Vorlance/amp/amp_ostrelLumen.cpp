@@ -14,6 +14,8 @@ amp_ostrelLumen<T, k>::amp_ostrelLumen(qwxcGenericNative<T, k>* owner) : Family(
 
 // V1A to the transformer, sample by sample over a chunk in place: every stage
 // hangs on the supply's taps, which the output stage moves each sample.
+// The tubes read past their tables' ends inline: the cold call would clobber every
+// vector register the chain keeps across it.
 template <typename T, int k>
 void amp_ostrelLumen<T, k>::chainChunk(T* s, const T* grid, int count, int c, int channelCount) {
     for (int n = 0; n < count; ++n) {
@@ -21,13 +23,14 @@ void amp_ostrelLumen<T, k>::chainChunk(T* s, const T* grid, int count, int c, in
         this->supply.getTap(1, c);
         const T t2 = this->supply.getTap(2, c);
         const T t3 = this->supply.getTap(3, c);
-        const T a = this->stageV1A.triodeFromGrid(grid[n], t3, c);
+        const T a = this->stageV1A.template triodeFromGrid<true>(grid[n], t3, c);
         const T b = this->template channelsToV1B<true>(a, c, channelCount, t3, t2, t2);
         const T tone = this->tonestack.inline_process(b, c);
         const T f = this->filter23.inline_process_1st_denorm(this->feedbackSample[c], c);
-        const T p = this->stageV3A.process_triode_os(tone + f, t2, c);
-        const T q = this->stageV3B.process_triode_os(p, t2, c);
-        const T o = T(0.25f) * this->stageOutput.process_pentode_os(q, T(0.068f) * p - T(0.932f) * q, s0, c);
+        const T p = this->stageV3A.template process_triode_os<true>(tone + f, t2, c);
+        const T q = this->stageV3B.template process_triode_os<true>(p, t2, c);
+        const T o =
+            T(0.25f) * this->stageOutput.template process_pentode_os<true>(q, T(0.068f) * p - T(0.932f) * q, s0, c);
         this->supply.drain(o, c);
         this->supply.recharge(c);
         const T z = this->transformer.process(o, c, s0, this->feedbackSample[c]);
