@@ -459,8 +459,15 @@ private:
         // Each lane's two neighbours in one load, then the lanes regrouped: the
         // halves so placed that each output half takes from one half of each.
         typedef T Two __attribute__((vector_size(2 * sizeof(T))));
+        // The indices as halves of 64-bit words (none is negative): widened by
+        // a mask and a shift in the vector, where sign extensions cost more.
+        uint64_t at[kLanes / 2];
+        std::memcpy(at, &i, sizeof at);
         Two q[kLanes];
-        for (int l = 0; l < kLanes; ++l) std::memcpy(&q[l], curve.p + i[l], sizeof(Two));
+        for (int l = 0; l < kLanes / 2; ++l) {
+            std::memcpy(&q[2 * l], curve.p + uint32_t(at[l]), sizeof(Two));
+            std::memcpy(&q[2 * l + 1], curve.p + uint32_t(at[l] >> 32), sizeof(Two));
+        }
         Lanes a, b;
         if constexpr (kLanes == 8) {
             typedef T Four __attribute__((vector_size(4 * sizeof(T))));
