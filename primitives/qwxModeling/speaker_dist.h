@@ -379,9 +379,11 @@ public:
                 restore(before, before0);
                 for (int m = 0; m < n0; ++m) zeroth(Flushing(), in, m);
             }
+            // The up filter's sums first: its recursion, the longest with the
+            // down filter's, can then start on the next piece the earliest.
+            if (n0) feedUp(ub0, ub1, ub2, r.previous, r.up.x1, r.up.x2, w, n0);
             if (n2) bendB(curveB, rateUpB, rateDownB, b0, b1, b2, w, 2 * n2);
             if (n1) bendA(curveA, rateUpA, w, 2 * n1);
-            if (n0) feedUp(ub0, ub1, ub2, r.previous, r.up.x1, r.up.x2, w, n0);
         }
         r.lastA = w.up[0];
         r.lastB = w.curved[0];
