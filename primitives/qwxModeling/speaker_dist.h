@@ -379,9 +379,11 @@ public:
                 restore(before, before0);
                 for (int m = 0; m < n0; ++m) zeroth(Flushing(), in, m);
             }
+            // The up filter's sums first: its recursion, the longest with the
+            // down filter's, can then start on the next piece the earliest.
+            if (n0) feedUp(ub0, ub1, ub2, r.previous, r.up.x1, r.up.x2, w, n0);
             if (n2) bendB(curveB, rateUpB, rateDownB, b0, b1, b2, w, 2 * n2);
             if (n1) bendA(curveA, rateUpA, w, 2 * n1);
-            if (n0) feedUp(ub0, ub1, ub2, r.previous, r.up.x1, r.up.x2, w, n0);
         }
         r.lastA = w.up[0];
         r.lastB = w.curved[0];
@@ -459,8 +461,15 @@ private:
         // Each lane's two neighbours in one load, then the lanes regrouped: the
         // halves so placed that each output half takes from one half of each.
         typedef T Two __attribute__((vector_size(2 * sizeof(T))));
+        // The indices as halves of 64-bit words (none is negative): widened by
+        // a mask and a shift in the vector, where sign extensions cost more.
+        uint64_t at[kLanes / 2];
+        std::memcpy(at, &i, sizeof at);
         Two q[kLanes];
-        for (int l = 0; l < kLanes; ++l) std::memcpy(&q[l], curve.p + i[l], sizeof(Two));
+        for (int l = 0; l < kLanes / 2; ++l) {
+            std::memcpy(&q[2 * l], curve.p + uint32_t(at[l]), sizeof(Two));
+            std::memcpy(&q[2 * l + 1], curve.p + uint32_t(at[l] >> 32), sizeof(Two));
+        }
         Lanes a, b;
         if constexpr (kLanes == 8) {
             typedef T Four __attribute__((vector_size(4 * sizeof(T))));
