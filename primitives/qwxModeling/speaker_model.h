@@ -426,10 +426,23 @@ private:
         const V hi = V() + qwxFlushLimit<T>::value, lo = V() - qwxFlushLimit<T>::value;
         const int lag = 2 * (sections - 1), out = sections - 1;
         // Lane 0 takes the input, lane j >= 1 what lane j - 1 gave two steps ago,
-        // rounded to single precision where rounded[j - 1].
+        // rounded to single precision where rounded[j - 1]. A feed with steps of
+        // its own (the box's mix and filters) is called two samples ahead of the
+        // one lane 0 takes: taken in the same step, its chain and the lanes' made
+        // one long wait that the steps in flight could not cover.
+        enum { kAhead = 2 };
+        T soon[kAhead];
+        if constexpr (J > 0)
+            for (int d = 0; d < kAhead; ++d) soon[d] = d < count ? feed(d) : T(0);
         auto input = [&](int i, V* x) __attribute__((always_inline)) {
             V in = V();
-            in[L - 1] = i < count ? feed(i) : T(0);
+            if constexpr (J > 0) {
+                in[L - 1] = soon[0];
+                for (int d = 0; d + 1 < kAhead; ++d) soon[d] = soon[d + 1];
+                soon[kAhead - 1] = i + kAhead < count ? feed(i + kAhead) : T(0);
+            } else {
+                in[L - 1] = i < count ? feed(i) : T(0);
+            }
             V older[Q];
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
