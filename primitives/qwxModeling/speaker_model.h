@@ -426,10 +426,25 @@ private:
         const V hi = V() + qwxFlushLimit<T>::value, lo = V() - qwxFlushLimit<T>::value;
         const int lag = 2 * (sections - 1), out = sections - 1;
         // Lane 0 takes the input, lane j >= 1 what lane j - 1 gave two steps ago,
-        // rounded to single precision where rounded[j - 1].
-        auto input = [&](int i, V* x) __attribute__((always_inline)) {
+        // rounded to single precision where rounded[j - 1]. A feed with steps of
+        // its own (the box's mix and filters) is called two samples ahead of the
+        // one lane 0 takes: taken in the same step, its chain and the lanes' made
+        // one long wait that the steps in flight could not cover.
+        enum { kAhead = 2 };
+        T soon[kAhead];
+        if constexpr (J > 0)
+            for (int d = 0; d < kAhead; ++d) soon[d] = d < count ? feed(d) : T(0);
+        // Without fetch (the last steps, all past count - kAhead) no feed call is built.
+        auto input = [&](int i, V* x, auto fetch) __attribute__((always_inline)) {
             V in = V();
-            in[L - 1] = i < count ? feed(i) : T(0);
+            if constexpr (J > 0) {
+                in[L - 1] = soon[0];
+                for (int d = 0; d + 1 < kAhead; ++d) soon[d] = soon[d + 1];
+                if constexpr (decltype(fetch)::value)
+                    soon[kAhead - 1] = i + kAhead < count ? feed(i + kAhead) : T(0);
+            } else {
+                in[L - 1] = i < count ? feed(i) : T(0);
+            }
             V older[Q];
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
@@ -479,9 +494,9 @@ private:
         };
         // Where some lanes have no sample: a lane before its first keeps its
         // history; each lane's history after its last is kept for put().
-        auto edge = [&](int i) __attribute__((always_inline)) {
+        auto edge = [&](int i, auto fetch) __attribute__((always_inline)) {
             V x[Q];
-            input(i, x);
+            input(i, x, fetch);
             V ox1[Q], ox2[Q], oy1[Q], oy2[Q];
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
@@ -509,14 +524,14 @@ private:
         const int steps = count + lag;
         const int head = std::min(lag, steps), middle = std::max(head, count - 1);
         int i = 0;
-        for (; i < head; ++i) edge(i);
+        for (; i < head; ++i) edge(i, std::true_type());
         for (; i < middle; ++i) {
             V x[Q];
-            input(i, x);
+            input(i, x, std::true_type());
             step(x);
             emit(i);
         }
-        for (; i < steps; ++i) edge(i);
+        for (; i < steps; ++i) edge(i, std::false_type());
         T h[4][N];
 #pragma GCC unroll 5
         for (int q = 0; q < Q; ++q) {
