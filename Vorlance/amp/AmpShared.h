@@ -11,6 +11,10 @@
 #include "circuits/qwxcPowerSupply.h"
 #include "circuits/qwxcTonestack.h"
 #include "circuits/qwxcTransformer.h"
+#include "circuits/qwxcTube3.h"
+#include "filters/qwxFlush.h"
+#include "filters/qwxcSectionCascade.h"
+#include "filters/qwxcSignalIO.h"
 #include "qwxModeling/tweakModuleDialog.h"
 #include "qwxStorage/qwxTargetClones.h"
 
@@ -68,5 +72,28 @@ template <bool inlineEnds = false, typename Tube, typename T>
 static VLX_CLONES __attribute__((noinline, flatten)) T pentodeStep(Tube& t, T a, T b, T s, int c) {
     return t.template process_pentode_os<inlineEnds>(a, b, s, c);
 }
+
+// A tube's grid filters in the lanes of one cascade, run over n samples of its grid
+// input in place as the tube's per-sample step runs them one after the other.
+template <typename T, int k>
+struct GridFilters {
+    using Cascade = qwxcSectionCascade<T, k>;
+    const typename Cascade::Stage stages[3];
+    Cascade cascade;
+    explicit GridFilters(qwxcTube3<T, k>& tube)
+        : stages{{&tube.characterIn, true}, {&tube.bypassShelf, false}, {&tube.millerFilter2, false}} {}
+    void run(T* grid, int n, int c) {
+        cascade.load(stages, c);
+        cascade.process(grid, grid, n);
+        cascade.store(stages, c);
+    }
+    // A chunk's input side: the input filters in place over s, then each sample
+    // flushed and through the grid filters into grid.
+    void fromInput(qwxcSignalIO<T, k>& io, T* s, T* grid, int n, int c) {
+        io.process_input_block(s, n, c);
+        for (int i = 0; i < n; ++i) grid[i] = qwxFlush(s[i]);
+        run(grid, n, c);
+    }
+};
 
 }  // namespace ampshared

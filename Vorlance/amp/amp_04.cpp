@@ -4,7 +4,6 @@
 #include <new>
 
 #include "Vorlance/amp/AmpPanels.h"
-#include "filters/qwxcSectionCascade.h"
 #include "qwxStorage/qwxLevel.h"
 
 template <typename T, int k>
@@ -106,20 +105,13 @@ void amp_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
     // transformer in the same iteration, where it runs beside the supply's serial chain.
     constexpr int kChunk = 64;
     T grid[kChunk], y[kChunk];
-    using Stage = typename qwxcSectionCascade<T, k>::Stage;
-    const Stage gridStages[3] = {
-        {&inputTube.characterIn, true}, {&inputTube.bypassShelf, false}, {&inputTube.millerFilter2, false}};
-    qwxcSectionCascade<T, k> cascade;
+    ampshared::GridFilters<T, k> gridFilters(inputTube);
     for (int c = 0; c < channelCount; ++c) {
         T* const buffer = channels[c].data();
         for (int at = 0; at < count; at += kChunk) {
             const int n = count - at < kChunk ? count - at : kChunk;
             T* const b = buffer + at;
-            io.process_input_block(b, n, c);
-            for (int i = 0; i < n; ++i) grid[i] = qwxFlush(b[i]);
-            cascade.load(gridStages, c);
-            cascade.process(grid, grid, n);
-            cascade.store(gridStages, c);
+            gridFilters.fromInput(io, b, grid, n, c);
 
             for (int i = 0; i < n; ++i) {
                 const T L0 = supplyModel.getTap(0, c);

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "Vorlance/amp/AmpPanels.h"
-#include "filters/qwxcSectionCascade.h"
 #include "qwxStorage/qwxLevel.h"
 
 template <typename T, int k>
@@ -151,10 +150,7 @@ void amp_05<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     // by sample.
     constexpr int kChunk = 64;
     T grid[kChunk];
-    using Stage = typename qwxcSectionCascade<T, k>::Stage;
-    const Stage gridStages[3] = {
-        {&inputTube.characterIn, true}, {&inputTube.bypassShelf, false}, {&inputTube.millerFilter2, false}};
-    qwxcSectionCascade<T, k> cascade;
+    ampshared::GridFilters<T, k> gridFilters(inputTube);
     for (int c = 0; c < channelCount; ++c) {
         T* const samples = channels[c].data();
         for (int at = 0; at < count; at += kChunk) {
@@ -165,9 +161,7 @@ void amp_05<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
                 const T x = qwxFlush(buffer[i]);
                 grid[i] = qwxFlush(x + feedbackFilter.inline_process_1st_denorm(feedbackSample[c], c));
             }
-            cascade.load(gridStages, c);
-            cascade.process(grid, grid, m);
-            cascade.store(gridStages, c);
+            gridFilters.run(grid, m, c);
             for (int n = 0; n < m; ++n) {
                 const T L0 = supplyModel.getTap(0, c);
                 const T T1 = supplyModel.getTap(1, c);

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "Vorlance/amp/Amp710Panels.h"
-#include "filters/qwxcSectionCascade.h"
 
 template <typename T, int k>
 amp_08<T, k>::amp_08(qwxcGenericNative<T, k>* owner) : VlxModule<amp_08<T, k>, PRESET_AMP_08, T, k>(owner) {
@@ -142,19 +141,13 @@ void amp_08<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     constexpr int kChunk = 64;
     T grid[kChunk];
     qwxcTube3<T, k>& first = guitar ? guitarInputTube : bassInputTube;
-    using Stage = typename qwxcSectionCascade<T, k>::Stage;
-    const Stage gridStages[3] = {{&first.characterIn, true}, {&first.bypassShelf, false}, {&first.millerFilter2, false}};
-    qwxcSectionCascade<T, k> cascade;
+    ampshared::GridFilters<T, k> gridFilters(first);
     for (int c = 0; c < channelCount; ++c) {
         T* const samples = channels[c].data();
         for (int at = 0; at < count; at += kChunk) {
             const int n = count - at < kChunk ? count - at : kChunk;
             T* const s = samples + at;
-            io.process_input_block(s, n, c);
-            for (int i = 0; i < n; ++i) grid[i] = qwxFlush(s[i]);
-            cascade.load(gridStages, c);
-            cascade.process(grid, grid, n);
-            cascade.store(gridStages, c);
+            gridFilters.fromInput(io, s, grid, n, c);
 
             for (int i = 0; i < n; ++i) {
                 const T V = loop.supply.getTap(0, c);

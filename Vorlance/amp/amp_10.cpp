@@ -4,7 +4,6 @@
 
 #include "Vorlance/amp/Amp710Panels.h"
 #include "Vorlance/pre/pre_06.h"
-#include "filters/qwxcSectionCascade.h"
 
 template <typename T, int k>
 amp_10<T, k>::amp_10(qwxcGenericNative<T, k>* owner) : VlxModule<amp_10<T, k>, PRESET_AMP_10, T, k>(owner) {
@@ -111,20 +110,13 @@ void amp_10<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     // output stage's current moves, run sample by sample.
     constexpr int kChunk = 64;
     T grid[kChunk];
-    using Stage = typename qwxcSectionCascade<T, k>::Stage;
-    const Stage gridStages[3] = {
-        {&triode1.characterIn, true}, {&triode1.bypassShelf, false}, {&triode1.millerFilter2, false}};
-    qwxcSectionCascade<T, k> cascade;
+    ampshared::GridFilters<T, k> gridFilters(triode1);
     for (int c = 0; c < channelCount; ++c) {
         T* const samples = channels[c].data();
         for (int at = 0; at < count; at += kChunk) {
             const int n = count - at < kChunk ? count - at : kChunk;
             T* const s = samples + at;
-            io.process_input_block(s, n, c);
-            for (int i = 0; i < n; ++i) grid[i] = qwxFlush(s[i]);
-            cascade.load(gridStages, c);
-            cascade.process(grid, grid, n);
-            cascade.store(gridStages, c);
+            gridFilters.fromInput(io, s, grid, n, c);
             for (int i = 0; i < n; ++i) {
                 const T L0 = loop.supply.getTap(0, c);
                 const T L1 = loop.supply.getTap(1, c);
