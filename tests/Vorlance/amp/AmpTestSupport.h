@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -141,6 +143,29 @@ void expectFeedbackLoop(Amp& a, const std::vector<double>& in, bool zeroAfterPla
     ASSERT_TRUE(vlxmod::allFinite(out));
     EXPECT_EQ(a.feedbackSample[0], 0);
     EXPECT_LT(vlxmod::peak(out), 1.0);
+}
+
+// The three input and the three output equaliser bands at 6, -4 and 3 dB (the output
+// ones inverted), on or off.
+inline void setBands(SIGNALIO_SET& s, bool on) {
+    const float dB[3] = {6, -4, 3};
+    for (int i = 0; i < 3; ++i) {
+        s.input[i].dB = dB[i], s.output[i].dB = -dB[i];
+        s.inputOn[i] = s.outputOn[i] = on;
+    }
+}
+
+// A fresh module rendered at each of these block lengths (render(block)) gives want,
+// bit for bit, sample by sample.
+template <typename T>
+void expectEveryBlockGives(const std::vector<T>& want, const std::function<std::vector<double>(int)>& render,
+                           const std::string& what) {
+    for (int block : {1, 63, 64, 65, 256, 301}) {
+        const std::vector<double> got = render(block);
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (size_t n = 0; n < got.size(); ++n)
+            ASSERT_EQ(T(got[n]), want[n]) << what << ", block " << block << " sample " << n;
+    }
 }
 
 template <typename T, int k>

@@ -158,12 +158,7 @@ TYPED_TEST(Amp05, ChunkedChainIsTheChainSampleBySample) {
         auto prepared = [&](Amp& m) {
             m.postCtor();
             m.prepare();
-            SIGNALIO_SET& io = m.preset.signalIO;
-            const float dB[3] = {6, -4, 3};
-            for (int i = 0; i < 3; ++i) {
-                io.input[i].dB = dB[i], io.output[i].dB = -dB[i];
-                io.inputOn[i] = io.outputOn[i] = true;
-            }
+            setBands(m.preset.signalIO, true);
             m.unprepare();
             m.prepare();
             for (const auto& [id, v] : set) m.paramToCore(id, v);
@@ -172,13 +167,14 @@ TYPED_TEST(Amp05, ChunkedChainIsTheChainSampleBySample) {
         prepared(ref);
         std::vector<S> want(in.size());
         for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref, S(in[n]));
-        for (int block : {1, 63, 64, 65, 256, 301}) {
-            Amp m(&this->owner.engine);
-            prepared(m);
-            const std::vector<double> got = render(m, in, block);
-            for (size_t n = 0; n < got.size(); ++n)
-                ASSERT_EQ(S(got[n]), want[n]) << set.size() << " knobs, block " << block << " sample " << n;
-        }
+        expectEveryBlockGives<S>(
+            want,
+            [&](int block) {
+                Amp m(&this->owner.engine);
+                prepared(m);
+                return render(m, in, block);
+            },
+            std::to_string(set.size()) + " knobs");
     }
 }
 

@@ -287,15 +287,9 @@ TYPED_TEST(Amp07, TweakList) {
 template <template <typename, int> class M, typename E>
 void prepareWithBandsOn(Rig<M, E>& r) {
     r.m.prepare();
-    SIGNALIO_SET& s = r.m.preset.signalIO;
-    const float dB[3] = {6, -4, 3};
-    for (int i = 0; i < 3; ++i) {
-        s.input[i].dB = dB[i], s.output[i].dB = -dB[i];
-        s.inputOn[i] = s.outputOn[i] = true;
-    }
+    setBands(r.m.preset.signalIO, true);
     r.reprepare();
 }
-
 
 template <typename E>
 class Amp08 : public testing::Test {
@@ -442,14 +436,14 @@ TYPED_TEST(Amp08, ChunkedChainIsTheChainSampleBySample) {
             set(ref, guitarChannel, bright);
             std::vector<T> want(in.size());
             for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref.m, T(in[n]), guitarChannel, bright);
-            for (int block : {1, 63, 64, 65, 256, 301}) {
-                Rig<amp_08, TypeParam> r;
-                set(r, guitarChannel, bright);
-                const std::vector<double> got = render(r.m, in, block);
-                for (size_t n = 0; n < got.size(); ++n)
-                    ASSERT_EQ(T(got[n]), want[n])
-                        << "guitar " << guitarChannel << " bright " << bright << " block " << block << " sample " << n;
-            }
+            expectEveryBlockGives<T>(
+                want,
+                [&](int block) {
+                    Rig<amp_08, TypeParam> r;
+                    set(r, guitarChannel, bright);
+                    return render(r.m, in, block);
+                },
+                "guitar " + std::to_string(guitarChannel) + " bright " + std::to_string(bright));
         }
 }
 
@@ -686,13 +680,14 @@ TYPED_TEST(Amp10, ChunkedChainIsTheChainSampleBySample) {
         prepared(ref);
         std::vector<T> want(in.size());
         for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref.m, T(in[n]));
-        for (int block : {1, 63, 64, 65, 256, 301}) {
-            Rig<amp_10, TypeParam> r;
-            prepared(r);
-            const std::vector<double> got = render(r.m, in, block);
-            for (size_t n = 0; n < got.size(); ++n)
-                ASSERT_EQ(T(got[n]), want[n]) << set.size() << " knobs, block " << block << " sample " << n;
-        }
+        expectEveryBlockGives<T>(
+            want,
+            [&](int block) {
+                Rig<amp_10, TypeParam> r;
+                prepared(r);
+                return render(r.m, in, block);
+            },
+            std::to_string(set.size()) + " knobs");
     }
 }
 

@@ -433,11 +433,7 @@ void levelFiltersAroundTheChain() {
         auto set = [&](M& m, bool on) {
             SIGNALIO_SET& s = m.preset.signalIO;
             s.level = 1.0f;  // with the output level at unity, neither scale rounds
-            const float dB[3] = {6, -4, 3};
-            for (int i = 0; i < 3; ++i) {
-                s.input[i].dB = dB[i], s.output[i].dB = -dB[i];
-                s.inputOn[i] = s.outputOn[i] = on;
-            }
+            setBands(s, on);
             m.preset.outputAdjust = 55.0f;
             m.preset.channelClean = channel == zovkarvex::SELECT_CLEAN;
             m.preset.channelUltra = channel == zovkarvex::SELECT_ULTRA;
