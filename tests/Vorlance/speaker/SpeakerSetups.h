@@ -33,6 +33,13 @@ inline MIKING_SET placement(float distance, float offset, float angle, int model
     return m;
 }
 
+// While alive, the resource folder is the shipped data/ folder.
+struct ShippedData {
+    ShippedData() : old(g_resourceDirectory) { g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data"); }
+    ~ShippedData() { g_resourceDirectory = old; }
+    const wxString old;
+};
+
 // A model loaded from the shipped data and set up with this box, placement and stress.
 template <typename T, int k>
 bool setUp(speaker_model<T, k>& m, CABINETBOX_SET& cab, MIKING_SET& mic, SPEAKER_DIST_SET& dist) {
@@ -78,8 +85,7 @@ void blockForm(speaker_model<T, k>& m, T* s, int count, int c, qwxcGenfilter<T, 
 // sections in series run in one to five vectors of lanes of 16 or 32 bytes).
 template <typename T, int k>
 void blocksAsSamples() {
-    const wxString old = g_resourceDirectory;
-    g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data");
+    const ShippedData shipped;
     const int splits[] = {256, 1, 13, 64, 255, 2, 7, 100, 31, 700};
     const int n = 12000;
     struct Row {
@@ -151,15 +157,13 @@ void blocksAsSamples() {
             EXPECT_GT(peak, 1e-3) << "a real signal, not silence";
         }
     }
-    g_resourceDirectory = old;
 }
 
 // The box's high-pass and low-pass in the block form flush as process() does: with
 // their histories just above the limit and silence in, both fall below it.
 template <int W, typename T, int k>
 void boxFlushesAsSamples() {
-    const wxString old = g_resourceDirectory;
-    g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data");
+    const ShippedData shipped;
     CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, 1);
     MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, 7);
     SPEAKER_DIST_SET dist;
@@ -177,7 +181,6 @@ void boxFlushesAsSamples() {
     EXPECT_EQ(blocks.box.highPass.y1[0], one.box.highPass.y1[0]);
     EXPECT_EQ(blocks.box.lowPass.y1[0], one.box.lowPass.y1[0]);
     EXPECT_EQ(one.box.highPass.y1[0], T(0)) << "the set-up reaches the flush";
-    g_resourceDirectory = old;
 }
 
 }  // namespace vlxspeaker

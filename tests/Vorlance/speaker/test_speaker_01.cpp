@@ -9,18 +9,14 @@
 #include "Vorlance/speaker/speaker_01.h"
 #include "qwxFolders/qwxFolders.h"
 #include "tests/Vorlance/ModuleHarness.h"
+#include "tests/Vorlance/speaker/SpeakerSetups.h"
 #include "tests/support/LogCapture.h"
 
 using namespace vlxmod;
 
 namespace {
 
-// While alive, the resource folder is the shipped data/ folder.
-struct ShippedSpeakers {
-    ShippedSpeakers() : old(g_resourceDirectory) { g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data"); }
-    ~ShippedSpeakers() { g_resourceDirectory = old; }
-    wxString old;
-};
+using vlxspeaker::ShippedData;
 
 template <typename T, int k>
 struct Speaker {
@@ -88,7 +84,7 @@ TEST(Speaker01, FreshModuleAnswersItsDefaults) {
 }
 
 TEST(Speaker01, ParametersAreAppliedAndAnswered0) {
-    ShippedSpeakers data;
+    const ShippedData data;
     Speaker<float, 0> s;
     speaker_01<float, 0>& m = s.m();
     m.prepare();
@@ -136,7 +132,7 @@ TEST(Speaker01, ParametersAreAppliedAndAnswered0) {
 // processing channel leaves channel 1 alone; an empty block changes nothing.
 template <typename T, int k>
 void signalPath() {
-    ShippedSpeakers data;
+    const ShippedData data;
     Speaker<T, k> s(48000);
     speaker_01<T, k>& m = s.m();
     m.prepare();
@@ -177,7 +173,7 @@ TEST(Speaker01, SignalPath) {
 // A speaker-model file that does not load is reported once: not again at the next
 // preparation, again for another number or after it loaded in between.
 TEST(Speaker01, AFailingSpeakerModelIsReportedOnce) {
-    ShippedSpeakers data;
+    const ShippedData data;
     Speaker<float, 0> s;
     speaker_01<float, 0>& m = s.m();
     vlxtest::LogRecorder log;
@@ -205,7 +201,7 @@ TEST(Speaker01, AFailingSpeakerModelIsReportedOnce) {
 // refused values logged at preparation (the registry sweep shows processing allocates nothing).
 template <typename T, int k>
 void hostile() {
-    ShippedSpeakers data;
+    const ShippedData data;
     const struct {
         const char* what;
         void (*set)(PRESET_SPEAKER_01&);

@@ -307,8 +307,7 @@ vlxtest::cplx dft(const std::vector<double>& h, double f, double fs) {
 
 template <typename T, int k>
 void bandsOfTheShippedFiles() {
-    const wxString old = g_resourceDirectory;
-    g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data");
+    const vlxspeaker::ShippedData shipped;
     const float rate = 44100;
     const int n = 1 << 15;
     const std::vector<double> flat = impulseResponse<T, k>(0, rate, n);
@@ -339,7 +338,6 @@ void bandsOfTheShippedFiles() {
             EXPECT_NEAR(vlxtest::toDb(got), vlxtest::toDb(std::abs(want)), 0.05) << f << " Hz";
         }
     }
-    g_resourceDirectory = old;
 }
 
 TEST(SpeakerModel, ResponsesFollowTheFilesBands) {
@@ -349,8 +347,7 @@ TEST(SpeakerModel, ResponsesFollowTheFilesBands) {
 
 // The two precisions give the same sound within single precision.
 TEST(SpeakerModel, FloatAndDoubleAgree) {
-    const wxString old = g_resourceDirectory;
-    g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data");
+    const vlxspeaker::ShippedData shipped;
     speaker_model<float, 0> f;
     speaker_model<double, 1> d;
     CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, 2);
@@ -377,7 +374,6 @@ TEST(SpeakerModel, FloatAndDoubleAgree) {
         EXPECT_GT(level, 1e-3);
         EXPECT_LT(worst, 1e-3 * level);
     }
-    g_resourceDirectory = old;
 }
 
 // An older file is used, then rewritten in the current layout through a temporary
