@@ -74,7 +74,7 @@ void power_ostrelDrovan<T, k>::loop(T* x, int n, int c) {
     for (int i = 0; i < n; ++i) {
         const T t0 = power.supply.getTap(0, c);
         const T t1 = power.supply.getTap(1, c);
-        x[i] = qwxFlush(power.template step<true>(x[i], t0, t1, c));
+        x[i] = qwxFlush(power.template step<true, true>(x[i], t0, t1, c));
     }
 }
 
