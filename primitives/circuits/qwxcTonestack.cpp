@@ -295,24 +295,16 @@ bool qwxcTonestack<T, k>::sectionsFinite() const {
 }
 
 template <typename T, int k>
-int32_t qwxcTonestack<T, k>::findForm() const {
-    if (!parallel || sectionCount != 3) return FORM_GENERAL;
-    int lows = 0;
-    for (int n = 0; n < 3; ++n) {
-        if (!pairs[n].firstActive) return FORM_GENERAL;
-        if (pairs[n].secondActive) lows |= 1 << n;
-    }
-    switch (lows) {
-        case 2: return FORM_THREE_MID_LOW;
-        case 4: return FORM_THREE_LAST_LOW;
-        case 6: return FORM_THREE_TWO_LOWS;
-        default: return FORM_GENERAL;
-    }
+bool qwxcTonestack<T, k>::findThreeHighPasses() const {
+    if (!parallel || sectionCount != 3) return false;
+    for (int n = 0; n < 3; ++n)
+        if (!pairs[n].firstActive) return false;
+    return true;
 }
 
 template <typename T, int k>
 void qwxcTonestack<T, k>::recalculate() {
-    form = FORM_GENERAL;
+    threeHighPasses = false;
     bool usable = false;
     for (int attempt = 0; attempt < 2 && !usable; ++attempt) {
         for (int n = 0; n < 8; ++n) std::memset(static_cast<void*>(&pairSets[n]), 0, sizeof pairSets[n]);
@@ -344,7 +336,7 @@ void qwxcTonestack<T, k>::recalculate() {
     }
     if (!usable) sectionCount = 0;
     for (int n = 0; n < sectionCount; ++n) pairs[n].set(T(sampleRate), &pairSets[n]);
-    form = findForm();
+    threeHighPasses = findThreeHighPasses();
 }
 
 template class qwxcTonestack<float, 0>;

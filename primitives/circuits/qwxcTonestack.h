@@ -50,31 +50,25 @@ public:
         return p.firstActive ? p.first.inline_process_1st_denorm(v, channel) : v;
     }
 
-    // Three pairs summed, each with its high pass and the low passes that lowMask's bits
-    // name: the sum of the parallel form, in its order, with no loop or flag tests.
-    template <int lowMask>
-    __attribute__((always_inline)) inline T threePairs(T x, int channel) {
-        const T a = pairs[0].first.inline_process_1st_denorm(
-            (lowMask & 1) ? pairs[0].second.inline_process_1st_denorm(x, channel) : x, channel);
-        const T b = pairs[1].first.inline_process_1st_denorm(
-            (lowMask & 2) ? pairs[1].second.inline_process_1st_denorm(x, channel) : x, channel);
-        const T c = pairs[2].first.inline_process_1st_denorm(
-            (lowMask & 4) ? pairs[2].second.inline_process_1st_denorm(x, channel) : x, channel);
+    // Three pairs summed, each with its high pass: the parallel form's sum, in its
+    // order, with no loop; only the low passes are tested.
+    inline T threePairs(T x, int channel) {
+        const T a = pairs[0].first.inline_process_1st_denorm(lowPassed(0, x, channel), channel);
+        const T b = pairs[1].first.inline_process_1st_denorm(lowPassed(1, x, channel), channel);
+        const T c = pairs[2].first.inline_process_1st_denorm(lowPassed(2, x, channel), channel);
         T y = 0;
         y += a;
         y += b;
         y += c;
         return y;
     }
+    inline T lowPassed(int n, T x, int channel) {
+        return pairs[n].secondActive ? pairs[n].second.inline_process_1st_denorm(x, channel) : x;
+    }
 
     inline T inline_process(T x, int channel) {
-        // The networks most models build; recalculate() names the form.
-        switch (form) {
-            case FORM_THREE_MID_LOW: return threePairs<2>(x, channel);
-            case FORM_THREE_LAST_LOW: return threePairs<4>(x, channel);
-            case FORM_THREE_TWO_LOWS: return threePairs<6>(x, channel);
-            default: break;
-        }
+        // The network most models build; recalculate() notes it.
+        if (threeHighPasses) return threePairs(x, channel);
         if (parallel) {
             T y = 0;
             for (int n = 0; n < sectionCount; ++n) y += pairStep(n, x, channel);
@@ -101,10 +95,8 @@ public:
     TONESTACK_SET record;
     bool parallel;
     T loadOverride;
-    // FORM_GENERAL, or a parallel network of three pairs that all have their high pass
-    // and the low passes the name gives.
-    enum Form : int32_t { FORM_GENERAL, FORM_THREE_MID_LOW, FORM_THREE_LAST_LOW, FORM_THREE_TWO_LOWS };
-    int32_t form = FORM_GENERAL;
+    // A parallel network of three pairs that all have their high pass.
+    bool threeHighPasses = false;
 
 private:
     void addSection(T hpR, T hpC, T lpR, T lpC, T gain);
@@ -112,7 +104,7 @@ private:
     // Builds the sections of the record's model; returns the make-up level in dB.
     T buildModel(T b, T m, T t);
     bool sectionsFinite() const;
-    int32_t findForm() const;
+    bool findThreeHighPasses() const;
 };
 
 extern template class qwxcTonestack<float, 0>;

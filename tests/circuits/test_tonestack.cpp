@@ -429,26 +429,21 @@ TYPED_TEST(TonestackTest, ProcessAllocatesNothing) {
     EXPECT_TRUE(std::isfinite(sum));
 }
 
-// The straight forms of the three-pair networks give the general loop's bits on both
-// channels, through loud passages and quiet tails; the models that take each form
-// are named, so that none goes untested.
-TYPED_TEST(TonestackTest, StraightFormsGiveTheLoopsBits) {
+// The straight form of the three-pair networks gives the general loop's bits on both
+// channels, through loud passages and quiet tails; the models named take it (with
+// one, two or no low passes beside the high passes) or not, so that none goes untested.
+TYPED_TEST(TonestackTest, StraightFormGivesTheLoopsBits) {
     using T = typename TypeParam::Sample;
     using Stack = qwxcTonestack<T, TypeParam::k>;
     const struct {
         int model;
-        int32_t form;
-    } named[] = {{0, Stack::FORM_THREE_MID_LOW},
-                 {4, Stack::FORM_THREE_MID_LOW},
-                 {8, Stack::FORM_THREE_LAST_LOW},
-                 {22, Stack::FORM_THREE_TWO_LOWS},
-                 {2, Stack::FORM_GENERAL},
-                 {16, Stack::FORM_GENERAL}};
+        bool straight;
+    } named[] = {{0, true}, {4, true}, {8, true}, {22, true}, {9, false}, {2, false}, {16, false}};
     for (const auto& c : named) {
         Stack stack;
         TONESTACK_SET r = makeRecord(c.model, 5, 5, 5);
         stack.setup(T(kFs), &r);
-        EXPECT_EQ(stack.form, c.form) << "model " << c.model;
+        EXPECT_EQ(stack.threeHighPasses, c.straight) << "model " << c.model;
     }
     const float pots[][3] = {{5, 5, 5}, {0, 10, 2}, {10, 0, 10}};
     for (int i = 0; i < getTonestackNumber(); ++i) {
@@ -458,7 +453,7 @@ TYPED_TEST(TonestackTest, StraightFormsGiveTheLoopsBits) {
             TONESTACK_SET r = makeRecord(model, p[0], p[1], p[2]);
             fast.setup(T(kFs), &r);
             loop.setup(T(kFs), &r);
-            loop.form = Stack::FORM_GENERAL;
+            loop.threeHighPasses = false;
             for (int n = 0; n < 6000; ++n) {
                 // A loud burst, then silence into the denormal range.
                 const T x = n < 2000 ? T(std::sin(0.031 * n) + 0.4 * std::sin(0.53 * n)) : T(0);
