@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Vorlance/amp/AmpPanels.h"
+#include "Vorlance/amp/AmpShared.h"
 #include "filters/qwxcSectionCascade.h"
 #include "qwxStorage/qwxLevel.h"
 #include "qwxStorage/qwxTargetClones.h"
@@ -170,15 +171,16 @@ void amp_01<T, k>::supplyChain(const T* grid, const T* paths, T* __restrict y, T
 }
 
 namespace {
-// Built for AVX2 too, with the stages' steps inlined so that they take its encoding.
+// Built for AVX2 too, with the stages' steps inlined so that they take its encoding;
+// out of line, so that the sections around it keep their own registers.
 template <typename M, typename T>
-VLX_CLONES __attribute__((flatten)) void amp01Chain(M& m, const T* grid, const T* paths, T* y, T* level, int n, int c) {
+VLX_CLONES __attribute__((noinline, flatten)) void amp01Chain(M& m, const T* grid, const T* paths, T* y, T* level, int n, int c) {
     m.supplyChain(grid, paths, y, level, n, c);
 }
 }  // namespace
 
 template <typename T, int k>
-void amp_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+void amp_01<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
     // Each section runs over a chunk before the next; only the stages that hang on the
     // supply's taps, which the output stage's current moves, run sample by sample.
@@ -239,6 +241,11 @@ void amp_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
     }
     for (Filter* f : {&diodeInputHighPass, &diodeDriveLowPass, &diodeHighPass, &diodeLowPass, &diodeOutputLowPass})
         f->unDenormal();
+}
+
+template <typename T, int k>
+void amp_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    ampshared::processCloned(*this, channels, count, channelCount);
 }
 
 // ---- Components for the tweak dialog.

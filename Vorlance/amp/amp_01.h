@@ -83,6 +83,8 @@ public:
     void applyParam(int id, float value);
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
+    // processSamples' work, in a function built for AVX2 too.
+    void processChannels(qwxSafeStorage<T>* channels, int count, int channelCount);
     // The stages on the supply's taps over n samples: the grid of stage 1 and the
     // other paths' sum in, the output stage's signal and the store's level out.
     void supplyChain(const T* grid, const T* paths, T* __restrict y, T* __restrict level, int n, int c);

@@ -295,7 +295,16 @@ bool qwxcTonestack<T, k>::sectionsFinite() const {
 }
 
 template <typename T, int k>
+bool qwxcTonestack<T, k>::findThreeHighPasses() const {
+    if (!parallel || sectionCount != 3) return false;
+    for (int n = 0; n < 3; ++n)
+        if (!pairs[n].firstActive) return false;
+    return true;
+}
+
+template <typename T, int k>
 void qwxcTonestack<T, k>::recalculate() {
+    threeHighPasses = false;
     bool usable = false;
     for (int attempt = 0; attempt < 2 && !usable; ++attempt) {
         for (int n = 0; n < 8; ++n) std::memset(static_cast<void*>(&pairSets[n]), 0, sizeof pairSets[n]);
@@ -327,6 +336,7 @@ void qwxcTonestack<T, k>::recalculate() {
     }
     if (!usable) sectionCount = 0;
     for (int n = 0; n < sectionCount; ++n) pairs[n].set(T(sampleRate), &pairSets[n]);
+    threeHighPasses = findThreeHighPasses();
 }
 
 template class qwxcTonestack<float, 0>;

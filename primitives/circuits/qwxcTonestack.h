@@ -50,7 +50,25 @@ public:
         return p.firstActive ? p.first.inline_process_1st_denorm(v, channel) : v;
     }
 
+    // Three pairs summed, each with its high pass: the parallel form's sum, in its
+    // order, with no loop; only the low passes are tested.
+    inline T threePairs(T x, int channel) {
+        const T a = pairs[0].first.inline_process_1st_denorm(lowPassed(0, x, channel), channel);
+        const T b = pairs[1].first.inline_process_1st_denorm(lowPassed(1, x, channel), channel);
+        const T c = pairs[2].first.inline_process_1st_denorm(lowPassed(2, x, channel), channel);
+        T y = 0;
+        y += a;
+        y += b;
+        y += c;
+        return y;
+    }
+    inline T lowPassed(int n, T x, int channel) {
+        return pairs[n].secondActive ? pairs[n].second.inline_process_1st_denorm(x, channel) : x;
+    }
+
     inline T inline_process(T x, int channel) {
+        // The network most models build; recalculate() notes it.
+        if (threeHighPasses) return threePairs(x, channel);
         if (parallel) {
             T y = 0;
             for (int n = 0; n < sectionCount; ++n) y += pairStep(n, x, channel);
@@ -77,6 +95,8 @@ public:
     TONESTACK_SET record;
     bool parallel;
     T loadOverride;
+    // A parallel network of three pairs that all have their high pass.
+    bool threeHighPasses = false;
 
 private:
     void addSection(T hpR, T hpC, T lpR, T lpC, T gain);
@@ -84,6 +104,7 @@ private:
     // Builds the sections of the record's model; returns the make-up level in dB.
     T buildModel(T b, T m, T t);
     bool sectionsFinite() const;
+    bool findThreeHighPasses() const;
 };
 
 extern template class qwxcTonestack<float, 0>;

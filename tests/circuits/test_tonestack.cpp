@@ -429,6 +429,45 @@ TYPED_TEST(TonestackTest, ProcessAllocatesNothing) {
     EXPECT_TRUE(std::isfinite(sum));
 }
 
+// The straight form of the three-pair networks gives the general loop's bits on both
+// channels, through loud passages and quiet tails; the models named take it (with
+// one, two or no low passes beside the high passes) or not, so that none goes untested.
+TYPED_TEST(TonestackTest, StraightFormGivesTheLoopsBits) {
+    using T = typename TypeParam::Sample;
+    using Stack = qwxcTonestack<T, TypeParam::k>;
+    const struct {
+        int model;
+        bool straight;
+    } named[] = {{0, true}, {4, true}, {8, true}, {22, true}, {9, false}, {2, false}, {16, false}};
+    for (const auto& c : named) {
+        Stack stack;
+        TONESTACK_SET r = makeRecord(c.model, 5, 5, 5);
+        stack.setup(T(kFs), &r);
+        EXPECT_EQ(stack.threeHighPasses, c.straight) << "model " << c.model;
+    }
+    const float pots[][3] = {{5, 5, 5}, {0, 10, 2}, {10, 0, 10}};
+    for (int i = 0; i < getTonestackNumber(); ++i) {
+        for (const auto& p : pots) {
+            const int model = g_tonestackModels[i].id;
+            Stack fast, loop;
+            TONESTACK_SET r = makeRecord(model, p[0], p[1], p[2]);
+            fast.setup(T(kFs), &r);
+            loop.setup(T(kFs), &r);
+            loop.threeHighPasses = false;
+            for (int n = 0; n < 6000; ++n) {
+                // A loud burst, then silence into the denormal range.
+                const T x = n < 2000 ? T(std::sin(0.031 * n) + 0.4 * std::sin(0.53 * n)) : T(0);
+                for (int ch = 0; ch < 2; ++ch) {
+                    const T a = fast.inline_process(ch ? -x : x, ch), b = loop.inline_process(ch ? -x : x, ch);
+                    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                        << "model " << model << " pots " << p[0] << "/" << p[1] << "/" << p[2] << " sample " << n
+                        << " channel " << ch << ": " << double(a) << " against " << double(b);
+                }
+            }
+        }
+    }
+}
+
 // Float and double builds of one network agree.
 TEST(Tonestack, PrecisionsAgree) {
     qwxcTonestack<float, 0> f;
