@@ -194,14 +194,27 @@ private:
         line.writeBlock(x + skip, n - skip);
     }
 
+    // y = v, with +0 where lo < v < hi: the recursions' flush, in float selects
+    // only. The masks' & is an integer op, and on the vector units each crossing
+    // between integer and float ops cost the recursion a cycle (two a step).
+    // (References: vectors by value change the ABI of the plain build's.)
+    template <typename X>
+    __attribute__((always_inline)) static inline void flush(X& y, const X& v, const X& hi, const X& lo) {
+#if defined(__has_builtin) && __has_builtin(__builtin_assoc_barrier)
+        // Else GCC folds the two selects back into one on the masks' and.
+        const X above = __builtin_assoc_barrier(v > lo ? X() : v);
+#else
+        const X above = v > lo ? X() : v;
+#endif
+        y = v < hi ? above : v;
+    }
+
     // The box's high-pass (on the reflections' sum) and low-pass (on the input)
     // side by side in one vector, each stepping as FirstSection does, and their
     // mix. As two scalar sections in the lanes' loop GCC kept their state on the
     // stack, a store and a load in each step's recursion.
     struct BoxFilters {
-        typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
         typedef T P __attribute__((vector_size(16)));
-        typedef Bits M __attribute__((vector_size(16)));
         P b0, b1, pole, x1, y1;
         BoxFilters(const qwxcGenfilter<T, k>& h, const qwxcGenfilter<T, k>& l, int c)
             : b0{h.firstB0, l.firstB0},
@@ -214,9 +227,8 @@ private:
             const P in = {r, x};
             const P v = b0 * in + b1 * x1 + pole * y1;
             const P hi = P() + qwxFlushLimit<T>::value;
-            const M tiny = (v < hi) & (v > -hi);
             x1 = in;
-            y1 = (P)(~tiny & (M)v);
+            flush(y1, v, hi, -hi);
 #if defined(__x86_64__) || defined(__i386__)
             // Held in registers: without this GCC still spills them in the lanes' loop.
             __asm__("" : "+x"(x1), "+x"(y1));
@@ -475,11 +487,10 @@ private:
             for (int q = 0; q < Q; ++q) {
                 const V v = b0[q] * x[q] + b1[q] * x1[q] + b2[q] * (V)((M)x2[q] & keep[q]) - a1[q] * y1[q] -
                             a2[q] * (V)((M)y2[q] & keep[q]);
-                const M tiny = (v < hi) & (v > lo);
                 x2[q] = x1[q];
                 x1[q] = x[q];
                 y2[q] = y1[q];
-                y1[q] = (V)(~tiny & (M)v);
+                flush(y1[q], v, hi, lo);
             }
         };
         const int outVector = out / L, outLane = out % L;
