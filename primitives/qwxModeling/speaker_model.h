@@ -102,13 +102,7 @@ public:
                                                            int afterCount = 0) {
         static_assert(Part >= 0 && Part < 3, "three steps");
         if (count <= 0) return;
-        // Vectors of 32 bytes where AVX2 runs them, else of 16 (without AVX2 the
-        // wider compares fall apart into scalar ones).
-#if defined(__x86_64__) || defined(__i386__)
-        if (width == 0) width = __builtin_cpu_supports("avx2") ? 32 : 16;
-#else
-        if (width == 0) width = 16;
-#endif
+        if (width == 0) width = vectorBytes();
         if constexpr (Part == 1) {
             auto same = [](T x) { return x; };
             auto rounded = [](T x) { return T(float(x)); };
@@ -121,6 +115,31 @@ public:
         } else {
             bands(s, count, c, width);
         }
+    }
+
+    // The width processPart() picks: vectors of 32 bytes where AVX2 runs them,
+    // else of 16 (without AVX2 the wider compares fall apart into scalar ones).
+    static int vectorBytes() {
+#if defined(__x86_64__) || defined(__i386__)
+        return __builtin_cpu_supports("avx2") ? 32 : 16;
+#else
+        return 16;
+#endif
+    }
+
+    // processPart<2> in the vectors of W bytes with the count of the microphone's
+    // stages made a template's, for one that boxStages() gives; built alone, for
+    // whoever runs the step as many functions of a smaller body each.
+    template <int Stages, int W>
+    __attribute__((always_inline)) inline void boxPart(T* s, int count, int c, qwxcGenfilter<T, k>* const* after,
+                                                       int afterCount) {
+        if (count > 0) boxAndMicBlock<Stages, W>(s, count, c, after, afterCount);
+    }
+    // The count of the microphone's stages the box's step runs with (0 also when
+    // the microphone is off), at most four.
+    int boxStages() const {
+        const int n = mic.micOff ? 0 : mic.stageCount;
+        return n >= 0 && n < 4 ? n : 4;
     }
 
     miking<T, k> mic;
@@ -246,7 +265,7 @@ private:
     template <int W>
     __attribute__((always_inline)) inline void boxAndMic(T* s, int count, int c, qwxcGenfilter<T, k>* const* after,
                                                          int afterCount) {
-        switch (mic.micOff ? 0 : mic.stageCount) {
+        switch (boxStages()) {
             case 0: boxAndMicBlock<0, W>(s, count, c, after, afterCount); break;
             case 1: boxAndMicBlock<1, W>(s, count, c, after, afterCount); break;
             case 2: boxAndMicBlock<2, W>(s, count, c, after, afterCount); break;
