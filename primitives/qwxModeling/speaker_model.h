@@ -465,6 +465,26 @@ private:
         T soon[kAhead];
         if constexpr (J > 0)
             for (int d = 0; d < kAhead; ++d) soon[d] = d < count ? feed(d) : T(0);
+        // Lane l of x takes lane l - 1 of older, lane 0 of each vector the last of
+        // the one before (the first the input's).
+        auto shift = [&](V* x, const V& in, const V* older) __attribute__((always_inline)) {
+#pragma GCC unroll 5
+            for (int q = 0; q < Q; ++q) {
+                const V before = q == 0 ? in : older[q - 1];
+                if constexpr (L == 8)
+                    x[q] = __builtin_shufflevector(before, older[q], 7, 8, 9, 10, 11, 12, 13, 14);
+                else if constexpr (L == 4)
+                    x[q] = __builtin_shufflevector(before, older[q], 3, 4, 5, 6);
+                else
+                    x[q] = __builtin_shufflevector(before, older[q], 1, 2);
+            }
+        };
+        // Lane J % L of a vector: the join's. Hidden from GCC, which otherwise
+        // turns the select into an immediate blend (three cycles on the vector
+        // units, against one).
+        M joinLane = M();
+        joinLane[J % L] = Bits(-1);
+        __asm__("" : "+m"(joinLane));
         // Without fetch (the last steps, all past count - kAhead) no feed call is built.
         auto input = [&](int i, V* x, auto fetch) __attribute__((always_inline)) {
             V in = V();
@@ -483,23 +503,22 @@ private:
                 if constexpr (Round && sizeof(T) == 8) {
                     typedef float F __attribute__((vector_size(L * sizeof(float))));
                     const V r = __builtin_convertvector(__builtin_convertvector(older[q], F), V);
-                    older[q] = (V)((rounding[q] & (M)r) | (~rounding[q] & (M)older[q]));
+                    older[q] = rounding[q] ? r : older[q];
                 }
             }
-            if constexpr (J > 0) {
+            if constexpr (J > 0 && J / L < Q) {
                 const int m = i - 2 * J;
-                if (m >= 0 && m < count) older[(J - 1) / L][(J - 1) % L] = join(m, older[(J - 1) / L][(J - 1) % L]);
+                if (m >= 0 && m < count) {
+                    // Put in after the shift by a variable blend, a cycle; inserted
+                    // into the vector before it the join added more than four to
+                    // the path from one lane's output to the next one's input.
+                    const V joined = V() + join(m, older[(J - 1) / L][(J - 1) % L]);
+                    shift(x, in, older);
+                    x[J / L] = joinLane ? joined : x[J / L];
+                    return;
+                }
             }
-#pragma GCC unroll 5
-            for (int q = 0; q < Q; ++q) {
-                const V before = q == 0 ? in : older[q - 1];
-                if constexpr (L == 8)
-                    x[q] = __builtin_shufflevector(before, older[q], 7, 8, 9, 10, 11, 12, 13, 14);
-                else if constexpr (L == 4)
-                    x[q] = __builtin_shufflevector(before, older[q], 3, 4, 5, 6);
-                else
-                    x[q] = __builtin_shufflevector(before, older[q], 1, 2);
-            }
+            shift(x, in, older);
         };
         auto step = [&](const V* x) __attribute__((always_inline)) {
 #pragma GCC unroll 5
