@@ -465,6 +465,18 @@ private:
         T soon[kAhead];
         if constexpr (J > 0)
             for (int d = 0; d < kAhead; ++d) soon[d] = d < count ? feed(d) : T(0);
+        // v in every lane: one broadcast, where a vector of zeros and v took two
+        // inserts (only the one lane read matters).
+        auto spread = [](V& to, T v) __attribute__((always_inline)) {
+            V one = V();
+            one[0] = v;
+            if constexpr (L == 8)
+                to = __builtin_shufflevector(one, one, 0, 0, 0, 0, 0, 0, 0, 0);
+            else if constexpr (L == 4)
+                to = __builtin_shufflevector(one, one, 0, 0, 0, 0);
+            else
+                to = __builtin_shufflevector(one, one, 0, 0);
+        };
         // Lane l of x takes lane l - 1 of older, lane 0 of each vector the last of
         // the one before (the first the input's).
         auto shift = [&](V* x, const V& in, const V* older) __attribute__((always_inline)) {
@@ -487,15 +499,17 @@ private:
         __asm__("" : "+m"(joinLane));
         // Without fetch (the last steps, all past count - kAhead) no feed call is built.
         auto input = [&](int i, V* x, auto fetch) __attribute__((always_inline)) {
-            V in = V();
+            T next;
             if constexpr (J > 0) {
-                in[L - 1] = soon[0];
+                next = soon[0];
                 for (int d = 0; d + 1 < kAhead; ++d) soon[d] = soon[d + 1];
                 if constexpr (decltype(fetch)::value)
                     soon[kAhead - 1] = i + kAhead < count ? feed(i + kAhead) : T(0);
             } else {
-                in[L - 1] = i < count ? feed(i) : T(0);
+                next = i < count ? feed(i) : T(0);
             }
+            V in;
+            spread(in, next);
             V older[Q];
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
@@ -512,7 +526,8 @@ private:
                     // Put in after the shift by a variable blend, a cycle; inserted
                     // into the vector before it the join added more than four to
                     // the path from one lane's output to the next one's input.
-                    const V joined = V() + join(m, older[(J - 1) / L][(J - 1) % L]);
+                    V joined;
+                    spread(joined, join(m, older[(J - 1) / L][(J - 1) % L]));
                     shift(x, in, older);
                     x[J / L] = joinLane ? joined : x[J / L];
                     return;
