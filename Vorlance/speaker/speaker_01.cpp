@@ -139,9 +139,53 @@ VLX_MODEL_PART(bandsPart, 0, float, 0)
 VLX_MODEL_PART(bandsPart, 0, double, 1)
 VLX_MODEL_PART(breakUpPart, 1, float, 0)
 VLX_MODEL_PART(breakUpPart, 1, double, 1)
-VLX_MODEL_PART(boxPart, 2, float, 0)
-VLX_MODEL_PART(boxPart, 2, double, 1)
 #undef VLX_MODEL_PART
+
+// The box and microphone step, a function for each count of the microphone's
+// stages and each width: in one body of all ten, GCC kept the box filters' state
+// on the stack in the lanes' loop. Where the clones are built, the 32-byte width
+// (picked only where AVX2 runs) is built for AVX2 alone and the 16-byte one
+// plain alone: a clone of each for the other would never run.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define VLX_BOX_TARGET_16
+#define VLX_BOX_TARGET_32 __attribute__((target("avx2")))
+#else
+#define VLX_BOX_TARGET_16 VLX_CLONES
+#define VLX_BOX_TARGET_32 VLX_CLONES
+#endif
+#define VLX_BOX_PART(stages, W)                                                                            \
+    VLX_BOX_TARGET_##W __attribute__((flatten)) void boxPart##stages##_##W(speaker_model<float, 0>& m, float* s, int n, \
+                                                                   int c, qwxcGenfilter<float, 0>* const* after) { \
+        m.template boxPart<stages, W>(s, n, c, after, 2);                                                  \
+    }                                                                                                      \
+    VLX_BOX_TARGET_##W __attribute__((flatten)) void boxPart##stages##_##W(speaker_model<double, 1>& m, double* s, \
+                                                                   int n, int c,                           \
+                                                                   qwxcGenfilter<double, 1>* const* after) {   \
+        m.template boxPart<stages, W>(s, n, c, after, 2);                                                  \
+    }
+#define VLX_BOX_PARTS(stages) VLX_BOX_PART(stages, 16) VLX_BOX_PART(stages, 32)
+VLX_BOX_PARTS(0)
+VLX_BOX_PARTS(1)
+VLX_BOX_PARTS(2)
+VLX_BOX_PARTS(3)
+VLX_BOX_PARTS(4)
+#undef VLX_BOX_PARTS
+#undef VLX_BOX_PART
+#undef VLX_BOX_TARGET_16
+#undef VLX_BOX_TARGET_32
+
+template <typename T, int k>
+void boxPart(speaker_model<T, k>& m, T* s, int n, int c, qwxcGenfilter<T, k>* const* shelves) {
+    const bool wide = speaker_model<T, k>::vectorBytes() == 32;
+    switch (m.boxStages()) {
+        case 0: return wide ? boxPart0_32(m, s, n, c, shelves) : boxPart0_16(m, s, n, c, shelves);
+        case 1: return wide ? boxPart1_32(m, s, n, c, shelves) : boxPart1_16(m, s, n, c, shelves);
+        case 2: return wide ? boxPart2_32(m, s, n, c, shelves) : boxPart2_16(m, s, n, c, shelves);
+        case 3: return wide ? boxPart3_32(m, s, n, c, shelves) : boxPart3_16(m, s, n, c, shelves);
+        default: return wide ? boxPart4_32(m, s, n, c, shelves) : boxPart4_16(m, s, n, c, shelves);
+    }
+}
 
 template <typename T, int k>
 void modelBlock(speaker_model<T, k>& m, T* s, int n, int c, qwxcGenfilter<T, k>* const* shelves) {

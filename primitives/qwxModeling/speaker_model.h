@@ -102,13 +102,7 @@ public:
                                                            int afterCount = 0) {
         static_assert(Part >= 0 && Part < 3, "three steps");
         if (count <= 0) return;
-        // Vectors of 32 bytes where AVX2 runs them, else of 16 (without AVX2 the
-        // wider compares fall apart into scalar ones).
-#if defined(__x86_64__) || defined(__i386__)
-        if (width == 0) width = __builtin_cpu_supports("avx2") ? 32 : 16;
-#else
-        if (width == 0) width = 16;
-#endif
+        if (width == 0) width = vectorBytes();
         if constexpr (Part == 1) {
             auto same = [](T x) { return x; };
             auto rounded = [](T x) { return T(float(x)); };
@@ -121,6 +115,31 @@ public:
         } else {
             bands(s, count, c, width);
         }
+    }
+
+    // The width processPart() picks: vectors of 32 bytes where AVX2 runs them,
+    // else of 16 (without AVX2 the wider compares fall apart into scalar ones).
+    static int vectorBytes() {
+#if defined(__x86_64__) || defined(__i386__)
+        return __builtin_cpu_supports("avx2") ? 32 : 16;
+#else
+        return 16;
+#endif
+    }
+
+    // processPart<2> in the vectors of W bytes with the count of the microphone's
+    // stages made a template's, for one that boxStages() gives; built alone, for
+    // whoever runs the step as many functions of a smaller body each.
+    template <int Stages, int W>
+    __attribute__((always_inline)) inline void boxPart(T* s, int count, int c, qwxcGenfilter<T, k>* const* after,
+                                                       int afterCount) {
+        if (count > 0) boxAndMicBlock<Stages, W>(s, count, c, after, afterCount);
+    }
+    // The count of the microphone's stages the box's step runs with (0 also when
+    // the microphone is off), at most four.
+    int boxStages() const {
+        const int n = mic.micOff ? 0 : mic.stageCount;
+        return n >= 0 && n < 4 ? n : 4;
     }
 
     miking<T, k> mic;
@@ -194,14 +213,27 @@ private:
         line.writeBlock(x + skip, n - skip);
     }
 
+    // y = v, with +0 where lo < v < hi: the recursions' flush, in float selects
+    // only. The masks' & is an integer op, and on the vector units each crossing
+    // between integer and float ops cost the recursion a cycle (two a step).
+    // (References: vectors by value change the ABI of the plain build's.)
+    template <typename X>
+    __attribute__((always_inline)) static inline void flush(X& y, const X& v, const X& hi, const X& lo) {
+#if defined(__has_builtin) && __has_builtin(__builtin_assoc_barrier)
+        // Else GCC folds the two selects back into one on the masks' and.
+        const X above = __builtin_assoc_barrier(v > lo ? X() : v);
+#else
+        const X above = v > lo ? X() : v;
+#endif
+        y = v < hi ? above : v;
+    }
+
     // The box's high-pass (on the reflections' sum) and low-pass (on the input)
     // side by side in one vector, each stepping as FirstSection does, and their
     // mix. As two scalar sections in the lanes' loop GCC kept their state on the
     // stack, a store and a load in each step's recursion.
     struct BoxFilters {
-        typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type Bits;
         typedef T P __attribute__((vector_size(16)));
-        typedef Bits M __attribute__((vector_size(16)));
         P b0, b1, pole, x1, y1;
         BoxFilters(const qwxcGenfilter<T, k>& h, const qwxcGenfilter<T, k>& l, int c)
             : b0{h.firstB0, l.firstB0},
@@ -214,9 +246,8 @@ private:
             const P in = {r, x};
             const P v = b0 * in + b1 * x1 + pole * y1;
             const P hi = P() + qwxFlushLimit<T>::value;
-            const M tiny = (v < hi) & (v > -hi);
             x1 = in;
-            y1 = (P)(~tiny & (M)v);
+            flush(y1, v, hi, -hi);
 #if defined(__x86_64__) || defined(__i386__)
             // Held in registers: without this GCC still spills them in the lanes' loop.
             __asm__("" : "+x"(x1), "+x"(y1));
@@ -234,7 +265,7 @@ private:
     template <int W>
     __attribute__((always_inline)) inline void boxAndMic(T* s, int count, int c, qwxcGenfilter<T, k>* const* after,
                                                          int afterCount) {
-        switch (mic.micOff ? 0 : mic.stageCount) {
+        switch (boxStages()) {
             case 0: boxAndMicBlock<0, W>(s, count, c, after, afterCount); break;
             case 1: boxAndMicBlock<1, W>(s, count, c, after, afterCount); break;
             case 2: boxAndMicBlock<2, W>(s, count, c, after, afterCount); break;
@@ -434,31 +465,21 @@ private:
         T soon[kAhead];
         if constexpr (J > 0)
             for (int d = 0; d < kAhead; ++d) soon[d] = d < count ? feed(d) : T(0);
-        // Without fetch (the last steps, all past count - kAhead) no feed call is built.
-        auto input = [&](int i, V* x, auto fetch) __attribute__((always_inline)) {
-            V in = V();
-            if constexpr (J > 0) {
-                in[L - 1] = soon[0];
-                for (int d = 0; d + 1 < kAhead; ++d) soon[d] = soon[d + 1];
-                if constexpr (decltype(fetch)::value)
-                    soon[kAhead - 1] = i + kAhead < count ? feed(i + kAhead) : T(0);
-            } else {
-                in[L - 1] = i < count ? feed(i) : T(0);
-            }
-            V older[Q];
-#pragma GCC unroll 5
-            for (int q = 0; q < Q; ++q) {
-                older[q] = y2[q];
-                if constexpr (Round && sizeof(T) == 8) {
-                    typedef float F __attribute__((vector_size(L * sizeof(float))));
-                    const V r = __builtin_convertvector(__builtin_convertvector(older[q], F), V);
-                    older[q] = (V)((rounding[q] & (M)r) | (~rounding[q] & (M)older[q]));
-                }
-            }
-            if constexpr (J > 0) {
-                const int m = i - 2 * J;
-                if (m >= 0 && m < count) older[(J - 1) / L][(J - 1) % L] = join(m, older[(J - 1) / L][(J - 1) % L]);
-            }
+        // v in every lane: one broadcast, where a vector of zeros and v took two
+        // inserts (only the one lane read matters).
+        auto spread = [](V& to, T v) __attribute__((always_inline)) {
+            V one = V();
+            one[0] = v;
+            if constexpr (L == 8)
+                to = __builtin_shufflevector(one, one, 0, 0, 0, 0, 0, 0, 0, 0);
+            else if constexpr (L == 4)
+                to = __builtin_shufflevector(one, one, 0, 0, 0, 0);
+            else
+                to = __builtin_shufflevector(one, one, 0, 0);
+        };
+        // Lane l of x takes lane l - 1 of older, lane 0 of each vector the last of
+        // the one before (the first the input's).
+        auto shift = [&](V* x, const V& in, const V* older) __attribute__((always_inline)) {
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
                 const V before = q == 0 ? in : older[q - 1];
@@ -470,16 +491,59 @@ private:
                     x[q] = __builtin_shufflevector(before, older[q], 1, 2);
             }
         };
+        // Lane J % L of a vector: the join's. Hidden from GCC, which otherwise
+        // turns the select into an immediate blend (three cycles on the vector
+        // units, against one).
+        M joinLane = M();
+        joinLane[J % L] = Bits(-1);
+        __asm__("" : "+m"(joinLane));
+        // Without fetch (the last steps, all past count - kAhead) no feed call is built.
+        auto input = [&](int i, V* x, auto fetch) __attribute__((always_inline)) {
+            T next;
+            if constexpr (J > 0) {
+                next = soon[0];
+                for (int d = 0; d + 1 < kAhead; ++d) soon[d] = soon[d + 1];
+                if constexpr (decltype(fetch)::value)
+                    soon[kAhead - 1] = i + kAhead < count ? feed(i + kAhead) : T(0);
+            } else {
+                next = i < count ? feed(i) : T(0);
+            }
+            V in;
+            spread(in, next);
+            V older[Q];
+#pragma GCC unroll 5
+            for (int q = 0; q < Q; ++q) {
+                older[q] = y2[q];
+                if constexpr (Round && sizeof(T) == 8) {
+                    typedef float F __attribute__((vector_size(L * sizeof(float))));
+                    const V r = __builtin_convertvector(__builtin_convertvector(older[q], F), V);
+                    older[q] = rounding[q] ? r : older[q];
+                }
+            }
+            if constexpr (J > 0 && J / L < Q) {
+                const int m = i - 2 * J;
+                if (m >= 0 && m < count) {
+                    // Put in after the shift by a variable blend, a cycle; inserted
+                    // into the vector before it the join added more than four to
+                    // the path from one lane's output to the next one's input.
+                    V joined;
+                    spread(joined, join(m, older[(J - 1) / L][(J - 1) % L]));
+                    shift(x, in, older);
+                    x[J / L] = joinLane ? joined : x[J / L];
+                    return;
+                }
+            }
+            shift(x, in, older);
+        };
         auto step = [&](const V* x) __attribute__((always_inline)) {
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
                 const V v = b0[q] * x[q] + b1[q] * x1[q] + b2[q] * (V)((M)x2[q] & keep[q]) - a1[q] * y1[q] -
                             a2[q] * (V)((M)y2[q] & keep[q]);
-                const M tiny = (v < hi) & (v > lo);
                 x2[q] = x1[q];
                 x1[q] = x[q];
                 y2[q] = y1[q];
-                y1[q] = (V)(~tiny & (M)v);
+                flush(y1[q], v, hi, lo);
             }
         };
         const int outVector = out / L, outLane = out % L;

@@ -183,4 +183,63 @@ void boxFlushesAsSamples() {
     EXPECT_EQ(one.box.highPass.y1[0], T(0)) << "the set-up reaches the flush";
 }
 
+// Every section in the lanes (the bands, the fixed filters, the box's
+// resonances, the microphone's stages and cone shelf, first-order shelves after
+// it) flushes as process() does: with both histories just above the limit and
+// silence in, the histories fall below it within a few steps, and the block form
+// leaves every section where the steps leave it.
+template <int W, typename T, int k>
+void lanesFlushAsSamples() {
+    const ShippedData shipped;
+    CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, 1);
+    MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, 7);
+    SPEAKER_DIST_SET dist;
+    dist.stressA = 1.2f;
+    dist.stressB = 2.4f;
+    const T above = qwxFlushLimit<T>::value * T(1.0001);
+    speaker_model<T, k> one, blocks;
+    qwxcGenfilter<T, k> shelves[2][2];  // [one, blocks]
+    auto sections = [](speaker_model<T, k>& m, qwxcGenfilter<T, k>* shelf) {
+        std::vector<qwxcGenfilter<T, k>*> all;
+        for (auto& b : m.band) all.push_back(&b);
+        for (auto* f : {&m.lowShelf, &m.highCut, &m.box.widthResonance, &m.box.heightResonance,
+                        &m.box.depthResonance, &m.mic.coneShelf, shelf, shelf + 1})
+            all.push_back(f);
+        for (int j = 0; j < m.mic.stageCount; ++j) all.push_back(&m.mic.stages[j][0]);
+        return all;
+    };
+    for (int n = 0; n < 2; ++n) {
+        speaker_model<T, k>& m = n ? blocks : one;
+        ASSERT_TRUE(setUp(m, cab, mic, dist));
+        m.bandSecondOrder[2] = false;  // a first-order band in the lanes too
+        for (int j = 0; j < 2; ++j) {
+            shelves[n][j].setSamplerate(T(48000));
+            shelves[n][j].setFreq(T(j ? 4150.0f : 80.0f));
+            shelves[n][j].setType(j ? 3 : 2);
+            shelves[n][j].setQ(T(0.25f));
+            shelves[n][j].setDB(T(j ? -4.0f : 6.0f));
+        }
+        for (qwxcGenfilter<T, k>* f : sections(m, shelves[n])) f->y1[0] = f->y2[0] = above;
+    }
+    ASSERT_GT(one.mic.stageCount, 0);
+    const int n = 24;
+    std::vector<T> want(n), got(n, T(0));
+    for (T& y : want) {
+        y = T(one.process(0.0f, 0));
+        for (auto& shelf : shelves[0]) y = shelf.inline_process_1st_denorm(y, 0);
+    }
+    qwxcGenfilter<T, k>* const after[2] = {&shelves[1][0], &shelves[1][1]};
+    blockForm<W>(blocks, got.data(), n, 0, after, 2);
+    EXPECT_EQ(got, want);
+    const auto a = sections(one, shelves[0]), b = sections(blocks, shelves[1]);
+    int flushed = 0;
+    for (size_t j = 0; j < a.size(); ++j) {
+        SCOPED_TRACE(testing::Message() << "section " << j);
+        EXPECT_EQ(b[j]->y1[0], a[j]->y1[0]);
+        EXPECT_EQ(b[j]->y2[0], a[j]->y2[0]);
+        flushed += a[j]->y1[0] == T(0);
+    }
+    EXPECT_GT(flushed, int(a.size()) / 2) << "the set-up reaches the flush";
+}
+
 }  // namespace vlxspeaker

@@ -6,3 +6,7 @@ TEST(SpeakerModel, TheBoxFlushesAsSamplesInDoublePrecision) {
     vlxspeaker::boxFlushesAsSamples<16, double, 1>();
     vlxspeaker::boxFlushesAsSamples<32, double, 1>();
 }
+TEST(SpeakerModel, TheLanesFlushAsSamplesInDoublePrecision) {
+    vlxspeaker::lanesFlushAsSamples<16, double, 1>();
+    vlxspeaker::lanesFlushAsSamples<32, double, 1>();
+}

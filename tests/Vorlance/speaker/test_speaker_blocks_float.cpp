@@ -6,3 +6,7 @@ TEST(SpeakerModel, TheBoxFlushesAsSamplesInSinglePrecision) {
     vlxspeaker::boxFlushesAsSamples<16, float, 0>();
     vlxspeaker::boxFlushesAsSamples<32, float, 0>();
 }
+TEST(SpeakerModel, TheLanesFlushAsSamplesInSinglePrecision) {
+    vlxspeaker::lanesFlushAsSamples<16, float, 0>();
+    vlxspeaker::lanesFlushAsSamples<32, float, 0>();
+}
