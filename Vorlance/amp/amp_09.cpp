@@ -140,15 +140,6 @@ void amp_09<T, k>::OnPrepare() {
 
 // ---- Signal chain.
 
-namespace {
-// A triode's step after its grid filters, built once for AVX2 too and kept out of
-// line as the other tube steps are.
-template <typename Tube, typename T>
-VLX_CLONES __attribute__((noinline, flatten)) T gridStep(Tube& t, T g, T s, int c) {
-    return t.template triodeFromGrid<true>(g, s, c);
-}
-}  // namespace
-
 template <typename T, int k>
 void amp_09<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount < 1) return;
@@ -191,15 +182,16 @@ void amp_09<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
                 // steps run side by side.
                 T b = 0, e = 0, N = 0, G = 0, B = 0;
                 // The pairs, the inverter and the output stage read their tables' ends inline
-                // (<true>): the cold call would clobber the vector registers around it.
+                // (<true>): the cold call would clobber the vector registers around it. The
+                // normal triode's step after its grid, one stage's body, is inlined here.
                 if (tremolo && brilliant) {
                     b = ampshared::triodePair<true>(tremoloTube1, brilliantTube1, x1[i], x1[i], o, c, e);
-                    if (normal) N = -normalVolume.level * gridStep(normalTube, gridN[i], o, c);
+                    if (normal) N = -normalVolume.level * normalTube.template triodeFromGrid<true>(gridN[i], o, c);
                     b = ampshared::triodePair<true>(tremoloTube2, brilliantTube2, b, brilliantVolume.level * e, o, c,
                                                     e);
                 } else {
                     if (tremolo) b = ampshared::triodeStep(tremoloTube1, x1[i], o, c);
-                    if (normal) N = -normalVolume.level * gridStep(normalTube, gridN[i], o, c);
+                    if (normal) N = -normalVolume.level * normalTube.template triodeFromGrid<true>(gridN[i], o, c);
                     if (brilliant) e = ampshared::triodeStep(brilliantTube1, x1[i], o, c);
                     if (tremolo) b = ampshared::triodeStep(tremoloTube2, b, o, c);
                     if (brilliant) e = ampshared::triodeStep(brilliantTube2, brilliantVolume.level * e, o, c);
