@@ -148,53 +148,77 @@ void amp_09<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     tremoloCell.followChannels(channelCount);
     auto first = [](Filter& f, T x, int c) { return qwxFlush(f.inline_process_1st_denorm(x, c)); };
     auto second = [](Filter& f, T x, int c) { return qwxFlush(f.inline_process_2nd_denorm(x, c)); };
+    const bool tremolo = !tremoloVolume.atZero, normal = !normalVolume.atZero;
+    const bool brilliant = !brilliantVolume.atZero;
+    // The input filters and the normal channel's grid filters run over a chunk at a
+    // time, and so does the output side; the stages on the supply's taps run sample by
+    // sample. The tremolo and brilliant first triodes keep their grid filters in their
+    // pair's step, which interleaves the two chains (as two steps after a chunked grid
+    // they were 3 % slower).
+    constexpr int kChunk = 64;
+    T x1[kChunk], gridN[kChunk], y[kChunk];
+    ampshared::GridFilters<T, k> normalGrid(normalTube);
     for (int c = 0; c < channelCount; ++c) {
-        T* s = channels[c].data();
-        for (int n = 0; n < count; ++n) {
-            const T x1 = single(qwxFlush(io.process_input(single(s[n]), c)));
-            const T V = loop.supply.getTap(0, c);
-            const T m = loop.supply.getTap(1, c);
-            const T o = loop.supply.getTap(2, c);
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            for (int i = 0; i < n; ++i) s[i] = single(s[i]);
+            io.process_input_block(s, n, c);
+            for (int i = 0; i < n; ++i) x1[i] = single(qwxFlush(s[i]));
+            if (normal) {
+                // The stage's own flush of its input, after the rounding to single precision.
+                for (int i = 0; i < n; ++i) gridN[i] = qwxFlush(x1[i]);
+                normalGrid.run(gridN, n, c);
+            }
 
-            // The three channels share nothing before the pair: their stages are
-            // taken in turn, the two long chains' (tremolo, brilliant) in pairs whose
-            // steps run side by side.
-            const bool tremolo = !tremoloVolume.atZero, normal = !normalVolume.atZero;
-            const bool brilliant = !brilliantVolume.atZero;
-            T b = 0, e = 0, N = 0, G = 0, B = 0;
-            // The pairs, the inverter and the output stage read their tables' ends inline
-            // (<true>): the cold call would clobber the vector registers around it.
-            if (tremolo && brilliant) {
-                b = ampshared::triodePair<true>(tremoloTube1, brilliantTube1, x1, x1, o, c, e);
-                if (normal) N = -normalVolume.level * ampshared::triodeStep(normalTube, x1, o, c);
-                b = ampshared::triodePair<true>(tremoloTube2, brilliantTube2, b, brilliantVolume.level * e, o, c, e);
-            } else {
-                if (tremolo) b = ampshared::triodeStep(tremoloTube1, x1, o, c);
-                if (normal) N = -normalVolume.level * ampshared::triodeStep(normalTube, x1, o, c);
-                if (brilliant) e = ampshared::triodeStep(brilliantTube1, x1, o, c);
-                if (tremolo) b = ampshared::triodeStep(tremoloTube2, b, o, c);
-                if (brilliant) e = ampshared::triodeStep(brilliantTube2, brilliantVolume.level * e, o, c);
+            for (int i = 0; i < n; ++i) {
+                const T V = loop.supply.getTap(0, c);
+                const T m = loop.supply.getTap(1, c);
+                const T o = loop.supply.getTap(2, c);
+
+                // The three channels share nothing before the pair: their stages are
+                // taken in turn, the two long chains' (tremolo, brilliant) in pairs whose
+                // steps run side by side.
+                T b = 0, e = 0, N = 0, G = 0, B = 0;
+                // The pairs, the inverter and the output stage read their tables' ends inline
+                // (<true>): the cold call would clobber the vector registers around it. The
+                // normal triode's step after its grid, one stage's body, is inlined here.
+                if (tremolo && brilliant) {
+                    b = ampshared::triodePair<true>(tremoloTube1, brilliantTube1, x1[i], x1[i], o, c, e);
+                    if (normal) N = -normalVolume.level * normalTube.template triodeFromGrid<true>(gridN[i], o, c);
+                    b = ampshared::triodePair<true>(tremoloTube2, brilliantTube2, b, brilliantVolume.level * e, o, c,
+                                                    e);
+                } else {
+                    if (tremolo) b = ampshared::triodeStep(tremoloTube1, x1[i], o, c);
+                    if (normal) N = -normalVolume.level * normalTube.template triodeFromGrid<true>(gridN[i], o, c);
+                    if (brilliant) e = ampshared::triodeStep(brilliantTube1, x1[i], o, c);
+                    if (tremolo) b = ampshared::triodeStep(tremoloTube2, b, o, c);
+                    if (brilliant) e = ampshared::triodeStep(brilliantTube2, brilliantVolume.level * e, o, c);
+                }
+                if (tremolo) {
+                    const T h = second(branchPeak8500, first(branchLowpass, b, c), c);
+                    const T j = second(branchPeak9000, second(branchPeak800, b, c), c);
+                    T t4;
+                    const T t3 = ampshared::triodePair<true>(tremoloTube3, tremoloTube4, h, j, o, c, t4);
+                    // The cell's triode through the stage's own step, whose table ends stay a
+                    // cold call: faster here than a flattened AVX2 build of it (0.97 against 0.98).
+                    auto cellTriode = [this](T v, int ch) { return tremoloCell.tube.process_triode(v, T(1), ch); };
+                    T u = T(20) * tremoloCell.process_variable(T(0.05f) * (t3 + t4), c, cellTriode);
+                    for (Filter& f : tremoloOutputFilters) u = first(f, u, c);
+                    G = tremoloVolume.level * u;
+                }
+                if (brilliant) B = tonestackModel.inline_process(e, c);
+                T P, Qn;
+                ampshared::ltpStep<true>(loop.ltpPositive, N + B, G, P, Qn, m, c);
+                const T out = single(ampshared::pentodeStep<true>(loop.output, second(toneCutA, P, c),
+                                                                  second(toneCutB, Qn, c), m, c));
+                loop.drainAndRecharge(out, c);
+                T unused = 0;
+                y[i] = single(qwxFlush(loop.transformer.process(out, c, V, unused)));
             }
-            if (tremolo) {
-                const T h = second(branchPeak8500, first(branchLowpass, b, c), c);
-                const T j = second(branchPeak9000, second(branchPeak800, b, c), c);
-                T t4;
-                const T t3 = ampshared::triodePair<true>(tremoloTube3, tremoloTube4, h, j, o, c, t4);
-                // The cell's triode through the stage step's AVX2 build.
-                auto cellTriode = [this](T v, int ch) { return ampshared::triodeStep(tremoloCell.tube, v, T(1), ch); };
-                T u = T(20) * tremoloCell.process_variable(T(0.05f) * (t3 + t4), c, cellTriode);
-                for (Filter& f : tremoloOutputFilters) u = first(f, u, c);
-                G = tremoloVolume.level * u;
-            }
-            if (brilliant) B = tonestackModel.inline_process(e, c);
-            T P, Qn;
-            ampshared::ltpStep<true>(loop.ltpPositive, N + B, G, P, Qn, m, c);
-            const T y = single(
-                ampshared::pentodeStep<true>(loop.output, second(toneCutA, P, c), second(toneCutB, Qn, c), m, c));
-            loop.drainAndRecharge(y, c);
-            T unused = 0;
-            const T z = single(qwxFlush(loop.transformer.process(y, c, V, unused)));
-            s[n] = single(single(io.process_output(z, c)) * outputGain);
+            io.process_output_block(y, n, c);
+            for (int i = 0; i < n; ++i) s[i] = single(single(y[i]) * outputGain);
         }
     }
 }

@@ -542,6 +542,65 @@ TYPED_TEST(Amp09, AllVolumesAtZeroAreSilent) {
     EXPECT_LT(peak(out, size_t(rate * 0.8)), 1e-4);
 }
 
+// The input side and the normal channel's grid filters over chunks, the output side
+// after them: the chain stepped sample by sample, with every channel on and with
+// each one off (the tremolo and brilliant first triodes then step alone).
+TYPED_TEST(Amp09, ChunkedChainIsTheChainSampleBySample) {
+    using T = typename TypeParam::Sample;
+    using M = amp_09<T, TypeParam::quality>;
+    auto step = [](M& m, T in) {
+        auto first = [](auto& f, T x) { return qwxFlush(f.inline_process_1st_denorm(x, 0)); };
+        auto second = [](auto& f, T x) { return qwxFlush(f.inline_process_2nd_denorm(x, 0)); };
+        const T x1 = M::single(qwxFlush(m.io.process_input(M::single(in), 0)));
+        const T V = m.loop.supply.getTap(0, 0), mid = m.loop.supply.getTap(1, 0), o = m.loop.supply.getTap(2, 0);
+        T b = 0, e = 0, N = 0, G = 0, B = 0;
+        if (!m.tremoloVolume.atZero) b = m.tremoloTube1.process_triode(x1, o, 0);
+        if (!m.normalVolume.atZero) N = -m.normalVolume.level * m.normalTube.process_triode(x1, o, 0);
+        if (!m.brilliantVolume.atZero) e = m.brilliantTube1.process_triode(x1, o, 0);
+        if (!m.tremoloVolume.atZero) {
+            b = m.tremoloTube2.process_triode(b, o, 0);
+            const T t3 = m.tremoloTube3.process_triode(second(m.branchPeak8500, first(m.branchLowpass, b)), o, 0);
+            const T t4 = m.tremoloTube4.process_triode(second(m.branchPeak9000, second(m.branchPeak800, b)), o, 0);
+            auto cell = [&m](T v, int ch) { return m.tremoloCell.tube.process_triode(v, T(1), ch); };
+            T u = T(20) * m.tremoloCell.process_variable(T(0.05f) * (t3 + t4), 0, cell);
+            for (auto& f : m.tremoloOutputFilters) u = first(f, u);
+            G = m.tremoloVolume.level * u;
+        }
+        if (!m.brilliantVolume.atZero)
+            B = m.tonestackModel.inline_process(m.brilliantTube2.process_triode(m.brilliantVolume.level * e, o, 0), 0);
+        T P, Qn;
+        m.loop.ltpPositive.process_ltp(N + B, G, P, Qn, mid, 0);
+        const T y = M::single(m.loop.output.process_pentode_os(second(m.toneCutA, P), second(m.toneCutB, Qn), mid, 0));
+        m.loop.drainAndRecharge(y, 0);
+        T unused = 0;
+        const T z = M::single(qwxFlush(m.loop.transformer.process(y, 0, V, unused)));
+        return M::single(M::single(m.io.process_output(z, 0)) * m.outputGain);
+    };
+    const std::vector<double> in = guitar(48000, 0.1);
+    // The normal (106), tremolo (107) and brilliant (108) volumes; a deep, quick tremolo.
+    const std::vector<std::pair<int, float>> knobs[] = {{}, {{106, 0}}, {{107, 0}}, {{108, 0}}};
+    for (const auto& set : knobs) {
+        auto prepared = [&](Rig<amp_09, TypeParam>& r) {
+            prepareWithBandsOn(r);
+            r.m.paramToCore(166, 8.0f);
+            r.m.paramToCore(167, 10.0f);
+            for (const auto& [id, v] : set) r.m.paramToCore(id, v);
+        };
+        Rig<amp_09, TypeParam> ref;
+        prepared(ref);
+        std::vector<T> want(in.size());
+        for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref.m, T(in[n]));
+        expectEveryBlockGives<T>(
+            want,
+            [&](int block) {
+                Rig<amp_09, TypeParam> r;
+                prepared(r);
+                return render(r.m, in, block);
+            },
+            set.empty() ? "all on" : "volume " + std::to_string(set[0].first) + " at 0");
+    }
+}
+
 // A second channel starts its LFO in phase with the first; no speed stalls the cell.
 TYPED_TEST(Amp09, StereoPhaseAndHostileSpeeds) {
     auto& r = this->rig;
