@@ -33,6 +33,34 @@ inline MIKING_SET placement(float distance, float offset, float angle, int model
     return m;
 }
 
+// The cabinet, microphone and break-up of the flush checks: one speaker, the
+// microphone on, the break-up stage at its quiet setting.
+struct FlushSets {
+    FlushSets() {
+        dist.stressA = 1.2f;
+        dist.stressB = 2.4f;
+    }
+    CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, 1);
+    MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, 7);
+    SPEAKER_DIST_SET dist;
+};
+
+// speaker_01's two first-order shelves after the microphone: bass up, treble down.
+template <typename T, int k>
+void setShelves(qwxcGenfilter<T, k> (&pair)[2]) {
+    const struct {
+        int type;
+        float freq, dB;
+    } set[2] = {{2, 80.0f, 6.0f}, {3, 4150.0f, -4.0f}};
+    for (int j = 0; j < 2; ++j) {
+        pair[j].setSamplerate(T(48000));
+        pair[j].setFreq(T(set[j].freq));
+        pair[j].setType(set[j].type);
+        pair[j].setQ(T(0.25f));
+        pair[j].setDB(T(set[j].dB));
+    }
+}
+
 // While alive, the resource folder is the shipped data/ folder.
 struct ShippedData {
     ShippedData() : old(g_resourceDirectory) { g_resourceDirectory = wxString::FromUTF8(VLX_SOURCE_DIR "/data"); }
@@ -104,19 +132,7 @@ void blocksAsSamples() {
                                         << row.firstOrder << ", shelves " << row.shelves);
         speaker_model<T, k> one, blocks;
         qwxcGenfilter<T, k> shelf[2][2];  // [step, blocks][bass, treble]
-        for (auto& pair : shelf) {
-            const struct {
-                int type;
-                float freq, dB;
-            } set[2] = {{2, 80.0f, 6.0f}, {3, 4150.0f, -4.0f}};
-            for (int j = 0; j < 2; ++j) {
-                pair[j].setSamplerate(T(48000));
-                pair[j].setFreq(T(set[j].freq));
-                pair[j].setType(set[j].type);
-                pair[j].setQ(T(0.25f));
-                pair[j].setDB(T(set[j].dB));
-            }
-        }
+        for (auto& pair : shelf) setShelves(pair);
         qwxcGenfilter<T, k>* const after[2] = {&shelf[1][0], &shelf[1][1]};
         CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, row.speakers);
         MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, row.micModel, row.micOn);
@@ -164,11 +180,8 @@ void blocksAsSamples() {
 template <int W, typename T, int k>
 void boxFlushesAsSamples() {
     const ShippedData shipped;
-    CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, 1);
-    MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, 7);
-    SPEAKER_DIST_SET dist;
-    dist.stressA = 1.2f;
-    dist.stressB = 2.4f;
+    FlushSets sets;
+    auto& [cab, mic, dist] = sets;
     speaker_model<T, k> one, blocks;
     for (speaker_model<T, k>* m : {&one, &blocks}) {
         ASSERT_TRUE(setUp(*m, cab, mic, dist));
@@ -191,11 +204,8 @@ void boxFlushesAsSamples() {
 template <int W, typename T, int k>
 void lanesFlushAsSamples() {
     const ShippedData shipped;
-    CABINETBOX_SET cab = cabinet(0.55f, 0.40f, 0.22f, 1);
-    MIKING_SET mic = placement(0.15f, 0.05f, 0.3f, 7);
-    SPEAKER_DIST_SET dist;
-    dist.stressA = 1.2f;
-    dist.stressB = 2.4f;
+    FlushSets sets;
+    auto& [cab, mic, dist] = sets;
     const T above = qwxFlushLimit<T>::value * T(1.0001);
     speaker_model<T, k> one, blocks;
     qwxcGenfilter<T, k> shelves[2][2];  // [one, blocks]
@@ -212,13 +222,7 @@ void lanesFlushAsSamples() {
         speaker_model<T, k>& m = n ? blocks : one;
         ASSERT_TRUE(setUp(m, cab, mic, dist));
         m.bandSecondOrder[2] = false;  // a first-order band in the lanes too
-        for (int j = 0; j < 2; ++j) {
-            shelves[n][j].setSamplerate(T(48000));
-            shelves[n][j].setFreq(T(j ? 4150.0f : 80.0f));
-            shelves[n][j].setType(j ? 3 : 2);
-            shelves[n][j].setQ(T(0.25f));
-            shelves[n][j].setDB(T(j ? -4.0f : 6.0f));
-        }
+        setShelves(shelves[n]);
         for (qwxcGenfilter<T, k>* f : sections(m, shelves[n])) f->y1[0] = f->y2[0] = above;
     }
     ASSERT_GT(one.mic.stageCount, 0);
