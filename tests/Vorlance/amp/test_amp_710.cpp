@@ -44,6 +44,26 @@ struct Rig {
     M<T, k> m;
 };
 
+// The module, at every block length, against step run sample by sample on a module
+// prepared alike: the chunked chain gives the per-sample chain's bits.
+template <template <typename, int> class M, typename E, typename Prepare, typename Step>
+void expectChunksGiveSteps(const std::vector<double>& in, const Prepare& prepared, const Step& step,
+                           const std::string& what) {
+    using T = typename E::Sample;
+    Rig<M, E> ref;
+    prepared(ref);
+    std::vector<T> want(in.size());
+    for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref.m, T(in[n]));
+    expectEveryBlockGives<T>(
+        want,
+        [&](int block) {
+            Rig<M, E> r;
+            prepared(r);
+            return render(r.m, in, block);
+        },
+        what);
+}
+
 // Every reserved word and every byte no default names set to 0xA5: a reset
 // writes the defaults and leaves those bytes alone.
 template <typename Module>
@@ -432,17 +452,9 @@ TYPED_TEST(Amp08, ChunkedChainIsTheChainSampleBySample) {
     const std::vector<double> in = guitar(48000, 0.1);
     for (bool guitarChannel : {true, false})
         for (bool bright : {true, false}) {
-            Rig<amp_08, TypeParam> ref;
-            set(ref, guitarChannel, bright);
-            std::vector<T> want(in.size());
-            for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref.m, T(in[n]), guitarChannel, bright);
-            expectEveryBlockGives<T>(
-                want,
-                [&](int block) {
-                    Rig<amp_08, TypeParam> r;
-                    set(r, guitarChannel, bright);
-                    return render(r.m, in, block);
-                },
+            expectChunksGiveSteps<amp_08, TypeParam>(
+                in, [&](Rig<amp_08, TypeParam>& r) { set(r, guitarChannel, bright); },
+                [&](amp_08<T, TypeParam::quality>& m, T x) { return step(m, x, guitarChannel, bright); },
                 "guitar " + std::to_string(guitarChannel) + " bright " + std::to_string(bright));
         }
 }
@@ -586,18 +598,7 @@ TYPED_TEST(Amp09, ChunkedChainIsTheChainSampleBySample) {
             r.m.paramToCore(167, 10.0f);
             for (const auto& [id, v] : set) r.m.paramToCore(id, v);
         };
-        Rig<amp_09, TypeParam> ref;
-        prepared(ref);
-        std::vector<T> want(in.size());
-        for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref.m, T(in[n]));
-        expectEveryBlockGives<T>(
-            want,
-            [&](int block) {
-                Rig<amp_09, TypeParam> r;
-                prepared(r);
-                return render(r.m, in, block);
-            },
-            set.empty() ? "all on" : "volume " + std::to_string(set[0].first) + " at 0");
+        expectChunksGiveSteps<amp_09, TypeParam>(in, prepared, step, set.empty() ? "all on" : "volume " + std::to_string(set[0].first) + " at 0");
     }
 }
 
@@ -735,18 +736,7 @@ TYPED_TEST(Amp10, ChunkedChainIsTheChainSampleBySample) {
             prepareWithBandsOn(r);
             for (const auto& [id, v] : set) r.m.paramToCore(id, v);
         };
-        Rig<amp_10, TypeParam> ref;
-        prepared(ref);
-        std::vector<T> want(in.size());
-        for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref.m, T(in[n]));
-        expectEveryBlockGives<T>(
-            want,
-            [&](int block) {
-                Rig<amp_10, TypeParam> r;
-                prepared(r);
-                return render(r.m, in, block);
-            },
-            std::to_string(set.size()) + " knobs");
+        expectChunksGiveSteps<amp_10, TypeParam>(in, prepared, step, std::to_string(set.size()) + " knobs");
     }
 }
 
