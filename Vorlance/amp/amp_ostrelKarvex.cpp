@@ -302,8 +302,9 @@ struct amp_ostrelKarvex<T, k>::Stages {
             afterSecond(i);
         }
     }
-    inline void merge(int i) {
-        const T d = m2(m1(T(double(x[i]) * 0.035075)));
+    inline void merge(int i) { mergeFrom(i, m2(m1(T(double(x[i]) * 0.035075)))); }
+    // merge from the output d of its first two filters.
+    inline void mergeFrom(int i, T d) {
         x[i] = m4(m3(m.v3a.template triodeFromGrid<true>(g3a(d), T(1), c) * m.masterGain));
     }
     inline void power(int i) {
@@ -406,6 +407,53 @@ void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
     fixed[C1].put(c1, c), fixed[C2].put(c2, c);
 }
 
+namespace {
+// First-order sections of three chains as the columns of lanes 0 to 2: column j
+// steps each chain's j-th section, one vector step for the three. Each lane
+// rounds as its section's own step (the same terms, the same flush). A chain
+// shorter than the columns has zero coefficients and input from there on, so
+// its lane stays at zero.
+template <int Columns>
+struct FilterColumns : qwxcStageLanes {
+    using Section = qwxcGenfilter<float, 0>::FirstSection;
+    First col[Columns];
+    explicit FilterColumns(Section* const (&chains)[3][Columns]) {
+        for (int j = 0; j < Columns; ++j) {
+            col[j] = First{};
+            for (int l = 0; l < 3; ++l)
+                if (const Section* f = chains[l][j]) {
+                    col[j].b0[l] = f->b0, col[j].b1[l] = f->b1, col[j].pole[l] = f->pole;
+                    col[j].x1[l] = f->x1, col[j].y1[l] = f->y1;
+                }
+        }
+    }
+    void store(Section* const (&chains)[3][Columns]) const {
+        for (int j = 0; j < Columns; ++j)
+            for (int l = 0; l < 3; ++l)
+                if (Section* f = chains[l][j]) f->x1 = col[j].x1[l], f->y1 = col[j].y1[l];
+    }
+    static __attribute__((always_inline)) inline V column(First& f, V x) {
+        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
+        f.y1 = y;
+        f.x1 = x;
+        return y;
+    }
+    // Chains of 4, 6 and 2 sections on a, b and e (Columns 6).
+    __attribute__((always_inline)) inline void step(float a, float b, float e, float& ya, float& yb, float& ye) {
+        V v = {a, b, e, 0.0f};
+        v = column(col[0], v);
+        v = column(col[1], v);
+        ye = v[2];
+        v = column(col[2], v);
+        v = column(col[3], v);
+        ya = v[0];
+        v = column(col[4], v);
+        v = column(col[5], v);
+        yb = v[1];
+    }
+};
+}  // namespace
+
 template <typename T, int k>
 void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
     Stages st(*this, s, x, c);
@@ -465,6 +513,13 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
             if (together) {
                 qwxcTube3<T, k>* const halves[3] = {&ltpPositive, &ltpNegative, &ltpNegative};
                 OsTriodeLanes inverter(halves, c, 1.0f);
+                // The first-order filters after V1B (lane 0), after V1A (lane 1) and
+                // before V3A's grid (lane 2) as the columns of one vector: their
+                // samples are there together, and one vector step does three.
+                First* const chains[3][6] = {{&l1, &v0, &v1, &v2, nullptr, nullptr},
+                                             {&st.s1, &st.s2, &l2, &l3, &l4, &l5},
+                                             {&st.m1, &st.m2, nullptr, nullptr, nullptr, nullptr}};
+                FilterColumns<6> columns(chains);
                 for (int step = from; step < to; ++step) {
                     const int ip = step - 6, i = step - 1, ib = step - 2, ia = step - 3, i3 = step - 4;
                     const T t = supply.getTap(0, c);
@@ -478,10 +533,10 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
                     inverter.plateFirst(part);
                     double ya, yb;
                     st.pair->leave(plates, ya, yb);
-                    x[step] = T(yb);
-                    x[step] = v2(v1(v0(l1(x[step])))) * driveGain;
+                    T d;
+                    columns.step(T(yb), T(ya), T(double(x[step - 5]) * 0.035075), x[step], x[i], d);
+                    x[step] = x[step] * driveGain;
                     inverter.plateSecond(part);
-                    x[i] = l5(l4(l3(l2(st.s2(st.s1(T(ya)))))));
                     const float y3[3] = {x[ib], x[ia], x[i3]};
                     lanes.enter(three, y3);
                     float y[3];
@@ -494,8 +549,9 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
                     afterV2b(ib, y[0]);
                     afterV2a(ia, y[1]);
                     afterV3b(i3, y[2]);
-                    st.merge(step - 5);
+                    st.mergeFrom(step - 5, d);
                 }
+                columns.store(chains);
                 inverter.store();
             }
             steps(to, full, inLanes3);
