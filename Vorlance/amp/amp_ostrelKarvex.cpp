@@ -235,6 +235,57 @@ void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int cou
     }
 }
 
+namespace {
+// First-order sections of three chains as the columns of lanes 0 to 2: column j
+// steps each chain's j-th section, one vector step for the three. Each lane
+// rounds as its section's own step (the same terms, the same flush). A chain
+// shorter than the columns has zero coefficients and input from there on, so
+// its lane stays at zero.
+template <int Columns>
+struct FilterColumns : qwxcStageLanes {
+    using Section = qwxcGenfilter<float, 0>::FirstSection;
+    First col[Columns];
+    explicit FilterColumns(Section* const (&chains)[3][Columns]) {
+        for (int j = 0; j < Columns; ++j) {
+            col[j] = First{};
+            for (int l = 0; l < 3; ++l)
+                if (const Section* f = chains[l][j]) {
+                    col[j].b0[l] = f->b0, col[j].b1[l] = f->b1, col[j].pole[l] = f->pole;
+                    col[j].x1[l] = f->x1, col[j].y1[l] = f->y1;
+                }
+        }
+    }
+    void store(Section* const (&chains)[3][Columns]) const {
+        for (int j = 0; j < Columns; ++j)
+            for (int l = 0; l < 3; ++l)
+                if (Section* f = chains[l][j]) f->x1 = col[j].x1[l], f->y1 = col[j].y1[l];
+    }
+    static __attribute__((always_inline)) inline V column(First& f, V x) {
+        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
+        f.y1 = y;
+        f.x1 = x;
+        return y;
+    }
+    __attribute__((always_inline)) inline V run(V v, int from, int to) {
+        for (int j = from; j < to; ++j) v = column(col[j], v);
+        return v;
+    }
+    // Chains of 4, 6 and 2 sections on a, b and e (Columns 6).
+    __attribute__((always_inline)) inline void step(float a, float b, float e, float& ya, float& yb, float& ye) {
+        V v = run(V{a, b, e, 0.0f}, 0, 2);
+        ye = v[2];
+        v = run(v, 2, 4);
+        ya = v[0];
+        yb = run(v, 4, 6)[1];
+    }
+    // Three chains of two (Columns 2).
+    __attribute__((always_inline)) inline void pairs(float a, float b, float e, float& ya, float& yb, float& ye) {
+        const V v = run(V{a, b, e, 0.0f}, 0, 2);
+        ya = v[0], yb = v[1], ye = v[2];
+    }
+};
+}  // namespace
+
 // The stages every channel runs: V1B with the input filter, V1A with its
 // shelves, V3A between the merge filters, and the power section.
 template <typename T, int k>
@@ -332,8 +383,9 @@ struct amp_ostrelKarvex<T, k>::Stages {
     // program order, close enough to run in its shadow (V3A between the output
     // stage and the transformer). Each stage sees the same
     // values in the same order as in front(), merge() and power().
-    template <typename Tone>
-    __attribute__((always_inline)) inline void interleaved(int step, OsTriodeLanes& inverter, Tone&& tone) {
+    template <typename Columns, typename Tone>
+    __attribute__((always_inline)) inline void interleaved(int step, OsTriodeLanes& inverter, Columns& columns,
+                                                           Tone&& tone) {
         const int ip = step - 3, i = step - 1;
         const T t = m.supply.getTap(0, c);
         const T a = x[ip], b = m.feedback[c];
@@ -346,14 +398,14 @@ struct amp_ostrelKarvex<T, k>::Stages {
         inverter.plateFirst(part);
         double ya, yb;
         pair->leave(plates, ya, yb);
-        x[step] = T(yb);
-        tone(step);
+        T v, d;
+        columns.pairs(T(yb), T(ya), T(double(x[step - 2]) * 0.035075), v, x[i], d);
+        tone(step, v);
         inverter.plateSecond(part);
-        x[i] = s2(s1(T(ya)));
         float y[3];
         inverter.leave(part, y);
         const T o = m.outputTube.template process_pentode_os<true>(y[0] * T(6.35f), y[1], t, c) * T(0.25f);
-        merge(step - 2);
+        mergeFrom(step - 2, d);
         s[ip] = drainAndTransform(m, o, c, t);
     }
     inline void afterInverter(int i, T t, T pos, T neg) {
@@ -374,7 +426,8 @@ struct amp_ostrelKarvex<T, k>::Stages {
 template <typename T, int k>
 void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
     Stages st(*this, s, x, c);
-    auto c1 = fixed[C1].firstSection(c), c2 = fixed[C2].firstSection(c);
+    using First = typename Filter::FirstSection;
+    First c1 = fixed[C1].firstSection(c), c2 = fixed[C2].firstSection(c);
     const auto tone = [&](int i) {
         const T t = toneClean.inline_process(c2(c1(x[i])), c);
         x[i] = cleanVolumeSplit.inline_process_treblegain(t, c);
@@ -397,8 +450,17 @@ void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
             steps(0, 3, power);
             // Steps 3 to n - 1 have every stage on a sample and V1A, V1B in their lanes.
             int step = 3;
-            if (st.pair)
-                for (; step < n; ++step) st.interleaved(step, inverter, tone);
+            if (st.pair) {
+                // c1 and c2 after V1B, s1 and s2 after V1A, m1 and m2 before V3A's
+                // grid: three chains of two as the columns of one vector.
+                First* const chains[3][2] = {{&c1, &c2}, {&st.s1, &st.s2}, {&st.m1, &st.m2}};
+                FilterColumns<2> columns(chains);
+                const auto stack = [&](int i, T v) {
+                    x[i] = cleanVolumeSplit.inline_process_treblegain(toneClean.inline_process(v, c), c);
+                };
+                for (; step < n; ++step) st.interleaved(step, inverter, columns, stack);
+                columns.store(chains);
+            }
             steps(step, n + 3, power);
             inverter.store();
         }
@@ -407,52 +469,6 @@ void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
     fixed[C1].put(c1, c), fixed[C2].put(c2, c);
 }
 
-namespace {
-// First-order sections of three chains as the columns of lanes 0 to 2: column j
-// steps each chain's j-th section, one vector step for the three. Each lane
-// rounds as its section's own step (the same terms, the same flush). A chain
-// shorter than the columns has zero coefficients and input from there on, so
-// its lane stays at zero.
-template <int Columns>
-struct FilterColumns : qwxcStageLanes {
-    using Section = qwxcGenfilter<float, 0>::FirstSection;
-    First col[Columns];
-    explicit FilterColumns(Section* const (&chains)[3][Columns]) {
-        for (int j = 0; j < Columns; ++j) {
-            col[j] = First{};
-            for (int l = 0; l < 3; ++l)
-                if (const Section* f = chains[l][j]) {
-                    col[j].b0[l] = f->b0, col[j].b1[l] = f->b1, col[j].pole[l] = f->pole;
-                    col[j].x1[l] = f->x1, col[j].y1[l] = f->y1;
-                }
-        }
-    }
-    void store(Section* const (&chains)[3][Columns]) const {
-        for (int j = 0; j < Columns; ++j)
-            for (int l = 0; l < 3; ++l)
-                if (Section* f = chains[l][j]) f->x1 = col[j].x1[l], f->y1 = col[j].y1[l];
-    }
-    static __attribute__((always_inline)) inline V column(First& f, V x) {
-        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
-        f.y1 = y;
-        f.x1 = x;
-        return y;
-    }
-    // Chains of 4, 6 and 2 sections on a, b and e (Columns 6).
-    __attribute__((always_inline)) inline void step(float a, float b, float e, float& ya, float& yb, float& ye) {
-        V v = {a, b, e, 0.0f};
-        v = column(col[0], v);
-        v = column(col[1], v);
-        ye = v[2];
-        v = column(col[2], v);
-        v = column(col[3], v);
-        ya = v[0];
-        v = column(col[4], v);
-        v = column(col[5], v);
-        yb = v[1];
-    }
-};
-}  // namespace
 
 template <typename T, int k>
 void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
