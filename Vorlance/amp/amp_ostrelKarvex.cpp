@@ -219,7 +219,6 @@ void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int cou
     // section hangs on the supply and the feedback loop.
     // A block of up to 512 is one chunk: the pipeline's fill and drain steps run
     // outside the lanes, so each chunk edge costs a dozen slower steps.
-    constexpr int kChunk = 512;
     T x[kChunk];
     for (int c = 0; c < channelCount; ++c) {
         T* const samples = channels[c].data();
@@ -301,7 +300,10 @@ struct amp_ostrelKarvex<T, k>::Stages {
     TriodeGrid<T, k> g3a;
     std::optional<TriodePairLanes> pair;
 
-    Stages(Self& model, T* samples, T* work, int channel)
+    // V1B's grid, from the input filter and its grid filters: a pass of its own.
+    double* gridB;
+
+    Stages(Self& model, T* samples, T* work, double* grid, int n, int channel)
         : m(model),
           s(samples),
           x(work),
@@ -315,7 +317,10 @@ struct amp_ostrelKarvex<T, k>::Stages {
           m4(m.fixed[M4].firstSection(c)),
           g1b(m.v1b, c),
           g1a(m.v1a, c),
-          g3a(m.v3a, c) {}
+          g3a(m.v3a, c) {
+        gridB = grid;
+        for (int i = 0; i < n; ++i) gridB[i] = g1b(double(i1(s[i])));
+    }
     ~Stages() {
         Filter* F = m.fixed;
         F[I1].put(i1, c), F[S1].put(s1, c), F[S2].put(s2, c);
@@ -336,7 +341,7 @@ struct amp_ostrelKarvex<T, k>::Stages {
             const int i = step - 1;
             double ya, yb;
             const double ga = g1a(double(x[i]));
-            pair->step(ga, g1b(double(i1(s[step]))), ya, yb);
+            pair->step(ga, gridB[step], ya, yb);
             x[step] = T(yb);
             afterInput(step);
             x[i] = s2(s1(T(ya)));
@@ -344,7 +349,7 @@ struct amp_ostrelKarvex<T, k>::Stages {
             return;
         }
         if (step >= 0 && step < n) {
-            x[step] = T(m.v1b.template triodeFromGrid<true>(g1b(double(i1(s[step]))), 1.0, c));
+            x[step] = T(m.v1b.template triodeFromGrid<true>(gridB[step], 1.0, c));
             afterInput(step);
         }
         if (step >= 1 && step <= n) {
@@ -394,7 +399,7 @@ struct amp_ostrelKarvex<T, k>::Stages {
         typename OsTriodeLanes::Step part;
         inverter.enter(part, in);
         const double ga = g1a(double(x[i]));
-        const auto plates = pair->plate(ga, g1b(double(i1(s[step]))));
+        const auto plates = pair->plate(ga, gridB[step]);
         inverter.plateFirst(part);
         double ya, yb;
         pair->leave(plates, ya, yb);
@@ -425,7 +430,8 @@ struct amp_ostrelKarvex<T, k>::Stages {
 
 template <typename T, int k>
 void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
-    Stages st(*this, s, x, c);
+    double grid[kChunk];
+    Stages st(*this, s, x, grid, n, c);
     using First = typename Filter::FirstSection;
     First c1 = fixed[C1].firstSection(c), c2 = fixed[C2].firstSection(c);
     const auto tone = [&](int i) {
@@ -472,7 +478,8 @@ void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
 
 template <typename T, int k>
 void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
-    Stages st(*this, s, x, c);
+    double grid[kChunk];
+    Stages st(*this, s, x, grid, n, c);
     Filter* F = fixed;
     Filter* V = channelVoicing;
     using First = typename Filter::FirstSection;
@@ -545,7 +552,7 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
                     typename OsTriodeLanes::Step part, three;
                     inverter.enter(part, u);
                     const double ga = st.g1a(double(x[i]));
-                    const auto plates = st.pair->plate(ga, st.g1b(double(st.i1(s[step]))));
+                    const auto plates = st.pair->plate(ga, st.gridB[step]);
                     inverter.plateFirst(part);
                     double ya, yb;
                     st.pair->leave(plates, ya, yb);
