@@ -235,28 +235,28 @@ void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int cou
 }
 
 namespace {
-// First-order sections of three chains as the columns of lanes 0 to 2: column j
-// steps each chain's j-th section, one vector step for the three. Each lane
-// rounds as its section's own step (the same terms, the same flush). A chain
-// shorter than the columns has zero coefficients and input from there on, so
-// its lane stays at zero.
-template <int Columns>
+// First-order sections of up to four chains as the columns of the lanes: column
+// j steps each chain's j-th section, one vector step for all. Each lane rounds as
+// its section's own step (the same terms, the same flush). A chain shorter than
+// the columns, or a lane without one, has zero coefficients from there on, and
+// its lane's values are not read.
+template <int Columns, int Chains = 3>
 struct FilterColumns : qwxcStageLanes {
     using Section = qwxcGenfilter<float, 0>::FirstSection;
     First col[Columns];
-    explicit FilterColumns(Section* const (&chains)[3][Columns]) {
+    explicit FilterColumns(Section* const (&chains)[Chains][Columns]) {
         for (int j = 0; j < Columns; ++j) {
             col[j] = First{};
-            for (int l = 0; l < 3; ++l)
+            for (int l = 0; l < Chains; ++l)
                 if (const Section* f = chains[l][j]) {
                     col[j].b0[l] = f->b0, col[j].b1[l] = f->b1, col[j].pole[l] = f->pole;
                     col[j].x1[l] = f->x1, col[j].y1[l] = f->y1;
                 }
         }
     }
-    void store(Section* const (&chains)[3][Columns]) const {
+    void store(Section* const (&chains)[Chains][Columns]) const {
         for (int j = 0; j < Columns; ++j)
-            for (int l = 0; l < 3; ++l)
+            for (int l = 0; l < Chains; ++l)
                 if (Section* f = chains[l][j]) f->x1 = col[j].x1[l], f->y1 = col[j].y1[l];
     }
     static __attribute__((always_inline)) inline V column(First& f, V x) {
@@ -269,13 +269,21 @@ struct FilterColumns : qwxcStageLanes {
         for (int j = from; j < to; ++j) v = column(col[j], v);
         return v;
     }
-    // Chains of 4, 6 and 2 sections on a, b and e (Columns 6).
-    __attribute__((always_inline)) inline void step(float a, float b, float e, float& ya, float& yb, float& ye) {
-        V v = run(V{a, b, e, 0.0f}, 0, 2);
+    // Chains of 4, 3, 2 and 3 sections on a, b, e and p (Columns 4, Chains 4).
+    __attribute__((always_inline)) inline void front(float a, float b, float e, float p, float& ya, float& yb,
+                                                     float& ye, float& yp) {
+        V v = run(V{a, b, e, p}, 0, 2);
         ye = v[2];
-        v = run(v, 2, 4);
-        ya = v[0];
-        yb = run(v, 4, 6)[1];
+        v = column(col[2], v);
+        yb = v[1], yp = v[3];
+        ya = column(col[3], v)[0];
+    }
+    // Lane l's state, kept over a step whose lane l is not to count.
+    void hold(int l, float (&keep)[2][Columns]) const {
+        for (int j = 0; j < Columns; ++j) keep[0][j] = col[j].x1[l], keep[1][j] = col[j].y1[l];
+    }
+    void restore(int l, const float (&keep)[2][Columns]) {
+        for (int j = 0; j < Columns; ++j) col[j].x1[l] = keep[0][j], col[j].y1[l] = keep[1][j];
     }
     // Three chains of two (Columns 2).
     __attribute__((always_inline)) inline void pairs(float a, float b, float e, float& ya, float& yb, float& ye) {
@@ -538,11 +546,18 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
                 OsTriodeLanes inverter(halves, c, 1.0f);
                 // The first-order filters after V1B (lane 0), after V1A (lane 1) and
                 // before V3A's grid (lane 2) as the columns of one vector: their
-                // samples are there together, and one vector step does three.
-                First* const chains[3][6] = {{&l1, &v0, &v1, &v2, nullptr, nullptr},
-                                             {&st.s1, &st.s2, &l2, &l3, &l4, &l5},
-                                             {&st.m1, &st.m2, nullptr, nullptr, nullptr, nullptr}};
-                FilterColumns<6> columns(chains);
+                // samples are there together, and one vector step does three. V1A's
+                // last three (lane 3) take its sample a step later, before V2B
+                // reads it, so that four columns hold the six.
+                First* const chains[4][4] = {{&l1, &v0, &v1, &v2},
+                                             {&st.s1, &st.s2, &l2, nullptr},
+                                             {&st.m1, &st.m2, nullptr, nullptr},
+                                             {&l3, &l4, &l5, nullptr}};
+                FilterColumns<4, 4> columns(chains);
+                // The first step's earlier sample had all six in its own step: lane
+                // 3's state is put back after it.
+                float kept[2][4];
+                columns.hold(3, kept);
                 for (int step = from; step < to; ++step) {
                     const int ip = step - 6, i = step - 1, ib = step - 2, ia = step - 3, i3 = step - 4;
                     const T t = supply.getTap(0, c);
@@ -556,9 +571,11 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
                     inverter.plateFirst(part);
                     double ya, yb;
                     st.pair->leave(plates, ya, yb);
-                    T d;
-                    columns.step(T(yb), T(ya), T(double(x[step - 5]) * 0.035075), x[step], x[i], d);
+                    T d, later;
+                    columns.front(T(yb), T(ya), T(double(x[step - 5]) * 0.035075), x[ib], x[step], x[i], d, later);
                     x[step] = x[step] * driveGain;
+                    if (__builtin_expect(step == from, 0)) columns.restore(3, kept);
+                    else x[ib] = later;
                     inverter.plateSecond(part);
                     const float y3[3] = {x[ib], x[ia], x[i3]};
                     lanes.enter(three, y3);
@@ -575,6 +592,8 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
                     st.mergeFrom(step - 5, d);
                 }
                 columns.store(chains);
+                // The last step's V1A sample still lacks its last three.
+                x[to - 2] = l5(l4(l3(x[to - 2])));
                 inverter.store();
             }
             steps(to, full, inLanes3);
