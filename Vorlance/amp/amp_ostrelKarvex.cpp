@@ -219,7 +219,6 @@ void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int cou
     // section hangs on the supply and the feedback loop.
     // A block of up to 512 is one chunk: the pipeline's fill and drain steps run
     // outside the lanes, so each chunk edge costs a dozen slower steps.
-    constexpr int kChunk = 512;
     T x[kChunk];
     for (int c = 0; c < channelCount; ++c) {
         T* const samples = channels[c].data();
@@ -234,6 +233,65 @@ void amp_ostrelKarvex<T, k>::processSamples(qwxSafeStorage<T>* channels, int cou
         }
     }
 }
+
+namespace {
+// First-order sections of up to four chains as the columns of the lanes: column
+// j steps each chain's j-th section, one vector step for all. Each lane rounds as
+// its section's own step (the same terms, the same flush). A chain shorter than
+// the columns, or a lane without one, has zero coefficients from there on, and
+// its lane's values are not read.
+template <int Columns, int Chains = 3>
+struct FilterColumns : qwxcStageLanes {
+    using Section = qwxcGenfilter<float, 0>::FirstSection;
+    First col[Columns];
+    explicit FilterColumns(Section* const (&chains)[Chains][Columns]) {
+        for (int j = 0; j < Columns; ++j) {
+            col[j] = First{};
+            for (int l = 0; l < Chains; ++l)
+                if (const Section* f = chains[l][j]) {
+                    col[j].b0[l] = f->b0, col[j].b1[l] = f->b1, col[j].pole[l] = f->pole;
+                    col[j].x1[l] = f->x1, col[j].y1[l] = f->y1;
+                }
+        }
+    }
+    void store(Section* const (&chains)[Chains][Columns]) const {
+        for (int j = 0; j < Columns; ++j)
+            for (int l = 0; l < Chains; ++l)
+                if (Section* f = chains[l][j]) f->x1 = col[j].x1[l], f->y1 = col[j].y1[l];
+    }
+    static __attribute__((always_inline)) inline V column(First& f, V x) {
+        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
+        f.y1 = y;
+        f.x1 = x;
+        return y;
+    }
+    __attribute__((always_inline)) inline V run(V v, int from, int to) {
+        for (int j = from; j < to; ++j) v = column(col[j], v);
+        return v;
+    }
+    // Chains of 4, 3, 2 and 3 sections on a, b, e and p (Columns 4, Chains 4).
+    __attribute__((always_inline)) inline void front(float a, float b, float e, float p, float& ya, float& yb,
+                                                     float& ye, float& yp) {
+        V v = run(V{a, b, e, p}, 0, 2);
+        ye = v[2];
+        v = column(col[2], v);
+        yb = v[1], yp = v[3];
+        ya = column(col[3], v)[0];
+    }
+    // Lane l's state, kept over a step whose lane l is not to count.
+    void hold(int l, float (&keep)[2][Columns]) const {
+        for (int j = 0; j < Columns; ++j) keep[0][j] = col[j].x1[l], keep[1][j] = col[j].y1[l];
+    }
+    void restore(int l, const float (&keep)[2][Columns]) {
+        for (int j = 0; j < Columns; ++j) col[j].x1[l] = keep[0][j], col[j].y1[l] = keep[1][j];
+    }
+    // Three chains of two (Columns 2).
+    __attribute__((always_inline)) inline void pairs(float a, float b, float e, float& ya, float& yb, float& ye) {
+        const V v = run(V{a, b, e, 0.0f}, 0, 2);
+        ya = v[0], yb = v[1], ye = v[2];
+    }
+};
+}  // namespace
 
 // The stages every channel runs: V1B with the input filter, V1A with its
 // shelves, V3A between the merge filters, and the power section.
@@ -250,7 +308,10 @@ struct amp_ostrelKarvex<T, k>::Stages {
     TriodeGrid<T, k> g3a;
     std::optional<TriodePairLanes> pair;
 
-    Stages(Self& model, T* samples, T* work, int channel)
+    // V1B's grid, from the input filter and its grid filters: a pass of its own.
+    double* gridB;
+
+    Stages(Self& model, T* samples, T* work, double* grid, int n, int channel)
         : m(model),
           s(samples),
           x(work),
@@ -264,7 +325,10 @@ struct amp_ostrelKarvex<T, k>::Stages {
           m4(m.fixed[M4].firstSection(c)),
           g1b(m.v1b, c),
           g1a(m.v1a, c),
-          g3a(m.v3a, c) {}
+          g3a(m.v3a, c) {
+        gridB = grid;
+        for (int i = 0; i < n; ++i) gridB[i] = g1b(double(i1(s[i])));
+    }
     ~Stages() {
         Filter* F = m.fixed;
         F[I1].put(i1, c), F[S1].put(s1, c), F[S2].put(s2, c);
@@ -285,7 +349,7 @@ struct amp_ostrelKarvex<T, k>::Stages {
             const int i = step - 1;
             double ya, yb;
             const double ga = g1a(double(x[i]));
-            pair->step(ga, g1b(double(i1(s[step]))), ya, yb);
+            pair->step(ga, gridB[step], ya, yb);
             x[step] = T(yb);
             afterInput(step);
             x[i] = s2(s1(T(ya)));
@@ -293,7 +357,7 @@ struct amp_ostrelKarvex<T, k>::Stages {
             return;
         }
         if (step >= 0 && step < n) {
-            x[step] = T(m.v1b.template triodeFromGrid<true>(g1b(double(i1(s[step]))), 1.0, c));
+            x[step] = T(m.v1b.template triodeFromGrid<true>(gridB[step], 1.0, c));
             afterInput(step);
         }
         if (step >= 1 && step <= n) {
@@ -302,8 +366,9 @@ struct amp_ostrelKarvex<T, k>::Stages {
             afterSecond(i);
         }
     }
-    inline void merge(int i) {
-        const T d = m2(m1(T(double(x[i]) * 0.035075)));
+    inline void merge(int i) { mergeFrom(i, m2(m1(T(double(x[i]) * 0.035075)))); }
+    // merge from the output d of its first two filters.
+    inline void mergeFrom(int i, T d) {
         x[i] = m4(m3(m.v3a.template triodeFromGrid<true>(g3a(d), T(1), c) * m.masterGain));
     }
     inline void power(int i) {
@@ -331,8 +396,9 @@ struct amp_ostrelKarvex<T, k>::Stages {
     // program order, close enough to run in its shadow (V3A between the output
     // stage and the transformer). Each stage sees the same
     // values in the same order as in front(), merge() and power().
-    template <typename Tone>
-    __attribute__((always_inline)) inline void interleaved(int step, OsTriodeLanes& inverter, Tone&& tone) {
+    template <typename Columns, typename Tone>
+    __attribute__((always_inline)) inline void interleaved(int step, OsTriodeLanes& inverter, Columns& columns,
+                                                           Tone&& tone) {
         const int ip = step - 3, i = step - 1;
         const T t = m.supply.getTap(0, c);
         const T a = x[ip], b = m.feedback[c];
@@ -341,18 +407,18 @@ struct amp_ostrelKarvex<T, k>::Stages {
         typename OsTriodeLanes::Step part;
         inverter.enter(part, in);
         const double ga = g1a(double(x[i]));
-        const auto plates = pair->plate(ga, g1b(double(i1(s[step]))));
+        const auto plates = pair->plate(ga, gridB[step]);
         inverter.plateFirst(part);
         double ya, yb;
         pair->leave(plates, ya, yb);
-        x[step] = T(yb);
-        tone(step);
+        T v, d;
+        columns.pairs(T(yb), T(ya), T(double(x[step - 2]) * 0.035075), v, x[i], d);
+        tone(step, v);
         inverter.plateSecond(part);
-        x[i] = s2(s1(T(ya)));
         float y[3];
         inverter.leave(part, y);
         const T o = m.outputTube.template process_pentode_os<true>(y[0] * T(6.35f), y[1], t, c) * T(0.25f);
-        merge(step - 2);
+        mergeFrom(step - 2, d);
         s[ip] = drainAndTransform(m, o, c, t);
     }
     inline void afterInverter(int i, T t, T pos, T neg) {
@@ -372,8 +438,10 @@ struct amp_ostrelKarvex<T, k>::Stages {
 
 template <typename T, int k>
 void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
-    Stages st(*this, s, x, c);
-    auto c1 = fixed[C1].firstSection(c), c2 = fixed[C2].firstSection(c);
+    double grid[kChunk];
+    Stages st(*this, s, x, grid, n, c);
+    using First = typename Filter::FirstSection;
+    First c1 = fixed[C1].firstSection(c), c2 = fixed[C2].firstSection(c);
     const auto tone = [&](int i) {
         const T t = toneClean.inline_process(c2(c1(x[i])), c);
         x[i] = cleanVolumeSplit.inline_process_treblegain(t, c);
@@ -396,8 +464,17 @@ void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
             steps(0, 3, power);
             // Steps 3 to n - 1 have every stage on a sample and V1A, V1B in their lanes.
             int step = 3;
-            if (st.pair)
-                for (; step < n; ++step) st.interleaved(step, inverter, tone);
+            if (st.pair) {
+                // c1 and c2 after V1B, s1 and s2 after V1A, m1 and m2 before V3A's
+                // grid: three chains of two as the columns of one vector.
+                First* const chains[3][2] = {{&c1, &c2}, {&st.s1, &st.s2}, {&st.m1, &st.m2}};
+                FilterColumns<2> columns(chains);
+                const auto stack = [&](int i, T v) {
+                    x[i] = cleanVolumeSplit.inline_process_treblegain(toneClean.inline_process(v, c), c);
+                };
+                for (; step < n; ++step) st.interleaved(step, inverter, columns, stack);
+                columns.store(chains);
+            }
             steps(step, n + 3, power);
             inverter.store();
         }
@@ -406,9 +483,11 @@ void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
     fixed[C1].put(c1, c), fixed[C2].put(c2, c);
 }
 
+
 template <typename T, int k>
 void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
-    Stages st(*this, s, x, c);
+    double grid[kChunk];
+    Stages st(*this, s, x, grid, n, c);
     Filter* F = fixed;
     Filter* V = channelVoicing;
     using First = typename Filter::FirstSection;
@@ -465,6 +544,20 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
             if (together) {
                 qwxcTube3<T, k>* const halves[3] = {&ltpPositive, &ltpNegative, &ltpNegative};
                 OsTriodeLanes inverter(halves, c, 1.0f);
+                // The first-order filters after V1B (lane 0), after V1A (lane 1) and
+                // before V3A's grid (lane 2) as the columns of one vector: their
+                // samples are there together, and one vector step does three. V1A's
+                // last three (lane 3) take its sample a step later, before V2B
+                // reads it, so that four columns hold the six.
+                First* const chains[4][4] = {{&l1, &v0, &v1, &v2},
+                                             {&st.s1, &st.s2, &l2, nullptr},
+                                             {&st.m1, &st.m2, nullptr, nullptr},
+                                             {&l3, &l4, &l5, nullptr}};
+                FilterColumns<4, 4> columns(chains);
+                // The first step's earlier sample had all six in its own step: lane
+                // 3's state is put back after it.
+                float kept[2][4];
+                columns.hold(3, kept);
                 for (int step = from; step < to; ++step) {
                     const int ip = step - 6, i = step - 1, ib = step - 2, ia = step - 3, i3 = step - 4;
                     const T t = supply.getTap(0, c);
@@ -474,14 +567,16 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
                     typename OsTriodeLanes::Step part, three;
                     inverter.enter(part, u);
                     const double ga = st.g1a(double(x[i]));
-                    const auto plates = st.pair->plate(ga, st.g1b(double(st.i1(s[step]))));
+                    const auto plates = st.pair->plate(ga, st.gridB[step]);
                     inverter.plateFirst(part);
                     double ya, yb;
                     st.pair->leave(plates, ya, yb);
-                    x[step] = T(yb);
-                    x[step] = v2(v1(v0(l1(x[step])))) * driveGain;
+                    T d, later;
+                    columns.front(T(yb), T(ya), T(double(x[step - 5]) * 0.035075), x[ib], x[step], x[i], d, later);
+                    x[step] = x[step] * driveGain;
+                    if (__builtin_expect(step == from, 0)) columns.restore(3, kept);
+                    else x[ib] = later;
                     inverter.plateSecond(part);
-                    x[i] = l5(l4(l3(l2(st.s2(st.s1(T(ya)))))));
                     const float y3[3] = {x[ib], x[ia], x[i3]};
                     lanes.enter(three, y3);
                     float y[3];
@@ -494,8 +589,11 @@ void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {
                     afterV2b(ib, y[0]);
                     afterV2a(ia, y[1]);
                     afterV3b(i3, y[2]);
-                    st.merge(step - 5);
+                    st.mergeFrom(step - 5, d);
                 }
+                columns.store(chains);
+                // The last step's V1A sample still lacks its last three.
+                x[to - 2] = l5(l4(l3(x[to - 2])));
                 inverter.store();
             }
             steps(to, full, inLanes3);

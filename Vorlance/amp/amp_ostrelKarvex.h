@@ -105,6 +105,8 @@ public:
     // The chain of each channel over a chunk: s holds the input and takes the
     // transformer's output; x is the stages' work space.
     struct Stages;
+    // A block of up to kChunk samples is one chunk.
+    static constexpr int kChunk = 512;
     void cleanChain(T* s, T* x, int n, int c);
     void leadChain(T* s, T* x, int n, int c);
 
