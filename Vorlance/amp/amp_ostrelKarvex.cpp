@@ -325,8 +325,8 @@ struct amp_ostrelKarvex<T, k>::Stages {
           m4(m.fixed[M4].firstSection(c)),
           g1b(m.v1b, c),
           g1a(m.v1a, c),
-          g3a(m.v3a, c) {
-        gridB = grid;
+          g3a(m.v3a, c),
+          gridB(grid) {
         for (int i = 0; i < n; ++i) gridB[i] = g1b(double(i1(s[i])));
     }
     ~Stages() {
@@ -442,10 +442,11 @@ void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
     Stages st(*this, s, x, grid, n, c);
     using First = typename Filter::FirstSection;
     First c1 = fixed[C1].firstSection(c), c2 = fixed[C2].firstSection(c);
-    const auto tone = [&](int i) {
-        const T t = toneClean.inline_process(c2(c1(x[i])), c);
-        x[i] = cleanVolumeSplit.inline_process_treblegain(t, c);
+    // The tone stack and the volume split on v, into x[i]; tone() after c1 and c2.
+    const auto stack = [&](int i, T v) {
+        x[i] = cleanVolumeSplit.inline_process_treblegain(toneClean.inline_process(v, c), c);
     };
+    const auto tone = [&](int i) { stack(i, c2(c1(x[i]))); };
     // A pipeline as pipeline() runs one.
     const auto steps = [&](int from, int to, auto&& power) {
         for (int step = from; step < to; ++step) {
@@ -469,9 +470,6 @@ void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
                 // grid: three chains of two as the columns of one vector.
                 First* const chains[3][2] = {{&c1, &c2}, {&st.s1, &st.s2}, {&st.m1, &st.m2}};
                 FilterColumns<2> columns(chains);
-                const auto stack = [&](int i, T v) {
-                    x[i] = cleanVolumeSplit.inline_process_treblegain(toneClean.inline_process(v, c), c);
-                };
                 for (; step < n; ++step) st.interleaved(step, inverter, columns, stack);
                 columns.store(chains);
             }
@@ -482,7 +480,6 @@ void amp_ostrelKarvex<T, k>::cleanChain(T* s, T* x, int n, int c) {
     if (!inLanes) steps(0, n + 3, [&](int i) { st.power(i); });
     fixed[C1].put(c1, c), fixed[C2].put(c2, c);
 }
-
 
 template <typename T, int k>
 void amp_ostrelKarvex<T, k>::leadChain(T* s, T* x, int n, int c) {

@@ -46,7 +46,7 @@ public:
     // One pair: its low pass first, then its high pass, each only when active.
     inline T pairStep(int n, T x, int channel) {
         qwxcRCFilterPair<T, k>& p = pairs[n];
-        const T v = p.secondActive ? p.second.inline_process_1st_denorm(x, channel) : x;
+        const T v = lowPassed(n, x, channel);
         return p.firstActive ? p.first.inline_process_1st_denorm(v, channel) : v;
     }
 
@@ -62,6 +62,7 @@ public:
         y += c;
         return y;
     }
+    // Pair n's low pass, when active.
     inline T lowPassed(int n, T x, int channel) {
         return pairs[n].secondActive ? pairs[n].second.inline_process_1st_denorm(x, channel) : x;
     }
