@@ -270,6 +270,12 @@ void amp_07<T, k>::channelRun(T* s, int count, int c) {
     const T v2aGain = T(1.122465 * 1.029303);
     auto first = [](Filter& f, T x, int ch) { return qwxFlush(f.inline_process_1st_denorm(x, ch)); };
     T& fadeGain = fade[c];
+    // The voicing's stages taken once: one inlined body each, whichever the mode.
+    qwxcTube3<T, k>& inTube = v.gainTubes ? inputTube : inputCleanTube;
+    qwxcTube3<T, k>& v2a = v.gainTubes ? v2aTube : v2aCleanTube;
+    qwxcTube3<T, k>& v3a = v.gainTubes ? v3aTube : v3aCleanTube;
+    Split& gain1 = v.orangeChannel ? gainOrange : gainRed;
+    qwxcTonestack<T, k>& tonestack = v.orangeChannel ? tonestackOrange : tonestackRed;
     // The oversampled stages read their tables' ends inline (<true>): the cold call
     // would clobber the vector registers, and the values live across it go to memory.
     for (int n = 0; n < count; ++n) {
@@ -282,17 +288,19 @@ void amp_07<T, k>::channelRun(T* s, int count, int c) {
         const T L2 = supply.getTap(2, c);
         const T L3 = supply.getTap(3, c);
 
-        T a = (v.gainTubes ? inputTube : inputCleanTube).process_triode(x1, L3, c);
+        T a = inTube.process_triode(x1, L3, c);
         for (Filter& f : v1Filters) a = first(f, a, c);
-        a = (v.orangeChannel ? gainOrange : gainRed).inline_process_treblegain(a, c);
-        a = v.gainTubes ? v2aTube.process_triode(a, L2, c) * v2aGain : v2aCleanTube.process_triode(a, L2, c);
+        a = gain1.inline_process_treblegain(a, c);
+        a = v2a.process_triode(a, L2, c);
+        if (v.gainTubes) a *= v2aGain;
         a = first(v2aFilter, a, c);
         a = v2bTube.template process_triode_os<true>(a, L2, c);
         for (Filter& f : v2bFilters) a = first(f, a, c);
-        a = (v.gainTubes ? v3aTube : v3aCleanTube).template process_triode_os<true>(a, L1, c);
+        a = v3a.template process_triode_os<true>(a, L1, c);
         a = first(v3aFilter, a, c);
 
-        T t = v.orangeChannel ? tonestackOrange.inline_process(a, c) : T(0.15f) * tonestackRed.inline_process(a, c);
+        T t = tonestack.inline_process(a, c);
+        if (!v.orangeChannel) t = T(0.15f) * t;
         for (Filter& f : toneFilters) t = first(f, t, c);
         if (v.redPresence) t = first(redPresenceShelf, t, c);
         if (v.cleanVoicing) t = driveCleanNetwork.inline_process_treblegain(t, c);

@@ -1,7 +1,7 @@
 // amp_07 .. amp_10 on a signal, in both engines: golden arrays at two settings
-// each, THD and response against bounds, the feedback loop settling after a burst
-// at every feedback amount and rate, and the mix-down twin against the real-time
-// engine.
+// each (amp_07 at three: its clean voicing takes other tubes), THD and response
+// against bounds at the two, the feedback loop settling after a burst at every
+// feedback amount and rate, and the mix-down twin against the real-time engine.
 //
 // VLX_PRINT_GOLDEN=1 rewrites tests/fixtures/Vorlance/amp/golden710.txt from the
 // same renders instead of comparing.
@@ -32,6 +32,17 @@ const std::vector<Setting>& settings() {
     return list;
 }
 
+// The golden renders: those settings, and amp_07's clean voicing after its two,
+// the only one that runs its clean tubes.
+const std::vector<Setting>& goldenSettings() {
+    static const std::vector<Setting> list = [] {
+        std::vector<Setting> all = settings();
+        all.insert(all.begin() + 2, Setting{"amp_07", "clean", {{181, 1}}});
+        return all;
+    }();
+    return list;
+}
+
 // Prepared first, so that knobs acting on a selected channel find it selected.
 template <typename T, int k>
 std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const Setting& s) {
@@ -45,7 +56,7 @@ std::unique_ptr<qwxcModuleCore<T, k>> prepared(Owner<T, k>& owner, const Setting
 const auto kPrepared = [](auto& owner, const Setting& s) { return prepared(owner, s); };
 
 TEST(Amp710Sound, GoldenArrays) {
-    const GoldenRuns runs = guitarRuns(settings(), kPrepared);
+    const GoldenRuns runs = guitarRuns(goldenSettings(), kPrepared);
     for (const auto& [key, points] : runs) {
         EXPECT_TRUE(allFinite(points)) << key;
         EXPECT_GT(peak(points), 1e-4) << key << " is silent";
