@@ -254,6 +254,59 @@ TYPED_TEST(TubeProcess, SilenceFromTheFirstSample) {
     }
 }
 
+// Every way through set-up ends with the stage settled: its idle reference is the
+// resting plate value, which the per-sample forms take without looking again, so a
+// new stage fed silence gives nothing from its first sample. The paths: each mode, a record
+// refused for its template, a type with no template (disabled), a second set-up of a
+// stage that has run, and an unusable sample rate.
+TYPED_TEST(TubeProcess, EverySetUpSettlesTheIdleReference) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    struct Case {
+        const char* name;
+        int type;
+        void (*mutate)(TUBE_SET&);
+        float rate;
+        bool runFirst;
+    } cases[] = {
+        {"plate follower", 1, [](TUBE_SET&) {}, 48000, false},
+        {"push-pull", 15, [](TUBE_SET&) {}, 48000, false},
+        {"single ended", 9, [](TUBE_SET& s) { s.mode = TUBE_MODE_SINGLE_ENDED; }, 48000, false},
+        {"refused record", 1, [](TUBE_SET& s) { s.KG1 = 0; }, 44100, false},
+        {"no template", 42, [](TUBE_SET&) {}, 44100, false},
+        {"set up again", 1, [](TUBE_SET& s) { s.vpp = 300; }, 96000, true},
+        {"unusable rate", 1, [](TUBE_SET&) {}, std::numeric_limits<float>::quiet_NaN(), false},
+    };
+    for (const Case& c : cases) {
+        Tube t;
+        if (c.runFirst) {
+            TUBE_SET first;
+            Tube::loadTemplate(c.type, first);
+            t.setup(44100, &first);
+            for (int i = 0; i < 2000; ++i) t.process_triode(T(3 * std::sin(0.05 * i)), 1, i & 1);
+        }
+        TUBE_SET s;
+        Tube::loadTemplate(c.type, s);
+        c.mutate(s);
+        t.setup(c.rate, &s);
+        EXPECT_TRUE(t.idleKnown) << c.name;
+        if (c.runFirst) {
+            // The sections still carry the earlier signal; the reference is a new stage's.
+            Tube fresh;
+            fresh.setup(c.rate, &s);
+            EXPECT_EQ(t.idleOutput, fresh.idleOutput) << c.name;
+            continue;
+        }
+        double worst = 0;
+        for (int i = 0; i < 64; ++i)
+            for (int ch = 0; ch < 2; ++ch) {
+                const T y = t.mode == TUBE_MODE_PLATE_FOLLOWER ? t.process_triode(0, 1, ch) : t.process_pentode_os(0, 0, 1, ch);
+                worst = std::max(worst, std::fabs(double(y)));
+            }
+        EXPECT_LT(worst, 1e-6) << c.name;
+    }
+}
+
 // Real-time and mix-down stages build the same tables and settle at the same
 // operating point, so they agree on loud and on small signals alike.
 TYPED_TEST(TubeProcess, FloatAndDoubleAgree) {
