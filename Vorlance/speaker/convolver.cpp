@@ -316,6 +316,20 @@ bool sameBits(T a, T b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The treble shelf's last input is not the bass shelf's last output (the shelves
+// were set apart): one sample the plain way makes it so. Out of line, so that the
+// block loops' function stays as small as it was.
+template <typename T, int k, class Before>
+__attribute__((noinline, cold)) void plainSample(speaker_dist<T, k>& dist, T* s, int c, Before& before,
+                                                 Shelves<T, k>& shelves) {
+    T y;
+    if constexpr (std::is_same<Before, OutputSection<T, k>>::value)
+        y = before(std::true_type(), s[0], nullptr);
+    else
+        y = before(s[0]);
+    s[0] = shelves.plain(dist.process(y, c));
+}
+
 // The break-up stage with its steps over a block, built for AVX2 as well (no
 // fused multiply-adds, so the same bits) and picked at load time.
 template <typename T, int k, class Before>
@@ -323,14 +337,7 @@ __attribute__((always_inline)) inline void shape(speaker_dist<T, k>& dist, T* s,
                                                  Shelves<T, k>& shelves) {
     if constexpr (std::is_same<Before, OutputSection<T, k>>::value) before.feedForward(s, count);
     if (count > 0 && !sameBits(shelves.treble.x1, shelves.bass.y1)) {
-        // The treble shelf's last input is not the bass shelf's last output (the
-        // shelves were set apart): one sample the plain way makes it so.
-        T y;
-        if constexpr (std::is_same<Before, OutputSection<T, k>>::value)
-            y = before(std::true_type(), s[0], nullptr);
-        else
-            y = before(s[0]);
-        s[0] = shelves.plain(dist.process(y, c));
+        plainSample(dist, s, c, before, shelves);
         ++s;
         --count;
     }
