@@ -293,15 +293,42 @@ struct Flushed {
 template <typename T, int k>
 struct Shelves {
     typename qwxcGenfilter<T, k>::FirstSection bass, treble;
-    // Likewise; the bass shelf's output is kept for the look.
+    // Likewise; the bass shelf's output is kept for the look. The treble shelf's
+    // last input is the bass shelf's last output (the block starts so, see
+    // shape()): one value fewer to carry; treble.x1 is set from it after.
     enum { kInner = 1 };
     template <class Flushing>
     T operator()(Flushing flushing, T x, T* inner) {
+        const T last = bass.y1;
         const T b = speaker_dist<T, k>::firstOrder(flushing, bass, x);
         inner[0] = b;
-        return speaker_dist<T, k>::firstOrder(flushing, treble, b);
+        return speaker_dist<T, k>::firstOrder(flushing, treble, b, last);
+    }
+    // Both steps as they come, treble.x1 taken and set.
+    T plain(T x) {
+        const std::true_type flushing;
+        return speaker_dist<T, k>::firstOrder(flushing, treble, speaker_dist<T, k>::firstOrder(flushing, bass, x));
     }
 };
+
+template <typename T>
+bool sameBits(T a, T b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The treble shelf's last input is not the bass shelf's last output (the shelves
+// were set apart): one sample the plain way makes it so. Out of line, so that the
+// block loops' function stays as small as it was.
+template <typename T, int k, class Before>
+__attribute__((noinline, cold)) void plainSample(speaker_dist<T, k>& dist, T* s, int c, Before& before,
+                                                 Shelves<T, k>& shelves) {
+    T y;
+    if constexpr (std::is_same<Before, OutputSection<T, k>>::value)
+        y = before(std::true_type(), s[0], nullptr);
+    else
+        y = before(s[0]);
+    s[0] = shelves.plain(dist.process(y, c));
+}
 
 // The break-up stage with its steps over a block, built for AVX2 as well (no
 // fused multiply-adds, so the same bits) and picked at load time.
@@ -309,7 +336,13 @@ template <typename T, int k, class Before>
 __attribute__((always_inline)) inline void shape(speaker_dist<T, k>& dist, T* s, int count, int c, Before& before,
                                                  Shelves<T, k>& shelves) {
     if constexpr (std::is_same<Before, OutputSection<T, k>>::value) before.feedForward(s, count);
+    if (count > 0 && !sameBits(shelves.treble.x1, shelves.bass.y1)) {
+        plainSample(dist, s, c, before, shelves);
+        ++s;
+        --count;
+    }
     dist.processBlock(s, count, c, before, shelves);
+    shelves.treble.x1 = shelves.bass.y1;
 }
 VLX_CLONES void shape(speaker_dist<float, 0>& d, float* s, int n, int c, OutputSection<float, 0>& b,
                       Shelves<float, 0>& a) {

@@ -258,7 +258,9 @@ public:
         // takes every piece again the flushing way, with its own b1.
         const bool carried = r.highPassA.b1 == -r.highPassA.b0 && r.highPassB.b1 == -r.highPassB.b0;
         T productA = 0, productB = 0;
-        auto integrate = [&](auto flushing, int t) __attribute__((always_inline)) {
+        // Sub-sample t through the first integrator and high-pass, then with
+        // their output h through the second ones.
+        auto integrateA = [&](auto flushing, int t) __attribute__((always_inline)) {
             r.accumulatorA = (r.accumulatorA + w.bent[t]) * r.leakA;
             T h;
             if constexpr (decltype(flushing)::value) {
@@ -270,6 +272,9 @@ public:
                 productA = p;
             }
             w.passedA[t] = h;
+            return h;
+        };
+        auto integrateB = [&](auto flushing, int t, T h) __attribute__((always_inline)) {
             r.accumulatorB = (r.accumulatorB + h * r.rateDownB) * r.leakB;
             if constexpr (decltype(flushing)::value) {
                 w.integrated[t] = firstOrder(flushing, r.highPassB, r.accumulatorB);
@@ -280,6 +285,9 @@ public:
                 productB = p;
                 w.integrated[t] = v;
             }
+        };
+        auto integrate = [&](auto flushing, int t) __attribute__((always_inline)) {
+            integrateB(flushing, t, integrateA(flushing, t));
         };
         auto second = [&](auto flushing, int i) __attribute__((always_inline)) {
             integrate(flushing, 2 * i);
@@ -311,11 +319,57 @@ public:
         const T* in = s;
         T* out = s;
         auto fused = [&](auto withBefore, auto withUp, auto withIntegrators, auto withDown, int n) __attribute__((always_inline)) {
-            for (int i = 0; i < n; ++i) {
-                if constexpr (decltype(withDown)::value) third(fast, out, i);
-                if constexpr (decltype(withIntegrators)::value) second(fast, i);
-                if constexpr (decltype(withUp)::value) first(fast, i);
-                if constexpr (decltype(withBefore)::value) zeroth(fast, in, i);
+            if constexpr (decltype(withUp)::value && decltype(withDown)::value) {
+                // The down filter in lane 0 and the up filter in lane 1: their steps
+                // have one form, so one vector operation takes a step of both.
+                Pair2 c1 = {a1, ua1}, c2 = {a2, ua2}, z1 = {y1, uy1}, z2 = {y2, uy2};
+                auto filters = [&](int i) __attribute__((always_inline)) {
+                    const Pair2 in1 = {w.fed[2 * i], w.fedMean[i]};
+                    const Pair2 g1 = (in1 - c1 * z1) - c2 * z2;
+                    const Pair2 in2 = {w.fed[2 * i + 1], w.fedInput[i]};
+                    const Pair2 g2 = (in2 - c1 * g1) - c2 * z1;
+                    z2 = g1;
+                    z1 = g2;
+                    w.down[2 * i] = g1[0];
+                    w.down[2 * i + 1] = g2[0];
+                    w.up[1 + 2 * i] = g1[1];
+                    w.up[2 + 2 * i] = g2[1];
+                    return (g1[0] + g2[0]) * T(0.5);
+                };
+                // after and the second integrator take each value a turn late,
+                // when it is ready.
+                T x = filters(0), h = 0;
+                if constexpr (decltype(withIntegrators)::value) {
+                    const T h0 = integrateA(fast, 0);
+                    h = integrateA(fast, 1);
+                    integrateB(fast, 0, h0);
+                }
+                if constexpr (decltype(withBefore)::value) zeroth(fast, in, 0);
+                for (int i = 1; i < n; ++i) {
+                    const T next = filters(i);
+                    out[i - 1] = step(fast, after, x, innerAfter + Deferring<After>::inner * (i - 1));
+                    x = next;
+                    if constexpr (decltype(withIntegrators)::value) {
+                        const T h1 = integrateA(fast, 2 * i);
+                        integrateB(fast, 2 * i - 1, h);
+                        h = integrateA(fast, 2 * i + 1);
+                        integrateB(fast, 2 * i, h1);
+                    }
+                    if constexpr (decltype(withBefore)::value) zeroth(fast, in, i);
+                }
+                out[n - 1] = step(fast, after, x, innerAfter + Deferring<After>::inner * (n - 1));
+                if constexpr (decltype(withIntegrators)::value) integrateB(fast, 2 * n - 1, h);
+                y1 = z1[0];
+                y2 = z2[0];
+                uy1 = z1[1];
+                uy2 = z2[1];
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    if constexpr (decltype(withDown)::value) third(fast, out, i);
+                    if constexpr (decltype(withIntegrators)::value) second(fast, i);
+                    if constexpr (decltype(withUp)::value) first(fast, i);
+                    if constexpr (decltype(withBefore)::value) zeroth(fast, in, i);
+                }
             }
         };
         for (int j = 0; j < pieces + 3; ++j) {
@@ -434,6 +488,8 @@ private:
         T down[2 * kPiece];
     };
 
+    // Two filters' values side by side in one SSE register (the rest of it 0).
+    typedef T Pair2 __attribute__((vector_size(16)));
     // 32 bytes: one AVX register, two SSE registers.
     typedef T Lanes __attribute__((vector_size(32)));
     enum { kLanes = int(32 / sizeof(T)) };

@@ -115,4 +115,43 @@ TYPED_TEST(CarriedProducts, ShelvesChangingBetweenBlocksFollowTheSteps) {
     EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
 }
 
+// The treble shelf's last input is set apart from the bass shelf's last output at
+// the start of some blocks (as a reset of one shelf leaves them); the module
+// still gives what the steps give.
+TYPED_TEST(CarriedProducts, TrebleShelfSetApartFromTheBassFollowsTheSteps) {
+    using T = typename TypeParam::T;
+    constexpr int k = TypeParam::k;
+    cabtest::ShippedFolder data;
+    vlxmod::Owner<T, k> ownerA(48000), ownerB(48000);
+    std::unique_ptr<qwxcModuleCore<T, k>> coreA = vlxmod::create(ownerA, "convolver");
+    std::unique_ptr<qwxcModuleCore<T, k>> coreB = vlxmod::create(ownerB, "convolver");
+    convolver<T, k>& a = *static_cast<convolver<T, k>*>(coreA.get());
+    convolver<T, k>& r = *static_cast<convolver<T, k>*>(coreB.get());
+    for (convolver<T, k>* m : {&a, &r}) {
+        m->prepare();
+        ASSERT_TRUE(m->impulse);
+        m->paramToCore(150, 4.0f);
+        m->paramToCore(152, -3.0f);
+    }
+    const int n = 2000;
+    const int splits[] = {256, 1, 64, 37, 500, 3};
+    std::vector<T> in;
+    for (int i = 0; i < n; ++i) in.push_back(T(0.6 * std::sin(2 * M_PI * 220 * i / 48000.0)));
+    std::vector<T> got, expected;
+    qwxSafeStorage<T> buffer;
+    buffer.enlarge(512);
+    std::vector<T> sums(512);
+    for (int at = 0, j = 0; at < n; ++j) {
+        const int len = std::min(splits[j % 6], n - at);
+        if (j % 3 == 1)
+            for (convolver<T, k>* m : {&a, &r}) m->trebleShelf.x1[0] = T(0.25) * T(j % 4) - T(0.3);
+        std::copy(in.begin() + at, in.begin() + at + len, buffer.data());
+        a.processSamples(&buffer, len, 1);
+        got.insert(got.end(), buffer.data(), buffer.data() + len);
+        cabtest::stepsInTurn(r, in.data() + at, len, sums, expected);
+        at += len;
+    }
+    EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
+}
+
 }  // namespace
