@@ -439,7 +439,7 @@ private:
             rounds[j] = rounded[j] ? Bits(-1) : Bits(0);
         }
         // Loops over the vectors unrolled, so that every vector stays in a register.
-        V b0[Q], b1[Q], b2[Q], a1[Q], a2[Q], x1[Q], x2[Q], y1[Q], y2[Q], fx1[Q], fx2[Q], fy1[Q], fy2[Q];
+        V b0[Q], b1[Q], b2[Q], a1[Q], a2[Q], x1[Q], x2[Q], y1[Q], y2[Q];
         M keep[Q], start[Q], rounding[Q];
 #pragma GCC unroll 5
         for (int q = 0; q < Q; ++q) {
@@ -449,10 +449,6 @@ private:
             std::memcpy(&keep[q], order + q * L, sizeof(M));
             std::memcpy(&rounding[q], rounds + q * L, sizeof(M));
             std::memcpy(&start[q], first + q * L, sizeof(M));
-            fx1[q] = x1[q];
-            fx2[q] = x2[q];
-            fy1[q] = y1[q];
-            fy2[q] = y2[q];
         }
         const V hi = V() + qwxFlushLimit<T>::value, lo = V() - qwxFlushLimit<T>::value;
         const int lag = 2 * (sections - 1), out = sections - 1;
@@ -556,8 +552,20 @@ private:
                 if (q == outVector) y = y1[q][outLane];
             s[i - lag] = roundOut ? T(float(y)) : y;
         };
+        // The histories after the edge steps from count - 1 on, stored whole, by
+        // edge step (the first ones, then the last ones): lane j's last sample
+        // is at step count - 1 + 2j, always an edge step, and its history after
+        // it is read back for put(). (Kept in the loop by selects, it cost the
+        // edge steps a compare and four selects a vector.)
+        enum { kEdges = 4 * 9 + 1 };
+        alignas(B) T settled[kEdges][4][N];
+        const int steps = count + lag;
+        const int head = std::min(lag, steps), middle = std::max(head, count - 1);
+        auto edgeSlot = [&](int i) __attribute__((always_inline)) { return i < head ? i : head + i - middle; };
         // Where some lanes have no sample: a lane before its first keeps its
-        // history; each lane's history after its last is kept for put().
+        // history. Those are all in the first edge steps (fetch's), before step
+        // lag; in the last ones only lanes past the sections' have none, whose
+        // values no lane reads.
         auto edge = [&](int i, auto fetch) __attribute__((always_inline)) {
             V x[Q];
             input(i, x, fetch);
@@ -570,23 +578,28 @@ private:
                 oy2[q] = y2[q];
             }
             step(x);
+            if constexpr (decltype(fetch)::value) {
 #pragma GCC unroll 5
-            for (int q = 0; q < Q; ++q) {
-                const M early = start[q] > (M() + Bits(i));
-                x1[q] = (V)((early & (M)ox1[q]) | (~early & (M)x1[q]));
-                x2[q] = (V)((early & (M)ox2[q]) | (~early & (M)x2[q]));
-                y1[q] = (V)((early & (M)oy1[q]) | (~early & (M)y1[q]));
-                y2[q] = (V)((early & (M)oy2[q]) | (~early & (M)y2[q]));
-                const M last = start[q] == (M() + Bits(i - count + 1));
-                fx1[q] = (V)((last & (M)x1[q]) | (~last & (M)fx1[q]));
-                fx2[q] = (V)((last & (M)x2[q]) | (~last & (M)fx2[q]));
-                fy1[q] = (V)((last & (M)y1[q]) | (~last & (M)fy1[q]));
-                fy2[q] = (V)((last & (M)y2[q]) | (~last & (M)fy2[q]));
+                for (int q = 0; q < Q; ++q) {
+                    const M early = start[q] > (M() + Bits(i));
+                    x1[q] = (V)((early & (M)ox1[q]) | (~early & (M)x1[q]));
+                    x2[q] = (V)((early & (M)ox2[q]) | (~early & (M)x2[q]));
+                    y1[q] = (V)((early & (M)oy1[q]) | (~early & (M)y1[q]));
+                    y2[q] = (V)((early & (M)oy2[q]) | (~early & (M)y2[q]));
+                }
+            }
+            if (!decltype(fetch)::value || i >= count - 1) {
+                T(&to)[4][N] = settled[edgeSlot(i)];
+#pragma GCC unroll 5
+                for (int q = 0; q < Q; ++q) {
+                    std::memcpy(to[0] + q * L, &x1[q], sizeof(V));
+                    std::memcpy(to[1] + q * L, &x2[q], sizeof(V));
+                    std::memcpy(to[2] + q * L, &y1[q], sizeof(V));
+                    std::memcpy(to[3] + q * L, &y2[q], sizeof(V));
+                }
             }
             emit(i);
         };
-        const int steps = count + lag;
-        const int head = std::min(lag, steps), middle = std::max(head, count - 1);
         int i = 0;
         for (; i < head; ++i) edge(i, std::true_type());
         for (; i < middle; ++i) {
@@ -596,15 +609,8 @@ private:
             emit(i);
         }
         for (; i < steps; ++i) edge(i, std::false_type());
-        T h[4][N];
-#pragma GCC unroll 5
-        for (int q = 0; q < Q; ++q) {
-            std::memcpy(h[0] + q * L, &fx1[q], sizeof(V));
-            std::memcpy(h[1] + q * L, &fx2[q], sizeof(V));
-            std::memcpy(h[2] + q * L, &fy1[q], sizeof(V));
-            std::memcpy(h[3] + q * L, &fy2[q], sizeof(V));
-        }
         for (int j = 0; j < sections; ++j) {
+            const T(&h)[4][N] = settled[edgeSlot(count - 1 + 2 * j)];
             qwxcGenfilter<T, k>& g = *f[j];
             g.x1[c] = h[0][j];
             g.y1[c] = h[2][j];
