@@ -483,6 +483,31 @@ private:
         return hp.inline_process_1st_denorm(lp.inline_process_1st_denorm(v, ch), ch);
     }
 
+#if defined(__SSE2__)
+    // v as the low lane of a vector whose other lanes are left as they are: the scalar
+    // min and max read only that lane, and zeroing the rest (as _mm_set_ss does) put an
+    // insert on every stage's feedback chain. GCC needs an empty asm to leave them;
+    // clang finds that by itself (and rejects the asm).
+    static __attribute__((always_inline)) inline __m128 inLowLane(float v) {
+#if defined(__clang__)
+        return _mm_set_ss(v);
+#else
+        __m128 x;
+        __asm__("" : "=x"(x) : "0"(v));
+        return x;
+#endif
+    }
+    static __attribute__((always_inline)) inline __m128d inLowLane(double v) {
+#if defined(__clang__)
+        return _mm_set_sd(v);
+#else
+        __m128d x;
+        __asm__("" : "=x"(x) : "0"(v));
+        return x;
+#endif
+    }
+#endif
+
     // Grid offsets fed back from the signal stay within the table's span. A usable
     // record never comes near it; a hostile one whose feedback loop runs away would
     // otherwise read ever further outside the table until the output overflows.
@@ -493,11 +518,11 @@ private:
         // The limit loaded as a vector, its negation a sign flip there: no lane inserts.
         if constexpr (sizeof(T) == 4) {
             const __m128 l = _mm_load_ss(&shiftLimit);
-            const __m128 m = _mm_min_ss(_mm_set_ss(v), l);
+            const __m128 m = _mm_min_ss(inLowLane(v), l);
             return _mm_cvtss_f32(_mm_max_ss(_mm_xor_ps(l, _mm_set_ss(-0.0f)), m));
         } else {
             const __m128d l = _mm_load_sd(&shiftLimit);
-            const __m128d m = _mm_min_sd(_mm_set_sd(v), l);
+            const __m128d m = _mm_min_sd(inLowLane(v), l);
             return _mm_cvtsd_f64(_mm_max_sd(_mm_xor_pd(l, _mm_set_sd(-0.0)), m));
         }
 #else
