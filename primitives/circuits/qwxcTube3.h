@@ -488,20 +488,15 @@ private:
     // min and max read only that lane, and zeroing the rest (as _mm_set_ss does) put an
     // insert on every stage's feedback chain. GCC needs an empty asm to leave them;
     // clang finds that by itself (and rejects the asm).
-    static __attribute__((always_inline)) inline __m128 inLowLane(float v) {
+    static __m128 laneVectorOf(float);
+    static __m128d laneVectorOf(double);
+    using LaneVector = decltype(laneVectorOf(T()));
+    static __attribute__((always_inline)) inline LaneVector inLowLane(T v) {
 #if defined(__clang__)
-        return _mm_set_ss(v);
+        if constexpr (sizeof(T) == 4) return _mm_set_ss(v);
+        else return _mm_set_sd(v);
 #else
-        __m128 x;
-        __asm__("" : "=x"(x) : "0"(v));
-        return x;
-#endif
-    }
-    static __attribute__((always_inline)) inline __m128d inLowLane(double v) {
-#if defined(__clang__)
-        return _mm_set_sd(v);
-#else
-        __m128d x;
+        LaneVector x;
         __asm__("" : "=x"(x) : "0"(v));
         return x;
 #endif

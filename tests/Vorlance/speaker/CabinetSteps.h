@@ -2,7 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "Vorlance/speaker/convolver.h"
 
@@ -21,6 +24,29 @@ void stepsInTurn(convolver<T, k>& r, const T* in, int len, std::vector<T>& sums,
         out.push_back(r.trebleShelf.inline_process_1st_denorm(r.bassShelf.inline_process_1st_denorm(y, 0), 0));
     }
     r.dist.put(stage, 0);
+}
+
+// in through module a in blocks of the lengths in splits (taken in turn), and through
+// r's per-sample steps; the two must give the same bits. before(j, at) runs ahead of
+// block j, which starts at sample at, on both modules.
+template <typename T, int k, size_t N, typename Before>
+void expectBlocksGiveSteps(convolver<T, k>& a, convolver<T, k>& r, const std::vector<T>& in, const int (&splits)[N],
+                           Before before) {
+    const int n = int(in.size());
+    std::vector<T> got, expected;
+    qwxSafeStorage<T> buffer;
+    buffer.enlarge(512);
+    std::vector<T> sums(512);
+    for (int at = 0, j = 0; at < n; ++j) {
+        const int len = std::min(splits[size_t(j) % N], n - at);
+        before(j, at);
+        std::copy(in.begin() + at, in.begin() + at + len, buffer.data());
+        a.processSamples(&buffer, len, 1);
+        got.insert(got.end(), buffer.data(), buffer.data() + len);
+        stepsInTurn(r, in.data() + at, len, sums, expected);
+        at += len;
+    }
+    EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
 }
 
 }  // namespace cabtest

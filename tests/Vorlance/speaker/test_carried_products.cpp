@@ -64,18 +64,26 @@ TYPED_TEST(CarriedProducts, HighPassesWithOtherB1TakeTheirOwn) {
     }
 }
 
+// A module under test and one stepped by hand, both from the shipped data.
+template <typename T, int k>
+struct TwoCabinets {
+    cabtest::ShippedFolder data;
+    vlxmod::Owner<T, k> ownerA{48000}, ownerB{48000};
+    std::unique_ptr<qwxcModuleCore<T, k>> coreA = vlxmod::create(ownerA, "convolver");
+    std::unique_ptr<qwxcModuleCore<T, k>> coreB = vlxmod::create(ownerB, "convolver");
+    convolver<T, k>& a() { return *static_cast<convolver<T, k>*>(coreA.get()); }
+    convolver<T, k>& r() { return *static_cast<convolver<T, k>*>(coreB.get()); }
+};
+
 // The shelves go from 0 dB to a boost and a cut and back, at block boundaries,
 // through the whole module; the taps' sums through each stage's own step give
 // the same bits.
 TYPED_TEST(CarriedProducts, ShelvesChangingBetweenBlocksFollowTheSteps) {
     using T = typename TypeParam::T;
     constexpr int k = TypeParam::k;
-    cabtest::ShippedFolder data;
-    vlxmod::Owner<T, k> ownerA(48000), ownerB(48000);
-    std::unique_ptr<qwxcModuleCore<T, k>> coreA = vlxmod::create(ownerA, "convolver");
-    std::unique_ptr<qwxcModuleCore<T, k>> coreB = vlxmod::create(ownerB, "convolver");
-    convolver<T, k>& a = *static_cast<convolver<T, k>*>(coreA.get());
-    convolver<T, k>& r = *static_cast<convolver<T, k>*>(coreB.get());
+    TwoCabinets<T, k> two;
+    convolver<T, k>& a = two.a();
+    convolver<T, k>& r = two.r();
     for (convolver<T, k>* m : {&a, &r}) {
         m->prepare();
         ASSERT_TRUE(m->impulse);
@@ -90,13 +98,9 @@ TYPED_TEST(CarriedProducts, ShelvesChangingBetweenBlocksFollowTheSteps) {
     const int splits[] = {256, 64, 1, 37, 500, 3};
     std::vector<T> in;
     for (int i = 0; i < n; ++i) in.push_back(T(0.6 * std::sin(2 * M_PI * 220 * i / 48000.0)));
-    std::vector<T> got, expected;
-    qwxSafeStorage<T> buffer;
-    buffer.enlarge(512);
-    std::vector<T> sums(512);
     bool changed = false;
-    for (int at = 0, j = 0, s = 0; at < n; ++j) {
-        const int len = std::min(splits[j % 6], n - at);
+    int s = 0;
+    cabtest::expectBlocksGiveSteps(a, r, in, splits, [&](int, int at) {
         if (s + 1 < int(sizeof settings / sizeof settings[0]) && at >= settings[s + 1].from) {
             ++s;
             for (convolver<T, k>* m : {&a, &r}) {
@@ -105,14 +109,8 @@ TYPED_TEST(CarriedProducts, ShelvesChangingBetweenBlocksFollowTheSteps) {
             }
             changed |= r.bassShelf.firstB0 != T(1) && r.trebleShelf.firstB0 != T(1);
         }
-        std::copy(in.begin() + at, in.begin() + at + len, buffer.data());
-        a.processSamples(&buffer, len, 1);
-        got.insert(got.end(), buffer.data(), buffer.data() + len);
-        cabtest::stepsInTurn(r, in.data() + at, len, sums, expected);
-        at += len;
-    }
+    });
     EXPECT_TRUE(changed) << "the boosts and cuts reached both shelves";
-    EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
 }
 
 // The treble shelf's last input is set apart from the bass shelf's last output at
@@ -121,12 +119,9 @@ TYPED_TEST(CarriedProducts, ShelvesChangingBetweenBlocksFollowTheSteps) {
 TYPED_TEST(CarriedProducts, TrebleShelfSetApartFromTheBassFollowsTheSteps) {
     using T = typename TypeParam::T;
     constexpr int k = TypeParam::k;
-    cabtest::ShippedFolder data;
-    vlxmod::Owner<T, k> ownerA(48000), ownerB(48000);
-    std::unique_ptr<qwxcModuleCore<T, k>> coreA = vlxmod::create(ownerA, "convolver");
-    std::unique_ptr<qwxcModuleCore<T, k>> coreB = vlxmod::create(ownerB, "convolver");
-    convolver<T, k>& a = *static_cast<convolver<T, k>*>(coreA.get());
-    convolver<T, k>& r = *static_cast<convolver<T, k>*>(coreB.get());
+    TwoCabinets<T, k> two;
+    convolver<T, k>& a = two.a();
+    convolver<T, k>& r = two.r();
     for (convolver<T, k>* m : {&a, &r}) {
         m->prepare();
         ASSERT_TRUE(m->impulse);
@@ -137,21 +132,10 @@ TYPED_TEST(CarriedProducts, TrebleShelfSetApartFromTheBassFollowsTheSteps) {
     const int splits[] = {256, 1, 64, 37, 500, 3};
     std::vector<T> in;
     for (int i = 0; i < n; ++i) in.push_back(T(0.6 * std::sin(2 * M_PI * 220 * i / 48000.0)));
-    std::vector<T> got, expected;
-    qwxSafeStorage<T> buffer;
-    buffer.enlarge(512);
-    std::vector<T> sums(512);
-    for (int at = 0, j = 0; at < n; ++j) {
-        const int len = std::min(splits[j % 6], n - at);
+    cabtest::expectBlocksGiveSteps(a, r, in, splits, [&](int j, int) {
         if (j % 3 == 1)
             for (convolver<T, k>* m : {&a, &r}) m->trebleShelf.x1[0] = T(0.25) * T(j % 4) - T(0.3);
-        std::copy(in.begin() + at, in.begin() + at + len, buffer.data());
-        a.processSamples(&buffer, len, 1);
-        got.insert(got.end(), buffer.data(), buffer.data() + len);
-        cabtest::stepsInTurn(r, in.data() + at, len, sums, expected);
-        at += len;
-    }
-    EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
+    });
 }
 
 }  // namespace

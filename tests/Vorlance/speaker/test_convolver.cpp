@@ -291,19 +291,7 @@ void flushLimit() {
         const double tone = std::sin(2 * M_PI * 330 * i / 48000.0);
         in.push_back(i < 1800 ? T(tiny * tone) : i < 2400 || i >= 3200 ? T(i % 3 ? -0.0 : 0.0) : T(0.8 * tone));
     }
-    std::vector<T> got, expected;
-    qwxSafeStorage<T> buffer;
-    buffer.enlarge(512);
-    std::vector<T> sums(512);
-    for (int at = 0, j = 0; at < n; ++j) {
-        const int len = std::min(splits[j % 6], n - at);
-        std::copy(in.begin() + at, in.begin() + at + len, buffer.data());
-        a.m().processSamples(&buffer, len, 1);
-        got.insert(got.end(), buffer.data(), buffer.data() + len);
-        cabtest::stepsInTurn(r, in.data() + at, len, sums, expected);
-        at += len;
-    }
-    EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
+    cabtest::expectBlocksGiveSteps(a.m(), r, in, splits, [](int, int) {});
 }
 
 TEST(Convolver, BlocksFlushWhereTheStepsFlush) {
