@@ -73,6 +73,10 @@ struct TwoCabinets {
     std::unique_ptr<qwxcModuleCore<T, k>> coreB = vlxmod::create(ownerB, "convolver");
     convolver<T, k>& a() { return *static_cast<convolver<T, k>*>(coreA.get()); }
     convolver<T, k>& r() { return *static_cast<convolver<T, k>*>(coreB.get()); }
+    TwoCabinets() {
+        a().prepare();
+        r().prepare();
+    }
 };
 
 // The shelves go from 0 dB to a boost and a cut and back, at block boundaries,
@@ -84,11 +88,7 @@ TYPED_TEST(CarriedProducts, ShelvesChangingBetweenBlocksFollowTheSteps) {
     TwoCabinets<T, k> two;
     convolver<T, k>& a = two.a();
     convolver<T, k>& r = two.r();
-    for (convolver<T, k>* m : {&a, &r}) {
-        m->prepare();
-        ASSERT_TRUE(m->impulse);
-        ASSERT_GT(m->impulse->length, 0);
-    }
+    for (convolver<T, k>* m : {&a, &r}) ASSERT_TRUE(m->impulse && m->impulse->length > 0);
     // Bass and treble gains from each sample on.
     const struct {
         int from;
@@ -122,9 +122,8 @@ TYPED_TEST(CarriedProducts, TrebleShelfSetApartFromTheBassFollowsTheSteps) {
     TwoCabinets<T, k> two;
     convolver<T, k>& a = two.a();
     convolver<T, k>& r = two.r();
+    ASSERT_TRUE(a.impulse && r.impulse);
     for (convolver<T, k>* m : {&a, &r}) {
-        m->prepare();
-        ASSERT_TRUE(m->impulse);
         m->paramToCore(150, 4.0f);
         m->paramToCore(152, -3.0f);
     }
