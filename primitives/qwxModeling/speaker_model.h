@@ -431,15 +431,25 @@ private:
         enum { L = int(B / sizeof(T)), N = Q * L };
         typedef T V __attribute__((vector_size(B)));
         typedef Bits M __attribute__((vector_size(B)));
-        T t[9][N] = {};
-        Bits order[N] = {}, first[N], rounds[N] = {};
-        for (int j = 0; j < N; ++j) first[j] = Bits(2 * j);
-        for (int j = 0; j < sections; ++j) {
+        // Every lane written once, those past the sections' as zeros: zeroed whole
+        // first, the tables took a rep stos each call.
+        T t[9][N];
+        Bits order[N], first[N], rounds[N];
+#pragma GCC unroll 1
+        for (int j = 0; j < N; ++j) {
+            first[j] = Bits(2 * j);
+            if (j >= sections) {
+#pragma GCC unroll 9
+                for (int q = 0; q < 9; ++q) t[q][j] = T(0);
+                order[j] = rounds[j] = Bits(0);
+                continue;
+            }
             const qwxcGenfilter<T, k>& g = *f[j];
             const bool two = second[j];
             const T lane[9] = {two ? g.nb0 : g.firstB0, two ? g.nb1 : g.firstB1, two ? g.nb2 : T(0),
                                two ? g.na1 : -g.firstPole, two ? g.na2 : T(0), g.x1[c],
                                two ? g.x2[c] : T(0), g.y1[c], two ? g.y2[c] : T(0)};
+#pragma GCC unroll 9
             for (int q = 0; q < 9; ++q) t[q][j] = lane[q];
             order[j] = two ? Bits(-1) : Bits(0);
             rounds[j] = rounded[j] ? Bits(-1) : Bits(0);
