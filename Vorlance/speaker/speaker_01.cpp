@@ -187,6 +187,25 @@ void boxPart(speaker_model<T, k>& m, T* s, int n, int c, qwxcGenfilter<T, k>* co
     }
 }
 
+// The input's level, s[i] = float(0.1 * s[i]), in vectors of 32 bytes: as a plain
+// loop it stayed scalar in the module's baseline code (the same products either way).
+template <typename T>
+__attribute__((always_inline)) inline void levelled(T* s, int n) {
+    typedef T V __attribute__((vector_size(32)));
+    typedef float F __attribute__((vector_size(32 / (sizeof(T) / sizeof(float)))));
+    enum { L = int(sizeof(V) / sizeof(T)) };
+    int i = 0;
+    for (; i + L <= n; i += L) {
+        V v;
+        std::memcpy(&v, s + i, sizeof v);
+        v = __builtin_convertvector(__builtin_convertvector(T(0.1) * v, F), V);
+        std::memcpy(s + i, &v, sizeof v);
+    }
+    for (; i < n; ++i) s[i] = T(float(T(0.1) * s[i]));
+}
+VLX_CLONES void levelIn(float* s, int n) { levelled(s, n); }
+VLX_CLONES void levelIn(double* s, int n) { levelled(s, n); }
+
 template <typename T, int k>
 void modelBlock(speaker_model<T, k>& m, T* s, int n, int c, qwxcGenfilter<T, k>* const* shelves) {
     bandsPart(m, s, n, c, shelves);
@@ -202,7 +221,7 @@ void speaker_01<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, in
     if (count <= 0) return;
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
-        for (int i = 0; i < count; ++i) s[i] = T(float(T(0.1) * s[i]));
+        levelIn(s, count);
         // The shelves' first-order steps ride in the microphone's lanes.
         qwxcGenfilter<T, k>* const shelves[2] = {&bassShelf, &trebleShelf};
         modelBlock(model, s, count, c, shelves);

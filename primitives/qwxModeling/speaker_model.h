@@ -340,7 +340,11 @@ private:
             order[4 + Stages + j] = false;
             rounded[4 + Stages + j] = false;
         }
-        T resonated[kRun], heads[8][kRun];
+        // Path 0's head is followed in first by the run's resonances, so that its
+        // sample m is first[m] whether the line or the run holds it.
+        T first[2 * kRun], heads[8][kRun];
+        T* pathHead[8] = {first};
+        for (int j = 1; j < paths; ++j) pathHead[j] = heads[j];
         int lags[8];
         for (int at = 0; at < count; at += run) {
             const int n = std::min(run, count - at);
@@ -348,20 +352,21 @@ private:
             for (int p = 0; p < 5; ++p) delayRun(reflections[p], x, delayed[p], n);
             for (int j = 0; j < paths; ++j) {
                 lags[j] = mic.paths[j][c].lag();
-                peek(mic.paths[j][c], heads[j], n);
+                peek(mic.paths[j][c], pathHead[j], n);
             }
+            T* const resonated = paths > 0 ? first + std::min(lags[0], n) : first;
             BoxFilters filters(box.highPass, box.lowPass, c);
             auto feed = [&](int i) __attribute__((always_inline)) { return mixed(filters, x, i); };
             auto join = [&](int m, T v) __attribute__((always_inline)) {
                 resonated[m] = v;
                 float total = 0.0f;
-                if (paths == 1) {
-                    // One speaker, the common case: no loop to keep registers for.
-                    const T d = m < lags[0] ? heads[0][m] : resonated[m - lags[0]];
-                    return T(float(T(total) + d * gain[0]));
+                if (__builtin_expect(paths == 1, 1)) {
+                    // One speaker, the common case: no loop to keep registers for,
+                    // and no branch between the line and the run.
+                    return T(float(T(total) + first[m] * gain[0]));
                 }
                 for (int j = 0; j < paths; ++j) {
-                    const T d = m < lags[j] ? heads[j][m] : resonated[m - lags[j]];
+                    const T d = m < lags[j] ? pathHead[j][m] : resonated[m - lags[j]];
                     total = float(T(total) + d * gain[j]);
                 }
                 return T(total);
@@ -384,7 +389,8 @@ private:
         lanesFor<B, Round, 0>(f, second, rounded, sections, s, count, c, Plain{s}, Pass{});
     }
     // With the first lane's input from feed(i) (called once for each i in turn),
-    // and, for J > 0, lane J's from join(m, what lane J - 1 gave for sample m).
+    // and, for J > 0, lane J's from join(m, what lane J - 1 gave for sample m); J
+    // is then below the count of sections.
     template <int B, bool Round, int J, typename Feed, typename Join>
     __attribute__((always_inline)) static inline void lanesFor(qwxcGenfilter<T, k>* const* f, const bool* second,
                                                                const bool* rounded, int sections, T* s, int count,
@@ -425,15 +431,25 @@ private:
         enum { L = int(B / sizeof(T)), N = Q * L };
         typedef T V __attribute__((vector_size(B)));
         typedef Bits M __attribute__((vector_size(B)));
-        T t[9][N] = {};
-        Bits order[N] = {}, first[N], rounds[N] = {};
-        for (int j = 0; j < N; ++j) first[j] = Bits(2 * j);
-        for (int j = 0; j < sections; ++j) {
+        // Every lane written once, those past the sections' as zeros: zeroed whole
+        // first, the tables took a rep stos each call.
+        T t[9][N];
+        Bits order[N], first[N], rounds[N];
+#pragma GCC unroll 1
+        for (int j = 0; j < N; ++j) {
+            first[j] = Bits(2 * j);
+            if (j >= sections) {
+#pragma GCC unroll 9
+                for (int q = 0; q < 9; ++q) t[q][j] = T(0);
+                order[j] = rounds[j] = Bits(0);
+                continue;
+            }
             const qwxcGenfilter<T, k>& g = *f[j];
             const bool two = second[j];
             const T lane[9] = {two ? g.nb0 : g.firstB0, two ? g.nb1 : g.firstB1, two ? g.nb2 : T(0),
                                two ? g.na1 : -g.firstPole, two ? g.na2 : T(0), g.x1[c],
                                two ? g.x2[c] : T(0), g.y1[c], two ? g.y2[c] : T(0)};
+#pragma GCC unroll 9
             for (int q = 0; q < 9; ++q) t[q][j] = lane[q];
             order[j] = two ? Bits(-1) : Bits(0);
             rounds[j] = rounded[j] ? Bits(-1) : Bits(0);
@@ -462,10 +478,17 @@ private:
         if constexpr (J > 0)
             for (int d = 0; d < kAhead; ++d) soon[d] = d < count ? feed(d) : T(0);
         // v in every lane: one broadcast, where a vector of zeros and v took two
-        // inserts (only the one lane read matters).
+        // inserts (only the one lane read matters). GCC still zeroes the others
+        // with an insert unless an empty asm hands it v as a vector's low lane.
         auto spread = [](V& to, T v) __attribute__((always_inline)) {
+#if defined(__GNUC__) && !defined(__clang__) && defined(__SSE2__)
+            typedef T S __attribute__((vector_size(16)));
+            S one;
+            __asm__("" : "=x"(one) : "0"(v));
+#else
             V one = V();
             one[0] = v;
+#endif
             if constexpr (L == 8)
                 to = __builtin_shufflevector(one, one, 0, 0, 0, 0, 0, 0, 0, 0);
             else if constexpr (L == 4)
@@ -494,7 +517,9 @@ private:
         joinLane[J % L] = Bits(-1);
         __asm__("" : "+m"(joinLane));
         // Without fetch (the last steps, all past count - kAhead) no feed call is built.
-        auto input = [&](int i, V* x, auto fetch) __attribute__((always_inline)) {
+        // With inside (the middle steps, lag <= i < count - 1) the join's sample is
+        // known to be in the block: the join's lane J is one of the sections'.
+        auto input = [&](int i, V* x, auto fetch, auto inside) __attribute__((always_inline)) {
             T next;
             if constexpr (J > 0) {
                 next = soon[0];
@@ -518,7 +543,7 @@ private:
             }
             if constexpr (J > 0 && J / L < Q) {
                 const int m = i - 2 * J;
-                if (m >= 0 && m < count) {
+                if (decltype(inside)::value || (m >= 0 && m < count)) {
                     // Put in after the shift by a variable blend, a cycle; inserted
                     // into the vector before it the join added more than four to
                     // the path from one lane's output to the next one's input.
@@ -560,7 +585,7 @@ private:
         enum { kEdges = 4 * 9 + 1 };
         alignas(B) T settled[kEdges][4][N];
         const int steps = count + lag;
-        const int head = std::min(lag, steps), middle = std::max(head, count - 1);
+        const int head = lag, middle = std::max(head, count - 1);
         auto edgeSlot = [&](int i) __attribute__((always_inline)) { return i < head ? i : head + i - middle; };
         // Where some lanes have no sample: a lane before its first keeps its
         // history. Those are all in the first edge steps (fetch's), before step
@@ -568,7 +593,7 @@ private:
         // values no lane reads.
         auto edge = [&](int i, auto fetch) __attribute__((always_inline)) {
             V x[Q];
-            input(i, x, fetch);
+            input(i, x, fetch, std::false_type());
             V ox1[Q], ox2[Q], oy1[Q], oy2[Q];
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
@@ -604,7 +629,7 @@ private:
         for (; i < head; ++i) edge(i, std::true_type());
         for (; i < middle; ++i) {
             V x[Q];
-            input(i, x, std::true_type());
+            input(i, x, std::true_type(), std::true_type());
             step(x);
             emit(i);
         }

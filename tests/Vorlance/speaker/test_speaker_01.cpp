@@ -170,6 +170,23 @@ TEST(Speaker01, SignalPath) {
     signalPath<double, 1>();
 }
 
+// The input's level is taken in vectors with a scalar tail: blocks of one sample
+// (the tail alone) and of 100 (vectors, then a tail) give the same bits.
+template <typename T, int k>
+void levelInAnyBlock() {
+    const ShippedData data;
+    Speaker<T, k> one(48000), hundred(48000);
+    one.m().prepare();
+    hundred.m().prepare();
+    const std::vector<double> in = guitar(one.m().getSampleRate(), 0.05);
+    EXPECT_EQ(render(one.m(), in, 1), render(hundred.m(), in, 100));
+}
+
+TEST(Speaker01, TheLevelIsTheSameInAnyBlock) {
+    levelInAnyBlock<float, 0>();
+    levelInAnyBlock<double, 1>();
+}
+
 // A speaker-model file that does not load is reported once: not again at the next
 // preparation, again for another number or after it loaded in between.
 TEST(Speaker01, AFailingSpeakerModelIsReportedOnce) {
