@@ -517,14 +517,28 @@ private:
         // Each lane's two neighbours in one load, then the lanes regrouped: the
         // halves so placed that each output half takes from one half of each.
         typedef T Two __attribute__((vector_size(2 * sizeof(T))));
-        // The indices as halves of 64-bit words (none is negative): widened by
-        // a mask and a shift in the vector, where sign extensions cost more.
-        uint64_t at[kLanes / 2];
-        std::memcpy(at, &i, sizeof at);
+        // The indices as halves of 64-bit words (none is negative), split in
+        // general registers. In floats each word is moved out whole, so that
+        // the 8 lanes take 4 moves out of the vector unit, which these passes
+        // wait on, rather than 8 after a mask and a shift in the vector.
         Two q[kLanes];
-        for (int l = 0; l < kLanes / 2; ++l) {
-            std::memcpy(&q[2 * l], curve.p + uint32_t(at[l]), sizeof(Two));
-            std::memcpy(&q[2 * l + 1], curve.p + uint32_t(at[l] >> 32), sizeof(Two));
+        if constexpr (kLanes == 8) {
+            typedef uint64_t Words __attribute__((vector_size(32)));
+            const Words at = (Words)i;
+#pragma GCC unroll 4
+            for (int l = 0; l < 4; ++l) {
+                uint64_t word = at[l];
+                asm("" : "+r"(word));
+                std::memcpy(&q[2 * l], curve.p + uint32_t(word), sizeof(Two));
+                std::memcpy(&q[2 * l + 1], curve.p + uint32_t(word >> 32), sizeof(Two));
+            }
+        } else {
+            uint64_t at[kLanes / 2];
+            std::memcpy(at, &i, sizeof at);
+            for (int l = 0; l < kLanes / 2; ++l) {
+                std::memcpy(&q[2 * l], curve.p + uint32_t(at[l]), sizeof(Two));
+                std::memcpy(&q[2 * l + 1], curve.p + uint32_t(at[l] >> 32), sizeof(Two));
+            }
         }
         Lanes a, b;
         if constexpr (kLanes == 8) {
