@@ -517,14 +517,28 @@ private:
         // Each lane's two neighbours in one load, then the lanes regrouped: the
         // halves so placed that each output half takes from one half of each.
         typedef T Two __attribute__((vector_size(2 * sizeof(T))));
-        // The indices as halves of 64-bit words (none is negative): widened by
-        // a mask and a shift in the vector, where sign extensions cost more.
-        uint64_t at[kLanes / 2];
-        std::memcpy(at, &i, sizeof at);
+        // The indices as halves of 64-bit words (none is negative), split in
+        // general registers. In floats each word is moved out whole, so that
+        // the 8 lanes take 4 moves out of the vector unit, which these passes
+        // wait on, rather than 8 after a mask and a shift in the vector.
         Two q[kLanes];
-        for (int l = 0; l < kLanes / 2; ++l) {
-            std::memcpy(&q[2 * l], curve.p + uint32_t(at[l]), sizeof(Two));
-            std::memcpy(&q[2 * l + 1], curve.p + uint32_t(at[l] >> 32), sizeof(Two));
+        if constexpr (kLanes == 8) {
+            typedef uint64_t Words __attribute__((vector_size(32)));
+            const Words at = (Words)i;
+#pragma GCC unroll 4
+            for (int l = 0; l < 4; ++l) {
+                uint64_t word = at[l];
+                asm("" : "+r"(word));
+                std::memcpy(&q[2 * l], curve.p + uint32_t(word), sizeof(Two));
+                std::memcpy(&q[2 * l + 1], curve.p + uint32_t(word >> 32), sizeof(Two));
+            }
+        } else {
+            uint64_t at[kLanes / 2];
+            std::memcpy(at, &i, sizeof at);
+            for (int l = 0; l < kLanes / 2; ++l) {
+                std::memcpy(&q[2 * l], curve.p + uint32_t(at[l]), sizeof(Two));
+                std::memcpy(&q[2 * l + 1], curve.p + uint32_t(at[l] >> 32), sizeof(Two));
+            }
         }
         Lanes a, b;
         if constexpr (kLanes == 8) {
@@ -551,34 +565,52 @@ private:
 
     // The mean of each of the n inputs of a piece with the one before, then the up
     // filter's sums of its inputs, as its section adds them, at the mean and at
-    // the input; previous, x1 and x2 go on to the piece's end.
+    // the input; previous, x1 and x2 go on to the piece's end. One vector loop:
+    // the values one back come from the vector before in registers, not from
+    // loads across the stores just made.
     __attribute__((always_inline)) static inline void feedUp(const T b0, const T b1, const T b2, T& previous, T& x1,
                                                              T& x2, Pieces& w, int n) {
-        w.taken[0] = previous;
         int t = 0;
-        for (; t + kLanes <= n; t += kLanes) {
-            Lanes now, before;
-            store(w.means + 1 + t, (load(before, w.taken + t) + load(now, w.taken + 1 + t)) * T(0.5));
-        }
-        for (; t < n; ++t) w.means[1 + t] = (w.taken[t] + w.taken[1 + t]) * T(0.5);
-        w.taken[0] = x1;
-        w.means[0] = x2;
-        t = 0;
-        for (; t + kLanes <= n; t += kLanes) {
-            Lanes m, m0, x, x0;
-            load(m, w.means + 1 + t);
-            load(m0, w.means + t);
-            load(x, w.taken + 1 + t);
-            load(x0, w.taken + t);
-            store(w.fedMean + t, (b0 * m + b1 * x0) + b2 * m0);
-            store(w.fedInput + t, (b0 * x + b1 * m) + b2 * x0);
+        if (n >= kLanes) {
+            // The mean's input before the piece is previous; the section's is x1.
+            Lanes beforeMean{}, beforeInput{}, meansBefore{};
+            beforeMean[kLanes - 1] = previous;
+            beforeInput[kLanes - 1] = x1;
+            meansBefore[kLanes - 1] = x2;
+            for (; t + kLanes <= n; t += kLanes) {
+                Lanes x, x0, m0, back;
+                load(x, w.taken + 1 + t);
+                const Lanes m = (shifted<1>(back, beforeMean, x) + x) * T(0.5);
+                store(w.means + 1 + t, m);
+                shifted<1>(x0, beforeInput, x);
+                shifted<1>(m0, meansBefore, m);
+                store(w.fedMean + t, (b0 * m + b1 * x0) + b2 * m0);
+                store(w.fedInput + t, (b0 * x + b1 * m) + b2 * x0);
+                beforeMean = x;
+                beforeInput = x;
+                meansBefore = m;
+            }
         }
         for (; t < n; ++t) {
-            w.fedMean[t] = (b0 * w.means[1 + t] + b1 * w.taken[t]) + b2 * w.means[t];
-            w.fedInput[t] = (b0 * w.taken[1 + t] + b1 * w.means[1 + t]) + b2 * w.taken[t];
+            const T last = t ? w.taken[t] : previous, lastInput = t ? w.taken[t] : x1, lastMean = t ? w.means[t] : x2;
+            const T m = (last + w.taken[1 + t]) * T(0.5);
+            w.means[1 + t] = m;
+            w.fedMean[t] = (b0 * m + b1 * lastInput) + b2 * lastMean;
+            w.fedInput[t] = (b0 * w.taken[1 + t] + b1 * m) + b2 * lastInput;
         }
         previous = x1 = w.taken[n];
         x2 = w.means[n];
+    }
+
+    // now's lanes moved up by s, the first s lanes taken from the end of before.
+    template <int s>
+    __attribute__((always_inline)) static inline Lanes& shifted(Lanes& out, const Lanes& before, const Lanes& now) {
+        static_assert(s == 1, "shifts of one lane");
+        if constexpr (kLanes == 8)
+            out = __builtin_shufflevector(before, now, 7, 8, 9, 10, 11, 12, 13, 14);
+        else
+            out = __builtin_shufflevector(before, now, 3, 4, 5, 6);
+        return out;
     }
 
     // Differentiate and bend by curve A the n sub-samples of a piece.

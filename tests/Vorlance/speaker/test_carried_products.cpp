@@ -2,7 +2,8 @@
 // instead of multiplying again (its high-passes have b1 == -b0): a section that
 // loses that shape mid-stream must leave the short form, and come back to it,
 // bit for bit with the per-sample steps; likewise the cabinet's shelves when
-// their gains change between blocks.
+// their gains change between blocks, and the stage's values carried between
+// pieces when they are set apart.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +63,38 @@ TYPED_TEST(CarriedProducts, HighPassesWithOtherB1TakeTheirOwn) {
         }
         EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
     }
+}
+
+// The stage's last input for the mean is set apart from the up filter's last
+// input at the start of some blocks (as a new setting of a stage leaves them),
+// for blocks shorter than a vector and longer; blocks give what the steps give.
+TYPED_TEST(CarriedProducts, MeanInputSetApartFromTheUpFilterFollowsTheSteps) {
+    using T = typename TypeParam::T;
+    constexpr int k = TypeParam::k;
+    speaker_dist<T, k> steps, blocks;
+    SPEAKER_DIST_SET set;
+    set.stressA = 1.2f;
+    set.stressB = 2.4f;
+    for (speaker_dist<T, k>* d : {&steps, &blocks}) {
+        d->setupA(T(48000), &set);
+        d->setupB(T(48000), &set);
+    }
+    const int n = 2000;
+    const int splits[] = {256, 3, 64, 37, 1, 500, 8};
+    std::vector<T> in;
+    for (int i = 0; i < n; ++i) in.push_back(T(0.6 * std::sin(2 * M_PI * 220 * i / 48000.0)));
+    std::vector<T> expected = in, got = in;
+    for (int at = 0, j = 0; at < n; ++j) {
+        const int len = std::min(splits[j % 7], n - at);
+        if (j % 2 == 1)
+            for (speaker_dist<T, k>* d : {&steps, &blocks}) d->previousInput[0] = T(0.25) * T(j % 4) - T(0.3);
+        auto r = steps.run(0);
+        for (int i = at; i < at + len; ++i) expected[size_t(i)] = r(expected[size_t(i)]);
+        steps.put(r, 0);
+        blocks.processBlock(got.data() + at, len, 0);
+        at += len;
+    }
+    EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
 }
 
 // A module under test and one stepped by hand, both from the shipped data.
