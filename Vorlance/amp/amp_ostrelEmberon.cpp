@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Vorlance/amp/LumenEmberonPanels.h"
+#include "Vorlance/amp/ZovKarvexShared.h"
 #include "filters/qwxFlush.h"
 #include "qwxStorage/qwxTargetClones.h"
 
@@ -95,10 +96,44 @@ void amp_ostrelEmberon<T, k>::chainChunk(const T* pre, T* post, int n, int c, in
 }
 
 namespace {
+constexpr int kChunk = 64;
+
 // Built for AVX2 too, with the tubes' steps inlined so that they take its encoding.
 template <typename M, typename T>
 VLX_CLONES __attribute__((flatten)) void emberonChunk(M& model, const T* pre, T* post, int n, int c, int channelCount) {
     model.chainChunk(pre, post, n, c, channelCount);
+}
+
+// V1A and the selected channel's sections before V1B over a chunk, from s into pre.
+// V1A's grid filters run first as a pass, their state in locals; its step stays in
+// the sections' loop, whose work overlaps the step's serial chain. Built for AVX2
+// as the chain is, the step inlined with its tables' ends.
+template <typename M, typename T>
+VLX_CLONES __attribute__((flatten)) void emberonFront(M& m, const T* s, T* pre, int n, int c) {
+    double g[kChunk];
+    {
+        zovkarvex::TriodeGrid<double, 1> grid(m.stageV1A, c);
+        for (int i = 0; i < n; ++i) g[i] = grid(0.95 * double(s[i]));
+        grid.put(m.stageV1A, c);
+    }
+    if (m.isClean) {
+        const double cleanPad = 0.465;
+        for (int i = 0; i < n; ++i) {
+            T y = T(m.stageV1A.template triodeFromGrid<true>(g[i], 1.0, c));
+            y = T(double(m.C1.inline_process_1st_denorm(y, c)) * cleanPad);
+            y = m.cleanToneStack.inline_process(y, c);
+            y = m.C4.inline_process_1st_denorm(m.C3.inline_process_1st_denorm(m.C2.inline_process_1st_denorm(y, c), c),
+                                               c);
+            pre[i] = (m.isBright ? m.brightSplit.inline_process_treblegain(y, c) : y * m.cleanVolume) * T(4.0f);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            T y = T(m.stageV1A.template triodeFromGrid<true>(g[i], 1.0, c));
+            y = m.L3.inline_process_1st_denorm(m.L2.inline_process_1st_denorm(m.L1.inline_process_1st_denorm(y, c), c),
+                                               c);
+            pre[i] = m.L5.inline_process_1st_denorm(m.L4.inline_process_1st_denorm(y, c), c) * m.leadVolume;
+        }
+    }
 }
 }  // namespace
 
@@ -106,12 +141,10 @@ template <typename T, int k>
 void amp_ostrelEmberon<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (count <= 0 || channelCount <= 0) return;
     if (channelCount > 2) channelCount = 2;
-    const double cleanPad = 0.465;
     auto& m = *this;
     // V1A sits on a fixed supply level and the channel's filters before V1B are
     // linear: they run over a chunk first, so only the stages on the supply's taps,
     // which the output stage's current moves, go sample by sample.
-    constexpr int kChunk = 64;
     T pre[kChunk], post[kChunk];
     for (int c = 0; c < channelCount; ++c) {
         T* const samples = channels[c].data();
@@ -119,23 +152,7 @@ void amp_ostrelEmberon<T, k>::processSamples(qwxSafeStorage<T>* channels, int co
             const int n = count - at < kChunk ? count - at : kChunk;
             T* const s = samples + at;
             m.ioStage.process_input_block(s, n, c);
-            if (m.isClean) {
-                for (int i = 0; i < n; ++i) {
-                    T y = T(m.stageV1A.process_triode(0.95 * double(s[i]), 1.0, c));
-                    y = T(double(m.C1.inline_process_1st_denorm(y, c)) * cleanPad);
-                    y = m.cleanToneStack.inline_process(y, c);
-                    y = m.C4.inline_process_1st_denorm(
-                        m.C3.inline_process_1st_denorm(m.C2.inline_process_1st_denorm(y, c), c), c);
-                    pre[i] = (m.isBright ? m.brightSplit.inline_process_treblegain(y, c) : y * m.cleanVolume) * T(4.0f);
-                }
-            } else {
-                for (int i = 0; i < n; ++i) {
-                    T y = T(m.stageV1A.process_triode(0.95 * double(s[i]), 1.0, c));
-                    y = m.L3.inline_process_1st_denorm(
-                        m.L2.inline_process_1st_denorm(m.L1.inline_process_1st_denorm(y, c), c), c);
-                    pre[i] = m.L5.inline_process_1st_denorm(m.L4.inline_process_1st_denorm(y, c), c) * m.leadVolume;
-                }
-            }
+            emberonFront(*this, s, pre, n, c);
             emberonChunk(*this, pre, post, n, c, channelCount);
             m.ioStage.process_output_block(post, n, c);
             for (int i = 0; i < n; ++i) s[i] = post[i] * m.outputGain;

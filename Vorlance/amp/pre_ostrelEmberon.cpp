@@ -3,7 +3,9 @@
 #include <new>
 
 #include "Vorlance/amp/LumenEmberonPanels.h"
+#include "Vorlance/amp/ZovKarvexShared.h"
 #include "filters/qwxFlush.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
 pre_ostrelEmberon<T, k>::pre_ostrelEmberon(qwxcGenericNative<T, k>* owner) : Preamp(owner) {
@@ -18,15 +20,51 @@ void pre_ostrelEmberon<T, k>::OnPrepare() {
     this->applyParams();
 }
 
+namespace {
+constexpr int kChunk = 64;
+
+// V1A and the selected channel's sections before V1B over a chunk, from s into v.
+// V1A's grid filters run first as a pass, their state in locals; its step stays in
+// the sections' loop, whose work overlaps the step's serial chain. Built for AVX2
+// too, the step inlined with its tables' ends.
+template <typename T, int k>
+VLX_CLONES __attribute__((flatten)) void preFront(pre_ostrelEmberon<T, k>& m, const T* s, T* v, int n, int c) {
+    const double cleanPad = 0.465;
+    T g[kChunk];
+    {
+        zovkarvex::TriodeGrid<T, k> grid(m.stageV1A, c);
+        for (int i = 0; i < n; ++i) g[i] = grid(qwxFlush(T(s[i] * 0.95f)));
+        grid.put(m.stageV1A, c);
+    }
+    if (m.isClean) {
+        for (int i = 0; i < n; ++i) {
+            const T y = m.stageV1A.template triodeFromGrid<true>(g[i], T(1), c);
+            T x = T(double(m.C1.inline_process_1st_denorm(y, c)) * cleanPad);
+            x = m.cleanToneStack.inline_process(x, c);
+            x = m.C4.inline_process_1st_denorm(m.C3.inline_process_1st_denorm(m.C2.inline_process_1st_denorm(x, c), c),
+                                               c);
+            x = m.isBright ? m.brightSplit.inline_process_treblegain(x, c) : x * m.cleanVolume;
+            v[i] = x * T(4.0f);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const T y = m.stageV1A.template triodeFromGrid<true>(g[i], T(1), c);
+            const T x = m.L3.inline_process_1st_denorm(
+                m.L2.inline_process_1st_denorm(m.L1.inline_process_1st_denorm(y, c), c), c);
+            v[i] = m.L5.inline_process_1st_denorm(m.L4.inline_process_1st_denorm(x, c), c) * m.leadVolume;
+        }
+    }
+}
+}  // namespace
+
 // No stage hangs on a supply, so each part runs over a chunk before the next.
 template <typename T, int k>
 void pre_ostrelEmberon<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (count <= 0 || channelCount <= 0) return;
     if (channelCount > 2) channelCount = 2;
     // These factors are formed in double precision in both engines.
-    const double cleanPad = 0.465, cleanSecond = 0.855015 * 0.69095179032, send = 0.32 * 0.66,
+    const double cleanSecond = 0.855015 * 0.69095179032, send = 0.32 * 0.66,
                  merge = 0.242875949283;
-    constexpr int kChunk = 64;
     T v[kChunk];
     for (int c = 0; c < channelCount; ++c) {
         T* const samples = channels[c].data();
@@ -34,24 +72,7 @@ void pre_ostrelEmberon<T, k>::processSamples(qwxSafeStorage<T>* channels, int co
             const int n = count - at < kChunk ? count - at : kChunk;
             T* const s = samples + at;
             this->ioStage.process_input_block(s, n, c);
-            for (int i = 0; i < n; ++i) v[i] = this->stageV1A.process_triode(qwxFlush(T(s[i] * 0.95f)), T(1), c);
-            if (this->isClean) {
-                for (int i = 0; i < n; ++i) {
-                    T x = T(double(this->C1.inline_process_1st_denorm(v[i], c)) * cleanPad);
-                    x = this->cleanToneStack.inline_process(x, c);
-                    x = this->C4.inline_process_1st_denorm(
-                        this->C3.inline_process_1st_denorm(this->C2.inline_process_1st_denorm(x, c), c), c);
-                    x = this->isBright ? this->brightSplit.inline_process_treblegain(x, c) : x * this->cleanVolume;
-                    v[i] = x * T(4.0f);
-                }
-            } else {
-                for (int i = 0; i < n; ++i) {
-                    const T x = this->L3.inline_process_1st_denorm(
-                        this->L2.inline_process_1st_denorm(this->L1.inline_process_1st_denorm(v[i], c), c), c);
-                    v[i] = this->L5.inline_process_1st_denorm(this->L4.inline_process_1st_denorm(x, c), c) *
-                           this->leadVolume;
-                }
-            }
+            preFront(*this, s, v, n, c);
             if (this->isClean || !this->isGainBoost)
                 for (int i = 0; i < n; ++i) v[i] = this->stageV1BNoCap.process_triode(v[i], T(1), c);
             else
