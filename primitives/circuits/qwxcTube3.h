@@ -319,7 +319,12 @@ private:
     // Row read, clip and blend of both rows (P), and the part of P off the rows' straight lines (D).
     template <bool inlineEnds = false>
     __attribute__((always_inline)) inline void plateRead(T g, T s, int ch, T& P, T& D) {
-        const T u = biasShift[ch];
+        plateRead<inlineEnds>(g, biasShift[ch], s, P, D);
+    }
+
+    // plateRead at bias shift u.
+    template <bool inlineEnds = false>
+    __attribute__((always_inline)) inline void plateRead(T g, T u, T s, T& P, T& D) {
         const T w = g - u;
         T R0 = readNearBias<inlineEnds>(w, 0);
         T R1 = readNearBias<inlineEnds>(w, 1);
@@ -419,12 +424,19 @@ private:
 
     template <bool inlineEnds = false>
     __attribute__((always_inline)) inline T oversampledStep(T h, T s, int ch) {
+        return oversampledStep<inlineEnds>(h, s, ch, biasShift[ch]);
+    }
+
+    // oversampledStep on a bias shift u the caller holds, so that a caller stepping two
+    // stages keeps it off memory between the half-steps.
+    template <bool inlineEnds = false>
+    __attribute__((always_inline)) inline T oversampledStep(T h, T s, int ch, T& u) {
         T P, D;
-        plateRead<inlineEnds>(h, s, ch, P, D);
+        plateRead<inlineEnds>(h, u, s, P, D);
         const T I = restBias + biasShiftLowpassOs.inline_process_1st_denorm(D - restDeviation, ch);
         const T E = idleReferenced(P);
         const T K = cathodePath(bypassLowpassOs, bypassHighpassOs, quietCathodeOs, E, ch);
-        biasShift[ch] = limitShift(K - I);
+        u = limitShift(K - I);
         return E;
     }
 
@@ -460,10 +472,14 @@ private:
         const T hb1 = b.upsampleFilter.inline_process_2nd_denorm(mb, ch);
         const T h2 = upsampleFilter.inline_process_2nd_denorm(g, ch);
         const T hb2 = b.upsampleFilter.inline_process_2nd_denorm(gb, ch);
-        const T out1 = -oversampledStep<inlineEnds>(h1, s, ch);
-        const T outb1 = -b.template oversampledStep<inlineEnds>(hb1, s, ch);
-        const T out2 = -oversampledStep<inlineEnds>(h2, s, ch);
-        const T outb2 = -b.template oversampledStep<inlineEnds>(hb2, s, ch);
+        // The shifts in locals: b's stores would otherwise send each through memory.
+        T u = biasShift[ch], ub = b.biasShift[ch];
+        const T out1 = -oversampledStep<inlineEnds>(h1, s, ch, u);
+        const T outb1 = -b.template oversampledStep<inlineEnds>(hb1, s, ch, ub);
+        const T out2 = -oversampledStep<inlineEnds>(h2, s, ch, u);
+        const T outb2 = -b.template oversampledStep<inlineEnds>(hb2, s, ch, ub);
+        biasShift[ch] = u;
+        b.biasShift[ch] = ub;
         const T z1 = downsampleFilter.inline_process_2nd_denorm(out1, ch);
         const T zb1 = b.downsampleFilter.inline_process_2nd_denorm(outb1, ch);
         const T z2 = downsampleFilter.inline_process_2nd_denorm(out2, ch);

@@ -625,4 +625,42 @@ TYPED_TEST(TubeProcess, TriodePairMatchesTwoTriodes) {
     }
 }
 
+
+// A joined long-tailed pair steps its halves side by side with the bits of each half's
+// own oversampled form: halves of different records (one cathode unbypassed), a loud
+// passage, a drive that is not finite, a moving supply, both channels.
+TYPED_TEST(TubeProcess, JoinedPairMatchesItsHalvesOnTheirOwn) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    // A NaN's sign follows operand order, which the compiler may swap: any two NaNs match.
+    auto same = [](T a, T b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); };
+    TUBE_SET ra, rb;
+    Tube::loadTemplate(1, ra);
+    Tube::loadTemplate(1, rb);
+    rb.cathodeUnbypassed = true, rb.plateLoad = 70.0f, rb.dynBiasAmount = 3.0f;
+    Tube pa, pb, a, b;
+    TUBE_SET c1 = ra, c2 = rb, c3 = ra, c4 = rb;
+    pa.setup(48000, &c1);
+    pb.setup(48000, &c2);
+    a.setup(48000, &c3);
+    b.setup(48000, &c4);
+    pa.makeLTPpair(&pb, 16000);
+    a.makeLTPpair(&b, 16000);
+    for (int i = 0; i < 8000; ++i) {
+        const int ch = i & 1;
+        T x = T((i < 3000 ? 0.3 : 40.0) * std::sin(0.013 * i));
+        const T fb = T((i < 4000 ? 0.1 : 8.0) * std::cos(0.021 * i));
+        if (i == 6000) x = std::numeric_limits<T>::infinity();
+        if (i == 7000) x = std::numeric_limits<T>::quiet_NaN();
+        const T s = T(0.8 + 0.1 * std::sin(0.001 * i));
+        T y1, y2;
+        pa.process_ltp(x, fb, y1, y2, s, ch);
+        const T u1 = qwxFlush((x - fb - fb) * T(0.157f)), u2 = qwxFlush(fb - x);
+        const T r1 = a.process_plate_follower_sag_new2_os(u1, s, ch) * T(6.35f);
+        const T r2 = b.process_plate_follower_sag_new2_os(u2, s, ch);
+        ASSERT_TRUE(same(y1, r1)) << i;
+        ASSERT_TRUE(same(y2, r2)) << i;
+    }
+}
+
 }  // namespace
