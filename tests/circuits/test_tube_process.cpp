@@ -593,6 +593,23 @@ TYPED_TEST(TubeProcess, RowReadMatchesTwoStepRead) {
     }
 }
 
+// Stages of two records (the second's cathode unbypassed), twice over: pa and pb to
+// run side by side, a and b each on its own.
+template <typename Tube>
+struct TwoRecordsTwice {
+    TUBE_SET records[4];
+    Tube pa, pb, a, b;
+    TwoRecordsTwice() {
+        Tube::loadTemplate(1, records[0]);
+        records[1] = records[0];
+        records[1].cathodeUnbypassed = true, records[1].plateLoad = 70.0f, records[1].dynBiasAmount = 3.0f;
+        records[2] = records[0];
+        records[3] = records[1];
+        Tube* stages[4] = {&pa, &pb, &a, &b};
+        for (int i = 0; i < 4; ++i) stages[i]->setup(48000, &records[i]);
+    }
+};
+
 // Two stages side by side give the bits of each stage on its own: different records
 // (one cathode unbypassed), a loud passage, a plate signal that is not finite, a moving
 // supply, both channels.
@@ -600,16 +617,8 @@ TYPED_TEST(TubeProcess, TriodePairMatchesTwoTriodes) {
     typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
     auto same = [](T a, T b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    TUBE_SET ra, rb;
-    Tube::loadTemplate(1, ra);
-    Tube::loadTemplate(1, rb);
-    rb.cathodeUnbypassed = true, rb.plateLoad = 70.0f, rb.dynBiasAmount = 3.0f;
-    Tube pa, pb, a, b;
-    TUBE_SET c1 = ra, c2 = rb, c3 = ra, c4 = rb;
-    pa.setup(48000, &c1);
-    pb.setup(48000, &c2);
-    a.setup(48000, &c3);
-    b.setup(48000, &c4);
+    TwoRecordsTwice<Tube> t;
+    Tube &pa = t.pa, &pb = t.pb, &a = t.a, &b = t.b;
     for (int i = 0; i < 8000; ++i) {
         const int ch = i & 1;
         T x = T((i < 3000 ? 0.3 : 40.0) * std::sin(0.013 * i));
@@ -634,16 +643,8 @@ TYPED_TEST(TubeProcess, JoinedPairMatchesItsHalvesOnTheirOwn) {
     typedef typename TypeParam::Sample T;
     // A NaN's sign follows operand order, which the compiler may swap: any two NaNs match.
     auto same = [](T a, T b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); };
-    TUBE_SET ra, rb;
-    Tube::loadTemplate(1, ra);
-    Tube::loadTemplate(1, rb);
-    rb.cathodeUnbypassed = true, rb.plateLoad = 70.0f, rb.dynBiasAmount = 3.0f;
-    Tube pa, pb, a, b;
-    TUBE_SET c1 = ra, c2 = rb, c3 = ra, c4 = rb;
-    pa.setup(48000, &c1);
-    pb.setup(48000, &c2);
-    a.setup(48000, &c3);
-    b.setup(48000, &c4);
+    TwoRecordsTwice<Tube> t;
+    Tube &pa = t.pa, &pb = t.pb, &a = t.a, &b = t.b;
     pa.makeLTPpair(&pb, 16000);
     a.makeLTPpair(&b, 16000);
     for (int i = 0; i < 8000; ++i) {

@@ -6,6 +6,7 @@
 // pieces when they are set apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,6 +24,38 @@ template <class P>
 class CarriedProducts : public ::testing::Test {};
 TYPED_TEST_SUITE(CarriedProducts, vlxtest::BothPrecisions);
 
+// Two stages of one setting: one stepped sample by sample, one run in blocks.
+template <typename T, int k>
+struct TwoStages {
+    speaker_dist<T, k> steps, blocks;
+    TwoStages() {
+        SPEAKER_DIST_SET set;
+        set.stressA = 1.2f;
+        set.stressB = 2.4f;
+        for (speaker_dist<T, k>* d : {&steps, &blocks}) {
+            d->setupA(T(48000), &set);
+            d->setupB(T(48000), &set);
+        }
+    }
+    // Blocks of the lengths in splits, in turn, give the steps' bits; before block j
+    // at sample at, beforeBlock(j, at) may change both stages alike.
+    template <size_t S, typename F>
+    void expectBlocksGiveSteps(const std::vector<T>& in, const int (&splits)[S], F beforeBlock) {
+        const int n = int(in.size());
+        std::vector<T> expected = in, got = in;
+        for (int at = 0, j = 0; at < n; ++j) {
+            const int len = std::min(splits[size_t(j) % S], n - at);
+            beforeBlock(j, at);
+            auto r = steps.run(0);
+            for (int i = at; i < at + len; ++i) expected[size_t(i)] = r(expected[size_t(i)]);
+            steps.put(r, 0);
+            blocks.processBlock(got.data() + at, len, 0);
+            at += len;
+        }
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
+    }
+};
+
 // One high-pass's b1 is set to factor * b0 from sample 1000 to 2000 and back to
 // -b0 after; blocks of any length give what the stage's steps give.
 TYPED_TEST(CarriedProducts, HighPassesWithOtherB1TakeTheirOwn) {
@@ -34,34 +67,18 @@ TYPED_TEST(CarriedProducts, HighPassesWithOtherB1TakeTheirOwn) {
     } cases[] = {{0, -1.0}, {0, -0.5}, {0, 1.0}, {1, -0.5}, {1, 1.0}};
     const int n = 3000;
     const int splits[] = {256, 64, 1, 37, 500, 3};
+    std::vector<T> in;
+    for (int i = 0; i < n; ++i)
+        in.push_back(T(0.5 * std::sin(2 * M_PI * 330 * i / 48000.0) + 0.2 * std::sin(2 * M_PI * 2900 * i / 48000.0)));
     for (const auto& t : cases) {
         SCOPED_TRACE(testing::Message() << "stage " << t.stage << " factor " << t.factor);
-        speaker_dist<T, k> steps, blocks;
-        SPEAKER_DIST_SET set;
-        set.stressA = 1.2f;
-        set.stressB = 2.4f;
-        for (speaker_dist<T, k>* d : {&steps, &blocks}) {
-            d->setupA(T(48000), &set);
-            d->setupB(T(48000), &set);
-        }
-        std::vector<T> in;
-        for (int i = 0; i < n; ++i)
-            in.push_back(
-                T(0.5 * std::sin(2 * M_PI * 330 * i / 48000.0) + 0.2 * std::sin(2 * M_PI * 2900 * i / 48000.0)));
-        std::vector<T> expected = in, got = in;
-        for (int at = 0, j = 0; at < n; ++j) {
-            const int len = std::min(splits[j % 6], n - at);
-            for (speaker_dist<T, k>* d : {&steps, &blocks}) {
+        TwoStages<T, k> two;
+        two.expectBlocksGiveSteps(in, splits, [&](int, int at) {
+            for (speaker_dist<T, k>* d : {&two.steps, &two.blocks}) {
                 qwxcGenfilter<T, k>& f = (t.stage ? d->stageB : d->stageA).highPass;
                 f.firstB1 = at >= 1000 && at < 2000 ? T(t.factor) * f.firstB0 : -f.firstB0;
             }
-            auto r = steps.run(0);
-            for (int i = at; i < at + len; ++i) expected[size_t(i)] = r(expected[size_t(i)]);
-            steps.put(r, 0);
-            blocks.processBlock(got.data() + at, len, 0);
-            at += len;
-        }
-        EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
+        });
     }
 }
 
@@ -71,30 +88,14 @@ TYPED_TEST(CarriedProducts, HighPassesWithOtherB1TakeTheirOwn) {
 TYPED_TEST(CarriedProducts, MeanInputSetApartFromTheUpFilterFollowsTheSteps) {
     using T = typename TypeParam::T;
     constexpr int k = TypeParam::k;
-    speaker_dist<T, k> steps, blocks;
-    SPEAKER_DIST_SET set;
-    set.stressA = 1.2f;
-    set.stressB = 2.4f;
-    for (speaker_dist<T, k>* d : {&steps, &blocks}) {
-        d->setupA(T(48000), &set);
-        d->setupB(T(48000), &set);
-    }
-    const int n = 2000;
+    TwoStages<T, k> two;
     const int splits[] = {256, 3, 64, 37, 1, 500, 8};
     std::vector<T> in;
-    for (int i = 0; i < n; ++i) in.push_back(T(0.6 * std::sin(2 * M_PI * 220 * i / 48000.0)));
-    std::vector<T> expected = in, got = in;
-    for (int at = 0, j = 0; at < n; ++j) {
-        const int len = std::min(splits[j % 7], n - at);
+    for (int i = 0; i < 2000; ++i) in.push_back(T(0.6 * std::sin(2 * M_PI * 220 * i / 48000.0)));
+    two.expectBlocksGiveSteps(in, splits, [&](int j, int) {
         if (j % 2 == 1)
-            for (speaker_dist<T, k>* d : {&steps, &blocks}) d->previousInput[0] = T(0.25) * T(j % 4) - T(0.3);
-        auto r = steps.run(0);
-        for (int i = at; i < at + len; ++i) expected[size_t(i)] = r(expected[size_t(i)]);
-        steps.put(r, 0);
-        blocks.processBlock(got.data() + at, len, 0);
-        at += len;
-    }
-    EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0);
+            for (speaker_dist<T, k>* d : {&two.steps, &two.blocks}) d->previousInput[0] = T(0.25) * T(j % 4) - T(0.3);
+    });
 }
 
 // A module under test and one stepped by hand, both from the shipped data.
