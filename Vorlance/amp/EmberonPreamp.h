@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Vorlance/amp/EmberonFamily.h"
+#include "Vorlance/amp/ZovKarvexShared.h"
 #include "filters/qwxcGenfilter.h"
 #include "filters/qwxcSignalSplit.h"
 
@@ -56,5 +57,41 @@ public:
     qwxcDiodeGate<T, k> gate;
     bool isClean = true, isBright = true, isGainBoost = false;
 };
+
+namespace emberon {
+// V1A and the selected channel's sections before V1B over n samples of s, into
+// out; input(x) is V1A's grid input for sample x. V1A's grid filters run first as
+// a pass, their state in locals; its step stays in the sections' loop, whose work
+// overlaps the step's serial chain. Each module inlines it into a front built for
+// AVX2 too, the step with its tables' ends.
+template <int kChunk, typename M, typename T, typename U, int q, typename Input>
+__attribute__((always_inline)) inline void front(M& m, qwxcTube3<U, q>& v1a, const T* s, T* out, int n, int c,
+                                                 Input input) {
+    U g[kChunk];
+    {
+        zovkarvex::TriodeGrid<U, q> grid(v1a, c);
+        for (int i = 0; i < n; ++i) g[i] = grid(input(s[i]));
+        grid.put(v1a, c);
+    }
+    if (m.isClean) {
+        const double cleanPad = 0.465;
+        for (int i = 0; i < n; ++i) {
+            T y = T(v1a.template triodeFromGrid<true>(g[i], U(1), c));
+            y = T(double(m.C1.inline_process_1st_denorm(y, c)) * cleanPad);
+            y = m.cleanToneStack.inline_process(y, c);
+            y = m.C4.inline_process_1st_denorm(m.C3.inline_process_1st_denorm(m.C2.inline_process_1st_denorm(y, c), c),
+                                               c);
+            out[i] = (m.isBright ? m.brightSplit.inline_process_treblegain(y, c) : y * m.cleanVolume) * T(4.0f);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            T y = T(v1a.template triodeFromGrid<true>(g[i], U(1), c));
+            y = m.L3.inline_process_1st_denorm(m.L2.inline_process_1st_denorm(m.L1.inline_process_1st_denorm(y, c), c),
+                                               c);
+            out[i] = m.L5.inline_process_1st_denorm(m.L4.inline_process_1st_denorm(y, c), c) * m.leadVolume;
+        }
+    }
+}
+}  // namespace emberon
 
 #include "Vorlance/amp/EmberonPreamp.inl"

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "Vorlance/amp/LumenEmberonPanels.h"
-#include "Vorlance/amp/ZovKarvexShared.h"
 #include "filters/qwxFlush.h"
 #include "qwxStorage/qwxTargetClones.h"
 
@@ -104,36 +103,10 @@ VLX_CLONES __attribute__((flatten)) void emberonChunk(M& model, const T* pre, T*
     model.chainChunk(pre, post, n, c, channelCount);
 }
 
-// V1A and the selected channel's sections before V1B over a chunk, from s into pre.
-// V1A's grid filters run first as a pass, their state in locals; its step stays in
-// the sections' loop, whose work overlaps the step's serial chain. Built for AVX2
-// as the chain is, the step inlined with its tables' ends.
+// The front over a chunk, built for AVX2 too; V1A's grid input in double.
 template <typename M, typename T>
 VLX_CLONES __attribute__((flatten)) void emberonFront(M& m, const T* s, T* pre, int n, int c) {
-    double g[kChunk];
-    {
-        zovkarvex::TriodeGrid<double, 1> grid(m.stageV1A, c);
-        for (int i = 0; i < n; ++i) g[i] = grid(0.95 * double(s[i]));
-        grid.put(m.stageV1A, c);
-    }
-    if (m.isClean) {
-        const double cleanPad = 0.465;
-        for (int i = 0; i < n; ++i) {
-            T y = T(m.stageV1A.template triodeFromGrid<true>(g[i], 1.0, c));
-            y = T(double(m.C1.inline_process_1st_denorm(y, c)) * cleanPad);
-            y = m.cleanToneStack.inline_process(y, c);
-            y = m.C4.inline_process_1st_denorm(m.C3.inline_process_1st_denorm(m.C2.inline_process_1st_denorm(y, c), c),
-                                               c);
-            pre[i] = (m.isBright ? m.brightSplit.inline_process_treblegain(y, c) : y * m.cleanVolume) * T(4.0f);
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            T y = T(m.stageV1A.template triodeFromGrid<true>(g[i], 1.0, c));
-            y = m.L3.inline_process_1st_denorm(m.L2.inline_process_1st_denorm(m.L1.inline_process_1st_denorm(y, c), c),
-                                               c);
-            pre[i] = m.L5.inline_process_1st_denorm(m.L4.inline_process_1st_denorm(y, c), c) * m.leadVolume;
-        }
-    }
+    emberon::front<kChunk>(m, m.stageV1A, s, pre, n, c, [](T x) { return 0.95 * double(x); });
 }
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "Vorlance/amp/LumenEmberonPanels.h"
-#include "Vorlance/amp/ZovKarvexShared.h"
 #include "filters/qwxFlush.h"
 #include "qwxStorage/qwxTargetClones.h"
 
@@ -23,37 +22,10 @@ void pre_ostrelEmberon<T, k>::OnPrepare() {
 namespace {
 constexpr int kChunk = 64;
 
-// V1A and the selected channel's sections before V1B over a chunk, from s into v.
-// V1A's grid filters run first as a pass, their state in locals; its step stays in
-// the sections' loop, whose work overlaps the step's serial chain. Built for AVX2
-// too, the step inlined with its tables' ends.
+// The front over a chunk, built for AVX2 too.
 template <typename T, int k>
 VLX_CLONES __attribute__((flatten)) void preFront(pre_ostrelEmberon<T, k>& m, const T* s, T* v, int n, int c) {
-    const double cleanPad = 0.465;
-    T g[kChunk];
-    {
-        zovkarvex::TriodeGrid<T, k> grid(m.stageV1A, c);
-        for (int i = 0; i < n; ++i) g[i] = grid(qwxFlush(T(s[i] * 0.95f)));
-        grid.put(m.stageV1A, c);
-    }
-    if (m.isClean) {
-        for (int i = 0; i < n; ++i) {
-            const T y = m.stageV1A.template triodeFromGrid<true>(g[i], T(1), c);
-            T x = T(double(m.C1.inline_process_1st_denorm(y, c)) * cleanPad);
-            x = m.cleanToneStack.inline_process(x, c);
-            x = m.C4.inline_process_1st_denorm(m.C3.inline_process_1st_denorm(m.C2.inline_process_1st_denorm(x, c), c),
-                                               c);
-            x = m.isBright ? m.brightSplit.inline_process_treblegain(x, c) : x * m.cleanVolume;
-            v[i] = x * T(4.0f);
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            const T y = m.stageV1A.template triodeFromGrid<true>(g[i], T(1), c);
-            const T x = m.L3.inline_process_1st_denorm(
-                m.L2.inline_process_1st_denorm(m.L1.inline_process_1st_denorm(y, c), c), c);
-            v[i] = m.L5.inline_process_1st_denorm(m.L4.inline_process_1st_denorm(x, c), c) * m.leadVolume;
-        }
-    }
+    emberon::front<kChunk>(m, m.stageV1A, s, v, n, c, [](T x) { return qwxFlush(T(x * 0.95f)); });
 }
 }  // namespace
 

@@ -468,8 +468,9 @@ private:
     typedef typename Run::Pair Pair;
     enum { kPiece = 32 };
 
-    // A piece's samples between the runs. taken holds before's outputs after the
-    // last input, means their means after the up filter's input before it;
+    // A piece's samples between the runs. taken holds before's outputs from 1 on,
+    // means their means from 1 on (slot 0 of each is not used: the values before
+    // the piece come from the stage's state);
     // fedMean and fedInput the up filter's sums at the mean and at the input. up and curved hold the last value of the
     // piece before at 0, sums the down filter's last two inputs at 0 and 1;
     // passedA and down what the first high-pass and the down filter gave.
@@ -580,10 +581,10 @@ private:
             for (; t + kLanes <= n; t += kLanes) {
                 Lanes x, x0, m0, back;
                 load(x, w.taken + 1 + t);
-                const Lanes m = (shifted<1>(back, beforeMean, x) + x) * T(0.5);
+                const Lanes m = (oneBack(back, beforeMean, x) + x) * T(0.5);
                 store(w.means + 1 + t, m);
-                shifted<1>(x0, beforeInput, x);
-                shifted<1>(m0, meansBefore, m);
+                oneBack(x0, beforeInput, x);
+                oneBack(m0, meansBefore, m);
                 store(w.fedMean + t, (b0 * m + b1 * x0) + b2 * m0);
                 store(w.fedInput + t, (b0 * x + b1 * m) + b2 * x0);
                 beforeMean = x;
@@ -602,10 +603,9 @@ private:
         x2 = w.means[n];
     }
 
-    // now's lanes moved up by s, the first s lanes taken from the end of before.
-    template <int s>
-    __attribute__((always_inline)) static inline Lanes& shifted(Lanes& out, const Lanes& before, const Lanes& now) {
-        static_assert(s == 1, "shifts of one lane");
+    // now's lanes moved up by one, the first taken from the last of before; out by
+    // reference, as a 32-byte vector returned by value changes the baseline ABI.
+    __attribute__((always_inline)) static inline Lanes& oneBack(Lanes& out, const Lanes& before, const Lanes& now) {
         if constexpr (kLanes == 8)
             out = __builtin_shufflevector(before, now, 7, 8, 9, 10, 11, 12, 13, 14);
         else
