@@ -167,6 +167,60 @@ TYPED_TEST(Amp03, SupplyLevelReadoutIsChannelZerosSquared) {
     EXPECT_FLOAT_EQ(a.getPowerSupplyLevel(), 0.25f);
 }
 
+// The input side and the output filters run a chunk at a time around the stages on
+// the supply's taps: at any block length the output is the chain's run sample by
+// sample, with the equaliser bands on, on the clean path and driven hard on the other.
+TYPED_TEST(Amp03, ChunkedChainIsTheChainSampleBySample) {
+    using S = typename TestFixture::T;
+    using Amp = amp_03<S, TestFixture::k>;
+    auto step = [](Amp& m, S in) {
+        const S x = qwxFlush(m.io.process_input(in, 0));
+        const S L0 = m.supplyModel.getTap(0, 0), L1 = m.supplyModel.getTap(1, 0), L2 = m.supplyModel.getTap(2, 0);
+        S s = m.inputTube.process_triode(x, L2, 0);
+        if (m.cleanPath)
+            s = m.cleanHighPass.inline_process_1st_denorm(m.cleanBrightNetwork.inline_process_treblegain(s, 0) * S(0.125f), 0);
+        else
+            s = m.driveLowShelf.inline_process_1st_denorm(m.driveBrightNetwork.inline_process_treblegain(s, 0) * S(0.5f), 0);
+        s = m.thirdTube.process_triode_os(m.secondTube.process_triode(qwxFlush(s), L2, 0), L1, 0);
+        s = m.tonestackModel.inline_process(s, 0);
+        if (!m.cleanPath) s = m.driveHighShelf.inline_process_1st_denorm(s, 0);
+        const S fb = m.presenceNetwork.process_presenceloss(m.feedbackSample[0], 0);
+        S P, N;
+        m.ltpPositiveTube.process_ltp(s * m.driveScale * S(0.33f), fb, P, N, L1, 0);
+        const S o = S(0.25f) * m.outputTube.process_pentode_os(P, N, L0, 0);
+        m.supplyModel.drain(o, 0);
+        m.supplyModel.recharge(0);
+        S feedback = 0;
+        const S y = m.outputTransformer.process(o, 0, L0, feedback);
+        m.feedbackSample[0] = qwxFlush(feedback * m.feedbackFactor);
+        return m.io.process_output(qwxFlush(y), 0) * m.outputGain;
+    };
+    const std::vector<double> in = guitar(48000, 0.1);
+    const std::vector<std::pair<int, float>> knobs[] = {{}, {{4, 0}, {106, 8}, {23, 10}}};
+    for (const auto& set : knobs) {
+        auto prepared = [&](Amp& m) {
+            m.postCtor();
+            m.prepare();
+            setBands(m.preset.signalIO, true);
+            m.unprepare();
+            m.prepare();
+            for (const auto& [id, v] : set) m.paramToCore(id, v);
+        };
+        Amp ref(&this->owner.engine);
+        prepared(ref);
+        std::vector<S> want(in.size());
+        for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref, S(in[n]));
+        expectEveryBlockGives<S>(
+            want,
+            [&](int block) {
+                Amp m(&this->owner.engine);
+                prepared(m);
+                return render(m, in, block);
+            },
+            std::to_string(set.size()) + " knobs");
+    }
+}
+
 TYPED_TEST(Amp03, TweakList) {
     auto& a = this->amp;
     auto tube = [](auto& t) { return tubeMeter(t); };
