@@ -147,7 +147,8 @@ void amp_05<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     // The input filters, the feedback filter on its idle input and the input triode's
     // grid filters run over a chunk at a time, and so do the output filters; only the
     // stages on the supply's taps, which the output stage's current moves, run sample
-    // by sample.
+    // by sample. The stages read their tables' ends inline: the cold call would clobber
+    // the vector registers around it.
     constexpr int kChunk = 64;
     T grid[kChunk];
     ampshared::GridFilters<T, k> gridFilters(inputTube);
@@ -167,7 +168,7 @@ void amp_05<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
                 const T T1 = supplyModel.getTap(1, c);
                 const T T2 = supplyModel.getTap(2, c);
 
-                T s = inputTube.triodeFromGrid(grid[n], T2, c);
+                T s = inputTube.template triodeFromGrid<true>(grid[n], T2, c);
                 s = qwxFlush(volumeNetwork.inline_process_treblegain(s, c));
                 s = secondTube.process_triode(s, T2, c) * T(0.03125f);
                 s = thirdTube.process_fennick(s, T1, c);
@@ -176,8 +177,8 @@ void amp_05<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
                 const T A = s * driveScale;
 
                 T P, N;
-                ltpPositiveTube.process_ltp(A, T(0), P, N, T1, c);
-                const T o = outputTube.process_pentode_os(P, N, L0, c);
+                ltpPositiveTube.template process_ltp<true>(A, T(0), P, N, T1, c);
+                const T o = outputTube.template process_pentode_os<true>(P, N, L0, c);
                 const T u = qwxFlush(outputShelf.inline_process_1st_denorm(-o, c));
                 supplyModel.drain(u, c);
                 supplyModel.recharge(c);
