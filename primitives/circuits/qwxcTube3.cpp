@@ -677,7 +677,7 @@ double dcGain1(const F& f) {
 // stage thumps until it has found its operating point.
 template <typename T, int k>
 void qwxcTube3<T, k>::settleAtRest() {
-    restBias = restDeviation = 0;
+    restBias = restDeviation = restBiasNegated = 0;
     if (!lut.rows[0].data() || !lut.rows[1].data()) return;
     const bool follower = mode != TUBE_MODE_PUSH_PULL && mode != TUBE_MODE_SINGLE_ENDED;
     const double dcBias = dcGain1(biasShiftLowpass);
@@ -713,6 +713,7 @@ void qwxcTube3<T, k>::settleAtRest() {
     if (follower) {
         restDeviation = deviation(double(shift));
         restBias = -shift;
+        restBiasNegated = restBias == T(0) ? T(0) : -restBias;
     }
     for (int c = 0; c < 2; ++c) {
         biasShift[c] = shift;

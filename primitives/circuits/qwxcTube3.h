@@ -89,12 +89,11 @@ public:
     __attribute__((always_inline)) inline T triodeFromGrid(T g, T s, int ch) {
         T P, D;
         plateRead<inlineEnds>(g, s, ch, P, D);
-        const T I = restBias + biasShiftLowpass.inline_process_1st_denorm(D - restDeviation, ch);
+        const T y = biasShiftLowpass.inline_process_1st_denorm(D - restDeviation, ch);
         const T E = idleReferenced(P);
         // The cathode path gets the plate signal without its idle level: the 1 Hz
         // high-pass passes no DC either way, and its rounding then scales with the signal.
-        const T K = cathodePath(bypassLowpass, bypassHighpass, quietCathode, E, ch);
-        biasShift[ch] = limitShift(K - I);
+        biasShift[ch] = nextShift(y, E, bypassLowpass, bypassHighpass, quietCathode, ch);
         return -outputChain(E, ch);
     }
 
@@ -108,14 +107,12 @@ public:
         T P, D, Pb, Db;
         plateRead<inlineEnds>(g, s, ch, P, D);
         b.template plateRead<inlineEnds>(gb, s, ch, Pb, Db);
-        const T I = restBias + biasShiftLowpass.inline_process_1st_denorm(D - restDeviation, ch);
-        const T Ib = b.restBias + b.biasShiftLowpass.inline_process_1st_denorm(Db - b.restDeviation, ch);
+        const T y = biasShiftLowpass.inline_process_1st_denorm(D - restDeviation, ch);
+        const T yb = b.biasShiftLowpass.inline_process_1st_denorm(Db - b.restDeviation, ch);
         const T E = idleReferenced(P);
         const T Eb = b.idleReferenced(Pb);
-        const T K = cathodePath(bypassLowpass, bypassHighpass, quietCathode, E, ch);
-        const T Kb = cathodePath(b.bypassLowpass, b.bypassHighpass, b.quietCathode, Eb, ch);
-        biasShift[ch] = limitShift(K - I);
-        b.biasShift[ch] = b.limitShift(Kb - Ib);
+        biasShift[ch] = nextShift(y, E, bypassLowpass, bypassHighpass, quietCathode, ch);
+        b.biasShift[ch] = b.nextShift(yb, Eb, b.bypassLowpass, b.bypassHighpass, b.quietCathode, ch);
         outB = -b.outputChain(Eb, ch);
         return -outputChain(E, ch);
     }
@@ -272,6 +269,8 @@ public:
     // The dynamic bias at rest and the deviation it balances; the bias low-passes run
     // on the departure from it, so that their rounding scales with the signal.
     T restBias = 0, restDeviation = 0;
+    // -restBias, but +0 for a zero restBias: 0 - (restBias + y) as restBiasNegated - y.
+    T restBiasNegated = 0;
     // Each row's grid bias as a table entry (0 .. LUT_SIZE - 2) and a fraction from it.
     int biasEntry[2] = {0, 0};
     T biasFraction[2] = {0, 0};
@@ -433,10 +432,9 @@ private:
     __attribute__((always_inline)) inline T oversampledStep(T h, T s, int ch, T& u) {
         T P, D;
         plateRead<inlineEnds>(h, u, s, P, D);
-        const T I = restBias + biasShiftLowpassOs.inline_process_1st_denorm(D - restDeviation, ch);
+        const T y = biasShiftLowpassOs.inline_process_1st_denorm(D - restDeviation, ch);
         const T E = idleReferenced(P);
-        const T K = cathodePath(bypassLowpassOs, bypassHighpassOs, quietCathodeOs, E, ch);
-        u = limitShift(K - I);
+        u = nextShift(y, E, bypassLowpassOs, bypassHighpassOs, quietCathodeOs, ch);
         return E;
     }
 
@@ -497,6 +495,15 @@ private:
             quiet = false;
         }
         return hp.inline_process_1st_denorm(lp.inline_process_1st_denorm(v, ch), ch);
+    }
+
+    // The shift that follows bias low-pass output y and plate signal E:
+    // limitShift(cathodePath(E) - (restBias + y)). While the cathode path gives +0 that
+    // is 0 - (restBias + y), which restBiasNegated - y gives bit for bit (y, a flushed
+    // output, is never -0): one subtraction fewer on the chain to the next read.
+    __attribute__((always_inline)) inline T nextShift(T y, T E, Filter& lp, Filter& hp, bool& quiet, int ch) {
+        if (quiet && __builtin_expect(E - E == T(0), 1)) return limitShift(restBiasNegated - y);
+        return limitShift(cathodePath(lp, hp, quiet, E, ch) - (restBias + y));
     }
 
 #if defined(__SSE2__)

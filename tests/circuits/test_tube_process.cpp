@@ -516,8 +516,11 @@ TYPED_TEST(TubeProcess, FreshStageStartsWithoutStep) {
 }
 
 // The set-up's shortcuts (steps without a unit coefficient's multiply, the muted
-// cathode path skipped) give the bits of the general steps, through a loud passage
-// and past a plate signal that is not finite, in every per-sample form.
+// cathode path skipped, the shift then taken from the negated rest bias) give the
+// bits of the general steps, through a loud passage and past a plate signal that is
+// not finite, in every per-sample form. A grid signal that is not finite gives one
+// the bias path turns to NaN as well; an idle reference of -inf for one sample gives
+// an infinite plate signal beside a finite bias path.
 TYPED_TEST(TubeProcess, FastPathsKeepTheGeneralBits) {
     typedef TubeOf<TypeParam> Tube;
     typedef typename TypeParam::Sample T;
@@ -546,12 +549,19 @@ TYPED_TEST(TubeProcess, FastPathsKeepTheGeneralBits) {
             if (i == 5000) x = std::numeric_limits<T>::infinity();
             if (i == 5500) x = std::numeric_limits<T>::quiet_NaN();
             const T s1 = T(0.8 + 0.1 * std::sin(0.001 * i));
+            const T idle = fast.idleOutput;
+            if (i == 5800) fast.idleOutput = plain.idleOutput = -std::numeric_limits<T>::infinity();
             if (c.type == 15) {
                 ASSERT_TRUE(same(fast.process_pentode_os(x, -x, s1, 0), plain.process_pentode_os(x, -x, s1, 0))) << i;
             } else {
                 ASSERT_TRUE(same(fast.process_triode(x, s1, 0), plain.process_triode(x, s1, 0))) << i;
                 ASSERT_TRUE(same(fast.process_triode_os(x, s1, 1), plain.process_triode_os(x, s1, 1))) << i;
             }
+            fast.idleOutput = plain.idleOutput = idle;
+        }
+        // The infinite plate signal ended the muted paths.
+        if (c.type != 15) {
+            EXPECT_FALSE(fast.quietCathode || fast.quietCathodeOs) << c.type;
         }
     }
 }
