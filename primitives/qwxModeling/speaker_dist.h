@@ -405,31 +405,37 @@ public:
             for (int m = i; m < n1; ++m) first(fast, m);
             for (int m = i; m < n0; ++m) zeroth(fast, in, m);
             // One least magnitude over all that the looks below take: only when some
-            // value is small does each look at its own.
-            Lanes least;
-            bool small = false;
-            startLeast(least);
-            if (n3) {
-                takeLeast(least, small, w.down, 2 * n3);
-                if constexpr (Deferring<After>::value) {
-                    takeLeast(least, small, out, n3);
-                    if constexpr (Deferring<After>::inner > 0)
-                        takeLeast(least, small, innerAfter, Deferring<After>::inner * n3);
+            // value is small does each look at its own. In floats with a step around
+            // the stage that defers its flushes: in doubles, or with the stage's own
+            // values alone, the one chain of minima held the loop back more than the
+            // looks it saved.
+            bool look = true;
+            if constexpr (kLanes == 8 && (Deferring<Before>::value || Deferring<After>::value)) {
+                Lanes least;
+                bool small = false;
+                startLeast(least);
+                if (n3) {
+                    takeLeast(least, small, w.down, 2 * n3);
+                    if constexpr (Deferring<After>::value) {
+                        takeLeast(least, small, out, n3);
+                        if constexpr (Deferring<After>::inner > 0)
+                            takeLeast(least, small, innerAfter, Deferring<After>::inner * n3);
+                    }
                 }
-            }
-            if (n2) {
-                takeLeast(least, small, w.passedA, 2 * n2);
-                takeLeast(least, small, w.integrated, 2 * n2);
-            }
-            if (n1) takeLeast(least, small, w.up + 1, 2 * n1);
-            if constexpr (Deferring<Before>::value) {
-                if (n0) {
-                    takeLeast(least, small, w.taken + 1, n0);
-                    if constexpr (Deferring<Before>::inner > 0)
-                        takeLeast(least, small, innerBefore, Deferring<Before>::inner * n0);
+                if (n2) {
+                    takeLeast(least, small, w.passedA, 2 * n2);
+                    takeLeast(least, small, w.integrated, 2 * n2);
                 }
+                if (n1) takeLeast(least, small, w.up + 1, 2 * n1);
+                if constexpr (Deferring<Before>::value) {
+                    if (n0) {
+                        takeLeast(least, small, w.taken + 1, n0);
+                        if constexpr (Deferring<Before>::inner > 0)
+                            takeLeast(least, small, innerBefore, Deferring<Before>::inner * n0);
+                    }
+                }
+                look = anySmall(least, small);
             }
-            const bool look = anySmall(least, small);
             if (__builtin_expect(n3 && look && (flushWouldChange(w.down, 2 * n3) || deferredFlushes<After>(out, innerAfter, n3)), 0)) {
                 y1 = y10;
                 y2 = y20;
