@@ -404,7 +404,39 @@ public:
             for (int m = i; m < n2; ++m) second(fast, m);
             for (int m = i; m < n1; ++m) first(fast, m);
             for (int m = i; m < n0; ++m) zeroth(fast, in, m);
-            if (__builtin_expect(n3 && (flushWouldChange(w.down, 2 * n3) || deferredFlushes<After>(out, innerAfter, n3)), 0)) {
+            // One least magnitude over all that the looks below take: only when some
+            // value is small does each look at its own. In floats with a step around
+            // the stage that defers its flushes: in doubles, or with the stage's own
+            // values alone, the one chain of minima held the loop back more than the
+            // looks it saved.
+            bool look = true;
+            if constexpr (kLanes == 8 && (Deferring<Before>::value || Deferring<After>::value)) {
+                Lanes least;
+                bool small = false;
+                startLeast(least);
+                if (n3) {
+                    takeLeast(least, small, w.down, 2 * n3);
+                    if constexpr (Deferring<After>::value) {
+                        takeLeast(least, small, out, n3);
+                        if constexpr (Deferring<After>::inner > 0)
+                            takeLeast(least, small, innerAfter, Deferring<After>::inner * n3);
+                    }
+                }
+                if (n2) {
+                    takeLeast(least, small, w.passedA, 2 * n2);
+                    takeLeast(least, small, w.integrated, 2 * n2);
+                }
+                if (n1) takeLeast(least, small, w.up + 1, 2 * n1);
+                if constexpr (Deferring<Before>::value) {
+                    if (n0) {
+                        takeLeast(least, small, w.taken + 1, n0);
+                        if constexpr (Deferring<Before>::inner > 0)
+                            takeLeast(least, small, innerBefore, Deferring<Before>::inner * n0);
+                    }
+                }
+                look = anySmall(least, small);
+            }
+            if (__builtin_expect(n3 && look && (flushWouldChange(w.down, 2 * n3) || deferredFlushes<After>(out, innerAfter, n3)), 0)) {
                 y1 = y10;
                 y2 = y20;
                 restore(after, after0);
@@ -416,7 +448,7 @@ public:
             }
             const bool secondFlushes =
                 n2 && (!carried || !same(highPassA0.x1, accumulatorA0) || !same(highPassB0.x1, accumulatorB0) ||
-                       flushWouldChange(w.passedA, 2 * n2) || flushWouldChange(w.integrated, 2 * n2));
+                       (look && (flushWouldChange(w.passedA, 2 * n2) || flushWouldChange(w.integrated, 2 * n2))));
             if (__builtin_expect(secondFlushes, 0)) {
                 r.accumulatorA = accumulatorA0;
                 r.accumulatorB = accumulatorB0;
@@ -424,12 +456,12 @@ public:
                 r.highPassB = highPassB0;
                 for (int m = 0; m < n2; ++m) second(Flushing(), m);
             }
-            if (__builtin_expect(n1 && flushWouldChange(w.up + 1, 2 * n1), 0)) {
+            if (__builtin_expect(n1 && look && flushWouldChange(w.up + 1, 2 * n1), 0)) {
                 uy1 = uy10;
                 uy2 = uy20;
                 for (int m = 0; m < n1; ++m) first(Flushing(), m);
             }
-            if (__builtin_expect(n0 && deferredFlushes<Before>(w.taken + 1, innerBefore, n0), 0)) {
+            if (__builtin_expect(n0 && look && deferredFlushes<Before>(w.taken + 1, innerBefore, n0), 0)) {
                 restore(before, before0);
                 for (int m = 0; m < n0; ++m) zeroth(Flushing(), in, m);
             }
@@ -667,15 +699,37 @@ private:
     // (NaN passes, as the flush lets it); only when that is small do they look
     // at the bits.
     __attribute__((always_inline)) static inline bool flushWouldChange(const T* p, int n) {
+        Lanes least;
+        bool small = false;
+        takeLeast(startLeast(least), small, p, n);
+        if (!anySmall(least, small)) return false;
+        for (int u = 0; u < n; ++u) {
+            Bits b;
+            std::memcpy(&b, p + u, sizeof b);
+            if (b != 0 && std::fabs(p[u]) < qwxFlushLimit<T>::value) return true;
+        }
+        return false;
+    }
+
+    // The least magnitude of n values folded into least lane by lane (NaN
+    // passes), those past the last whole vector into small.
+    __attribute__((always_inline)) static inline Lanes& startLeast(Lanes& least) {
+        least = Lanes{} + qwxFlushLimit<T>::value;
+        return least;
+    }
+    __attribute__((always_inline)) static inline void takeLeast(Lanes& least, bool& small, const T* p, int n) {
         const BitLanes magnitude = BitLanes{} | ~Bits(Bits(1) << (8 * sizeof(T) - 1));
-        const Lanes limit = Lanes{} + qwxFlushLimit<T>::value;
-        Lanes least = limit;
         int t = 0;
         for (; t + kLanes <= n; t += kLanes) {
             Lanes v;
             const Lanes a = (Lanes)((BitLanes)load(v, p + t) & magnitude);
             least = a < least ? a : least;
         }
+        for (; t < n; ++t) small |= std::fabs(p[t]) < qwxFlushLimit<T>::value;
+    }
+    // Whether a value so taken lies below the smallest normal magnitude.
+    __attribute__((always_inline)) static inline bool anySmall(const Lanes& taken, bool small) {
+        Lanes least = taken;
         // The least over the lanes by halves in registers (no NaN in it), not lane by lane through memory.
         Lanes other;
         if constexpr (kLanes == 8) {
@@ -690,15 +744,7 @@ private:
             other = __builtin_shufflevector(least, least, 1, 0, 3, 2);
         }
         least = other < least ? other : least;
-        bool small = least[0] < qwxFlushLimit<T>::value;
-        for (int u = t; u < n; ++u) small |= std::fabs(p[u]) < qwxFlushLimit<T>::value;
-        if (!small) return false;
-        for (int u = 0; u < n; ++u) {
-            Bits b;
-            std::memcpy(&b, p + u, sizeof b);
-            if (b != 0 && std::fabs(p[u]) < qwxFlushLimit<T>::value) return true;
-        }
-        return false;
+        return small || least[0] < qwxFlushLimit<T>::value;
     }
 
     __attribute__((always_inline)) static inline bool same(T a, T b) {

@@ -213,35 +213,54 @@ TYPED_TEST(SpeakerDistBlocks, BlocksFollowTheStageStepByStep) {
     }
 }
 
+// A step that defers its flushes and has none to defer: with it around the
+// stage, the stage's own looks go with the steps' ones.
+template <typename T>
+struct Passing {
+    enum { kInner = 0 };
+    template <class Flushing>
+    T operator()(Flushing, T x, T*) {
+        return x;
+    }
+};
+
 // Around the flush limit, where the block form's filters take a piece again
 // with their flushes: a tone a few steps above the limit from rest, exact zeros
 // of both signs, a loud tone and zeros again. Blocks of any length give bit for
 // bit what the stage's per-sample steps give over each block, on one copy of the
-// state from the block's start (the integrators flushed at the block's end).
+// state from the block's start (the integrators flushed at the block's end);
+// alone and with deferring steps around it.
 TYPED_TEST(SpeakerDistBlocks, BlocksFlushWhereTheStepsFlush) {
     using T = typename TypeParam::T;
     constexpr int k = TypeParam::k;
     const int n = 4000;
     const int splits[] = {256, 64, 1, 37, 500, 3};
-    speaker_dist<T, k> steps, blocks;
-    for (speaker_dist<T, k>* d : {&steps, &blocks}) setUp(*d);
     const double tiny = double(qwxFlushLimit<T>::value) * 64;
-    for (int c = 0; c < 2; ++c) {
-        std::vector<T> in;
-        for (int i = 0; i < n; ++i) {
-            const double tone = std::sin(2 * M_PI * (330 + 110 * c) * i / 48000.0);
-            in.push_back(i < 1800 ? T(tiny * tone) : i < 2400 || i >= 3200 ? T(i % 3 ? -0.0 : 0.0) : T(0.8 * tone));
+    for (const bool deferring : {false, true}) {
+        speaker_dist<T, k> steps, blocks;
+        for (speaker_dist<T, k>* d : {&steps, &blocks}) setUp(*d);
+        Passing<T> before, after;
+        for (int c = 0; c < 2; ++c) {
+            std::vector<T> in;
+            for (int i = 0; i < n; ++i) {
+                const double tone = std::sin(2 * M_PI * (330 + 110 * c) * i / 48000.0);
+                in.push_back(i < 1800 ? T(tiny * tone) : i < 2400 || i >= 3200 ? T(i % 3 ? -0.0 : 0.0) : T(0.8 * tone));
+            }
+            std::vector<T> expected = in, got = in;
+            for (int at = 0, j = 0; at < n; ++j) {
+                const int len = std::min(splits[j % 6], n - at);
+                auto r = steps.run(c);
+                for (int i = at; i < at + len; ++i) expected[size_t(i)] = r(expected[size_t(i)]);
+                steps.put(r, c);
+                if (deferring)
+                    blocks.processBlock(got.data() + at, len, c, before, after);
+                else
+                    blocks.processBlock(got.data() + at, len, c);
+                at += len;
+            }
+            EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0)
+                << "channel " << c << (deferring ? ", deferring steps" : "");
         }
-        std::vector<T> expected = in, got = in;
-        for (int at = 0, j = 0; at < n; ++j) {
-            const int len = std::min(splits[j % 6], n - at);
-            auto r = steps.run(c);
-            for (int i = at; i < at + len; ++i) expected[size_t(i)] = r(expected[size_t(i)]);
-            steps.put(r, c);
-            blocks.processBlock(got.data() + at, len, c);
-            at += len;
-        }
-        EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(T) * size_t(n)), 0) << "channel " << c;
     }
 }
 
