@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Vorlance/amp/amp_01.h"
@@ -165,6 +166,36 @@ void expectEveryBlockGives(const std::vector<T>& want, const std::function<std::
         ASSERT_EQ(got.size(), want.size()) << what;
         for (size_t n = 0; n < got.size(); ++n)
             ASSERT_EQ(T(got[n]), want[n]) << what << ", block " << block << " sample " << n;
+    }
+}
+
+// For each set of knobs (parameter id, value), with the equaliser bands on: fresh
+// modules rendered at every block length give the chain stepped sample by sample by
+// step(module, input) on a module set up the same way.
+template <typename Amp, typename T, typename Host, typename Step>
+void expectBlocksGiveTheSteps(Host* host, const std::vector<std::vector<std::pair<int, float>>>& knobs, Step step) {
+    const std::vector<double> in = vlxmod::guitar(48000, 0.1);
+    for (const auto& set : knobs) {
+        auto prepared = [&](Amp& m) {
+            m.postCtor();
+            m.prepare();
+            setBands(m.preset.signalIO, true);
+            m.unprepare();
+            m.prepare();
+            for (const auto& [id, v] : set) m.paramToCore(id, v);
+        };
+        Amp ref(host);
+        prepared(ref);
+        std::vector<T> want(in.size());
+        for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref, T(in[n]));
+        expectEveryBlockGives<T>(
+            want,
+            [&](int block) {
+                Amp m(host);
+                prepared(m);
+                return vlxmod::render(m, in, block);
+            },
+            std::to_string(set.size()) + " knobs");
     }
 }
 

@@ -195,30 +195,7 @@ TYPED_TEST(Amp03, ChunkedChainIsTheChainSampleBySample) {
         m.feedbackSample[0] = qwxFlush(feedback * m.feedbackFactor);
         return m.io.process_output(qwxFlush(y), 0) * m.outputGain;
     };
-    const std::vector<double> in = guitar(48000, 0.1);
-    const std::vector<std::pair<int, float>> knobs[] = {{}, {{4, 0}, {106, 8}, {23, 10}}};
-    for (const auto& set : knobs) {
-        auto prepared = [&](Amp& m) {
-            m.postCtor();
-            m.prepare();
-            setBands(m.preset.signalIO, true);
-            m.unprepare();
-            m.prepare();
-            for (const auto& [id, v] : set) m.paramToCore(id, v);
-        };
-        Amp ref(&this->owner.engine);
-        prepared(ref);
-        std::vector<S> want(in.size());
-        for (size_t n = 0; n < in.size(); ++n) want[n] = step(ref, S(in[n]));
-        expectEveryBlockGives<S>(
-            want,
-            [&](int block) {
-                Amp m(&this->owner.engine);
-                prepared(m);
-                return render(m, in, block);
-            },
-            std::to_string(set.size()) + " knobs");
-    }
+    expectBlocksGiveTheSteps<Amp, S>(&this->owner.engine, {{}, {{4, 0}, {106, 8}, {23, 10}}}, step);
 }
 
 TYPED_TEST(Amp03, TweakList) {
