@@ -95,14 +95,21 @@ struct GridFilters {
         for (int i = 0; i < n; ++i) grid[i] = qwxFlush(s[i]);
         run(grid, n, c);
     }
+    // fromInput as runChunks takes an input side.
+    auto input(qwxcSignalIO<T, k>& io) {
+        return [this, &io](T* s, T* grid, int n, int c) __attribute__((always_inline)) {
+            fromInput(io, s, grid, n, c);
+        };
+    }
 };
 
 // A chain whose stages on the supply's taps, which the output stage's current moves,
 // run sample by sample, with what comes before and after them run over a chunk at a
 // time: input(s, grid, n, c) fills grid from the chunk s, step(grid[i], c) gives a
-// sample, output(s, n, c) finishes the chunk in place. Up to two channels. With
-// aside, the steps' samples wait in a local array until the chunk is done, so that
-// their stores cannot alias the stages' state.
+// sample, output(s, n, c) finishes the chunk in place; each always_inline, since under
+// processCloned's flatten GCC leaves a plain lambda's calls out of the AVX2 clone. Up to
+// two channels. With aside, the steps' samples wait in a local array until the chunk is
+// done, so that their stores cannot alias the stages' state.
 template <bool aside = false, typename T, typename Input, typename Step, typename Output>
 inline __attribute__((always_inline)) void runChunks(qwxSafeStorage<T>* channels, int count, int channelCount,
                                                      Input&& input, Step&& step, Output&& output) {

@@ -135,9 +135,6 @@ void amp_03<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     // and so do the output filters. The stages read their tables' ends inline: the cold
     // call would clobber the vector registers around it.
     ampshared::GridFilters<T, k> gridFilters(inputTube);
-    auto input = [&](T* s, T* grid, int n, int c) __attribute__((always_inline)) {
-        gridFilters.fromInput(io, s, grid, n, c);
-    };
     auto step = [&](T grid, int c) __attribute__((always_inline)) {
         const T L0 = supplyModel.getTap(0, c);
         const T L1 = supplyModel.getTap(1, c);
@@ -172,7 +169,7 @@ void amp_03<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     auto output = [&](T* s, int n, int c) __attribute__((always_inline)) {
         ampshared::outputAtLevel(io, s, n, c, outputGain);
     };
-    ampshared::runChunks(channels, count, channelCount, input, step, output);
+    ampshared::runChunks(channels, count, channelCount, gridFilters.input(io), step, output);
 }
 
 template <typename T, int k>

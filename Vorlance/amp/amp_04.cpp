@@ -101,9 +101,6 @@ void amp_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
     // The input stage's grid filters run over a chunk at a time; the transformer runs in
     // the same iteration as the stages, where it runs beside the supply's serial chain.
     ampshared::GridFilters<T, k> gridFilters(inputTube);
-    auto input = [&](T* s, T* grid, int n, int c) __attribute__((always_inline)) {
-        gridFilters.fromInput(io, s, grid, n, c);
-    };
     auto step = [&](T grid, int c) __attribute__((always_inline)) {
         const T L0 = supplyModel.getTap(0, c);
         const T T1 = supplyModel.getTap(1, c);
@@ -126,7 +123,7 @@ void amp_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int ch
         return qwxFlush(outputTransformer.process(o, c, L0, scratch)) * outputGain * T(8);
     };
     auto output = [&](T* s, int n, int c) __attribute__((always_inline)) { io.process_output_block(s, n, c); };
-    ampshared::runChunks<true>(channels, count, channelCount, input, step, output);
+    ampshared::runChunks<true>(channels, count, channelCount, gridFilters.input(io), step, output);
 }
 
 // ---- Components for the tweak dialog.

@@ -138,9 +138,6 @@ void amp_08<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     // and so does the output side.
     qwxcTube3<T, k>& first = guitar ? guitarInputTube : bassInputTube;
     ampshared::GridFilters<T, k> gridFilters(first);
-    auto input = [&](T* s, T* grid, int n, int c) __attribute__((always_inline)) {
-        gridFilters.fromInput(io, s, grid, n, c);
-    };
     auto step = [&](T grid, int c) __attribute__((always_inline)) {
         const T V = loop.supply.getTap(0, c);
         const T m = loop.supply.getTap(1, c);
@@ -159,7 +156,7 @@ void amp_08<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     auto output = [&](T* s, int n, int c) __attribute__((always_inline)) {
         ampshared::outputAtLevel<true>(io, s, n, c, outputGain);
     };
-    ampshared::runChunks(channels, count, channelCount, input, step, output);
+    ampshared::runChunks(channels, count, channelCount, gridFilters.input(io), step, output);
 }
 
 template <typename T, int k>

@@ -107,9 +107,6 @@ void amp_10<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     // The input filters and the first triode's grid filters run over a chunk at a time,
     // and so do the output filters.
     ampshared::GridFilters<T, k> gridFilters(triode1);
-    auto input = [&](T* s, T* grid, int n, int c) __attribute__((always_inline)) {
-        gridFilters.fromInput(io, s, grid, n, c);
-    };
     auto step = [&](T grid, int c) __attribute__((always_inline)) {
         const T L0 = loop.supply.getTap(0, c);
         const T L1 = loop.supply.getTap(1, c);
@@ -124,7 +121,7 @@ void amp_10<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     auto output = [&](T* s, int n, int c) __attribute__((always_inline)) {
         ampshared::outputAtLevel(io, s, n, c, outputGain);
     };
-    ampshared::runChunks(channels, count, channelCount, input, step, output);
+    ampshared::runChunks(channels, count, channelCount, gridFilters.input(io), step, output);
 }
 
 template <typename T, int k>
