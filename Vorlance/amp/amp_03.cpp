@@ -131,45 +131,55 @@ void amp_03<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void amp_03<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
+    if (channelCount > 2) channelCount = 2;
     // The input filters and the input triode's grid filters run over a chunk at a time,
-    // and so do the output filters. The stages read their tables' ends inline: the cold
-    // call would clobber the vector registers around it.
+    // and so do the output filters; only the stages on the supply's taps, which the
+    // output stage's current moves, run sample by sample. The stages read their tables'
+    // ends inline: the cold call would clobber the vector registers around it.
+    constexpr int kChunk = 64;
+    T grid[kChunk];
     ampshared::GridFilters<T, k> gridFilters(inputTube);
-    auto step = [&](T grid, int c) __attribute__((always_inline)) {
-        const T L0 = supplyModel.getTap(0, c);
-        const T L1 = supplyModel.getTap(1, c);
-        const T L2 = supplyModel.getTap(2, c);
-        T s = inputTube.template triodeFromGrid<true>(grid, L2, c);
-        if (cleanPath) {
-            s = cleanBrightNetwork.inline_process_treblegain(s, c);
-            s = cleanHighPass.inline_process_1st_denorm(s * T(0.125f), c);
-        } else {
-            s = driveBrightNetwork.inline_process_treblegain(s, c);
-            s = driveLowShelf.inline_process_1st_denorm(s * T(0.5f), c);
+    for (int c = 0; c < channelCount; ++c) {
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int m = count - at < kChunk ? count - at : kChunk;
+            T* const buffer = samples + at;
+            gridFilters.fromInput(io, buffer, grid, m, c);
+            for (int n = 0; n < m; ++n) {
+                const T L0 = supplyModel.getTap(0, c);
+                const T L1 = supplyModel.getTap(1, c);
+                const T L2 = supplyModel.getTap(2, c);
+                T s = inputTube.template triodeFromGrid<true>(grid[n], L2, c);
+                if (cleanPath) {
+                    s = cleanBrightNetwork.inline_process_treblegain(s, c);
+                    s = cleanHighPass.inline_process_1st_denorm(s * T(0.125f), c);
+                } else {
+                    s = driveBrightNetwork.inline_process_treblegain(s, c);
+                    s = driveLowShelf.inline_process_1st_denorm(s * T(0.5f), c);
+                }
+                s = qwxFlush(s);
+                s = secondTube.process_triode(s, L2, c);
+                s = thirdTube.template process_triode_os<true>(s, L1, c);
+                s = tonestackModel.inline_process(s, c);
+                if (!cleanPath) s = driveHighShelf.inline_process_1st_denorm(s, c);
+                const T A = s * driveScale * T(0.33f);
+                const T fb = presenceNetwork.process_presenceloss(feedbackSample[c], c);
+                T P, N;
+                ltpPositiveTube.template process_ltp<true>(A, fb, P, N, L1, c);
+                const T o = T(0.25f) * outputTube.template process_pentode_os<true>(P, N, L0, c);
+                supplyModel.drain(o, c);
+                supplyModel.recharge(c);
+                // A bypassed transformer writes no feedback: the loop then carries none,
+                // rather than the last sample scaled again on every sample.
+                T feedback = 0;
+                const T y = outputTransformer.process(o, c, L0, feedback);
+                feedbackSample[c] = qwxFlush(feedback * feedbackFactor);
+                buffer[n] = qwxFlush(y);
+            }
+            io.process_output_block(buffer, m, c);
+            for (int i = 0; i < m; ++i) buffer[i] = buffer[i] * outputGain;
         }
-        s = qwxFlush(s);
-        s = secondTube.process_triode(s, L2, c);
-        s = thirdTube.template process_triode_os<true>(s, L1, c);
-        s = tonestackModel.inline_process(s, c);
-        if (!cleanPath) s = driveHighShelf.inline_process_1st_denorm(s, c);
-        const T A = s * driveScale * T(0.33f);
-        const T fb = presenceNetwork.process_presenceloss(feedbackSample[c], c);
-        T P, N;
-        ltpPositiveTube.template process_ltp<true>(A, fb, P, N, L1, c);
-        const T o = T(0.25f) * outputTube.template process_pentode_os<true>(P, N, L0, c);
-        supplyModel.drain(o, c);
-        supplyModel.recharge(c);
-        // A bypassed transformer writes no feedback: the loop then carries none,
-        // rather than the last sample scaled again on every sample.
-        T feedback = 0;
-        const T y = outputTransformer.process(o, c, L0, feedback);
-        feedbackSample[c] = qwxFlush(feedback * feedbackFactor);
-        return qwxFlush(y);
-    };
-    auto output = [&](T* s, int n, int c) __attribute__((always_inline)) {
-        ampshared::outputAtLevel(io, s, n, c, outputGain);
-    };
-    ampshared::runChunks(channels, count, channelCount, gridFilters.input(io), step, output);
+    }
 }
 
 template <typename T, int k>
