@@ -2,6 +2,7 @@
 // the board; the supply and transformer set-ups are the power section's.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -94,6 +95,48 @@ struct GridFilters {
         for (int i = 0; i < n; ++i) grid[i] = qwxFlush(s[i]);
         run(grid, n, c);
     }
+    // fromInput as runChunks takes an input side.
+    auto input(qwxcSignalIO<T, k>& io) {
+        return [this, &io](T* s, T* grid, int n, int c) __attribute__((always_inline)) {
+            fromInput(io, s, grid, n, c);
+        };
+    }
 };
+
+// A chain whose stages on the supply's taps, which the output stage's current moves,
+// run sample by sample, with what comes before and after them run over a chunk at a
+// time: input(s, grid, n, c) fills grid from the chunk s, step(grid[i], c) gives a
+// sample, output(s, n, c) finishes the chunk in place; each always_inline, since under
+// processCloned's flatten GCC leaves a plain lambda's calls out of the AVX2 clone. Up to
+// two channels. With aside, the steps' samples wait in a local array until the chunk is
+// done, so that their stores cannot alias the stages' state.
+template <bool aside = false, typename T, typename Input, typename Step, typename Output>
+inline __attribute__((always_inline)) void runChunks(qwxSafeStorage<T>* channels, int count, int channelCount,
+                                                     Input&& input, Step&& step, Output&& output) {
+    if (channelCount > 2) channelCount = 2;
+    constexpr int kChunk = 64;
+    T grid[kChunk];
+    T y[aside ? kChunk : 1];
+    for (int c = 0; c < channelCount; ++c) {
+        T* const samples = channels[c].data();
+        for (int at = 0; at < count; at += kChunk) {
+            const int n = count - at < kChunk ? count - at : kChunk;
+            T* const s = samples + at;
+            input(s, grid, n, c);
+            T* const out = aside ? y : s;
+            for (int i = 0; i < n; ++i) out[i] = step(grid[i], c);
+            if (aside) std::copy(y, y + n, s);
+            output(s, n, c);
+        }
+    }
+}
+
+// The output side most chains end with: the output filters over the chunk, then the
+// level, flushed first where asked.
+template <bool flush = false, typename T, int k>
+inline void outputAtLevel(qwxcSignalIO<T, k>& io, T* s, int n, int c, T level) {
+    io.process_output_block(s, n, c);
+    for (int i = 0; i < n; ++i) s[i] = (flush ? qwxFlush(s[i]) : s[i]) * level;
+}
 
 }  // namespace ampshared

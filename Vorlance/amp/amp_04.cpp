@@ -1,6 +1,5 @@
 #include "Vorlance/amp/amp_04.h"
 
-#include <algorithm>
 #include <new>
 
 #include "Vorlance/amp/AmpPanels.h"
@@ -99,45 +98,32 @@ void amp_04<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void amp_04<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (channelCount > 2) channelCount = 2;
-    // The input stage's grid filters run over a chunk at a time; the stages on the
-    // supply's taps, which the output stage's current moves, sample by sample, with the
-    // transformer in the same iteration, where it runs beside the supply's serial chain.
-    constexpr int kChunk = 64;
-    T grid[kChunk], y[kChunk];
+    // The input stage's grid filters run over a chunk at a time; the transformer runs in
+    // the same iteration as the stages, where it runs beside the supply's serial chain.
     ampshared::GridFilters<T, k> gridFilters(inputTube);
-    for (int c = 0; c < channelCount; ++c) {
-        T* const buffer = channels[c].data();
-        for (int at = 0; at < count; at += kChunk) {
-            const int n = count - at < kChunk ? count - at : kChunk;
-            T* const b = buffer + at;
-            gridFilters.fromInput(io, b, grid, n, c);
+    auto step = [&](T grid, int c) __attribute__((always_inline)) {
+        const T L0 = supplyModel.getTap(0, c);
+        const T T1 = supplyModel.getTap(1, c);
+        const T T2 = supplyModel.getTap(2, c);
 
-            for (int i = 0; i < n; ++i) {
-                const T L0 = supplyModel.getTap(0, c);
-                const T T1 = supplyModel.getTap(1, c);
-                const T T2 = supplyModel.getTap(2, c);
+        T s = inputTube.triodeFromGrid(grid, T2, c);
+        if (cleanPath)
+            s = T(0.125f) * volumeStage.inline_process_treblegain(s, c);
+        else
+            s = interstageHighPass.inline_process_1st_denorm(volumeStage.level * s, c);
+        s = qwxFlush(s);
+        s = secondTube.process_triode(s, T2, c);
+        s = thirdTube.process_triode(s, T1, c);
+        s = tonestackModel.inline_process(s, c) * driveGain;
 
-                T s = inputTube.triodeFromGrid(grid[i], T2, c);
-                if (cleanPath)
-                    s = T(0.125f) * volumeStage.inline_process_treblegain(s, c);
-                else
-                    s = interstageHighPass.inline_process_1st_denorm(volumeStage.level * s, c);
-                s = qwxFlush(s);
-                s = secondTube.process_triode(s, T2, c);
-                s = thirdTube.process_triode(s, T1, c);
-                s = tonestackModel.inline_process(s, c) * driveGain;
-
-                const T o = T(0.25f) * outputTube.process_pentode_os(s, -s, L0, c);
-                supplyModel.drain(o, c);
-                supplyModel.recharge(c);
-                T scratch = 0;
-                y[i] = qwxFlush(outputTransformer.process(o, c, L0, scratch)) * outputGain * T(8);
-            }
-            std::copy(y, y + n, b);
-            io.process_output_block(b, n, c);
-        }
-    }
+        const T o = T(0.25f) * outputTube.process_pentode_os(s, -s, L0, c);
+        supplyModel.drain(o, c);
+        supplyModel.recharge(c);
+        T scratch = 0;
+        return qwxFlush(outputTransformer.process(o, c, L0, scratch)) * outputGain * T(8);
+    };
+    auto output = [&](T* s, int n, int c) __attribute__((always_inline)) { io.process_output_block(s, n, c); };
+    ampshared::runChunks<true>(channels, count, channelCount, gridFilters.input(io), step, output);
 }
 
 // ---- Components for the tweak dialog.

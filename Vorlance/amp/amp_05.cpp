@@ -143,58 +143,50 @@ void amp_05<T, k>::recalculateFeedbackCoeff() {
 
 template <typename T, int k>
 void amp_05<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (channelCount > 2) channelCount = 2;
     // The input filters, the feedback filter on its idle input and the input triode's
-    // grid filters run over a chunk at a time, and so do the output filters; only the
-    // stages on the supply's taps, which the output stage's current moves, run sample
-    // by sample. The stages read their tables' ends inline: the cold call would clobber
-    // the vector registers around it.
-    constexpr int kChunk = 64;
-    T grid[kChunk];
+    // grid filters run over a chunk at a time, and so do the output filters. The stages
+    // read their tables' ends inline: the cold call would clobber the vector registers
+    // around it.
     ampshared::GridFilters<T, k> gridFilters(inputTube);
-    for (int c = 0; c < channelCount; ++c) {
-        T* const samples = channels[c].data();
-        for (int at = 0; at < count; at += kChunk) {
-            const int m = count - at < kChunk ? count - at : kChunk;
-            T* const buffer = samples + at;
-            io.process_input_block(buffer, m, c);
-            for (int i = 0; i < m; ++i) {
-                const T x = qwxFlush(buffer[i]);
-                grid[i] = qwxFlush(x + feedbackFilter.inline_process_1st_denorm(feedbackSample[c], c));
-            }
-            gridFilters.run(grid, m, c);
-            for (int n = 0; n < m; ++n) {
-                const T L0 = supplyModel.getTap(0, c);
-                const T T1 = supplyModel.getTap(1, c);
-                const T T2 = supplyModel.getTap(2, c);
-
-                T s = inputTube.template triodeFromGrid<true>(grid[n], T2, c);
-                s = qwxFlush(volumeNetwork.inline_process_treblegain(s, c));
-                s = secondTube.process_triode(s, T2, c) * T(0.03125f);
-                s = thirdTube.process_fennick(s, T1, c);
-                s = fourthTube.process_fennick(s, T1, c);
-                s = tonestackModel.inline_process(s, c);
-                const T A = s * driveScale;
-
-                T P, N;
-                ltpPositiveTube.template process_ltp<true>(A, T(0), P, N, T1, c);
-                const T o = outputTube.template process_pentode_os<true>(P, N, L0, c);
-                const T u = qwxFlush(outputShelf.inline_process_1st_denorm(-o, c));
-                supplyModel.drain(u, c);
-                supplyModel.recharge(c);
-
-                // The loop stays open: the transformer's feedback output would be summed
-                // into the input in phase, through every gain stage, with a gain made to
-                // cancel their product, which sings instead of taming. It goes to a
-                // scratch value and feedbackSample stays 0.
-                T scratch = 0;
-                const T t = qwxFlush(outputTransformer.process(u * T(0.125f), c, L0, scratch) * T(4));
-                buffer[n] = t;
-            }
-            io.process_output_block(buffer, m, c);
-            for (int i = 0; i < m; ++i) buffer[i] = buffer[i] * outputGain;
+    auto input = [&](T* s, T* grid, int n, int c) __attribute__((always_inline)) {
+        io.process_input_block(s, n, c);
+        for (int i = 0; i < n; ++i) {
+            const T x = qwxFlush(s[i]);
+            grid[i] = qwxFlush(x + feedbackFilter.inline_process_1st_denorm(feedbackSample[c], c));
         }
-    }
+        gridFilters.run(grid, n, c);
+    };
+    auto step = [&](T grid, int c) __attribute__((always_inline)) {
+        const T L0 = supplyModel.getTap(0, c);
+        const T T1 = supplyModel.getTap(1, c);
+        const T T2 = supplyModel.getTap(2, c);
+
+        T s = inputTube.template triodeFromGrid<true>(grid, T2, c);
+        s = qwxFlush(volumeNetwork.inline_process_treblegain(s, c));
+        s = secondTube.process_triode(s, T2, c) * T(0.03125f);
+        s = thirdTube.process_fennick(s, T1, c);
+        s = fourthTube.process_fennick(s, T1, c);
+        s = tonestackModel.inline_process(s, c);
+        const T A = s * driveScale;
+
+        T P, N;
+        ltpPositiveTube.template process_ltp<true>(A, T(0), P, N, T1, c);
+        const T o = outputTube.template process_pentode_os<true>(P, N, L0, c);
+        const T u = qwxFlush(outputShelf.inline_process_1st_denorm(-o, c));
+        supplyModel.drain(u, c);
+        supplyModel.recharge(c);
+
+        // The loop stays open: the transformer's feedback output would be summed
+        // into the input in phase, through every gain stage, with a gain made to
+        // cancel their product, which sings instead of taming. It goes to a
+        // scratch value and feedbackSample stays 0.
+        T scratch = 0;
+        return qwxFlush(outputTransformer.process(u * T(0.125f), c, L0, scratch) * T(4));
+    };
+    auto output = [&](T* s, int n, int c) __attribute__((always_inline)) {
+        ampshared::outputAtLevel(io, s, n, c, outputGain);
+    };
+    ampshared::runChunks(channels, count, channelCount, input, step, output);
 }
 
 template <typename T, int k>

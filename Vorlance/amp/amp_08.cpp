@@ -133,41 +133,30 @@ void amp_08<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void amp_08<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (channelCount > 2) channelCount = 2;
     const bool guitar = guitarChannel, bright = brightOn;
     // The input filters and the input triode's grid filters run over a chunk at a time,
-    // and so does the output side; only the stages on the supply's taps, which the
-    // output stage's current moves, run sample by sample.
-    constexpr int kChunk = 64;
-    T grid[kChunk];
+    // and so does the output side.
     qwxcTube3<T, k>& first = guitar ? guitarInputTube : bassInputTube;
     ampshared::GridFilters<T, k> gridFilters(first);
-    for (int c = 0; c < channelCount; ++c) {
-        T* const samples = channels[c].data();
-        for (int at = 0; at < count; at += kChunk) {
-            const int n = count - at < kChunk ? count - at : kChunk;
-            T* const s = samples + at;
-            gridFilters.fromInput(io, s, grid, n, c);
-
-            for (int i = 0; i < n; ++i) {
-                const T V = loop.supply.getTap(0, c);
-                const T m = loop.supply.getTap(1, c);
-                const T o = loop.supply.getTap(2, c);
-                T g;
-                if (guitar) {
-                    const T t = T(0.15f) * guitarTonestack.inline_process(first.triodeFromGrid(grid[i], o, c), c);
-                    const T e = bright ? guitarVolume.inline_process_treblegain(t, c) : guitarVolume.level * t;
-                    g = guitarTriode.process_triode(e, o, c);
-                } else {
-                    const T t = T(0.15f) * bassTonestack.inline_process(first.triodeFromGrid(grid[i], o, c), c);
-                    g = bassTriode.process_triode(bassVolume.inline_process_treblegain(t, c), o, c);
-                }
-                s[i] = loop.template runOnTaps<false, false>(g * driveGain, c, T(1), V, m);
-            }
-            io.process_output_block(s, n, c);
-            for (int i = 0; i < n; ++i) s[i] = qwxFlush(s[i]) * outputGain;
+    auto step = [&](T grid, int c) __attribute__((always_inline)) {
+        const T V = loop.supply.getTap(0, c);
+        const T m = loop.supply.getTap(1, c);
+        const T o = loop.supply.getTap(2, c);
+        T g;
+        if (guitar) {
+            const T t = T(0.15f) * guitarTonestack.inline_process(first.triodeFromGrid(grid, o, c), c);
+            const T e = bright ? guitarVolume.inline_process_treblegain(t, c) : guitarVolume.level * t;
+            g = guitarTriode.process_triode(e, o, c);
+        } else {
+            const T t = T(0.15f) * bassTonestack.inline_process(first.triodeFromGrid(grid, o, c), c);
+            g = bassTriode.process_triode(bassVolume.inline_process_treblegain(t, c), o, c);
         }
-    }
+        return loop.template runOnTaps<false, false>(g * driveGain, c, T(1), V, m);
+    };
+    auto output = [&](T* s, int n, int c) __attribute__((always_inline)) {
+        ampshared::outputAtLevel<true>(io, s, n, c, outputGain);
+    };
+    ampshared::runChunks(channels, count, channelCount, gridFilters.input(io), step, output);
 }
 
 template <typename T, int k>

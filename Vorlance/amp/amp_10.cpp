@@ -104,34 +104,24 @@ void amp_10<T, k>::OnPrepare() {
 
 template <typename T, int k>
 void amp_10<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int channelCount) {
-    if (channelCount > 2) channelCount = 2;
     // The input filters and the first triode's grid filters run over a chunk at a time,
-    // and so do the output filters; only the stages on the supply's taps, which the
-    // output stage's current moves, run sample by sample.
-    constexpr int kChunk = 64;
-    T grid[kChunk];
+    // and so do the output filters.
     ampshared::GridFilters<T, k> gridFilters(triode1);
-    for (int c = 0; c < channelCount; ++c) {
-        T* const samples = channels[c].data();
-        for (int at = 0; at < count; at += kChunk) {
-            const int n = count - at < kChunk ? count - at : kChunk;
-            T* const s = samples + at;
-            gridFilters.fromInput(io, s, grid, n, c);
-            for (int i = 0; i < n; ++i) {
-                const T L0 = loop.supply.getTap(0, c);
-                const T L1 = loop.supply.getTap(1, c);
-                const T a = triode1.triodeFromGrid(grid[i], L1, c);
-                const T b = qwxFlush(a * gain1Network.level + diodeStage.feedback(T(0.02f), c));
-                const T u = gain2Network.inline_process_treblegain(triode2.process_triode(b, L1, c), c);
-                const T e = diodeStage.process(u, c);
-                const T t = toneStackModel.inline_process(triode3.process_triode_os(e, L1, c), c);
-                const T m = t * T(0.1f) * masterGain;
-                s[i] = loop.template runOnTaps<true, true>(m, c, T(0.25f), L0, L1);
-            }
-            io.process_output_block(s, n, c);
-            for (int i = 0; i < n; ++i) s[i] = s[i] * outputGain;
-        }
-    }
+    auto step = [&](T grid, int c) __attribute__((always_inline)) {
+        const T L0 = loop.supply.getTap(0, c);
+        const T L1 = loop.supply.getTap(1, c);
+        const T a = triode1.triodeFromGrid(grid, L1, c);
+        const T b = qwxFlush(a * gain1Network.level + diodeStage.feedback(T(0.02f), c));
+        const T u = gain2Network.inline_process_treblegain(triode2.process_triode(b, L1, c), c);
+        const T e = diodeStage.process(u, c);
+        const T t = toneStackModel.inline_process(triode3.process_triode_os(e, L1, c), c);
+        const T m = t * T(0.1f) * masterGain;
+        return loop.template runOnTaps<true, true>(m, c, T(0.25f), L0, L1);
+    };
+    auto output = [&](T* s, int n, int c) __attribute__((always_inline)) {
+        ampshared::outputAtLevel(io, s, n, c, outputGain);
+    };
+    ampshared::runChunks(channels, count, channelCount, gridFilters.input(io), step, output);
 }
 
 template <typename T, int k>

@@ -114,6 +114,33 @@ TYPED_TEST(Amp04, CleanSwitchActsAtOnceAndShapesTheLows) {
     a.processSamples(none, 0, 0);
 }
 
+// The input side and the output filters run a chunk at a time around the stages on
+// the supply's taps, whose samples wait aside until the chunk is done: at any block
+// length the output is the chain's run sample by sample, with the equaliser bands on,
+// on the clean path and driven hard on the other.
+TYPED_TEST(Amp04, ChunkedChainIsTheChainSampleBySample) {
+    using S = typename TestFixture::T;
+    using Amp = amp_04<S, TestFixture::k>;
+    auto step = [](Amp& m, S in) {
+        const S x = qwxFlush(m.io.process_input(in, 0));
+        const S L0 = m.supplyModel.getTap(0, 0), T1 = m.supplyModel.getTap(1, 0), T2 = m.supplyModel.getTap(2, 0);
+        S s = m.inputTube.process_triode(x, T2, 0);
+        if (m.cleanPath)
+            s = S(0.125f) * m.volumeStage.inline_process_treblegain(s, 0);
+        else
+            s = m.interstageHighPass.inline_process_1st_denorm(m.volumeStage.level * s, 0);
+        s = m.thirdTube.process_triode(m.secondTube.process_triode(qwxFlush(s), T2, 0), T1, 0);
+        s = m.tonestackModel.inline_process(s, 0) * m.driveGain;
+        const S o = S(0.25f) * m.outputTube.process_pentode_os(s, -s, L0, 0);
+        m.supplyModel.drain(o, 0);
+        m.supplyModel.recharge(0);
+        S scratch = 0;
+        const S y = qwxFlush(m.outputTransformer.process(o, 0, L0, scratch)) * m.outputGain * S(8);
+        return m.io.process_output(y, 0);
+    };
+    expectBlocksGiveTheSteps<Amp, S>(&this->owner.engine, {{}, {{4, 0}, {106, 8}, {23, 10}}}, step);
+}
+
 TYPED_TEST(Amp04, TweakList) {
     auto& a = this->amp;
     expectTweakList(a, {
