@@ -17,7 +17,7 @@ struct qwxUnitSection {
     // inline_process_1st_denorm.
     static __attribute__((always_inline)) inline T first(Filter& f, bool unit, T x, int ch) {
         const T bx = unit ? x : f.firstB0 * x;
-        const T y = qwxFlush(bx + f.firstB1 * f.x1[ch] + f.firstPole * f.y1[ch]);
+        const T y = qwxFlush(Filter::Sums::first(bx, f.firstB1 * f.x1[ch], f.firstPole * f.y1[ch]));
         f.y1[ch] = y;
         f.x1[ch] = x;
         return y;
@@ -26,7 +26,7 @@ struct qwxUnitSection {
     // inline_process_2nd_denorm.
     static __attribute__((always_inline)) inline T second(Filter& f, bool unit, T x, int ch) {
         const T bx = unit ? x : f.nb0 * x;
-        const T y = qwxFlush(bx + f.nb1 * f.x1[ch] + f.nb2 * f.x2[ch] - f.na1 * f.y1[ch] - f.na2 * f.y2[ch]);
+        const T y = qwxFlush(Filter::Sums::second(bx, f.nb1 * f.x1[ch], f.nb2 * f.x2[ch], f.na1 * f.y1[ch], f.na2 * f.y2[ch]));
         f.x2[ch] = f.x1[ch];
         f.x1[ch] = x;
         f.y2[ch] = f.y1[ch];

@@ -67,7 +67,9 @@ struct qwxcStageLanesOf {
 
     // inline_process_1st_denorm in each lane; lanes off in `on` keep their state.
     static __attribute__((always_inline)) inline V first(First& f, V x, M on) {
-        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
+        V v;
+        qwxStepSums<T>::first(v, f.b0 * x, f.b1 * f.x1, f.pole * f.y1);
+        const V y = flush(v);
         f.y1 = pick(on, y, f.y1);
         f.x1 = pick(on, x, f.x1);
         return y;
@@ -75,7 +77,9 @@ struct qwxcStageLanesOf {
 
     // inline_process_2nd_denorm in each lane.
     static __attribute__((always_inline)) inline V second(Second& f, V x) {
-        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2);
+        V v;
+        qwxStepSums<T>::second(v, f.b0 * x, f.b1 * f.x1, f.b2 * f.x2, f.a1 * f.y1, f.a2 * f.y2);
+        const V y = flush(v);
         f.x2 = f.x1, f.x1 = x, f.y2 = f.y1, f.y1 = y;
         return y;
     }
