@@ -4,12 +4,14 @@
 // whether a section is such a one; the step only tests that decision.
 #pragma once
 
+#include <type_traits>
+
 #include "filters/qwxFlush.h"
 #include "filters/qwxcGenfilter.h"
 
-template <typename T, int k>
+template <typename T, int k, bool inputLast = std::is_same<T, double>::value>
 struct qwxUnitSection {
-    typedef qwxcGenfilter<T, k> Filter;
+    typedef qwxcGenfilter<T, k, inputLast> Filter;
 
     static bool firstIsUnit(const Filter& f) { return f.firstB0 == T(1); }
     static bool secondIsUnit(const Filter& f) { return f.nb0 == T(1); }

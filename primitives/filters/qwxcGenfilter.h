@@ -107,7 +107,10 @@ struct qwxStepSums {
     }
 };
 
-template <typename T, int k>
+// inputLast picks the order of the steps' sums (qwxStepSums); a double stage that
+// runs inside a single-precision engine takes false, the order that engine's
+// results were tuned with.
+template <typename T, int k, bool inputLast = std::is_same<T, double>::value>
 class qwxcGenfilter {
 public:
     explicit qwxcGenfilter(int type = GENFILTER_EQ, T samplerate = 44100);
@@ -165,7 +168,7 @@ public:
 
     // The steps' order of sums; the templates below take another for owners whose
     // own forms of a filter's steps add in another order.
-    typedef qwxStepSums<T> Sums;
+    typedef qwxStepSums<T, inputLast> Sums;
 
     // Direct form I on the channel's history.
     template <class S = Sums>
@@ -293,3 +296,4 @@ private:
 
 extern template class qwxcGenfilter<float, 0>;
 extern template class qwxcGenfilter<double, 1>;
+extern template class qwxcGenfilter<double, 1, false>;

@@ -29,15 +29,17 @@ template <> struct Register<float> { typedef __m128 type; };
 template <> struct Register<double> { typedef __m128d type; };
 }
 
-// Owners derive from it, so that the lane steps read as their own.
-template <typename T>
+// Owners derive from it, so that the lane steps read as their own; inputLast is
+// the order of the sections' sums, as qwxcGenfilter's.
+template <typename T, bool inputLast = std::is_same<T, double>::value>
 struct qwxcStageLanesOf {
 
     enum { LANES = 16 / int(sizeof(T)) };
     typedef T V __attribute__((vector_size(16)));
     typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type MaskLane;
     typedef MaskLane M __attribute__((vector_size(16)));
-    typedef qwxcGenfilter<T, sizeof(T) == 4 ? 0 : 1> Filter;
+    typedef qwxcGenfilter<T, sizeof(T) == 4 ? 0 : 1, inputLast> Filter;
+    typedef qwxStepSums<T, inputLast> Sums;
     typedef typename qwxcStageLaneBits::Register<T>::type Reg;
 
     struct First {
@@ -68,7 +70,7 @@ struct qwxcStageLanesOf {
     // inline_process_1st_denorm in each lane; lanes off in `on` keep their state.
     static __attribute__((always_inline)) inline V first(First& f, V x, M on) {
         V v;
-        qwxStepSums<T>::first(v, f.b0 * x, f.b1 * f.x1, f.pole * f.y1);
+        Sums::first(v, f.b0 * x, f.b1 * f.x1, f.pole * f.y1);
         const V y = flush(v);
         f.y1 = pick(on, y, f.y1);
         f.x1 = pick(on, x, f.x1);
@@ -78,7 +80,7 @@ struct qwxcStageLanesOf {
     // inline_process_2nd_denorm in each lane.
     static __attribute__((always_inline)) inline V second(Second& f, V x) {
         V v;
-        qwxStepSums<T>::second(v, f.b0 * x, f.b1 * f.x1, f.b2 * f.x2, f.a1 * f.y1, f.a2 * f.y2);
+        Sums::second(v, f.b0 * x, f.b1 * f.x1, f.b2 * f.x2, f.a1 * f.y1, f.a2 * f.y2);
         const V y = flush(v);
         f.x2 = f.x1, f.x1 = x, f.y2 = f.y1, f.y1 = y;
         return y;
