@@ -64,12 +64,12 @@ namespace emberon {
 // a pass, their state in locals; its step stays in the sections' loop, whose work
 // overlaps the step's serial chain. Each module inlines it into a front built for
 // AVX2 too, the step with its tables' ends.
-template <int kChunk, typename M, typename T, typename U, int q, typename Input>
-__attribute__((always_inline)) inline void front(M& m, qwxcTube3<U, q>& v1a, const T* s, T* out, int n, int c,
+template <int kChunk, typename M, typename T, typename U, int q, bool L, typename Input>
+__attribute__((always_inline)) inline void front(M& m, qwxcTube3<U, q, L>& v1a, const T* s, T* out, int n, int c,
                                                  Input input) {
     U g[kChunk];
     {
-        zovkarvex::TriodeGrid<U, q> grid(v1a, c);
+        zovkarvex::TriodeGrid<U, q, L> grid(v1a, c);
         for (int i = 0; i < n; ++i) g[i] = grid(input(s[i]));
         grid.put(v1a, c);
     }

@@ -236,9 +236,9 @@ inline T drainAndTransform(Model& m, T o, int c, T tap) {
 
 // A triode's grid filters as locals over a run of samples: the steps of
 // process_triode before its plate, with its input flush.
-template <typename U, int q>
+template <typename U, int q, bool inputLast = std::is_same<U, double>::value>
 struct TriodeGrid {
-    using Tube = qwxcTube3<U, q>;
+    using Tube = qwxcTube3<U, q, inputLast>;
     typename Tube::Filter::Section character;
     typename Tube::Filter::FirstSection shelf, miller;
     TriodeGrid(const Tube& t, int c)
@@ -492,12 +492,22 @@ private:
 // first coefficient's multiply gives the unit step's bits), and the state sits in
 // locals over a run of samples: the same bits. A read off a table's in-entry reach
 // goes through the stage's own read.
-class TriodePairLanes : private qwxcStageLanesD {
+// inputLast is the order of the stages' sums, as their qwxcTube3's.
+template <bool inputLast>
+class TriodePairLanes : private qwxcStageLanesOf<double, inputLast> {
+    typedef qwxcStageLanesOf<double, inputLast> Lanes;
+    using Lanes::band;
+    using Lanes::first;
+    using Lanes::pick;
+    using Lanes::second;
+
 public:
-    typedef qwxcTube3<double, 1> Tube;
-    typedef qwxcGenfilter<double, 1> Filter;
-    typedef qwxcStageLanesD::V V;
-    typedef qwxcStageLanesD::M M;
+    typedef qwxcTube3<double, 1, inputLast> Tube;
+    typedef typename Lanes::Filter Filter;
+    typedef typename Lanes::V V;
+    typedef typename Lanes::M M;
+    typedef typename Lanes::First First;
+    typedef typename Lanes::Second Second;
     typedef uint64_t U __attribute__((vector_size(16)));
     enum { LUT_SIZE = Tube::LUT_SIZE };
 
@@ -603,11 +613,11 @@ private:
 
     template <typename F>
     void load(F& f, Filter Tube::*which) const {
-        qwxcStageLanesD::load(f, [&](int j) -> const Filter& { return tube[j]->*which; }, ch);
+        Lanes::load(f, [&](int j) -> const Filter& { return tube[j]->*which; }, ch);
     }
     template <typename F>
     void put(const F& f, Filter Tube::*which) const {
-        qwxcStageLanesD::put(f, [&](int j) -> Filter& { return tube[j]->*which; }, ch);
+        Lanes::put(f, [&](int j) -> Filter& { return tube[j]->*which; }, ch);
     }
 
     // Each lane's readNearBias of row r at grid offset dv.

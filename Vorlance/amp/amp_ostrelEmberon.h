@@ -30,13 +30,17 @@ inline constexpr VLX_PARAM amp_ostrelEmberon_params[] = {
 inline constexpr VLX_MODULE_IDENTITY amp_ostrelEmberon_identity = vlxQuietIdentity(
     vlxIdentity("amp_ostrelEmberon", VLX_CATEGORY_AMPS, 1, amp_ostrelEmberon_params), VLX_CATEGORY_AMPS);
 
-// V1A computes in double precision in both engines.
+// V1A computes in double precision in both engines; the float engine's keeps its
+// own filters' order of sums.
+template <typename T>
+using EmberonV1A = qwxcTube3<double, 1, std::is_same<T, double>::value>;
+
 template <typename T, int k>
-class amp_ostrelEmberon : public EmberonPreamp<amp_ostrelEmberon<T, k>, T, k, qwxcTube3<double, 1>> {
+class amp_ostrelEmberon : public EmberonPreamp<amp_ostrelEmberon<T, k>, T, k, EmberonV1A<T>> {
 public:
     static constexpr const VLX_MODULE_IDENTITY& identity = amp_ostrelEmberon_identity;
     static constexpr float levelOffset = 16.0f;
-    using Preamp = EmberonPreamp<amp_ostrelEmberon<T, k>, T, k, qwxcTube3<double, 1>>;
+    using Preamp = EmberonPreamp<amp_ostrelEmberon<T, k>, T, k, EmberonV1A<T>>;
     using Filter = qwxcGenfilter<T, k>;
 
     explicit amp_ostrelEmberon(qwxcGenericNative<T, k>* engine);

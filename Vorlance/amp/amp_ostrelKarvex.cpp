@@ -304,9 +304,10 @@ struct amp_ostrelKarvex<T, k>::Stages {
     T* x;
     const int c;
     First i1, s1, s2, m1, m2, m3, m4;
-    TriodeGrid<double, 1> g1b, g1a;
+    static constexpr bool inputLast = InputTube::Filter::Sums::inputLast;
+    TriodeGrid<double, 1, inputLast> g1b, g1a;
     TriodeGrid<T, k> g3a;
-    std::optional<TriodePairLanes> pair;
+    std::optional<TriodePairLanes<inputLast>> pair;
 
     // V1B's grid, from the input filter and its grid filters: a pass of its own.
     double* gridB;
@@ -340,7 +341,7 @@ struct amp_ostrelKarvex<T, k>::Stages {
     // side in the lanes of one vector.
     template <typename A, typename B>
     inline void front(int step, int n, A&& afterInput, B&& afterSecond) {
-        if (step == 1 && n > 1 && TriodePairLanes::ready(m.v1a, m.v1b)) pair.emplace(m.v1a, m.v1b, c, 1.0);
+        if (step == 1 && n > 1 && TriodePairLanes<inputLast>::ready(m.v1a, m.v1b)) pair.emplace(m.v1a, m.v1b, c, 1.0);
         if (step == n && pair) {
             pair->store();
             pair.reset();

@@ -117,8 +117,10 @@ public:
     qwxcDiodeGate<T, k> diodeGate;
     qwxcPowerSupply<T, k> supply;
     // The two input triodes run in double precision in both engines: the lead
-    // branch's gain would lift a single-precision stage's rounding into hiss.
-    qwxcTube3<double, 1> v1b, v1a;
+    // branch's gain would lift a single-precision stage's rounding into hiss. The
+    // float engine's keep its own filters' order of sums.
+    typedef qwxcTube3<double, 1, std::is_same<T, double>::value> InputTube;
+    InputTube v1b, v1a;
     qwxcTube3<T, k> v2a, v2b, v3a, v3b, ltpPositive, ltpNegative, outputTube;
     qwxcTonestack<T, k> toneClean, toneCrunch, toneUltra;
     Filter fixed[FIXED_FILTERS];

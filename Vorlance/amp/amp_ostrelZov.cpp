@@ -304,7 +304,7 @@ void ZovModel<T, k, P>::chainChunk(T* buffer, const double* grid, int m, int c) 
     const T level = io.level;
     const T gain = outputGain;
     const bool clean = run.cleanOn;
-    TriodeGrid<double, 1> ahead(v1a, c);
+    TriodeGrid<double, 1, InputTube::Filter::Sums::inputLast> ahead(v1a, c);
     auto gridOf = [&](T u) {
         u = finiteOrZero(u) * level;
         for (int f = 0; f < 3; ++f)
@@ -403,7 +403,7 @@ void ZovModel<T, k, P>::processSamples(qwxSafeStorage<T>* channels, int count, i
             for (int n = 0; n < m; ++n) buffer[n] = finiteOrZero(buffer[n]);
             io.process_input_block(buffer, m, c);
             {
-                TriodeGrid<double, 1> g(v1a, c);
+                TriodeGrid<double, 1, InputTube::Filter::Sums::inputLast> g(v1a, c);
                 for (int n = 0; n < m; ++n) grid[n] = g(double(buffer[n] * T(0.95f)));
                 g.put(v1a, c);
             }

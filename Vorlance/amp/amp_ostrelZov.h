@@ -141,8 +141,10 @@ public:
     qwxcDiodeGate<T, k> noiseGate;
     qwxcPowerSupply<T, k> supply;
     // The first two triodes run in double precision in both engines: the lead
-    // branch's gain would lift a single-precision stage's rounding into hiss.
-    qwxcTube3<double, 1> v1a, v1b;
+    // branch's gain would lift a single-precision stage's rounding into hiss. The
+    // float engine's keep its own filters' order of sums.
+    typedef qwxcTube3<double, 1, std::is_same<T, double>::value> InputTube;
+    InputTube v1a, v1b;
     qwxcTube3<T, k> v2a, v2b, v3a, v3b, ltpPositive, ltpNegative, outputTube;
     qwxcTonestack<T, k> toneClean, toneCrunch, toneUltra;
     Filter cleanFilters[CLEAN_FILTERS];

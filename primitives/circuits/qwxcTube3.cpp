@@ -96,8 +96,8 @@ bool rowUsable(qwxcAutoLut<4096, 2, T, k>& lut, int r) {
 
 }  // namespace
 
-template <typename T, int k>
-qwxcTube3<T, k>::qwxcTube3() {
+template <typename T, int k, bool L>
+qwxcTube3<T, k, L>::qwxcTube3() {
     for (int c = 0; c < 2; ++c) {
         gridBias[0][c] = gridBias[1][c] = 0;
         prevGrid[c] = prevGridA[c] = prevGridB[c] = 0;
@@ -108,18 +108,18 @@ qwxcTube3<T, k>::qwxcTube3() {
     }
 }
 
-template <typename T, int k>
-qwxcTube3<T, k>::~qwxcTube3() {
+template <typename T, int k, bool L>
+qwxcTube3<T, k, L>::~qwxcTube3() {
     lut.deleteLUT();
 }
 
-template <typename T, int k>
-bool qwxcTube3<T, k>::isTriode(int type) {
+template <typename T, int k, bool L>
+bool qwxcTube3<T, k, L>::isTriode(int type) {
     return type >= 0 && type < int(sizeof kTubes / sizeof kTubes[0]) && kTubes[type].triode;
 }
 
-template <typename T, int k>
-void qwxcTube3<T, k>::loadTemplate(int type, TUBE_SET& set) {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::loadTemplate(int type, TUBE_SET& set) {
     std::memset(static_cast<void*>(&set), 0, sizeof set);
     set.character = 5;
     set.sagRatio = 0.85f;
@@ -165,8 +165,8 @@ void qwxcTube3<T, k>::loadTemplate(int type, TUBE_SET& set) {
 
 // Evaluated in double precision in both engines: in single precision ln(1 + e^y)
 // rounds to 0 some volts above the double cut-off, which moves the table's lower end.
-template <typename T, int k>
-double qwxcTube3<T, k>::plateCurrent(double x) const {
+template <typename T, int k, bool L>
+double qwxcTube3<T, k, L>::plateCurrent(double x) const {
     const double Vp = double(plateVolt);
     const double MU = float(set.MU), EX = float(set.EX), KG1 = float(set.KG1);
     const double KP = float(set.KP), KVB = float(set.KVB);
@@ -182,13 +182,13 @@ double qwxcTube3<T, k>::plateCurrent(double x) const {
     return Ip > 0.0 ? Ip : 0.0;
 }
 
-template <typename T, int k>
-T qwxcTube3<T, k>::transferFunction(T x) {
+template <typename T, int k, bool L>
+T qwxcTube3<T, k, L>::transferFunction(T x) {
     return T(plateCurrent(double(x)));
 }
 
-template <typename T, int k>
-void qwxcTube3<T, k>::calcIdleCurrent() {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::calcIdleCurrent() {
     const T vpp = T(float(set.vpp)), MU = T(float(set.MU)), rk = T(float(set.rk)), rp = T(float(set.rp));
     const T load = T(float(set.plateLoad)), clipLimit = T(float(set.clipLimit));
     supplyVolt = lutRow == 1 ? vpp * T(float(set.sagRatio)) : vpp;
@@ -208,8 +208,8 @@ void qwxcTube3<T, k>::calcIdleCurrent() {
     }
 }
 
-template <typename T, int k>
-void qwxcTube3<T, k>::calcVoltageOnPlate() {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::calcVoltageOnPlate() {
     switch (mode) {
         case TUBE_MODE_PLATE_FOLLOWER:
             plateVolt = supplyVolt - T(float(set.plateLoad)) * idleCurrent * T(1000);
@@ -220,8 +220,8 @@ void qwxcTube3<T, k>::calcVoltageOnPlate() {
     }
 }
 
-template <typename T, int k>
-T qwxcTube3<T, k>::calculateMillerBandwidth(T gain) {
+template <typename T, int k, bool L>
+T qwxcTube3<T, k, L>::calculateMillerBandwidth(T gain) {
     const T r = std::max(T(1e-12), T(float(set.rg)) * T(1000));
     const T c = std::max(T(1e-12), T(float(set.cgk)) + T(float(set.cgp)) * (gain + T(1)));
     return qwxRcCorner(T(QWX_TWO_PI_7), r, c);
@@ -245,14 +245,14 @@ T steepest(const T* p, int n, int* upper) {
 }
 }  // namespace
 
-template <typename T, int k>
-T qwxcTube3<T, k>::measureAmplificationOfLUT(int) {
+template <typename T, int k, bool L>
+T qwxcTube3<T, k, L>::measureAmplificationOfLUT(int) {
     if (lutRow < 0 || lutRow > 1 || !lut.rows[lutRow].data()) return 0;
     return steepest(lut.rows[lutRow].data(), LUT_SIZE, nullptr) * T(LUT_SIZE) / (lutHigh - lutLow);
 }
 
-template <typename T, int k>
-void qwxcTube3<T, k>::softClip(double* p) {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::softClip(double* p) {
     const double softness = float(set.clipSoftness);
     double q = std::log(std::sqrt(std::sqrt(softness)) * 199.0 + 1.0) * 0.99 / std::log(200.0);
     q = std::min(0.99, std::max(0.0, q));
@@ -315,8 +315,8 @@ struct RowBuild {
 // precision in both engines and only the finished row is stored in the sample type:
 // the steepest segment and the dynamic bias measured against it then come out the
 // same in both, where a single-precision build picks a neighbouring segment.
-template <typename T, int k>
-void qwxcTube3<T, k>::buildRow(int r, T A) {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::buildRow(int r, T A) {
     lutRow = r;
     calcIdleCurrent();
     calcVoltageOnPlate();
@@ -422,8 +422,8 @@ void qwxcTube3<T, k>::buildRow(int r, T A) {
     lutRow = r + 1;
 }
 
-template <typename T, int k>
-void qwxcTube3<T, k>::setupFilters(T A, T B, T C) {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::setupFilters(T A, T B, T C) {
     const T sr = sampleRate, sr2 = sampleRate * T(2);
     const T MU = T(float(set.MU)), rk = T(float(set.rk)), rp = T(float(set.rp)), rg = T(float(set.rg));
     const T load = T(float(set.plateLoad));
@@ -521,8 +521,8 @@ void qwxcTube3<T, k>::setupFilters(T A, T B, T C) {
     }
 }
 
-template <typename T, int k>
-bool qwxcTube3<T, k>::build(float rate, const char** problem) {
+template <typename T, int k, bool L>
+bool qwxcTube3<T, k, L>::build(float rate, const char** problem) {
     *problem = recordProblem(set);
     if (*problem) return false;
 
@@ -611,8 +611,8 @@ bool qwxcTube3<T, k>::build(float rate, const char** problem) {
     return true;
 }
 
-template <typename T, int k>
-void qwxcTube3<T, k>::setup(float rate, TUBE_SET* record) {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::setup(float rate, TUBE_SET* record) {
     TKL_SCOPE("qwxcTube3::setup");
     if (!record) return;
     if (!(record->biasShiftFreq > 0.02f)) record->biasShiftFreq = 25;
@@ -644,8 +644,8 @@ void qwxcTube3<T, k>::setup(float rate, TUBE_SET* record) {
     noteFastPaths();
 }
 
-template <typename T, int k>
-void qwxcTube3<T, k>::noteFastPaths() {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::noteFastPaths() {
     unitIn = Unit::secondIsUnit(characterIn);
     unitIn2 = Unit::secondIsUnit(characterIn2);
     unitShelf = Unit::firstIsUnit(bypassShelf);
@@ -675,8 +675,8 @@ double dcGain1(const F& f) {
 // balance, the bias and cathode sections at rest, the idle reference at the settled
 // plate value. Without it every preparation starts the bias loop from 0 and the
 // stage thumps until it has found its operating point.
-template <typename T, int k>
-void qwxcTube3<T, k>::settleAtRest() {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::settleAtRest() {
     restBias = restDeviation = restBiasNegated = 0;
     if (!lut.rows[0].data() || !lut.rows[1].data()) return;
     const bool follower = mode != TUBE_MODE_PUSH_PULL && mode != TUBE_MODE_SINGLE_ENDED;
@@ -731,8 +731,8 @@ void qwxcTube3<T, k>::settleAtRest() {
     idleKnown = true;
 }
 
-template <typename T, int k>
-void qwxcTube3<T, k>::clearFilterStates() {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::clearFilterStates() {
     for (Filter* f : {&couplingFilter, &characterIn, &characterIn2, &bypassShelf, &characterOut, &characterOut2,
                       &bypassLowpass, &bypassLowpassOs, &millerFilter2, &bypassHighpass, &bypassHighpassOs,
                       &topLowpass, &biasShiftLowpass, &biasShiftLowpassOs, &upsampleFilter, &downsampleFilter,
@@ -740,8 +740,8 @@ void qwxcTube3<T, k>::clearFilterStates() {
         for (int c = 0; c < 2; ++c) f->x1[c] = f->x2[c] = f->y1[c] = f->y2[c] = 0;
 }
 
-template <typename T, int k>
-void qwxcTube3<T, k>::applyToneFilters(T rate, int character) {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::applyToneFilters(T rate, int character) {
     for (Filter* f : {&characterIn, &characterOut}) {
         for (int c = 0; c < 2; ++c) f->x1[c] = f->x2[c] = f->y1[c] = f->y2[c] = 0;
         f->setSamplerate(rate);
@@ -761,8 +761,8 @@ void qwxcTube3<T, k>::applyToneFilters(T rate, int character) {
     characterOut2 = characterOut;
 }
 
-template <typename T, int k>
-void qwxcTube3<T, k>::makeLTPpair(qwxcTube3* partner, T frequency) {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::makeLTPpair(qwxcTube3* partner, T frequency) {
     ltpPartner = partner;
     if (partner) partner->bypassShelf.setupLS(sampleRate, 320, -2, T(0.5));
     bypassShelf.setupLS(sampleRate, 320, -2, T(0.5));
@@ -771,8 +771,8 @@ void qwxcTube3<T, k>::makeLTPpair(qwxcTube3* partner, T frequency) {
     noteFastPaths();
 }
 
-template <typename T, int k>
-void qwxcTube3<T, k>::processSamples(T* buffer, int n) {
+template <typename T, int k, bool L>
+void qwxcTube3<T, k, L>::processSamples(T* buffer, int n) {
     if (!buffer) processHighpass.setupHP(sampleRate, 30, T(0.5));
     if (n < 1 || !lut.rows[0].data()) return;
     for (int i = 0; i < n; ++i) {
@@ -792,3 +792,4 @@ void qwxcTube3<T, k>::processSamples(T* buffer, int n) {
 
 template class qwxcTube3<float, 0>;
 template class qwxcTube3<double, 1>;
+template class qwxcTube3<double, 1, false>;

@@ -25,12 +25,14 @@ public:
     virtual ~qwxFlogger() {}
 };
 
-template <typename T, int k>
+// inputLast is the order of the sections' sums (qwxcGenfilter's): a double stage in a
+// single-precision engine takes false.
+template <typename T, int k, bool inputLast = std::is_same<T, double>::value>
 class qwxcTube3 : public qwxcLutTransferFunction<T, k>, public Vw_qwxcTube {
 public:
     enum { LUT_SIZE = 4096 };
-    typedef qwxcGenfilter<T, k> Filter;
-    typedef qwxUnitSection<T, k> Unit;
+    typedef qwxcGenfilter<T, k, inputLast> Filter;
+    typedef qwxUnitSection<T, k, inputLast> Unit;
 
     qwxcTube3();
     virtual ~qwxcTube3();
@@ -559,3 +561,4 @@ private:
 
 extern template class qwxcTube3<float, 0>;
 extern template class qwxcTube3<double, 1>;
+extern template class qwxcTube3<double, 1, false>;

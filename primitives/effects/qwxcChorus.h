@@ -269,7 +269,9 @@ public:
             V b0, b1, pole, x1, y1;
             M on;
             inline V operator()(V x) {
-                const V y = flush(b0 * x + b1 * x1 + pole * y1);
+                V v;
+                qwxStepSums<T>::first(v, b0 * x, b1 * x1, pole * y1);
+                const V y = flush(v);
                 x1 = x;
                 y1 = y;
                 return (V)((on & (M)y) | (~on & (M)x));

@@ -94,7 +94,9 @@ struct qwxcFilterLanes {
     static void storeTo(T* p, V v) { std::memcpy(p, &v, sizeof v); }
 
     inline V operator()(V x) {
-        const V y = flush(b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
+        V v;
+        qwxStepSums<T>::second(v, b0 * x, b1 * x1, b2 * x2, a1 * y1, a2 * y2);
+        const V y = flush(v);
         x2 = x1;
         x1 = x;
         y2 = y1;

@@ -23,7 +23,8 @@ struct qwxcEightLanes {
 
     __attribute__((always_inline)) inline void step(const V& x, V& out) {
         const V hi = V() + qwxFlushLimit<T>::value, lo = V() - qwxFlushLimit<T>::value;
-        const V v = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        V v;
+        qwxStepSums<T>::second(v, b0 * x, b1 * x1, b2 * x2, a1 * y1, a2 * y2);
         const M tiny = (v < hi) & (v > lo);
         const V y = (V)(~tiny & (M)v);
         x2 = x1;

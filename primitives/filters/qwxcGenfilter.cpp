@@ -23,8 +23,8 @@ inline bool allFinite(std::initializer_list<T> values) {
 
 }  // namespace
 
-template <typename T, int k>
-qwxcGenfilter<T, k>::qwxcGenfilter(int filterType, T rate)
+template <typename T, int k, bool L>
+qwxcGenfilter<T, k, L>::qwxcGenfilter(int filterType, T rate)
     : samplerate(rate),
       Q(1),
       dB(0),
@@ -51,8 +51,8 @@ qwxcGenfilter<T, k>::qwxcGenfilter(int filterType, T rate)
     compute(std::is_same<T, float>::value);
 }
 
-template <typename T, int k>
-void qwxcGenfilter<T, k>::compute(bool ctorMath) {
+template <typename T, int k, bool L>
+void qwxcGenfilter<T, k, L>::compute(bool ctorMath) {
     auto sinT = [ctorMath](T v) { return ctorMath ? T(std::sin(float(v))) : T(std::sin(double(v))); };
     auto cosT = [ctorMath](T v) { return ctorMath ? T(std::cos(float(v))) : T(std::cos(double(v))); };
     auto expT = [ctorMath](T v) { return ctorMath ? T(std::exp(float(v))) : T(std::exp(double(v))); };
@@ -246,8 +246,8 @@ void qwxcGenfilter<T, k>::compute(bool ctorMath) {
     }
 }
 
-template <typename T, int k>
-void qwxcGenfilter<T, k>::set(GENFILTER_SET* record) {
+template <typename T, int k, bool L>
+void qwxcGenfilter<T, k, L>::set(GENFILTER_SET* record) {
     if (record->type == GENFILTER_OFF) {
         setupNONE(false);
         return;
@@ -261,8 +261,8 @@ void qwxcGenfilter<T, k>::set(GENFILTER_SET* record) {
 }
 
 #define QWX_SETUP4(name, typeNumber)                                      \
-    template <typename T, int k>                                          \
-    void qwxcGenfilter<T, k>::name(T sr, T f, T d, T q) {                 \
+    template <typename T, int k, bool L>                                  \
+    void qwxcGenfilter<T, k, L>::name(T sr, T f, T d, T q) {              \
         samplerate = sr;                                                  \
         freq = f;                                                         \
         dB = d;                                                           \
@@ -273,8 +273,8 @@ void qwxcGenfilter<T, k>::set(GENFILTER_SET* record) {
     }
 
 #define QWX_SETUP3(name, typeNumber)                                      \
-    template <typename T, int k>                                          \
-    void qwxcGenfilter<T, k>::name(T sr, T f, T q) {                      \
+    template <typename T, int k, bool L>                                  \
+    void qwxcGenfilter<T, k, L>::name(T sr, T f, T q) {                   \
         samplerate = sr;                                                  \
         freq = f;                                                         \
         dB = 0;                                                           \
@@ -298,13 +298,13 @@ QWX_SETUP3(setupBP, GENFILTER_BP)
 #undef QWX_SETUP4
 #undef QWX_SETUP3
 
-template <typename T, int k>
-void qwxcGenfilter<T, k>::setupAA(T sr) {
+template <typename T, int k, bool L>
+void qwxcGenfilter<T, k, L>::setupAA(T sr) {
     setupLP(sr, T(0.375f) * sr, T(0.7f));
 }
 
-template <typename T, int k>
-void qwxcGenfilter<T, k>::setupNONE(bool mute) {
+template <typename T, int k, bool L>
+void qwxcGenfilter<T, k, L>::setupNONE(bool mute) {
     type = GENFILTER_LS;
     freq = 1000;
     Q = T(0.5f);
@@ -314,16 +314,16 @@ void qwxcGenfilter<T, k>::setupNONE(bool mute) {
     computeCoefficients();
 }
 
-template <typename T, int k>
-void qwxcGenfilter<T, k>::setGainDB(T v) {
+template <typename T, int k, bool L>
+void qwxcGenfilter<T, k, L>::setGainDB(T v) {
     const T g = dbGain(v);
     if (g == gain) return;
     gain = g;
     computeCoefficients();
 }
 
-template <typename T, int k>
-wxString qwxcGenfilter<T, k>::getType(int type, int order) {
+template <typename T, int k, bool L>
+wxString qwxcGenfilter<T, k, L>::getType(int type, int order) {
     auto byOrder = [order](const char* second, const char* first) -> wxString {
         if (order == 2) return second;
         if (order == 1) return first;
@@ -345,17 +345,18 @@ wxString qwxcGenfilter<T, k>::getType(int type, int order) {
     }
 }
 
-template <typename T, int k>
-T qwxcGenfilter<T, k>::getLogA(T x) {
+template <typename T, int k, bool L>
+T qwxcGenfilter<T, k, L>::getLogA(T x) {
     const T inv = T(1.0 / std::log(6.0));
     return T(1) - T(std::log(double(T(1) + T(5) * (T(1) - x))) * double(inv));
 }
 
-template <typename T, int k>
-T qwxcGenfilter<T, k>::getLogB(T x) {
+template <typename T, int k, bool L>
+T qwxcGenfilter<T, k, L>::getLogB(T x) {
     const T inv = T(1.0 / std::log(1001.0));
     return T(1) - T(std::log(double(T(1) + T(1000) * (T(1) - x))) * double(inv));
 }
 
 template class qwxcGenfilter<float, 0>;
 template class qwxcGenfilter<double, 1>;
+template class qwxcGenfilter<double, 1, false>;

@@ -73,7 +73,44 @@ static_assert(std::is_trivially_copyable<GENFILTER_SET>::value &&
                   std::is_trivially_copyable<GENFILTER_SET_V1_padded>::value,
               "filter records are plain bytes");
 
-template <typename T, int k>
+// The steps' sums from their products, for every form of a step (scalar or lanes),
+// so that all forms of one filter round alike. Doubles add the fresh input's term
+// last: in a chain of sections the input then waits on one add, not the whole sum.
+// Floats keep the input-first order; their high-gain chains are tuned to its rounding.
+// qwxStepSums<T, false> is that order in either precision.
+template <typename T, bool InputLast = std::is_same<T, double>::value>
+struct qwxStepSums {
+    static constexpr bool inputLast = InputLast;
+    // s = the sum of bx = b0 x, p1, p2 = b1 x1, b2 x2 and -q1, -q2 = -a1 y1, -a2 y2.
+    // Lanes by reference: a wide vector by value would change the ABI without AVX.
+    template <typename V>
+    static __attribute__((always_inline)) inline void second(V& s, const V& bx, const V& p1, const V& p2,
+                                                             const V& q1, const V& q2) {
+        if constexpr (inputLast) s = ((p1 + p2 - q2) - q1) + bx;
+        else s = bx + p1 + p2 - q1 - q2;
+    }
+    // s = the sum of bx = b0 x, p1 = b1 x1 and q1 = pole y1.
+    template <typename V>
+    static __attribute__((always_inline)) inline void first(V& s, const V& bx, const V& p1, const V& q1) {
+        if constexpr (inputLast) s = (p1 + q1) + bx;
+        else s = bx + p1 + q1;
+    }
+    static inline T second(T bx, T p1, T p2, T q1, T q2) {
+        T s;
+        second(s, bx, p1, p2, q1, q2);
+        return s;
+    }
+    static inline T first(T bx, T p1, T q1) {
+        T s;
+        first(s, bx, p1, q1);
+        return s;
+    }
+};
+
+// inputLast picks the order of the steps' sums (qwxStepSums); a double stage that
+// runs inside a single-precision engine takes false, the order that engine's
+// results were tuned with.
+template <typename T, int k, bool inputLast = std::is_same<T, double>::value>
 class qwxcGenfilter {
 public:
     explicit qwxcGenfilter(int type = GENFILTER_EQ, T samplerate = 44100);
@@ -129,9 +166,14 @@ public:
     void setGainDB(T v);
     void setGain_in_DB(T v) { setGainDB(v); }
 
+    // The steps' order of sums; the templates below take another for owners whose
+    // own forms of a filter's steps add in another order.
+    typedef qwxStepSums<T, inputLast> Sums;
+
     // Direct form I on the channel's history.
+    template <class S = Sums>
     inline T inline_process_2nd_denorm(T x, int channel) {
-        const T y = directForm1(nb0, nb1, nb2, na1, na2, x, x1[channel], x2[channel], y1[channel], y2[channel]);
+        const T y = directForm1<S>(nb0, nb1, nb2, na1, na2, x, x1[channel], x2[channel], y1[channel], y2[channel]);
         x2[channel] = x1[channel];
         x1[channel] = x;
         y2[channel] = y1[channel];
@@ -143,10 +185,11 @@ public:
     // samples keeps coefficients and history in registers (the filter's members may
     // alias the samples). Rounds exactly as inline_process_2nd_denorm; put() writes
     // the history back.
-    struct Section {
+    template <class S>
+    struct SectionBy {
         T b0, b1, b2, a1, a2, x1, x2, y1, y2;
         inline T operator()(T x) {
-            const T y = directForm1(b0, b1, b2, a1, a2, x, x1, x2, y1, y2);
+            const T y = directForm1<S>(b0, b1, b2, a1, a2, x, x1, x2, y1, y2);
             x2 = x1;
             x1 = x;
             y2 = y1;
@@ -154,43 +197,53 @@ public:
             return y;
         }
     };
-    Section section(int channel) const {
+    typedef SectionBy<Sums> Section;
+    template <class S = Sums>
+    SectionBy<S> section(int channel) const {
         return {nb0, nb1, nb2, na1, na2, x1[channel], x2[channel], y1[channel], y2[channel]};
     }
-    void put(const Section& s, int channel) {
+    template <class S>
+    void put(const SectionBy<S>& s, int channel) {
         x1[channel] = s.x1;
         x2[channel] = s.x2;
         y1[channel] = s.y1;
         y2[channel] = s.y2;
     }
     // The second-order step over a whole block in place.
+    template <class S = Sums>
     void process_2nd_denorm_block(T* x, int n, int channel) {
-        Section s = section(channel);
+        SectionBy<S> s = section<S>(channel);
         for (int i = 0; i < n; ++i) x[i] = s(x[i]);
         put(s, channel);
     }
 
     // The first-order step's locals, as Section is for the second-order one; it
     // shares x1 and y1 with it, so a filter runs one form or the other.
-    struct FirstSection {
+    template <class S>
+    struct FirstSectionBy {
+        typedef S Sums;
         T b0, b1, pole, x1, y1;
         inline T operator()(T x) {
-            T y = b0 * x + b1 * x1 + pole * y1;
-            y = qwxFlush(y);
+            const T y = qwxFlush(S::first(b0 * x, b1 * x1, pole * y1));
             y1 = y;
             x1 = x;
             return y;
         }
     };
-    FirstSection firstSection(int channel) const { return {firstB0, firstB1, firstPole, x1[channel], y1[channel]}; }
-    void put(const FirstSection& s, int channel) {
+    typedef FirstSectionBy<Sums> FirstSection;
+    template <class S = Sums>
+    FirstSectionBy<S> firstSection(int channel) const {
+        return {firstB0, firstB1, firstPole, x1[channel], y1[channel]};
+    }
+    template <class S>
+    void put(const FirstSectionBy<S>& s, int channel) {
         x1[channel] = s.x1;
         y1[channel] = s.y1;
     }
 
+    template <class S = Sums>
     inline T inline_process_1st_denorm(T x, int channel) {
-        T y = firstB0 * x + firstB1 * x1[channel] + firstPole * y1[channel];
-        y = qwxFlush(y);
+        const T y = qwxFlush(S::first(firstB0 * x, firstB1 * x1[channel], firstPole * y1[channel]));
         y1[channel] = y;
         x1[channel] = x;
         return y;
@@ -211,8 +264,9 @@ public:
         }
     }
 
+    template <class S = Sums>
     static inline T directForm1(T b0, T b1, T b2, T a1, T a2, T x, T xm1, T xm2, T ym1, T ym2) {
-        return qwxFlush(b0 * x + b1 * xm1 + b2 * xm2 - a1 * ym1 - a2 * ym2);
+        return qwxFlush(S::second(b0 * x, b1 * xm1, b2 * xm2, a1 * ym1, a2 * ym2));
     }
 
     static wxString getType(int type, int order);
@@ -242,3 +296,4 @@ private:
 
 extern template class qwxcGenfilter<float, 0>;
 extern template class qwxcGenfilter<double, 1>;
+extern template class qwxcGenfilter<double, 1, false>;

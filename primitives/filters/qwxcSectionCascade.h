@@ -130,7 +130,7 @@ private:
                 const T pole = -d1;
                 for (int i = 0; i < n; ++i) {
                     const T x = from[i];
-                    const T y = qwxFlush(c0 * x + c1 * x1 + pole * y1);
+                    const T y = qwxFlush(qwxStepSums<T>::first(c0 * x, c1 * x1, pole * y1));
                     x1 = x, y1 = y;
                     out[i] = y;
                 }
@@ -176,8 +176,9 @@ private:
 #else
         x = __builtin_shuffle(y, in, M{4, 0, 1, 2});
 #endif
-        const V v =
-            (((b0 * x + b1 * h.x1) + (V)((M)(b2 * h.x2) & older)) - a1 * h.y1) - (V)((M)(a2 * h.y2) & older);
+        V v;
+        qwxStepSums<T>::second(v, b0 * x, b1 * h.x1, (V)((M)(b2 * h.x2) & older), a1 * h.y1,
+                               (V)((M)(a2 * h.y2) & older));
         // qwxFlush per lane: magnitudes below the limit (and zeros) become +0, NaN passes.
         const M bits = (M)v;
         const V magnitude = (V)(bits & ~sign);

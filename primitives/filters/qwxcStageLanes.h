@@ -29,15 +29,17 @@ template <> struct Register<float> { typedef __m128 type; };
 template <> struct Register<double> { typedef __m128d type; };
 }
 
-// Owners derive from it, so that the lane steps read as their own.
-template <typename T>
+// Owners derive from it, so that the lane steps read as their own; inputLast is
+// the order of the sections' sums, as qwxcGenfilter's.
+template <typename T, bool inputLast = std::is_same<T, double>::value>
 struct qwxcStageLanesOf {
 
     enum { LANES = 16 / int(sizeof(T)) };
     typedef T V __attribute__((vector_size(16)));
     typedef typename std::conditional<sizeof(T) == 4, int32_t, int64_t>::type MaskLane;
     typedef MaskLane M __attribute__((vector_size(16)));
-    typedef qwxcGenfilter<T, sizeof(T) == 4 ? 0 : 1> Filter;
+    typedef qwxcGenfilter<T, sizeof(T) == 4 ? 0 : 1, inputLast> Filter;
+    typedef qwxStepSums<T, inputLast> Sums;
     typedef typename qwxcStageLaneBits::Register<T>::type Reg;
 
     struct First {
@@ -67,7 +69,9 @@ struct qwxcStageLanesOf {
 
     // inline_process_1st_denorm in each lane; lanes off in `on` keep their state.
     static __attribute__((always_inline)) inline V first(First& f, V x, M on) {
-        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.pole * f.y1);
+        V v;
+        Sums::first(v, f.b0 * x, f.b1 * f.x1, f.pole * f.y1);
+        const V y = flush(v);
         f.y1 = pick(on, y, f.y1);
         f.x1 = pick(on, x, f.x1);
         return y;
@@ -75,7 +79,9 @@ struct qwxcStageLanesOf {
 
     // inline_process_2nd_denorm in each lane.
     static __attribute__((always_inline)) inline V second(Second& f, V x) {
-        const V y = flush(f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2);
+        V v;
+        Sums::second(v, f.b0 * x, f.b1 * f.x1, f.b2 * f.x2, f.a1 * f.y1, f.a2 * f.y2);
+        const V y = flush(v);
         f.x2 = f.x1, f.x1 = x, f.y2 = f.y1, f.y1 = y;
         return y;
     }

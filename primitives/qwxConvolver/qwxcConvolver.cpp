@@ -164,7 +164,7 @@ void qwxcConvolver<T, k>::addLevel(Level& v, T* __restrict s, const T* __restric
 }
 
 template <typename T, int k>
-void qwxcConvolver<T, k>::stepLevel(Level& v, int c, typename qwxcGenfilter<T, k>::Section* section, T* y,
+void qwxcConvolver<T, k>::stepLevel(Level& v, int c, typename qwxcOutputSection<T, k>::Section* section, T* y,
                                     int count) {
     const int half = v.half, n = 2 * half, parts = v.parts;
     int& newest = v.newest[c];
@@ -359,12 +359,12 @@ VLX_CLONES void qwxFlushInto(double* __restrict to, const double* __restrict fro
 }
 
 VLX_CLONES void qwxSpectrumSum(const float* const* x, const float* const* h, int parts, int half, float* acc,
-                               qwxcGenfilter<float, 0>::Section* section, float* y, int count) {
+                               qwxcOutputSection<float, 0>::Section* section, float* y, int count) {
     spectrumSum(x, h, parts, half, acc, section, y, count);
 }
 
 VLX_CLONES void qwxSpectrumSum(const double* const* x, const double* const* h, int parts, int half, double* acc,
-                               qwxcGenfilter<double, 1>::Section* section, double* y, int count) {
+                               qwxcOutputSection<double, 1>::Section* section, double* y, int count) {
     spectrumSum(x, h, parts, half, acc, section, y, count);
 }
 

@@ -19,6 +19,24 @@
 #include "qwxConvolver/qwxcRealFFT.h"
 #include "qwxStorage/qwxSafeStorage.h"
 
+// The impulse's output section. It adds in the input-first order in both
+// precisions: the cabinet's block loop takes the section's feed-forward sums in a
+// pass ahead of its recursion, as that order allows.
+template <typename T, int k>
+struct qwxcOutputSection : qwxcGenfilter<T, k> {
+    typedef qwxcGenfilter<T, k> Filter;
+    typedef qwxStepSums<T, false> Sums;
+    typedef typename Filter::template SectionBy<Sums> Section;
+    using Filter::Filter;
+    inline T inline_process_2nd_denorm(T x, int channel) {
+        return Filter::template inline_process_2nd_denorm<Sums>(x, channel);
+    }
+    Section section(int channel) const { return Filter::template section<Sums>(channel); }
+    void process_2nd_denorm_block(T* x, int n, int channel) {
+        Filter::template process_2nd_denorm_block<Sums>(x, n, channel);
+    }
+};
+
 // to[i] = qwxFlush(from[i]) for i < count, a vector at a time.
 void qwxFlushInto(float* to, const float* from, int count);
 void qwxFlushInto(double* to, const double* from, int count);
@@ -29,9 +47,9 @@ void qwxFlushInto(double* to, const double* from, int count);
 // over the sum's loop: the section waits on its own recursion, and the sum's
 // independent work fills the gaps.
 void qwxSpectrumSum(const float* const* x, const float* const* h, int parts, int half, float* acc,
-                    qwxcGenfilter<float, 0>::Section* section = nullptr, float* y = nullptr, int count = 0);
+                    qwxcOutputSection<float, 0>::Section* section = nullptr, float* y = nullptr, int count = 0);
 void qwxSpectrumSum(const double* const* x, const double* const* h, int parts, int half, double* acc,
-                    qwxcGenfilter<double, 1>::Section* section = nullptr, double* y = nullptr, int count = 0);
+                    qwxcOutputSection<double, 1>::Section* section = nullptr, double* y = nullptr, int count = 0);
 
 template <typename T, int k>
 class qwxcConvolver {
@@ -123,7 +141,7 @@ public:
     int32_t length;
     int32_t directLength;  // the taps run direct: length, or the head with levels
     int32_t writePos[2];   // where the next input goes, from directLength - 1
-    qwxcGenfilter<T, k> outputFilter;
+    qwxcOutputSection<T, k> outputFilter;
 
     Level levels[MAX_LEVELS];  // shortest partitions first
     int32_t levelCount;
@@ -133,7 +151,7 @@ public:
     static int levelSizes(int length, int32_t* halves);
 
     // Whether the section is the identity but for its rounding (a flat shelf).
-    static bool isIdentity(const typename qwxcGenfilter<T, k>::Section& f) {
+    static bool isIdentity(const typename qwxcOutputSection<T, k>::Section& f) {
         return f.b0 == T(1) && f.b1 == f.a1 && f.b2 == f.a2;
     }
 
@@ -145,7 +163,7 @@ private:
     bool setUpLevel(Level& v, int half, int first, int parts);
     // A full partition of channel c: its spectrum into the ring and the level's
     // output for the next partition; with a section, count samples at y through it.
-    void stepLevel(Level& v, int c, typename qwxcGenfilter<T, k>::Section* section, T* y, int count);
+    void stepLevel(Level& v, int c, typename qwxcOutputSection<T, k>::Section* section, T* y, int count);
 
     // The taps, and with Filter the output section after them, chunk by chunk.
     template <bool Filter>
@@ -155,12 +173,12 @@ private:
             for (int i = 0; i < count; ++i) s[i] = T(0);
             return;
         }
-        typename qwxcGenfilter<T, k>::Section section = outputFilter.section(channel);
+        typename qwxcOutputSection<T, k>::Section section = outputFilter.section(channel);
         // A flat section (0 dB) is the identity but for its rounding, which costs a
         // fifth of a long impulse's time: past the head it is left out and only
         // flushes; the short impulses keep it, bit for bit.
         const bool flat = Filter && levelCount > 0 && isIdentity(section);
-        typename qwxcGenfilter<T, k>::Section* const shelf = Filter && !flat ? &section : nullptr;
+        typename qwxcOutputSection<T, k>::Section* const shelf = Filter && !flat ? &section : nullptr;
         T* __restrict h = history[channel];
         const T* head = impulse[channel] + (length - n);
         int w = writePos[channel];
@@ -191,7 +209,7 @@ private:
 
     // The identity section over len samples: flushed as its step flushes, and its
     // history that of an exact identity, in case it runs again.
-    static void passFlat(typename qwxcGenfilter<T, k>::Section& f, T* s, int len) {
+    static void passFlat(typename qwxcOutputSection<T, k>::Section& f, T* s, int len) {
         for (int i = 0; i < len; ++i) s[i] = qwxFlush(s[i]);
         if (len <= 0) return;
         f.x2 = f.y2 = len > 1 ? s[len - 2] : f.y1;

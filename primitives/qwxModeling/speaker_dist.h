@@ -48,8 +48,13 @@ public:
     // samples); put() writes the state back. The integrators of the two stages are
     // flushed in put() only: what a flush takes away is below the smallest normal
     // number, so leaving it until then changes the output by no more than that.
+    // The stage's own filters add in the input-first order in both precisions: the
+    // block form takes their feed-forward sums in passes ahead of the recursions,
+    // and a high-pass's recursion then waits on one add, not two.
+    typedef qwxStepSums<T, false> Sums;
+
     struct Run {
-        typedef typename qwxcGenfilter<T, k>::Section Section;
+        typedef typename qwxcGenfilter<T, k>::template SectionBy<Sums> Section;
         // One table (both start at 0): its row, reciprocal step and slope past the end.
         struct Curve {
             const T* p;
@@ -66,7 +71,7 @@ public:
             }
         };
         // The Diffint's first-order high-pass section, in the filter's own locals.
-        typedef typename qwxcGenfilter<T, k>::FirstSection HighPass;
+        typedef typename qwxcGenfilter<T, k>::template FirstSectionBy<Sums> HighPass;
 
         T previous;
         Section up, down;
@@ -134,8 +139,8 @@ public:
 
     Run run(int c) const {
         return {previousInput[c],
-                upFilter.section(c),
-                downFilter.section(c),
+                upFilter.template section<Sums>(c),
+                downFilter.template section<Sums>(c),
                 curve(lutA),
                 curve(lutB),
                 highPass(stageA, c),
@@ -170,17 +175,18 @@ public:
         return y;
     }
 
-    // A first-order step as FirstSection takes it, the flush only when asked.
-    template <class Flushing>
-    __attribute__((always_inline)) static inline T firstOrder(Flushing flushing, typename Run::HighPass& f, T x) {
+    // A first-order step as FirstSectionBy takes it (in its order of sums), the
+    // flush only when asked.
+    template <class Flushing, class F>
+    __attribute__((always_inline)) static inline T firstOrder(Flushing flushing, F& f, T x) {
         const T y = firstOrder(flushing, f, x, f.x1);
         f.x1 = x;
         return y;
     }
     // The same with the last input given, f.x1 left as it is.
-    template <class Flushing>
-    __attribute__((always_inline)) static inline T firstOrder(Flushing, typename Run::HighPass& f, T x, T last) {
-        T y = f.b0 * x + f.b1 * last + f.pole * f.y1;
+    template <class Flushing, class F>
+    __attribute__((always_inline)) static inline T firstOrder(Flushing, F& f, T x, T last) {
+        T y = F::Sums::first(f.b0 * x, f.b1 * last, f.pole * f.y1);
         if constexpr (Flushing::value) y = qwxFlush(y);
         f.y1 = y;
         return y;
@@ -782,7 +788,9 @@ private:
     static typename Run::Curve curve(const qwxcAutoLut<LUT_BINS, 1, T, k>& lut) {
         return {lut.rowPointers[0], lut.invStep, lut.upperSlope};
     }
-    static typename Run::HighPass highPass(const qwxcDiffint<T, k>& stage, int c) { return stage.highPass.firstSection(c); }
+    static typename Run::HighPass highPass(const qwxcDiffint<T, k>& stage, int c) {
+        return stage.highPass.template firstSection<Sums>(c);
+    }
 
     void setupFilters(T rate);
 };

@@ -244,7 +244,11 @@ private:
         // The high-pass takes r, the low-pass x.
         __attribute__((always_inline)) inline T operator()(T r, T x) {
             const P in = {r, x};
-            const P v = b0 * in + b1 * x1 + pole * y1;
+            // qwxStepSums' order written out: its arguments by reference kept the
+            // products on the stack in the sanitizer build, a minute more to compile.
+            P v;
+            if constexpr (qwxStepSums<T>::inputLast) v = (b1 * x1 + pole * y1) + b0 * in;
+            else v = b0 * in + b1 * x1 + pole * y1;
             const P hi = P() + qwxFlushLimit<T>::value;
             x1 = in;
             flush(y1, v, hi, -hi);
@@ -559,8 +563,13 @@ private:
         auto step = [&](const V* x) __attribute__((always_inline)) {
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
-                const V v = b0[q] * x[q] + b1[q] * x1[q] + b2[q] * (V)((M)x2[q] & keep[q]) - a1[q] * y1[q] -
-                            a2[q] * (V)((M)y2[q] & keep[q]);
+                // qwxStepSums' order written out, as in BoxFilters.
+                const V p2 = b2[q] * (V)((M)x2[q] & keep[q]), q2 = a2[q] * (V)((M)y2[q] & keep[q]);
+                V v;
+                if constexpr (qwxStepSums<T>::inputLast)
+                    v = ((b1[q] * x1[q] + p2 - q2) - a1[q] * y1[q]) + b0[q] * x[q];
+                else
+                    v = b0[q] * x[q] + b1[q] * x1[q] + p2 - a1[q] * y1[q] - q2;
                 x2[q] = x1[q];
                 x1[q] = x[q];
                 y2[q] = y1[q];

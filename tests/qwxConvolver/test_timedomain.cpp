@@ -78,7 +78,7 @@ TYPED_TEST(TimeDomain, MatchesDirectConvolution) {
         x.resize(size_t(outputs), 0.0);
         std::vector<double> want = directConvolution(x, t0, outputs);
         // The output section is a flat low shelf: run the reference through it too.
-        qwxcGenfilter<TypeParam, sizeof(TypeParam) == 8 ? 1 : 0> shelf;
+        qwxcOutputSection<TypeParam, sizeof(TypeParam) == 8 ? 1 : 0> shelf;
         shelf.setupLS(TypeParam(44100), TypeParam(450), TypeParam(0), TypeParam(0.7f));
         double err = 0, peak = 0, bound = 0;
         for (double v : t0) bound += std::fabs(v);

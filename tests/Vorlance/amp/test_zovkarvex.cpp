@@ -488,6 +488,22 @@ void karvexAcrossChunks() {
     }
 }
 
+// The input triodes run in double precision in both engines; the float engines'
+// add each section's input first, the order their float results were tuned with.
+template <typename Stage>
+constexpr bool inputFirst() {
+    return !Stage::Filter::Sums::inputLast && !Stage::Unit::Filter::Sums::inputLast;
+}
+static_assert(inputFirst<decltype(amp_ostrelKarvex<float, 0>::v1a)>() &&
+                  inputFirst<decltype(amp_ostrelKarvex<float, 0>::v1b)>() &&
+                  inputFirst<decltype(ZovModel<float, 0, false>::v1a)>() &&
+                  inputFirst<decltype(ZovModel<float, 0, false>::v1b)>() &&
+                  inputFirst<decltype(ZovModel<float, 0, true>::v1a)>(),
+              "float engines' double stages keep the input-first sums");
+static_assert(!inputFirst<decltype(amp_ostrelKarvex<double, 1>::v1a)>() &&
+                  !inputFirst<decltype(ZovModel<double, 1, false>::v1a)>(),
+              "mix-down engines' stages take the double order");
+
 TEST(ZovKarvexFormulas, KarvexLongBlocksGiveTheSampleBySampleBits) {
     karvexAcrossChunks<float, 0>();
     karvexAcrossChunks<double, 1>();

@@ -124,9 +124,10 @@ TEST(ZovKarvexLanes, InverterHalvesMatchTheJoinedPairsStep) {
 
 // The double-precision pair, its grids climbing from a whisper to far past the
 // tables' ends, with an infinity and a NaN in one lane; the blend is 1 or moves.
-TEST(ZovKarvexLanes, TwoDoubleStagesMatchEachStagesStepAfterTheGrid) {
-    using zovkarvex::TriodePairLanes;
-    typedef qwxcTube3<double, 1> DTube;
+template <bool inputLast>
+void twoDoubleStagesMatchEachStagesStep() {
+    typedef zovkarvex::TriodePairLanes<inputLast> TriodePairLanes;
+    typedef qwxcTube3<double, 1, inputLast> DTube;
     struct Case {
         Stage a, b;
         bool moving;
@@ -146,7 +147,7 @@ TEST(ZovKarvexLanes, TwoDoubleStagesMatchEachStagesStepAfterTheGrid) {
                 if (i == 20000) g[0] = std::numeric_limits<double>::infinity();
                 if (i == 21000) g[0] = std::numeric_limits<double>::quiet_NaN();
                 double want[2], y[2];
-                for (int j = 0; j < 2; ++j) want[j] = r[j]->triodeFromGrid<true>(g[j], s, 1);
+                for (int j = 0; j < 2; ++j) want[j] = r[j]->template triodeFromGrid<true>(g[j], s, 1);
                 lanes.step(g[0], g[1], y[0], y[1]);
                 for (int j = 0; j < 2; ++j) ASSERT_TRUE(same(y[j], want[j])) << i << " lane " << j << ": " << y[j] << " " << want[j];
             }
@@ -159,6 +160,13 @@ TEST(ZovKarvexLanes, TwoDoubleStagesMatchEachStagesStepAfterTheGrid) {
             EXPECT_TRUE(same(t[j]->couplingFilter.y1[1], r[j]->couplingFilter.y1[1]));
         }
     }
+}
+
+// Both orders of the sections' sums: the mix-down engines' stages and the float
+// engines' double stages.
+TEST(ZovKarvexLanes, TwoDoubleStagesMatchEachStagesStepAfterTheGrid) {
+    twoDoubleStagesMatchEachStagesStep<true>();
+    twoDoubleStagesMatchEachStagesStep<false>();
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ void blocksGiveTheSampleBySampleBits() {
             }
 }
 
+// Emberon's V1A runs in double precision in both engines; the float engine's adds
+// each section's input first, the order its float results were tuned with.
+static_assert(!decltype(amp_ostrelEmberon<float, 0>::stageV1A)::Filter::Sums::inputLast &&
+                  decltype(amp_ostrelEmberon<double, 1>::stageV1A)::Filter::Sums::inputLast,
+              "Emberon's V1A order of sums by engine");
+
 TEST(LumenEmberonChunks, LongBlocksGiveTheSampleBySampleBits) {
     blocksGiveTheSampleBySampleBits<float, 0>();
     blocksGiveTheSampleBySampleBits<double, 1>();
