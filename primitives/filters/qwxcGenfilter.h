@@ -95,15 +95,15 @@ struct qwxStepSums {
         if constexpr (inputLast) s = (p1 + q1) + bx;
         else s = bx + p1 + q1;
     }
-    static inline T second(T bx, T p1, T p2, T q1, T q2) {
-        T s;
-        second(s, bx, p1, p2, q1, q2);
-        return s;
+    // Scalars by value, the same expressions: through the reference forms the
+    // sanitizer build kept every product in memory and grew the amps' objects.
+    static __attribute__((always_inline)) inline T second(T bx, T p1, T p2, T q1, T q2) {
+        if constexpr (inputLast) return ((p1 + p2 - q2) - q1) + bx;
+        else return bx + p1 + p2 - q1 - q2;
     }
-    static inline T first(T bx, T p1, T q1) {
-        T s;
-        first(s, bx, p1, q1);
-        return s;
+    static __attribute__((always_inline)) inline T first(T bx, T p1, T q1) {
+        if constexpr (inputLast) return (p1 + q1) + bx;
+        else return bx + p1 + q1;
     }
 };
 
