@@ -445,6 +445,10 @@ private:
             if (j >= sections) {
 #pragma GCC unroll 9
                 for (int q = 0; q < 9; ++q) t[q][j] = T(0);
+                // With its own input, the block's first run steps (a lane
+                // past the sections holds 1 for ever, never a small value to
+                // look at).
+                if constexpr (J == 0) t[3][j] = T(-1), t[7][j] = T(1);
                 order[j] = rounds[j] = Bits(0);
                 continue;
             }
@@ -636,11 +640,89 @@ private:
         };
         int i = 0;
         for (; i < head; ++i) edge(i, std::true_type());
-        for (; i < middle; ++i) {
-            V x[Q];
-            input(i, x, std::true_type(), std::true_type());
-            step(x);
-            emit(i);
+        if constexpr (J == 0) {
+            // With its own input, the middle steps go a run at a time without
+            // the flush, which then waits on no recursion, keeping the least
+            // magnitude each lane gave. Where that is small, the flush might
+            // have changed a value: the run is taken again from its start, with
+            // the flush, and so is the next one (the signal may have gone quiet).
+            enum { kRun = 64 };
+            T kept[kRun];
+            bool fast = true;
+            const M magnitude = M() + Bits(~(Bits(1) << (8 * sizeof(T) - 1)));
+            // One vector of least magnitudes for all Q: one more register each
+            // put them on the stack, a load and a store in each step.
+            auto stepAndLeast = [&](const V* x, V& least, auto flushing) __attribute__((always_inline)) {
+                V now[Q];
+#pragma GCC unroll 5
+                for (int q = 0; q < Q; ++q) {
+                    const V p2 = b2[q] * (V)((M)x2[q] & keep[q]), q2 = a2[q] * (V)((M)y2[q] & keep[q]);
+                    V v;
+                    if constexpr (qwxStepSums<T>::inputLast)
+                        v = ((b1[q] * x1[q] + p2 - q2) - a1[q] * y1[q]) + b0[q] * x[q];
+                    else
+                        v = b0[q] * x[q] + b1[q] * x1[q] + p2 - a1[q] * y1[q] - q2;
+                    x2[q] = x1[q];
+                    x1[q] = x[q];
+                    y2[q] = y1[q];
+                    if constexpr (decltype(flushing)::value) flush(y1[q], v, hi, lo);
+                    else y1[q] = v;
+                    now[q] = (V)((M)v & magnitude);
+                }
+#pragma GCC unroll 5
+                for (int q = 1; q < Q; ++q) now[0] = now[q] < now[0] ? now[q] : now[0];
+                least = now[0] < least ? now[0] : least;
+            };
+            auto small = [&](const V& least) __attribute__((always_inline)) {
+                const M any = least < hi;
+                Bits lanes[L];
+                std::memcpy(lanes, &any, sizeof lanes);
+                Bits all = 0;
+                for (int l = 0; l < L; ++l) all |= lanes[l];
+                return all != 0;
+            };
+            while (i < middle) {
+                const int end = std::min(middle, i + int(kRun));
+                V least = hi;
+                if (fast) {
+                    V sx1[Q], sx2[Q], sy1[Q], sy2[Q];
+#pragma GCC unroll 5
+                    for (int q = 0; q < Q; ++q) {
+                        sx1[q] = x1[q], sx2[q] = x2[q], sy1[q] = y1[q], sy2[q] = y2[q];
+                    }
+                    // The run's inputs, which its outputs overwrite.
+                    std::memcpy(kept, s + i, sizeof(T) * size_t(end - i));
+                    for (int m = i; m < end; ++m) {
+                        V x[Q];
+                        input(m, x, std::true_type(), std::true_type());
+                        stepAndLeast(x, least, std::false_type());
+                        emit(m);
+                    }
+                    if (__builtin_expect(!small(least), 1)) {
+                        i = end;
+                        continue;
+                    }
+#pragma GCC unroll 5
+                    for (int q = 0; q < Q; ++q) x1[q] = sx1[q], x2[q] = sx2[q], y1[q] = sy1[q], y2[q] = sy2[q];
+                    std::memcpy(s + i, kept, sizeof(T) * size_t(end - i));
+                }
+                least = hi;
+                for (int m = i; m < end; ++m) {
+                    V x[Q];
+                    input(m, x, std::true_type(), std::true_type());
+                    stepAndLeast(x, least, std::true_type());
+                    emit(m);
+                }
+                fast = !small(least);
+                i = end;
+            }
+        } else {
+            for (; i < middle; ++i) {
+                V x[Q];
+                input(i, x, std::true_type(), std::true_type());
+                step(x);
+                emit(i);
+            }
         }
         for (; i < steps; ++i) edge(i, std::false_type());
         for (int j = 0; j < sections; ++j) {
