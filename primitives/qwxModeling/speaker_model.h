@@ -646,8 +646,8 @@ private:
             // magnitude each lane gave. Where that is small, the flush might
             // have changed a value: the run is taken again from its start, with
             // the flush, and so is the next one (the signal may have gone quiet).
-            enum { kRun = 64 };
-            T kept[kRun];
+            enum { kUnflushedRun = 64 };
+            T kept[kUnflushedRun];
             bool fast = true;
             const M magnitude = M() + Bits(~(Bits(1) << (8 * sizeof(T) - 1)));
             // One vector of least magnitudes for all Q: one more register each
@@ -682,7 +682,7 @@ private:
                 return all != 0;
             };
             while (i < middle) {
-                const int end = std::min(middle, i + int(kRun));
+                const int end = std::min(middle, i + int(kUnflushedRun));
                 V least = hi;
                 if (fast) {
                     V sx1[Q], sx2[Q], sy1[Q], sy2[Q];
