@@ -564,19 +564,25 @@ private:
             }
             shift(x, in, older);
         };
+        // Vector q's sum v on input x, with its histories moved on; the caller
+        // puts the new y1. (v by reference: a wide vector returned by value
+        // would change the ABI without AVX.)
+        auto sectionSum = [&](int q, const V& x, V& v) __attribute__((always_inline)) {
+            // qwxStepSums' order written out, as in BoxFilters.
+            const V p2 = b2[q] * (V)((M)x2[q] & keep[q]), q2 = a2[q] * (V)((M)y2[q] & keep[q]);
+            if constexpr (qwxStepSums<T>::inputLast)
+                v = ((b1[q] * x1[q] + p2 - q2) - a1[q] * y1[q]) + b0[q] * x;
+            else
+                v = b0[q] * x + b1[q] * x1[q] + p2 - a1[q] * y1[q] - q2;
+            x2[q] = x1[q];
+            x1[q] = x;
+            y2[q] = y1[q];
+        };
         auto step = [&](const V* x) __attribute__((always_inline)) {
 #pragma GCC unroll 5
             for (int q = 0; q < Q; ++q) {
-                // qwxStepSums' order written out, as in BoxFilters.
-                const V p2 = b2[q] * (V)((M)x2[q] & keep[q]), q2 = a2[q] * (V)((M)y2[q] & keep[q]);
                 V v;
-                if constexpr (qwxStepSums<T>::inputLast)
-                    v = ((b1[q] * x1[q] + p2 - q2) - a1[q] * y1[q]) + b0[q] * x[q];
-                else
-                    v = b0[q] * x[q] + b1[q] * x1[q] + p2 - a1[q] * y1[q] - q2;
-                x2[q] = x1[q];
-                x1[q] = x[q];
-                y2[q] = y1[q];
+                sectionSum(q, x[q], v);
                 flush(y1[q], v, hi, lo);
             }
         };
@@ -656,15 +662,8 @@ private:
                 V now[Q];
 #pragma GCC unroll 5
                 for (int q = 0; q < Q; ++q) {
-                    const V p2 = b2[q] * (V)((M)x2[q] & keep[q]), q2 = a2[q] * (V)((M)y2[q] & keep[q]);
                     V v;
-                    if constexpr (qwxStepSums<T>::inputLast)
-                        v = ((b1[q] * x1[q] + p2 - q2) - a1[q] * y1[q]) + b0[q] * x[q];
-                    else
-                        v = b0[q] * x[q] + b1[q] * x1[q] + p2 - a1[q] * y1[q] - q2;
-                    x2[q] = x1[q];
-                    x1[q] = x[q];
-                    y2[q] = y1[q];
+                    sectionSum(q, x[q], v);
                     if constexpr (decltype(flushing)::value) flush(y1[q], v, hi, lo);
                     else y1[q] = v;
                     now[q] = (V)((M)v & magnitude);
