@@ -435,8 +435,9 @@ private:
         enum { L = int(B / sizeof(T)), N = Q * L };
         typedef T V __attribute__((vector_size(B)));
         typedef Bits M __attribute__((vector_size(B)));
-        // Every lane written once, those past the sections' as zeros: zeroed whole
-        // first, the tables took a rep stos each call.
+        // Every lane written once, those past the sections' as zeros (see below
+        // for the lanes' own input): zeroed whole first, the tables took a rep
+        // stos each call.
         T t[9][N];
         Bits order[N], first[N], rounds[N];
 #pragma GCC unroll 1
@@ -445,9 +446,9 @@ private:
             if (j >= sections) {
 #pragma GCC unroll 9
                 for (int q = 0; q < 9; ++q) t[q][j] = T(0);
-                // With its own input, the block's first run steps (a lane
-                // past the sections holds 1 for ever, never a small value to
-                // look at).
+                // With their own input the middle steps watch for small values
+                // (the unflushed runs below): a1 = -1 and y1 = 1 hold this
+                // unused lane at 1, so it never asks for the flushed run.
                 if constexpr (J == 0) t[3][j] = T(-1), t[7][j] = T(1);
                 order[j] = rounds[j] = Bits(0);
                 continue;
