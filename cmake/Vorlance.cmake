@@ -24,6 +24,31 @@ function(vlx_sources_present out)
   set(${out} ${ok} PARENT_SCOPE)
 endfunction()
 
+# Under the undefined-behaviour sanitizer, the signal loops' sources (the wide
+# vector code of the amps and the speaker model, all inlined into one body) go
+# without the checks that put a branch on each of their memory accesses and
+# float conversions: with them, one source took GCC up to forty minutes and
+# clang seventeen, ten times its build with the address sanitizer alone, whose
+# checks on those same accesses stay. The integer, shift, bounds and value
+# checks stay too. (GCC's set leaves the float conversions out anyway.)
+set(VLX_SIGNAL_LOOP_UNCHECKED "")
+if(VLX_FUZZ OR CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*undefined")
+  set(VLX_SIGNAL_LOOP_UNCHECKED "-fno-sanitize=null,object-size,alignment,pointer-overflow,float-cast-overflow")
+endif()
+
+# vlx_signal_loop_sources([TARGET_DIRECTORY target] SOURCES...)
+function(vlx_signal_loop_sources)
+  cmake_parse_arguments(ARG "" "TARGET_DIRECTORY" "SOURCES" ${ARGN})
+  if(NOT VLX_SIGNAL_LOOP_UNCHECKED)
+    return()
+  endif()
+  set(where "")
+  if(ARG_TARGET_DIRECTORY)
+    set(where TARGET_DIRECTORY ${ARG_TARGET_DIRECTORY})
+  endif()
+  set_property(SOURCE ${ARG_SOURCES} ${where} APPEND PROPERTY COMPILE_OPTIONS ${VLX_SIGNAL_LOOP_UNCHECKED})
+endfunction()
+
 # Headers at the top of primitives/ that every component may use.
 set(VLX_COMMON_VIEW ${CMAKE_BINARY_DIR}/include_views/common)
 file(MAKE_DIRECTORY ${VLX_COMMON_VIEW})
