@@ -36,17 +36,11 @@ if(VLX_FUZZ OR CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*undefined")
   set(VLX_SIGNAL_LOOP_UNCHECKED "-fno-sanitize=null,object-size,alignment,pointer-overflow,float-cast-overflow")
 endif()
 
-# vlx_signal_loop_sources([TARGET_DIRECTORY target] SOURCES...)
-function(vlx_signal_loop_sources)
-  cmake_parse_arguments(ARG "" "TARGET_DIRECTORY" "SOURCES" ${ARGN})
-  if(NOT VLX_SIGNAL_LOOP_UNCHECKED)
-    return()
+# vlx_signal_loop_sources(target sources...): sources of the target to mark.
+function(vlx_signal_loop_sources target)
+  if(VLX_SIGNAL_LOOP_UNCHECKED)
+    set_property(SOURCE ${ARGN} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${VLX_SIGNAL_LOOP_UNCHECKED})
   endif()
-  set(where "")
-  if(ARG_TARGET_DIRECTORY)
-    set(where TARGET_DIRECTORY ${ARG_TARGET_DIRECTORY})
-  endif()
-  set_property(SOURCE ${ARG_SOURCES} ${where} APPEND PROPERTY COMPILE_OPTIONS ${VLX_SIGNAL_LOOP_UNCHECKED})
 endfunction()
 
 # Headers at the top of primitives/ that every component may use.
