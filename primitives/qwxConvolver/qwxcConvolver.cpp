@@ -295,8 +295,8 @@ namespace {
 // share of samples after each group's sums, not inside the partition loop: there
 // its state pushed the sums out of registers, and each partition's add waited on
 // a store and a load.
-template <int G, typename T, typename S>
-__attribute__((always_inline)) inline void spectrumSum(const T* const* x, const T* const* h, int parts, int half,
+template <int G, bool Pin, typename T, typename S>
+__attribute__((always_inline)) inline void sumBins(const T* const* x, const T* const* h, int parts, int half,
                                                        T* acc, S* section, T* y, int count) {
     typedef T V __attribute__((vector_size(32)));
     enum { L = 32 / sizeof(T) };
@@ -317,6 +317,9 @@ __attribute__((always_inline)) inline void spectrumSum(const T* const* x, const 
                 std::memcpy(&xi, xp + half + q * L, sizeof(V));
                 std::memcpy(&hr, hp + q * L, sizeof(V));
                 std::memcpy(&hi, hp + half + q * L, sizeof(V));
+                // Held in registers (AVX only): GCC otherwise loads each twice,
+                // once per product, and the loads were what the loop waited on.
+                if constexpr (Pin) __asm__("" : "+x"(xr), "+x"(xi), "+x"(hr), "+x"(hi));
                 ar[q] += xr * hr - xi * hi;
                 ai[q] += xr * hi + xi * hr;
             }
@@ -339,14 +342,29 @@ __attribute__((always_inline)) inline void spectrumSum(const T* const* x, const 
     if (section) *section = f;
 }
 
-template <typename T, typename S>
+template <bool Pin, typename T, typename S>
 __attribute__((always_inline)) inline void spectrumSum(const T* const* x, const T* const* h, int parts, int half,
                                                        T* acc, S* section, T* y, int count) {
     if (section && count > 0)
-        spectrumSum<2>(x, h, parts, half, acc, section, y, count);
+        sumBins<4, Pin>(x, h, parts, half, acc, section, y, count);
     else
-        spectrumSum<2, T, S>(x, h, parts, half, acc, nullptr, y, 0);
+        sumBins<4, Pin, T, S>(x, h, parts, half, acc, nullptr, y, 0);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QWX_SUM_PINNED 1
+__attribute__((target("avx2"))) void spectrumSumAvx2(const float* const* x, const float* const* h, int parts,
+                                                     int half, float* acc, qwxcOutputSection<float, 0>::Section* section,
+                                                     float* y, int count) {
+    spectrumSum<true>(x, h, parts, half, acc, section, y, count);
+}
+__attribute__((target("avx2"))) void spectrumSumAvx2(const double* const* x, const double* const* h, int parts,
+                                                     int half, double* acc,
+                                                     qwxcOutputSection<double, 1>::Section* section, double* y,
+                                                     int count) {
+    spectrumSum<true>(x, h, parts, half, acc, section, y, count);
+}
+#endif
 
 }  // namespace
 
@@ -358,14 +376,28 @@ VLX_CLONES void qwxFlushInto(double* __restrict to, const double* __restrict fro
     for (int i = 0; i < count; ++i) to[i] = qwxFlush(from[i]);
 }
 
+VLX_CLONES void qwxFlushInPlace(float* __restrict s, int count) {
+    for (int i = 0; i < count; ++i) s[i] = qwxFlush(s[i]);
+}
+
+VLX_CLONES void qwxFlushInPlace(double* __restrict s, int count) {
+    for (int i = 0; i < count; ++i) s[i] = qwxFlush(s[i]);
+}
+
 VLX_CLONES void qwxSpectrumSum(const float* const* x, const float* const* h, int parts, int half, float* acc,
                                qwxcOutputSection<float, 0>::Section* section, float* y, int count) {
-    spectrumSum(x, h, parts, half, acc, section, y, count);
+#ifdef QWX_SUM_PINNED
+    if (__builtin_cpu_supports("avx2")) return spectrumSumAvx2(x, h, parts, half, acc, section, y, count);
+#endif
+    spectrumSum<false>(x, h, parts, half, acc, section, y, count);
 }
 
 VLX_CLONES void qwxSpectrumSum(const double* const* x, const double* const* h, int parts, int half, double* acc,
                                qwxcOutputSection<double, 1>::Section* section, double* y, int count) {
-    spectrumSum(x, h, parts, half, acc, section, y, count);
+#ifdef QWX_SUM_PINNED
+    if (__builtin_cpu_supports("avx2")) return spectrumSumAvx2(x, h, parts, half, acc, section, y, count);
+#endif
+    spectrumSum<false>(x, h, parts, half, acc, section, y, count);
 }
 
 template class qwxcConvolver<float, 0>;

@@ -40,6 +40,9 @@ struct qwxcOutputSection : qwxcGenfilter<T, k> {
 // to[i] = qwxFlush(from[i]) for i < count, a vector at a time.
 void qwxFlushInto(float* to, const float* from, int count);
 void qwxFlushInto(double* to, const double* from, int count);
+// The same in place: s[i] = qwxFlush(s[i]).
+void qwxFlushInPlace(float* s, int count);
+void qwxFlushInPlace(double* s, int count);
 
 // acc = the sum over p < parts of x[p] times h[p], bin by bin, in the packed
 // spectrum layout of transforms of 2 half points (half a multiple of 16).
@@ -210,7 +213,8 @@ private:
     // The identity section over len samples: flushed as its step flushes, and its
     // history that of an exact identity, in case it runs again.
     static void passFlat(typename qwxcOutputSection<T, k>::Section& f, T* s, int len) {
-        for (int i = 0; i < len; ++i) s[i] = qwxFlush(s[i]);
+        // Out of line: inlined here the loop stayed scalar.
+        qwxFlushInPlace(s, len);
         if (len <= 0) return;
         f.x2 = f.y2 = len > 1 ? s[len - 2] : f.y1;
         f.x1 = f.y1 = s[len - 1];

@@ -157,29 +157,30 @@ namespace {
 // The lanes' permutes, results by reference: never a vector by value (below).
 #define VLX_LANES __attribute__((always_inline)) inline
 
+// 16-byte vectors, so that every permute stays inside 16 bytes: where 32-byte
+// vectors run as two halves anyway (Zen 1), the lane-crossing permutes of a
+// 32-byte form cost more than the arithmetic.
 template <typename T>
 struct HalfLanes;
 template <>
 struct HalfLanes<float> {
-    typedef float V __attribute__((vector_size(32)));
-    typedef int32_t M __attribute__((vector_size(32)));
-    enum { L = 8 };
-    static VLX_LANES void even(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14); }
-    static VLX_LANES void odd(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15); }
-    static VLX_LANES void reverse(V& r, const V& a) { r = __builtin_shufflevector(a, a, 7, 6, 5, 4, 3, 2, 1, 0); }
-    static VLX_LANES void low(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11); }
-    static VLX_LANES void high(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15); }
-};
-template <>
-struct HalfLanes<double> {
-    typedef double V __attribute__((vector_size(32)));
-    typedef int64_t M __attribute__((vector_size(32)));
+    typedef float V __attribute__((vector_size(16)));
     enum { L = 4 };
     static VLX_LANES void even(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 0, 2, 4, 6); }
     static VLX_LANES void odd(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 1, 3, 5, 7); }
     static VLX_LANES void reverse(V& r, const V& a) { r = __builtin_shufflevector(a, a, 3, 2, 1, 0); }
     static VLX_LANES void low(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 0, 4, 1, 5); }
     static VLX_LANES void high(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 2, 6, 3, 7); }
+};
+template <>
+struct HalfLanes<double> {
+    typedef double V __attribute__((vector_size(16)));
+    enum { L = 2 };
+    static VLX_LANES void even(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 0, 2); }
+    static VLX_LANES void odd(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 1, 3); }
+    static VLX_LANES void reverse(V& r, const V& a) { r = __builtin_shufflevector(a, a, 1, 0); }
+    static VLX_LANES void low(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 0, 2); }
+    static VLX_LANES void high(V& r, const V& a, const V& b) { r = __builtin_shufflevector(a, b, 1, 3); }
 };
 
 // Unaligned, and never a vector by value, whose passing differs between the clones.
