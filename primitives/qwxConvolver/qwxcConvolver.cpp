@@ -84,6 +84,7 @@ int qwxcConvolver<T, k>::levelSizes(int taps, int32_t* halves) {
     // each partition one product per bin: a level eight times longer takes over
     // once its own partitions would pass MAX_PARTS (sizes chosen by measurement).
     enum { HEAD = 64, GROWTH = 8, MAX_PARTS = 28 };
+    static_assert(HEAD % 32 == 0, "every level's half must suit qwxSpectrumSum's steps");
     if (taps <= HEAD) return 0;
     int count = 0;
     halves[count++] = HEAD;

@@ -45,7 +45,8 @@ void qwxFlushInPlace(float* s, int count);
 void qwxFlushInPlace(double* s, int count);
 
 // acc = the sum over p < parts of x[p] times h[p], bin by bin, in the packed
-// spectrum layout of transforms of 2 half points (half a multiple of 16).
+// spectrum layout of transforms of 2 half points (half a multiple of 32: the
+// float sum takes four 8-lane vectors of bins a step).
 // With a section, it also runs count samples at y through it in place, spread
 // over the sum's loop: the section waits on its own recursion, and the sum's
 // independent work fills the gaps.
