@@ -4,7 +4,8 @@
 // it cannot be loaded ("ratio_to_biquads"). The modules with a spring run with it
 // off and at full level; at full level "reverb_ratio_to_convolver" is the
 // spring's share of the module's time over the convolver alone with the same
-// impulse. "/mixdown" is the double instance at four times the rate; "pre+power"
+// impulse, and "spring_ratio_to_guitarix" that convolver's own cost over the
+// peer's. "/mixdown" is the double instance at four times the rate; "pre+power"
 // runs the two halves of a family one after the other beside its complete amp.
 #include <cstring>
 #include <memory>
@@ -104,7 +105,10 @@ void run(benchmark::State& state, const std::vector<const char*>& ids, bool with
     state.counters[peer.counter("ratio_to_")] = refNs > 0 ? offNs / refNs : 0;
     if (withReverb) {
         state.counters[peer.counter("reverb_on_ratio_to_")] = refNs > 0 ? onNs / refNs : 0;
-        if (k == 0) state.counters["reverb_ratio_to_convolver"] = springNs > 0 ? (onNs - offNs) / springNs : 0;
+        if (k == 0) {
+            state.counters["reverb_ratio_to_convolver"] = springNs > 0 ? (onNs - offNs) / springNs : 0;
+            state.counters[peer.counter("spring_ratio_to_")] = refNs > 0 ? springNs / refNs : 0;
+        }
     }
     state.SetItemsProcessed(int64_t(samples));
 }

@@ -9,6 +9,7 @@
 #include "qwxMessage/qwxLog.h"
 #include "qwxmmFileHandling/qwxmmFileHandling.h"
 #include "qwxStorage/qwxMath.h"
+#include "qwxStorage/qwxTargetClones.h"
 
 namespace {
 
@@ -18,21 +19,49 @@ inline void zero(void* p, size_t bytes) {
     if (p && bytes) std::memset(p, 0, bytes);
 }
 
-// One partition's product added to the accumulator, bin by bin in the packed layout.
-template <typename T, int H>
-inline void multiplyAdd(T* __restrict acc, const T* __restrict x, const T* __restrict h) {
-    acc[0] += x[0] * h[0];
-    acc[H] += x[H] * h[H];
+// acc plus x0 times h0, and then x1 times h1 when x1 is given, bin by bin in
+// the packed layout of a transform of 2 H points.
+template <typename T>
+__attribute__((always_inline)) inline void spectrumAdd(T* __restrict acc, int H, const T* __restrict x0,
+                                                       const T* __restrict h0, const T* __restrict x1,
+                                                       const T* __restrict h1) {
+    for (int b = 0; b <= H; b += H) {
+        acc[b] += x0[b] * h0[b];
+        if (x1) acc[b] += x1[b] * h1[b];
+    }
     T* __restrict ar = acc + 1;
     T* __restrict ai = acc + H + 1;
-    const T* __restrict xr = x + 1;
-    const T* __restrict xi = x + H + 1;
-    const T* __restrict hr = h + 1;
-    const T* __restrict hi = h + H + 1;
-    for (int b = 0; b < H - 1; ++b) {
-        ar[b] += xr[b] * hr[b] - xi[b] * hi[b];
-        ai[b] += xr[b] * hi[b] + xi[b] * hr[b];
+    const T* __restrict xr = x0 + 1;
+    const T* __restrict xi = x0 + H + 1;
+    const T* __restrict hr = h0 + 1;
+    const T* __restrict hi = h0 + H + 1;
+    if (!x1) {
+        for (int b = 0; b < H - 1; ++b) {
+            ar[b] += xr[b] * hr[b] - xi[b] * hi[b];
+            ai[b] += xr[b] * hi[b] + xi[b] * hr[b];
+        }
+        return;
     }
+    const T* __restrict yr = x1 + 1;
+    const T* __restrict yi = x1 + H + 1;
+    const T* __restrict gr = h1 + 1;
+    const T* __restrict gi = h1 + H + 1;
+    for (int b = 0; b < H - 1; ++b) {
+        const T r = ar[b] + (xr[b] * hr[b] - xi[b] * hi[b]);
+        const T i = ai[b] + (xr[b] * hi[b] + xi[b] * hr[b]);
+        ar[b] = r + (yr[b] * gr[b] - yi[b] * gi[b]);
+        ai[b] = i + (yr[b] * gi[b] + yi[b] * gr[b]);
+    }
+}
+
+VLX_CLONES void qwxSpectrumAdd(float* acc, int H, const float* x0, const float* h0, const float* x1,
+                               const float* h1) {
+    spectrumAdd(acc, H, x0, h0, x1, h1);
+}
+
+VLX_CLONES void qwxSpectrumAdd(double* acc, int H, const double* x0, const double* h0, const double* x1,
+                               const double* h1) {
+    spectrumAdd(acc, H, x0, h0, x1, h1);
 }
 
 }  // namespace
@@ -347,11 +376,21 @@ template <typename T, int k, int L, int N>
 void qwxcFFTConvolver<T, k, L, N>::compose(T* output, int channel) {
     if (!frameScratch.enlarge(N)) return;
     T* acc = frameScratch.data();
-    zero(acc, sizeof(T) * N);
     auto h = impulseList[channel].begin();
     auto x = inputList[channel].begin();
-    for (; h != impulseList[channel].end() && x != inputList[channel].end(); ++h, ++x)
-        multiplyAdd<T, HALF>(acc, *x, *h);
+    const auto hEnd = impulseList[channel].end();
+    const auto xEnd = inputList[channel].end();
+    // Two partitions a pass over the bins: each bin still adds them one after
+    // the other, newest input first, with half the accumulator's traffic.
+    zero(acc, sizeof(T) * N);
+    while (h != hEnd && x != xEnd) {
+        const T* x0 = *x++;
+        const T* h0 = *h++;
+        const bool two = h != hEnd && x != xEnd;
+        const T* x1 = two ? *x++ : nullptr;
+        const T* h1 = two ? *h++ : nullptr;
+        qwxSpectrumAdd(acc, HALF, x0, h0, x1, h1);
+    }
     fft->inverse(acc, output);
 }
 
