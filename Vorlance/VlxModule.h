@@ -138,21 +138,28 @@ public:
 
     int OnGetPresetSize() override { return int(sizeof(Record)); }
 
+    // The record as it was given, apart from what changed since.
     char* OnGetPreset() override {
         char* copy = new (std::nothrow) char[sizeof(Record)];
-        if (copy) std::memcpy(copy, &preset, sizeof(Record));
+        if (copy) storedImage(copy);
         return copy;
     }
 
     // With data: the bytes go over the start of the record, never past its end; a
     // shorter block leaves the rest as it was. Without: every named default.
+    // The module works with its parameters' values bounded to their ranges; the
+    // bytes given are kept to be handed back out.
     int OnSetPreset(char* data, int size) override {
+        static_assert(Derived::identity.paramCount <= kMaxHeld, "every parameter field can be held");
         if (!data) {
+            heldCount = 0;
             derived().writeDefaults();
             return 1;
         }
         if (size < 0) size = 0;
         if (size > int(sizeof(Record))) size = int(sizeof(Record));
+        storedImage(reinterpret_cast<char*>(&preset));
+        heldCount = 0;
         std::memcpy(static_cast<void*>(&preset), data, size_t(size));
         clampIntegerFields();
         clampFloatFields();
@@ -163,6 +170,7 @@ public:
     int OnParamToCore(int id, float f, int i, bool b) override {
         const VLX_PARAM* p = findParam(id);
         if (!p) return 0;
+        release(at(*p));
         switch (p->kind) {
             case VLX_KIND_FLOAT:
                 floatField(*p) = f;
@@ -243,6 +251,54 @@ private:
 
     static int clampInt(const VLX_PARAM& p, int v) { return v < p.minimum ? p.minimum : v > p.maximum ? p.maximum : v; }
 
+    // A field a load bounded: its given bytes, and the bounded ones the record holds
+    // while nothing else has written it.
+    struct HeldField {
+        int offset;
+        char given[4];
+        char bounded[4];
+    };
+    static constexpr int kMaxHeld = 64;
+    HeldField held[kMaxHeld];
+    int heldCount = 0;
+
+    static_assert(sizeof(float32le) == 4 && sizeof(int32le) == 4, "parameter fields are words");
+
+    // Writes a bounded value over a field, keeping the bytes it replaces.
+    void hold(char* field, const void* bounded) {
+        const int offset = int(field - reinterpret_cast<char*>(&preset));
+        HeldField* h = nullptr;
+        for (int n = 0; n < heldCount && !h; ++n)
+            if (held[n].offset == offset) h = &held[n];
+        if (!h && heldCount < kMaxHeld) {
+            h = &held[heldCount++];
+            h->offset = offset;
+            std::memcpy(h->given, field, 4);
+        }
+        if (h) std::memcpy(h->bounded, bounded, 4);
+        std::memcpy(field, bounded, 4);
+    }
+
+    // A field written since the load hands out what it holds now.
+    void release(char* field) {
+        const int offset = int(field - reinterpret_cast<char*>(&preset));
+        for (int n = 0; n < heldCount; ++n)
+            if (held[n].offset == offset) {
+                held[n] = held[--heldCount];
+                return;
+            }
+    }
+
+    // out may be the record itself.
+    void storedImage(char* out) {
+        if (out != reinterpret_cast<char*>(&preset)) std::memcpy(out, &preset, sizeof(Record));
+        const char* now = reinterpret_cast<const char*>(&preset);
+        for (int n = 0; n < heldCount; ++n) {
+            const HeldField& h = held[n];
+            if (std::memcmp(now + h.offset, h.bounded, 4) == 0) std::memcpy(out + h.offset, h.given, 4);
+        }
+    }
+
     // Integers and enums from a preset block are outside input.
     void clampIntegerFields() {
         const VLX_MODULE_IDENTITY& m = Derived::identity;
@@ -254,12 +310,14 @@ private:
             if (c != v) {
                 TKLLOG(TKL_LOG_WARNING, "Module %s: stored value %d of parameter %d is out of range", m.moduleId, v,
                        p.id);
-                intField(p) = c;
+                int32le bounded;
+                bounded = c;
+                hold(at(p), &bounded);
             }
         }
     }
 
-    // Floats from a preset block keep to their parameter's range: a huge level or
+    // Floats from a preset block work within their parameter's range: a huge level or
     // frequency would otherwise reach the arithmetic as infinity. A field that
     // several ids share (in knob units and in dB, say) keeps to the union of theirs.
     void clampFloatFields() {
@@ -287,7 +345,9 @@ private:
                 if (!m.quietSanitiser)
                     TKLLOG(TKL_LOG_WARNING, "Module %s: stored value %g of parameter %d is out of range", m.moduleId,
                            double(raw), p.id);
-                floatField(p) = c;
+                float32le bounded;
+                bounded = c;
+                hold(at(p), &bounded);
             }
         }
     }

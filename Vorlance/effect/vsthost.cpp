@@ -234,7 +234,6 @@ int vsthost<T, k>::OnSetPreset(char* data, int size) {
     }
     PRESET_VSTHOST& p = this->preset;
     std::memcpy(static_cast<void*>(&p), data, size_t(std::min<int>(std::max(size, 0), int(sizeof p))));
-    p.storedPluginName[VLX_VSTHOST_NAME_MAX - 1] = 0;
     dropPendingState();
     const int32_t bytes = p.dataSize, params = p.paramCount;
     const bool fits = bytes >= 0 && bytes <= VLX_VSTHOST_STATE_MAX;

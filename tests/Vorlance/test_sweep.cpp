@@ -389,7 +389,8 @@ TEST_P(RegistrySweep, HostilePresetBlocksLeaveItWorking) {
     hostileBlocks<double, 1>(GetParam());
 }
 
-// ---- Any record from a chunk or a parameter file gives finite output.
+// ---- Any record from a chunk or a parameter file gives finite output and is
+// handed back out as it came.
 
 // Records made of words that break arithmetic: each fill puts one word in every
 // slot; the mixes pick a word per slot, the last rounds are plain random bytes.
@@ -402,8 +403,8 @@ std::vector<std::vector<char>> hostileRecords(size_t size) {
         std::memcpy(&u, &f, 4);
         words.push_back(u);
     }
-    // Integers too: a stored true, a huge count, a negative index.
-    for (uint32_t u : {2006u, 0x7fffffffu, 0xffffffffu, 0x80000000u}) words.push_back(u);
+    // Integers too: a stored true, a huge count, a negative index; and a fill pattern.
+    for (uint32_t u : {2006u, 0x7fffffffu, 0xffffffffu, 0x80000000u, 0xa5a5a5a5u}) words.push_back(u);
     std::vector<std::vector<char>> records;
     auto fill = [&](auto word) {
         std::vector<char> r(size);
@@ -439,13 +440,18 @@ void hostileRecordsStayFinite(const Case& c) {
     const std::vector<double> in = guitar(owner.rate(), 0.3);
     int n = 0;
     for (const std::vector<char>& record : hostileRecords(size_t(size - head))) {
+        const std::string which = "hostile record " + std::to_string(n++) + (k ? " (mix-down)" : " (real time)");
         std::memcpy(block.get() + head, record.data(), record.size());
         ASSERT_EQ(m->setPreset(block.get(), size, QWX_MODULE_BLOCK_V10), 1);
+        // Kept as it was given: saved again, it comes back byte for byte.
+        std::unique_ptr<char[]> again(m->getPreset(QWX_MODULE_BLOCK_V10));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(0, std::memcmp(block.get(), again.get(), size_t(size))) << which << " was rewritten";
         m->unprepare();
         m->prepare();
+        // Harmless where it works.
         const std::vector<double> out = render(*m, in, 256, m->getCurrentProcessingChannels());
-        EXPECT_TRUE(allFinite(out)) << "hostile record " << n << (k ? " (mix-down)" : " (real time)");
-        ++n;
+        EXPECT_TRUE(allFinite(out)) << which;
     }
 }
 

@@ -119,7 +119,7 @@ void roundTripAndReset(const RecordCase& r) {
     for (int i = r.reservedFrom; i < r.size; ++i) block[size_t(i)] = (unsigned char)(0x40 + i % 7);
     for (const Field& f : r.defaults)
         if (f.kind == 'f')
-            std::memcpy(&block[size_t(f.offset)], "\x00\x00\x00\x3f", 4);  // 0.5, inside every knob's range
+            std::memcpy(&block[size_t(f.offset)], "\x00\x00\x40\x40", 4);  // 3.0, past some knobs' ranges
     ASSERT_EQ(m->OnSetPreset(reinterpret_cast<char*>(block.data()), int(block.size())), 1);
     EXPECT_EQ(recordBytes(*m), block);
     std::unique_ptr<char[]> a(m->OnGetPreset()), b(m->OnGetPreset());
