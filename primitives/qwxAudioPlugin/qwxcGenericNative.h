@@ -269,6 +269,15 @@ public:
 
     // ---- Further engine operations.
     bool startLogging();
+    // What applyAllOptions sets, in two steps: reading the options file and the
+    // screen touches no engine state and needs no lock; setting is brief.
+    struct EngineOptions {
+        bool automation;
+        bool oldStyleMouse;
+        int unitHeight;
+    };
+    EngineOptions readEngineOptions();
+    void setEngineOptions(const EngineOptions& options);
     void LoadBenchmarkFile();
     void clearParamMap(qwxAutoParamList& map, ModuleList& modules, int module);
     void enumerateParamMap(qwxAutoParamList& map, ModuleList& modules, int module);
