@@ -27,7 +27,7 @@ const double kRate = 48000.0;
 // every block call's length is kept with the editor step it fell in.
 class PacedAudio {
 public:
-    explicit PacedAudio(AEffect* effect) : effect(effect) {
+    explicit PacedAudio(AEffect* plugin) : effect(plugin) {
         lengths.reserve(kMaxBlocks);
         steps.reserve(kMaxBlocks);
         thread = std::thread([this] { run(); });
