@@ -93,6 +93,9 @@ TEST(FirstOpen, AudioBlocksNeverWaitForTheEditorsFirstSizeQueryAndOpening) {
     Effect effect;
     ASSERT_NE(effect.get(), nullptr);
     effect.start(float(kRate), kFrames);
+    // A chain, so that the first opening builds module panels too.
+    effect.setChunk(readFile(fixture("preset/chunk/trio.chunk")));
+    ASSERT_EQ(effect.chunk().size(), readFile(fixture("preset/chunk/trio.chunk")).size());
     ERect* rect = nullptr;
     {
         PacedAudio audio(effect.get());
