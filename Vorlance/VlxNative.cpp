@@ -72,11 +72,20 @@ VlxNative<T, k>::~VlxNative() {
 
 template <typename T, int k>
 wxSize VlxNative<T, k>::getGUISize() {
-    wxCriticalSectionLocker lock(this->engineLock);
-    this->applyAllOptions();
-    this->currentUnitHeight = this->configuredUnitHeight;
-    TKLLOG(TKL_LOG_STATUS, "Using module height of %d modules", this->currentUnitHeight);
-    return wxSize(750 + scrollBarWidth(), 64 * this->currentUnitHeight);
+    // The options file and the toolkit's metrics are read before the lock: the
+    // first metric of a process starts the toolkit's theme, which takes tens of
+    // milliseconds, and the host's audio thread waits for the lock.
+    const int scrollBar = scrollBarWidth();
+    const typename qwxcGenericNative<T, k>::EngineOptions options = this->readEngineOptions();
+    int units = 0;
+    {
+        wxCriticalSectionLocker lock(this->engineLock);
+        this->setEngineOptions(options);
+        this->currentUnitHeight = this->configuredUnitHeight;
+        units = this->currentUnitHeight;
+    }
+    TKLLOG(TKL_LOG_STATUS, "Using module height of %d modules", units);
+    return wxSize(750 + scrollBar, 64 * units);
 }
 
 template <typename T, int k>

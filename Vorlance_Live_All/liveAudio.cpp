@@ -82,14 +82,37 @@ bool qwxReadDeviceDefaults(int hostApiType, qwxDeviceDefaults& defaults) {
     return true;
 }
 
-wxString qwxAudioConfigurationMd5() {
-    wxString text = Pa_GetVersionText();
+bool qwxFingerprintedDevice(int hostApiType, const char* name) {
+#ifdef __linux__
+    // Under JACK every client with ports is a device; only the server's own
+    // ports ("system") belong to the machine.
+    if (hostApiType == paJACK) return name && std::strcmp(name, "system") == 0;
+#else
+    (void)hostApiType;
+#endif
+    return name != nullptr;
+}
+
+wxString qwxAudioConfigurationMd5(const char* version, const std::vector<qwxListedDevice>& devices) {
+    wxString text = version ? version : "";
+    for (const qwxListedDevice& d : devices)
+        if (qwxFingerprintedDevice(d.hostApiType, d.name)) text += wxString::FromUTF8(d.name);
+    return md5OfString(text, nullptr);
+}
+
+std::vector<qwxListedDevice> qwxListDevices() {
+    std::vector<qwxListedDevice> devices;
     const int count = Pa_GetDeviceCount();
     for (int i = 0; i < count; ++i) {
         const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-        if (info && info->name) text += wxString::FromUTF8(info->name);
+        const PaHostApiInfo* host = info ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+        devices.push_back({host ? int(host->type) : -1, info ? info->name : nullptr});
     }
-    return md5OfString(text, nullptr);
+    return devices;
+}
+
+wxString qwxAudioConfigurationMd5() {
+    return qwxAudioConfigurationMd5(Pa_GetVersionText(), qwxListDevices());
 }
 
 namespace {

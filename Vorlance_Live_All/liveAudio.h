@@ -5,6 +5,8 @@
 
 #include <portaudio.h>
 
+#include <vector>
+
 #include <wx/string.h>
 
 class qwxFormatWrapper;
@@ -46,7 +48,20 @@ struct qwxDeviceDefaults {
 };
 bool qwxReadDeviceDefaults(int hostApiType, qwxDeviceDefaults& defaults);
 
-// PortAudio's version text followed by every device name, in index order, as MD5 in Base64.
+// A device as PortAudio lists it: its host interface type and its name (null when unnamed).
+struct qwxListedDevice {
+    int hostApiType;
+    const char* name;
+};
+// Every device PortAudio lists, in index order. PortAudio must be initialised.
+std::vector<qwxListedDevice> qwxListDevices();
+// Whether a device counts in the fingerprint: on Linux a JACK device only when it
+// is the server's own ("system"), since other programs' JACK clients come and go.
+bool qwxFingerprintedDevice(int hostApiType, const char* name);
+// PortAudio's version text followed by the names of the fingerprinted devices,
+// in index order, as MD5 in Base64.
+wxString qwxAudioConfigurationMd5(const char* version, const std::vector<qwxListedDevice>& devices);
+// The same over what PortAudio lists now.
 wxString qwxAudioConfigurationMd5();
 
 // ALSA prints to stderr on machines without a card or sequencer; this keeps it quiet.

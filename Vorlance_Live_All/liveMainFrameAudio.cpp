@@ -98,7 +98,8 @@ bool mainFrame::prepareAudioSubSystem() {
     const qwxAudioPrefs p = m_prefs ? qwxReadAudioPrefs(*m_prefs, qwxDefaultHostApiType())
                                     : qwxAudioPrefs{qwxDefaultHostApiType(), -1, -1, 44100, 4};
     hostApiType = p.hostApiType;
-    const wxString md5 = qwxAudioConfigurationMd5();
+    const std::vector<qwxListedDevice> listed = qwxListDevices();
+    const wxString md5 = qwxAudioConfigurationMd5(Pa_GetVersionText(), listed);
     const wxString stored = m_prefs ? m_prefs->getString("audio configuration md5", wxString()) : wxString();
     TKLLOG(TKL_LOG_TEXTDUMP, "MD5 of current config: %s, stored: %s", (const char*)md5.utf8_str(),
            (const char*)stored.utf8_str());
@@ -109,7 +110,13 @@ bool mainFrame::prepareAudioSubSystem() {
     context.streamInChannels = 0;
     context.streamOutChannels = 0;
 
-    auto stale = [devices](int code) { return code != -1 && qwxDeviceIndex(code) >= devices; };
+    // A device outside the fingerprint (another program's JACK client) may have
+    // another index by now: it is chosen again.
+    auto stale = [&listed](int code) {
+        if (code == -1) return false;
+        const size_t index = size_t(qwxDeviceIndex(code));
+        return index >= listed.size() || !qwxFingerprintedDevice(listed[index].hostApiType, listed[index].name);
+    };
     if (md5 != stored || stale(context.deviceIn) || stale(context.deviceOut)) {
         TKLLOG(TKL_LOG_WARNING, "MD5 does not match. New configuration, or PortAudio version. Reseting user data...");
         context.deviceIn = -1;

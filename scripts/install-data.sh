@@ -15,32 +15,57 @@ else
 fi
 
 build=${BUILD_DIR:-build}
+
+# put <folder> <file>...: the files into the folder under their own names. They
+# are copied into a hidden folder beside their place and then renamed into it,
+# so that a set-up that fails (a full disk) or is stopped leaves every file
+# whole or absent.
+pending=
+trap '[ -z "$pending" ] || rm -rf "$pending"' EXIT
+put() {
+  local dir=$1 file moved=()
+  shift
+  [ $# -gt 0 ] || return 0
+  mkdir -p "$dir"
+  pending=$(mktemp -d "$dir/.install-XXXXXX")
+  for file in "$@"; do moved+=("$pending/${file##*/}"); done
+  if install -m 0644 "$@" "$pending/" && mv -f -t "$dir" "${moved[@]}"; then
+    rmdir "$pending"
+    pending=
+    return 0
+  fi
+  rm -rf "$pending"
+  pending=
+  return 1
+}
+
 mkdir -p "$dest"
-install -m 0644 data/keys/utility_keys.txt "$dest/utility_keys.txt"
+put "$dest" data/keys/utility_keys.txt
 
 # The skin: images, layouts and module descriptions (made by tools/skingen).
-mkdir -p "$dest/skins"
-install -m 0644 skins/* "$dest/skins/"
+put "$dest/skins" skins/*
 
 # Impulse responses of our own making (tools/irgen), sub-folders included.
 for folder in impulses reverbs; do
-  (cd data && find "$folder" -type f -name '*.ewav' -print0) | while IFS= read -r -d '' file; do
-    install -D -m 0644 "data/$file" "$dest/$file"
-  done
+  while IFS= read -r -d '' sub; do
+    files=()
+    while IFS= read -r -d '' file; do files+=("$file"); done < <(find "data/$sub" -maxdepth 1 -type f -name '*.ewav' -print0)
+    put "$dest/$sub" "${files[@]}"
+  done < <(cd data && find "$folder" -type d -print0)
 done
 
 # Speaker-model files of our own making (tools/spkgen).
-mkdir -p "$dest/speakers"
-install -m 0644 data/speakers/*.eq8 "$dest/speakers/"
+put "$dest/speakers" data/speakers/*.eq8
 
 # Folders the program writes into but never creates: banks and saved module
 # parameter files.
 mkdir -p "$dest/banks" "$dest/moduleparams"
 
-# The first bank (made by tools/bankgen); a bank 0 of the user's own stays.
+# The first bank (made by tools/bankgen); a bank 0 of the user's own stays,
+# even a link that points nowhere.
 if [ -f "$build/data/banks/0.bank" ]; then
-  if [ ! -e "$dest/banks/0.bank" ]; then
-    install -m 0644 "$build/data/banks/0.bank" "$dest/banks/0.bank"
+  if [ ! -e "$dest/banks/0.bank" ] && [ ! -L "$dest/banks/0.bank" ]; then
+    put "$dest/banks" "$build/data/banks/0.bank"
   fi
 else
   echo "install-data: $build/data/banks/0.bank is not built yet (ninja -C $build firstbank)" >&2
@@ -48,7 +73,7 @@ fi
 
 # The user guide (made by tools/guidegen from docs/userguide.txt).
 if [ -f "$build/docs/userguide.pdf" ]; then
-  install -m 0644 "$build/docs/userguide.pdf" "$dest/userguide.pdf"
+  put "$dest" "$build/docs/userguide.pdf"
 else
   echo "install-data: $build/docs/userguide.pdf is not built yet (ninja -C $build userguide)" >&2
 fi

@@ -177,18 +177,32 @@ bool qwxcGenericNative<T, k>::startLogging() {
 
 template <typename T, int k>
 void qwxcGenericNative<T, k>::applyAllOptions() {
-    automationEnabled = false;
+    setEngineOptions(readEngineOptions());
+}
+
+template <typename T, int k>
+typename qwxcGenericNative<T, k>::EngineOptions qwxcGenericNative<T, k>::readEngineOptions() {
+    EngineOptions options;
+    options.automation = false;
     if (isAutomationFeatureAvailable()) {
         qwxTextFile* file = openOptionsFile(false);
-        automationEnabled = getPref(file, "enable automation", 1u) == 1u;
+        options.automation = getPref(file, "enable automation", 1u) == 1u;
         closeOptionsFile(file);
     }
-    g_bOldStyleVSThostMouseProcessing = getPrefBool("vst_host_old_style", false);
+    options.oldStyleMouse = getPrefBool("vst_host_old_style", false);
 
     qwxTextFile* file = openOptionsFile(false);
     const unsigned configured = getPref(file, "unit_height", 0u);
     closeOptionsFile(file);
-    configuredUnitHeight = qwxUnitHeightFromOption(configured, configured == 0 ? screenHeightPixels() : 0);
+    options.unitHeight = qwxUnitHeightFromOption(configured, configured == 0 ? screenHeightPixels() : 0);
+    return options;
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::setEngineOptions(const EngineOptions& options) {
+    automationEnabled = options.automation;
+    g_bOldStyleVSThostMouseProcessing = options.oldStyleMouse;
+    configuredUnitHeight = options.unitHeight;
 }
 
 template <typename T, int k>

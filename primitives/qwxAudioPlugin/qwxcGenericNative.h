@@ -269,6 +269,15 @@ public:
 
     // ---- Further engine operations.
     bool startLogging();
+    // What applyAllOptions sets, in two steps: reading the options file and the
+    // screen touches no engine state and needs no lock; setting is brief.
+    struct EngineOptions {
+        bool automation;
+        bool oldStyleMouse;
+        int unitHeight;
+    };
+    EngineOptions readEngineOptions();
+    void setEngineOptions(const EngineOptions& options);
     void LoadBenchmarkFile();
     void clearParamMap(qwxAutoParamList& map, ModuleList& modules, int module);
     void enumerateParamMap(qwxAutoParamList& map, ModuleList& modules, int module);
@@ -351,10 +360,12 @@ protected:
     std::map<int, std::string> utilityKeysPublic;
     std::map<int, std::string> utilityKeysPrivate;
     // The last program the host handed over while no program could be written:
-    // answered back unchanged, so the host never saves an empty state.
+    // answered back unchanged, so the host never saves an empty state. Host
+    // threads read and write it under the engine lock.
     std::vector<char> handedChunk;
-    bool missingKeysLogged = false;
-    bool missingKeysShown = false;
+    // Host threads report at once: each is told once.
+    std::atomic<bool> missingKeysLogged{false};
+    std::atomic<bool> missingKeysShown{false};
     AUTO_PARAMETER_INFO paramTypeInfo[512];
     std::vector<int> automatableParameters;
     wxCriticalSection engineLock;  // re-entrant (recursive mutex on GTK)

@@ -226,15 +226,13 @@ wxString qwxcGenericNative<T, k>::utilityKeyFilePath() {
 template <typename T, int k>
 void qwxcGenericNative<T, k>::reportMissingKeys() {
     const std::string path = narrow(utilityKeyFilePath());
-    if (!missingKeysLogged) {
-        missingKeysLogged = true;
+    if (!missingKeysLogged.exchange(true)) {
         TKLLOG(TKL_LOG_ERROR,
                "No utility key file %s: this installation lacks its data folder. Programs can be neither read nor "
                "written; the last program the host handed over is kept for it",
                path.c_str());
     }
-    if (m_pGUI && !missingKeysShown) {
-        missingKeysShown = true;
+    if (m_pGUI && !missingKeysShown.exchange(true)) {
         qwxMessage(wxOK | wxICON_HAND,
                    "The data folder of this program is missing: there is no\n%s\n\nPrograms can be neither loaded "
                    "nor saved until the program is installed with its data folder.",
@@ -466,6 +464,7 @@ bool qwxcGenericNative<T, k>::OnGetPreset(char** data, int* size, bool skip) {
     if (!key) {
         TKLLOG(TKL_LOG_ERROR, "No utility key %d to write programs with", kSigningKey);
         reportMissingKeys();
+        wxCriticalSectionLocker lock(engineLock);
         if (handedChunk.empty()) return false;
         *data = new (std::nothrow) char[handedChunk.size()];
         if (!*data) return false;
@@ -560,7 +559,12 @@ bool qwxcGenericNative<T, k>::OnGetPreset(char** data, int* size, bool skip) {
 
 template <typename T, int k>
 bool qwxcGenericNative<T, k>::setPreset(char* data, int size, bool fromBank) {
-    if (data && size > 0 && !fromBank && !getUtilityRsaKeyPrivate(kSigningKey)) handedChunk.assign(data, data + size);
+    if (data && size > 0 && !fromBank && !getUtilityRsaKeyPrivate(kSigningKey)) {
+        // Copied before the lock, so the lock is held only for the exchange.
+        std::vector<char> copy(data, data + size);
+        wxCriticalSectionLocker lock(engineLock);
+        handedChunk.swap(copy);
+    }
     doSkipProcessing(true, false);
     const bool result = OnSetPreset(data, size, fromBank);
     if (result && !fromBank) {

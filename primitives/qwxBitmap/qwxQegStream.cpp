@@ -2,12 +2,13 @@
 #include "qwxBitmap/qwxQegStream.h"
 
 #include <wx/filefn.h>
-#include <wx/log.h>
+
+#include "qwxStorage/qwxRegularFile.h"
 
 qwxPngToQegStreamer::qwxPngToQegStreamer(const wxString& path) {
-    wxLogNull quiet;  // a missing file is reported by the caller
+    // A missing file is reported by the caller; a FIFO or device is refused like one.
     m_file = new wxFile();
-    if (!m_file->Open(path, wxFile::read)) m_lasterror = wxSTREAM_READ_ERROR;
+    if (!qwxOpenRegular(*m_file, path, wxFile::read)) m_lasterror = wxSTREAM_READ_ERROR;
 }
 
 qwxPngToQegStreamer::~qwxPngToQegStreamer() {

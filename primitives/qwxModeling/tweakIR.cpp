@@ -1,6 +1,9 @@
 // The impulse-response capture page: the module's response on show, and "Save!"
 // writing its captured, normalised and trimmed impulse response as a 32-bit float
 // stereo wave file.
+#include <cerrno>
+#include <cstring>
+
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -98,18 +101,20 @@ bool TweakModuleIR::saveTo(const wxString& chosen) {
         return false;
     }
     bool saved = false;
+    int why = 0;
     {
         qwxmmFileHandling file(path, QWX_CONTAINER_RIFF, true);
-        if (!file.IsOpened()) {
-            delete[] ir;
-            qwxMessage(0x804, "Please provide a filename.");
-            return false;
-        }
         // Only a whole file replaces the one there; a failed one is dropped.
-        saved = file.saveWaveData(ir, frames, channels, int(module->getSampleRate())) && file.Close();
+        if (file.IsOpened()) {
+            const bool wrote = file.saveWaveData(ir, frames, channels, int(module->getSampleRate()));
+            saved = file.Close() && wrote;
+        }
+        why = file.writeError();
     }
     delete[] ir;
-    if (!saved) qwxMessage(0x804, "Could not save file.");
+    if (!saved)
+        qwxMessage(0x804, "The file %s could not be written: %s.", static_cast<const char*>(path.utf8_str()),
+                   std::strerror(why ? why : EIO));
     return saved;
 }
 

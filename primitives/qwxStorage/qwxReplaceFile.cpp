@@ -48,6 +48,7 @@ qwxFileBeside::qwxFileBeside(const wxString& path) {
     struct stat old;
     const bool exists = ::stat(m_target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
+        m_error = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
         TKLLOG(TKL_LOG_ERROR, "%s is no plain file; it is not replaced", m_target.c_str());
         return;
     }
@@ -59,6 +60,7 @@ qwxFileBeside::qwxFileBeside(const wxString& path) {
     temp.push_back(0);
     m_fd = mkostemp(temp.data(), O_CLOEXEC);
     if (m_fd < 0) {
+        m_error = errno;
         TKLLOG(TKL_LOG_ERROR, "Cannot create a file beside %s (%s)", m_target.c_str(), std::strerror(errno));
         return;
     }
@@ -80,11 +82,14 @@ void qwxFileBeside::fail(int error) {
     if (!m_error) m_error = error ? error : EIO;
 }
 
-void qwxFileBeside::discard() {
+void qwxFileBeside::discard() { drop(); }
+
+bool qwxFileBeside::drop() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    const bool removed = !m_temp.empty() && ::unlink(m_temp.c_str()) == 0;
     m_temp.clear();
+    return removed;
 }
 
 bool qwxFileBeside::commit() {

@@ -31,6 +31,12 @@ public:
     void fail(int error);
     // Syncs, closes and renames; false (logged, old file kept, temporary file gone) on any failure.
     bool commit();
+    // Removes the temporary file without renaming it: whether it was removed.
+    bool drop();
+    // Why the new content cannot replace the target (an errno value), 0 while it can.
+    int error() const { return m_error; }
+    // The file the target's name leads to, which commit() replaces.
+    const std::string& target() const { return m_target; }
 
 private:
     void discard();

@@ -15,6 +15,7 @@
 
 #include "qwxMessage/qwxLog.h"
 #include "qwxMessage/qwxMessage.h"
+#include "qwxStorage/qwxWholeElf.h"
 #include "qwxVSThost/qwxVSTEditorProxy.h"
 #include "qwxVSThost/qwxVSTbusy.h"
 #include "qwxVSThost/vstpluginsgui.h"
@@ -226,11 +227,16 @@ qwxVSThost::~qwxVSThost() { unloadPlugin(); }
 
 qwxVSThost::BundleRef qwxVSThost::openModule(const wxString& path) {
     if (path.empty()) return nullptr;
-    void* handle = dlopen(path.utf8_str(), RTLD_NOW | RTLD_LOCAL);
+    const wxScopedCharBuffer name = path.utf8_str();
+    // A FIFO would block dlopen, a cut copy would fault inside it: refused as missing.
+    if (const char* problem = qwxWholeElfProblem(name)) {
+        TKLLOG(TKL_LOG_VERBOSE, "Could not load %s: %s", name.data(), problem);
+        return nullptr;
+    }
+    void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        TKLLOG(TKL_LOG_VERBOSE, "Could not load %s: %s", static_cast<const char*>(path.utf8_str()),
-               why ? why : "");
+        TKLLOG(TKL_LOG_VERBOSE, "Could not load %s: %s", name.data(), why ? why : "");
     }
     return handle;
 }

@@ -144,6 +144,8 @@ bool qwxmmFileHandling::releaseFile() {
     m_file = nullptr;
     if (!m_beside) return true;
     const bool saved = m_beside->commit();
+    m_writeError = saved ? 0 : m_beside->error() ? m_beside->error() : EIO;
+    if (saved) m_placed = wxString::FromUTF8(m_beside->target().c_str());
     m_beside.reset();
     return saved;
 }
@@ -207,6 +209,7 @@ bool qwxmmFileHandling::Open(const wxString& name, bool readEncoding) {
     Close();  // a file being written gets its final size before it is read
     m_create = false;
     m_name = name;
+    m_placed.clear();
 
     m_file = new (std::nothrow) qwxFile(name, qwxOpenRead);
     if (!m_file || !m_file->IsOpened()) {
@@ -337,6 +340,8 @@ bool qwxmmFileHandling::setEncoding(int encoding, const wxString& text) {
 bool qwxmmFileHandling::Create(const wxString& name) {
     releaseFile();
     m_name = name;
+    m_placed.clear();
+    m_writeError = 0;
     m_encoding = 0;
     m_encodingText.clear();
     m_failed = true;
@@ -387,10 +392,18 @@ bool qwxmmFileHandling::Close() {
 
 bool qwxmmFileHandling::DeleteFile() {
     TKLLOG(TKL_LOG_WARNING, "Deleting file %s", utf8(m_name).c_str());
-    // A file being written never reaches its name: it is dropped, not renamed first.
-    if (m_beside) m_beside->fail(ECANCELED);
+    // A file being written has not reached its name: only it goes, and a file
+    // that was there before stays.
+    if (m_beside) {
+        delete m_file;
+        m_file = nullptr;
+        const bool removed = m_beside->drop();
+        m_beside.reset();
+        return removed;
+    }
     Close();
-    return wxRemoveFile(m_name);
+    // A file written and renamed lies where the name's link led.
+    return wxRemoveFile(m_placed.empty() ? m_name : m_placed);
 }
 
 size_t qwxmmFileHandling::put(const void* data, size_t size) {

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/filename.h>
 #include <wx/mstream.h>
 
@@ -187,6 +190,24 @@ TEST(BitmapLoad, MissingFileAndCaseInsensitiveName) {
     qwxBitmap b(dir.file("knob_face.png"), wxBITMAP_TYPE_ANY);
     EXPECT_EQ(b.width, 64);
     EXPECT_TRUE(log.has("pixels. Loaded ok."));
+}
+
+// A skin image name that leads to a FIFO (or a link to one) fails at once, as a
+// missing file does; in a child that an alarm ends, so that a hang fails.
+TEST(BitmapLoad, QegNameOfAFifoFailsAtOnce) {
+    vlxtest::TempDir dir;
+    const std::string fifo = dir.file("face.qeg"), link = dir.file("link.qeg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+    for (const std::string& path : {fifo, link}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(0, vlxtest::inChildWithin(10, [&] {
+            qwxPngToQegStreamer stream(path);
+            if (stream.IsOk()) return 1;
+            qwxBitmap b(path, wxBITMAP_TYPE_ANY);
+            return b.width == 0 && qwxLoadBitmap(path) == nullptr ? 0 : 2;
+        }));
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // response is known, and the silencing and locking of every run.
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "qwxModeling/tweakMeasure.h"
 #include "qwxModeling/tweakMeasurePages.h"
 #include "tests/filters/Response.h"
+#include "tests/support/TestSupport.h"
 
 using namespace measuretest;
 using tweaktest::choose;
@@ -519,13 +521,41 @@ TEST(MeasureCapture, InverterPeaksAtMinusOneAndSilenceIsRefused) {
         EXPECT_NE(boxes.texts[0].Find("silent"), wxNOT_FOUND) << boxes.texts[0];
         EXPECT_EQ(rig.skipCount(), 0);
     }
-    {
+}
+
+// A file that cannot be written says so and why, and leaves what was there:
+// a missing folder, a "folder" that is a file (which stops root too), a full disk.
+TEST(MeasureCapture, UnwritableFileSaysWhyAndKeepsTheOldOne) {
+    Boxes boxes;
+    vlxtest::TempDir dir(false);
+    ASSERT_TRUE(vlxtest::writeText(dir.file("plain"), "x"));
+    vlxtest::SmallTmpfs tiny("64k");
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    std::vector<Case> cases = {{dir.file("missing/ir.wav"), "No such file or directory"},
+                               {dir.file("plain/ir.wav"), "Not a directory"}};
+    const std::string old = "an older file";
+    if (tiny.mounted()) {
+        ASSERT_TRUE(vlxtest::writeText(tiny.file("ir.wav"), old));
+        vlxtest::run("cat /dev/zero > '" + tiny.file("filler") + "' 2>/dev/null");
+        cases.push_back({tiny.file("ir.wav"), "No space left on device"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         Rig rig(Kind::Identity, 0, 48000.0f);
         TweakModuleIR page(nullptr, -1, "Save as IR...");
         page.set(&rig.module);
-        EXPECT_FALSE(page.saveTo(wxFileName::GetTempDir() + "/no_such_folder_vlx/ir.wav"));
-        ASSERT_EQ(boxes.texts.size(), 2u);
-        EXPECT_EQ(boxes.texts[1], "Please provide a filename.");
+        boxes.texts.clear();
+        EXPECT_FALSE(page.saveTo(wxString::FromUTF8(c.path.c_str())));
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], "The file " + c.path + " could not be written: " + c.why + ".");
+    }
+    if (tiny.mounted()) {
+        EXPECT_EQ(vlxtest::readText(tiny.file("ir.wav")), old);
+    } else {
+        std::printf("no small tmpfs here: the full disk is not tried\n");
     }
 }
 

@@ -7,11 +7,16 @@
 #include <limits>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/log.h>
 
 #include "TestPlugs.h"
+#include "qwxFolders/qwxFolders.h"
 #include "qwxVSThost/qwxVSThost.h"
 #include "tests/support/AllocGuard.h"
+#include "tests/support/ElfCut.h"
 #include "tests/support/LogCapture.h"
 
 using namespace vsthosttest;
@@ -68,6 +73,50 @@ TEST(VstHostLoad, EntryNamesAndWhatCountsAsAnEffect) {
         } else {
             EXPECT_EQ(nullptr, host.bundle);
         }
+    }
+}
+
+// List entries that dlopen must never see: a FIFO (its open would wait for a
+// writer for good), a link to one, and a cut copy of a plug-in (dlopen would
+// fault on its pages past the end). Each is refused as a missing file is:
+// false, the reason in the log, no box; the probe finds no entry. Each case in
+// a child that an alarm ends, so that a hang or a fault fails.
+TEST(VstHostLoad, ListEntriesThatAreNoWholePlainFileAreRefusedLikeMissingOnes) {
+    vlxtest::TempDir dir;
+    struct Shared {
+        explicit Shared(const std::string& path) { g_sharedDirectory = wxString::FromUTF8(path.c_str()); }
+        ~Shared() { g_sharedDirectory = before; }
+        wxString before = g_sharedDirectory;
+    } shared(dir.path());
+    const std::vector<unsigned char> bytes = vlxtest::readBytes(plugBytes("gain"));
+    const size_t cut = vlxtest::cutInsideLoadedSegments(bytes);
+    ASSERT_GT(cut, 4096u);
+    ASSERT_TRUE(vlxtest::writeBytes(dir.file("whole.so"), bytes));
+    ASSERT_TRUE(vlxtest::writeBytes(dir.file("cut.so"), {bytes.begin(), bytes.begin() + long(cut)}));
+    ASSERT_EQ(0, mkfifo(dir.file("fifo.so").c_str(), 0600));
+    ASSERT_EQ(0, symlink(dir.file("fifo.so").c_str(), dir.file("link.so").c_str()));
+    const char* names[] = {"whole.so", "missing.so", "fifo.so", "link.so", "cut.so"};
+    std::string list;
+    for (int i = 0; i < 5; ++i)
+        list += std::to_string(i) + "_id = " + std::to_string(100 + i) + "\n" + std::to_string(i) +
+                "_name = Listed\n" + std::to_string(i) + "_path = " + dir.file(names[i]) + "\n" +
+                std::to_string(i) + "_enabled = yes\n";
+    ASSERT_TRUE(vlxtest::writeText(dir.file("vst_plugins.ini"), list + "Version = 2\n"));
+    for (int i = 0; i < 5; ++i) {
+        const std::string path = dir.file(names[i]);
+        SCOPED_TRACE(path);
+        const bool loads = i == 0;
+        EXPECT_EQ(0, vlxtest::inChildWithin(20, [&] {
+            vlxtest::clearLog();
+            qwxVSThost host;
+            if (host.loadPlugin(100 + i, "Listed", nullptr) != loads) return 1;
+            if (vlxtest::messageCount() != 0) return 2;
+            if (!loads && !vlxtest::logged("Could not load " + path + ": ")) return 3;
+            uint32_t id = 0;
+            wxString name;
+            const int probed = qwxVSTProbeInProcess(wxString::FromUTF8(path.c_str()), id, name);
+            return probed == (loads ? QWX_VSTSCAN_FOUND : QWX_VSTSCAN_NO_ENTRY) ? 0 : 4;
+        }));
     }
 }
 

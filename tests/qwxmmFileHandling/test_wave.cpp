@@ -1,11 +1,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/filefn.h>
 
 #include "LogCapture.h"
@@ -501,15 +504,64 @@ TEST(WaveWrite, RewriteChunkAndDelete) {
     EXPECT_EQ(readAll(path, QWX_CONTAINER_RIFF), later);
     EXPECT_EQ(vlxtest::readBytes(path).size(), 68u + 24u + 8u);
 
+    // Only the file being written goes; the one of that name stays.
     qwxmmFileHandling gone(path, QWX_CONTAINER_RIFF, true);
     EXPECT_TRUE(gone.DeleteFile());
-    EXPECT_EQ(vlxtest::readBytes(path).size(), 0u);
-    EXPECT_FALSE(wxFileExists(path));
+    EXPECT_EQ(readAll(path, QWX_CONTAINER_RIFF), later);
     EXPECT_FALSE(isMemoryBlockValid(nullptr, 4));
     EXPECT_TRUE(isMemoryBlockValid(later.data(), 24));
     EXPECT_EQ(ourAtol("42abc"), 42);
     EXPECT_EQ(ourAtol("-3"), 0);
     EXPECT_EQ(ourAtol(" 3"), 0);
+}
+
+// DeleteFile removes the file this object created, wherever it lies: still
+// beside its name while written, at its name (or where the name's link leads)
+// once closed; a file the name held before stays while the new one is written.
+TEST(WaveWrite, DeleteRemovesTheCreatedFile) {
+    vlxtest::TempDir dir;
+    const std::string older = dir.file("older.wav"), target = dir.file("target.wav"), link = dir.file("link.wav");
+    // Files being written lie beside their names as hidden files.
+    const auto leftovers = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            n += e.path().filename().string()[0] == '.';
+        return n;
+    };
+    {
+        qwxmmFileHandling wave(older, QWX_CONTAINER_RIFF, true);
+        ASSERT_TRUE(wave.saveWaveData(kStereo3.data(), 3, 2, 44100));
+    }
+    ASSERT_TRUE(vlxtest::writeText(target, "old"));
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    const struct {
+        const char* what;
+        std::string name;
+        bool closeFirst;
+        std::string gone;  // the file that must be gone afterwards
+    } cases[] = {
+        {"new name, while written", dir.file("new.wav"), false, dir.file("new.wav")},
+        {"new name, once closed", dir.file("new.wav"), true, dir.file("new.wav")},
+        {"over an older file, while written", older, false, ""},
+        {"through a link, once closed", link, true, target},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qwxmmFileHandling wave(c.name, QWX_CONTAINER_RIFF, true);
+        ASSERT_TRUE(wave.saveWaveData(kStereo3.data(), 3, 2, 44100));
+        if (c.closeFirst) {
+            ASSERT_TRUE(wave.Close());
+        }
+        EXPECT_TRUE(wave.DeleteFile());
+        if (!c.gone.empty()) {
+            EXPECT_FALSE(wxFileExists(c.gone));
+        }
+        EXPECT_EQ(leftovers(), 0);
+        EXPECT_EQ(readAll(older, QWX_CONTAINER_RIFF), kStereo3);
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
 }
 
 // A wave written over an older one replaces it only when complete: nothing is

@@ -3,7 +3,11 @@
 // bank and program commands writing files that load back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +23,8 @@
 #include "tests/support/EngineRig.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using Engine = vlxtest::ChainAccess<VlxNative_regular<float, 0>>;
 using Rig = vlxtest::EngineRig<Engine, setuptest::InstalledFolders>;
@@ -61,10 +67,74 @@ TEST(FirstRun, TheSetUpMakesTheFoldersTheProgramWritesInto) {
     for (const char* file : {"banks/0.bank", "userguide.pdf", "utility_keys.txt"})
         EXPECT_TRUE(wxFileExists(f.dir.file(file))) << file;
     // Run again over a bank 0 of the user's own: the set-up leaves it alone.
+    const std::string bank = f.dir.file("banks/0.bank");
     const std::vector<unsigned char> mine = {2, 0, 0, 0};
-    ASSERT_TRUE(vlxtest::writeBytes(f.dir.file("banks/0.bank"), mine));
+    ASSERT_TRUE(vlxtest::writeBytes(bank, mine));
     ASSERT_EQ(setuptest::installData(f.dir.path(), f.home.path()), 0);
-    EXPECT_EQ(vlxtest::readBytes(f.dir.file("banks/0.bank")), mine);
+    EXPECT_EQ(vlxtest::readBytes(bank), mine);
+    // A link of the user's stays a link, even one that points nowhere.
+    const std::string target = f.dir.file("elsewhere/0.bank");
+    ASSERT_EQ(std::remove(bank.c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), bank.c_str()), 0);
+    ASSERT_EQ(setuptest::installData(f.dir.path(), f.home.path()), 0);
+    std::error_code error;
+    EXPECT_TRUE(fs::is_symlink(bank, error));
+    EXPECT_EQ(fs::read_symlink(bank, error), target);
+    EXPECT_FALSE(fs::exists(target, error));
+}
+
+// On a full disk the set-up fails, and every file it leaves is whole: a copy of
+// its source, not the start of one. A file size limit fails the writes as a
+// full disk does, part of the way through the larger files.
+TEST(FirstRun, ASetUpThatFailsLeavesEveryFileWholeOrAbsent) {
+    const std::string source = VLX_SOURCE_DIR, build = VLX_BUILD_DIR;
+    // Where each installed file comes from.
+    auto sourceOf = [&](const std::string& name) -> std::string {
+        for (const char* folder : {"impulses/", "reverbs/", "speakers/"})
+            if (name.rfind(folder, 0) == 0) return source + "/data/" + name;
+        if (name.rfind("skins/", 0) == 0) return source + "/" + name;
+        if (name == "utility_keys.txt") return source + "/data/keys/" + name;
+        if (name == "banks/0.bank") return build + "/data/banks/0.bank";
+        if (name == "userguide.pdf") return build + "/docs/userguide.pdf";
+        return {};
+    };
+    auto checkWhole = [&](const std::string& folder) {
+        size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+            if (!entry.is_regular_file()) continue;
+            const std::string name = fs::relative(entry.path(), folder).string();
+            const std::string from = sourceOf(name);
+            if (from.empty()) {
+                ADD_FAILURE() << "left behind: " << name;
+                continue;
+            }
+            const std::vector<unsigned char> bytes = vlxtest::readBytes(entry.path().string());
+            const std::vector<unsigned char> whole = vlxtest::readBytes(from);
+            EXPECT_TRUE(bytes == whole) << name << ": " << bytes.size() << " of " << whole.size() << " bytes";
+            ++files;
+        }
+        return files;
+    };
+    auto failsOnAFullDisk = [](const std::string& folder, const std::string& home) {
+        return vlxtest::underFileSizeLimit(100000, [&] { return setuptest::installData(folder, home) != 0; });
+    };
+    // The largest skin file does not fit.
+    ASSERT_GT(fs::file_size(source + "/skins/Vorlance.xrc"), 100000u);
+
+    // A first set-up: what it had written before the disk filled is whole, the
+    // rest is absent.
+    vlxtest::TempDir home(false), fresh(false);
+    ASSERT_TRUE(failsOnAFullDisk(fresh.path(), home.path()));
+    EXPECT_FALSE(fs::exists(fresh.file("skins/Vorlance.xrc")));
+    EXPECT_GE(checkWhole(fresh.path()), 1u);
+
+    // Over a complete installation: every file stays as it was.
+    setuptest::InstalledFolders done;
+    ASSERT_EQ(done.status, 0);
+    const size_t installed = checkWhole(done.dir.path());
+    ASSERT_TRUE(failsOnAFullDisk(done.dir.path(), done.home.path()));
+    EXPECT_EQ(checkWhole(done.dir.path()), installed);
 }
 
 TEST(FirstRun, EveryProgramOfTheFirstBankIsASoundingAmpWithItsCabinet) {

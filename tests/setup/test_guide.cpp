@@ -45,8 +45,11 @@ TEST(Guide, OpensAsAPdfWithPicturesAndItsChapters) {
 
     // The text reads back as written, including the face menu's entries.
     const std::string text = run("pdftotext -layout " + pdf + " -");
-    for (const char* part : {"First start", "Building a chain", "Banks and programs", "Tweaking and measuring",
-                             "MIDI learn", "The VST plug-in", "Where files live", "Insert module before...",
-                             "jackd -d dummy -r 48000", "Page 3"})
+    for (const char* part :
+         {"First start", "Building a chain", "Banks and programs", "Tweaking and measuring", "MIDI learn",
+          "The VST plug-in", "Where files live", "Insert module before...", "jackd -d dummy -r 48000", "Page 3",
+          // The plug-in page: the install command, the files it installs, the editors.
+          "scripts/install-vst.sh", "\"Vorlance.so.core\"", "\"qwxVSTscan\"", "Linux VST2 Path",
+          "show their own generic"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 }

@@ -11,6 +11,7 @@
 #include "Vorlance_Live_All/liveAudio.h"
 #include "Vorlance_Live_All/liveMainFrame.h"
 #include "qwxPref/qwxPref.h"
+#include "qwxRSA/qwxRSA.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -49,6 +50,47 @@ TEST(ApiTypeNames, IndexOnlyWithinTheTable) {
     for (int bad : {99, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
         EXPECT_EQ(qwxHostApiIndex(bad), paHostApiNotFound) << bad;
 }
+
+#ifdef __linux__
+// The fingerprint follows the machine's devices, not the other programs that run
+// beside it under JACK.
+TEST(Fingerprint, OtherJackClientsLeaveItAndDevicesChangeIt) {
+    const char* version = "PortAudio V19.7.0-devel";
+    using List = std::vector<qwxListedDevice>;
+    const List base = {{paALSA, "HDA Intel PCH: ALC3246 Analog (hw:0,0)"}, {paALSA, "default"},
+                       {paOSS, "/dev/dsp"}, {paJACK, "system"}};
+    const wxString md5 = qwxAudioConfigurationMd5(version, base);
+    const struct {
+        const char* what;
+        const char* version;
+        List devices;
+        bool same;
+    } cases[] = {
+        {"the same devices", version, base, true},
+        {"a synthesiser beside", version, {base[0], base[1], base[2], base[3], {paJACK, "fluidsynth"}}, true},
+        {"two other clients", version,
+         {base[0], base[1], base[2], base[3], {paJACK, "Ardour"}, {paJACK, "PulseAudio JACK Sink"}}, true},
+        {"an unnamed JACK entry", version, {base[0], base[1], base[2], base[3], {paJACK, nullptr}}, true},
+        {"another sound card", version,
+         {{paALSA, "USB Audio CODEC: USB Audio (hw:1,0)"}, base[1], base[2], base[3]}, false},
+        {"a card added", version, {base[0], {paALSA, "USB Audio CODEC: USB Audio (hw:1,0)"}, base[1], base[2], base[3]},
+         false},
+        {"an ALSA device of a client's name", version, {base[0], base[1], base[2], base[3], {paALSA, "fluidsynth"}},
+         false},
+        {"no JACK server", version, {base[0], base[1], base[2]}, false},
+        {"another PortAudio", "PortAudio V19.8.0", base, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qwxAudioConfigurationMd5(c.version, c.devices) == md5, c.same) << c.what;
+
+    // A fingerprint stored before other clients were left out (every name hashed)
+    // still matches where none ran beside; where some did, the dialog comes once.
+    wxString every = version;
+    for (const qwxListedDevice& d : base) every += d.name;
+    EXPECT_EQ(md5OfString(every, nullptr), md5);
+    EXPECT_EQ(md5.length(), 24u);
+}
+#endif
 
 TEST(AudioPrefs, HostileValuesAreHeldAndLogged) {
     vlxtest::LogRecorder log;

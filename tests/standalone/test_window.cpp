@@ -5,6 +5,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -17,6 +23,7 @@
 #include "LiveTestSupport.h"
 #include "Vorlance/editor/chainHeaderPanel.h"
 #include "Vorlance_Live_All/Audiodevices.h"
+#include "Vorlance_Live_All/liveAudio.h"
 #include "Vorlance_Live_All/liveMainFrame.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxFolders/qwxFolders.h"
@@ -112,6 +119,37 @@ public:
     std::vector<std::string> messages;
 };
 
+// Another program's JACK client with a port, started beside us as a synthesiser
+// would be; stopped with the object.
+class ClientBeside {
+public:
+    explicit ClientBeside(const char* name) {
+        char* const argv[] = {const_cast<char*>("jack_metro"), const_cast<char*>("-n"), const_cast<char*>(name),
+                              const_cast<char*>("-b"), const_cast<char*>("120"), nullptr};
+        if (posix_spawnp(&pid, "jack_metro", nullptr, nullptr, argv, environ) != 0) pid = 0;
+    }
+    ~ClientBeside() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    pid_t pid = 0;
+};
+
+// The index PortAudio lists a JACK client's device at, -1 when it does not.
+int jackDeviceIndex(const std::string& name) {
+    qwxPrepareAudioLibrary();
+    if (Pa_Initialize() != paNoError) return -1;
+    int found = -1;
+    const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+    for (int i = 0; api >= 0 && i < Pa_GetDeviceCount(); ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info && info->hostApi == api && info->name && name == info->name) found = i;
+    }
+    Pa_Terminate();
+    return found;
+}
+
 TEST(AudioStart, DeviceDialogOpensOnlyWhenTheConfigurationChanged) {
     ASSERT_TRUE(vlxtest::ensureJackServer());
     const std::string changed =
@@ -134,6 +172,27 @@ TEST(AudioStart, DeviceDialogOpensOnlyWhenTheConfigurationChanged) {
 
     run(shown);  // same devices: no dialog
     EXPECT_TRUE(shown.empty());
+
+    {
+        // A synthesiser started beside is one more JACK device, on the same machine.
+        ClientBeside synth("vlx_synth_beside");
+        ASSERT_GT(synth.pid, 0) << "jack_metro did not start";
+        int beside = -1;
+        for (int tries = 0; tries < 100 && beside < 0; ++tries) {
+            usleep(50000);
+            beside = jackDeviceIndex("vlx_synth_beside");
+        }
+        ASSERT_GE(beside, 0) << "PortAudio does not list the client beside";
+        run(shown);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(prefs.getString("audio configuration md5", wxString()), stored);
+
+        // Chosen as a device itself, it may be at another index next time: chosen again.
+        prefs.setInt("audio device in", qwxDeviceCode(beside, 0));
+        run(shown);
+        EXPECT_EQ(shown, std::vector<std::string>{changed});
+        EXPECT_EQ(prefs.getInt("audio device in", 7), -1);
+    }
 
     prefs.setInt("audio device in", qwxDeviceCode(0x7FFF, 3));  // an index past the device list
     run(shown);

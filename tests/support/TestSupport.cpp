@@ -89,6 +89,20 @@ bool underFileSizeLimit(long limit, const std::function<bool()>& body) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+int inChildWithin(unsigned seconds, const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        std::signal(SIGALRM, SIG_DFL);
+        alarm(seconds);
+        _exit(body() & 0xff);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 SmallTmpfs::SmallTmpfs(const std::string& size) {
     m_mounted = run("mount -t tmpfs -o size=" + size + " tmpfs '" + m_dir.path() + "' 2>/dev/null") == 0;
 }

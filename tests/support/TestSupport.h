@@ -40,6 +40,11 @@ int run(const std::string& command);
 // finish normally.
 bool underFileSizeLimit(long limit, const std::function<bool()>& body);
 
+// Runs body in a forked child that a SIGALRM ends after seconds, so that a
+// fault or a hang fails the test instead of ending or stopping the run.
+// Returns the body's answer (0 to 255); -1 when the child ended otherwise.
+int inChildWithin(unsigned seconds, const std::function<int()>& body);
+
 // A tmpfs of the given size mounted on a fresh folder for the object's life;
 // mounted() is false where mounting is not allowed (the test then skips).
 class SmallTmpfs {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Ardour's GUI, a GTK 2 program, on a session with the plug-in, on a display of
-# its own: the session asks for the plug-in's window, which must be the host's
-# generic one, and the host's log must hold no GLib or GTK warning and nothing
-# of ours but the one line that says why the editor is off.
+# its own, in a fresh home where the plug-in is installed as the README says:
+# Ardour's own scan at start must find it. The session asks for the plug-in's
+# window, which must be the host's generic one, and the host's log must hold no
+# GLib or GTK warning and nothing of ours but the one line that says why the
+# editor is off.
 # Usage: ardour_gui.sh <Vorlance.so> <source dir>
 set -euo pipefail
 for tool in ardour ardour7-lua Xvfb xdotool; do
@@ -11,7 +13,11 @@ done
 
 # shellcheck source=tests/vst/ardour_env.sh
 source "$(dirname "$0")/ardour_env.sh" "$1" "$2"
-VLX_WORK=$work ardour7-lua "$(dirname "$0")/ardour_gui.lua"
+# The session, made by the Lua host with a configuration and a scan cache of
+# its own, which the GUI never sees.
+scan_for_lua "$work/lua-cache"
+XDG_CONFIG_HOME=$work/lua-config XDG_CACHE_HOME=$work/lua-cache LXVST_PATH=$vst VLX_WORK=$work \
+  ardour7-lua "$(dirname "$0")/ardour_gui.lua"
 session=$work/session/vlx.ardour
 [ -f "$session" ] || { echo "FAIL: no session"; exit 1; }
 
@@ -25,7 +31,12 @@ sed -i "s|^</Session>|  <Extra><UI>$open</UI></Extra>\n</Session>|" "$session"
 
 # A user who has been here before (no first-run wizard), with the dummy backend
 # shown and chosen; the session was made on its silent device, so the GUI
-# starts the engine without asking.
+# starts the engine without asking. Ardour's Linux VST path names no folder of
+# the user's, so the user has added ~/.vst in the Plugin Manager (Linux VST2
+# Path), which stores the path here, and the host discovers what is new there
+# at start, as it does after that step. The path holds only our folder, so
+# that the start does not discover every plug-in of the system.
+[ ! -e "$XDG_CACHE_HOME/ardour7/vst" ] || { echo "FAIL: the host's scan cache is not fresh"; exit 1; }
 mkdir -p "$XDG_CONFIG_HOME/ardour7"
 touch "$XDG_CONFIG_HOME/ardour7/.a7"
 cat >"$XDG_CONFIG_HOME/ardour7/config" <<CONFIG
@@ -33,6 +44,8 @@ cat >"$XDG_CONFIG_HOME/ardour7/config" <<CONFIG
 <Ardour>
   <Config>
     <Option name="hide-dummy-backend" value="0"/>
+    <Option name="plugin-path-lxvst" value="$vst"/>
+    <Option name="discover-plugins-on-start" value="1"/>
   </Config>
   <Extra>
     <AudioMIDISetup>
@@ -114,6 +127,7 @@ fi
 ours=$(grep -i vorlance "$work/gui.log" || true)
 expected="Vorlance: the host runs GTK 2; the editor is off and the host shows its own controls"
 [ "$ours" = "$expected" ] || fail "Ardour's log holds other lines of ours than the one note: $ours"
+ls "$XDG_CACHE_HOME"/ardour7/vst/*.v2i >/dev/null 2>&1 || fail "Ardour's scan did not index the plug-in"
 [ -f "$work/window" ] || fail "the plug-in's window did not open"
 echo "plug-in window: $(cat "$work/window")"
 # The window is the host's own: it never asked for our editor. The plug-in's

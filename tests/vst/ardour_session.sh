@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A real host: Ardour's headless Lua session with its dummy backend scans the
-# built bundle, records a tone, runs it through the plug-in, sets a parameter,
+# A real host: Ardour's headless Lua session with its dummy backend loads the
+# installed bundle, records a tone, runs it through the plug-in, sets a parameter,
 # saves and reloads the session; sox measures the recordings.
 # Usage: ardour_session.sh <Vorlance.so> <source dir>
 set -euo pipefail
@@ -16,7 +16,8 @@ mkdir -p "$VORLANCE_SHARED_DIR/banks"
   printf "$(le32 0)"; name512 "Splitter trio"; printf "$(le32 "$(stat -c %s "$trio")")"; cat "$trio"
 } >"$VORLANCE_SHARED_DIR/banks/0.bank"
 
-VLX_WORK=$work VLX_BANK=$VORLANCE_SHARED_DIR/banks/0.bank ardour7-lua "$(dirname "$0")/ardour_session.lua" | tee "$work/lua.log"
+scan_for_lua "$XDG_CACHE_HOME"
+LXVST_PATH=$vst VLX_WORK=$work VLX_BANK=$VORLANCE_SHARED_DIR/banks/0.bank ardour7-lua "$(dirname "$0")/ardour_session.lua" | tee "$work/lua.log"
 
 fail() { echo "FAIL: $*"; exit 1; }
 value() { grep "^$1 " "$work/lua.log" | tail -1 | cut -d' ' -f2-; }

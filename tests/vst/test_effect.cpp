@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "VstTestHost.h"
+#include "tests/support/ElfCut.h"
 
 using namespace vsttest;
 
@@ -372,6 +374,64 @@ TEST(BundleFilesTest, CompanionFoundBesideTheBundleOrWhereItsLinkPoints) {
     EXPECT_EXIT(effectFrom(linked), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(effectFrom(alone), ::testing::ExitedWithCode(3), "install Vorlance.so.core beside Vorlance.so");
     ASSERT_EQ(system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+}
+
+// What dlopen must not be given answers no effect, as a missing companion does:
+// a cut copy (an interrupted copy; dlopen would fault on its pages past the end)
+// and a FIFO (the open would wait for good). A host that loads the bundle by a
+// relative name and then changes folder still gets the companion beside the
+// bundle, not a file of that name in its new folder. Each case in a fresh
+// process that an alarm ends, so that a hang fails too.
+TEST(BundleFilesTest, OnlyAWholePlainCompanionBesideTheBundleIsLoaded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string bundle = VLX_VST_PLUGIN;
+    const std::string companion = bundle.substr(0, bundle.rfind('/') + 1) + "Vorlance.so.core";
+    // The children run this body again and take the folder the parent made.
+    const char* made = getenv("VLX_VST_COMPANION_CASES");
+    std::string folder = made ? made : "";
+    if (!made) {
+        char name[] = "/tmp/vlx-vst-companion-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        for (const char* sub : {"cut", "fifo", "home", "elsewhere"}) {
+            const std::string to = folder + "/" + sub;
+            ASSERT_EQ(mkdir(to.c_str(), 0755), 0) << to;
+            if (std::string(sub) != "elsewhere") {
+                ASSERT_EQ(system(("cp '" + bundle + "' '" + to + "/Vorlance.so'").c_str()), 0);
+            }
+        }
+        const std::vector<unsigned char> whole = readFile(companion);
+        const size_t loaded = vlxtest::cutInsideLoadedSegments(whole);
+        ASSERT_GT(loaded, 4096u);
+        FILE* cut = fopen((folder + "/cut/Vorlance.so.core").c_str(), "wb");
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(fwrite(whole.data(), 1, loaded, cut), loaded);
+        ASSERT_EQ(fclose(cut), 0);
+        ASSERT_EQ(mkfifo((folder + "/fifo/Vorlance.so.core").c_str(), 0600), 0);
+        ASSERT_EQ(symlink(companion.c_str(), (folder + "/home/Vorlance.so.core").c_str()), 0);
+        FILE* planted = fopen((folder + "/elsewhere/Vorlance.so.core").c_str(), "wb");
+        ASSERT_NE(planted, nullptr);
+        fputs("planted", planted);
+        ASSERT_EQ(fclose(planted), 0);
+        setenv("VLX_VST_COMPANION_CASES", folder.c_str(), 1);
+    }
+    const auto effectFrom = [](const std::string& from, const std::string& name, const std::string& then) {
+        alarm(60);
+        if (chdir(from.c_str()) != 0) std::_Exit(4);
+        void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (chdir(then.c_str()) != 0) std::_Exit(4);
+        VstPluginMainProc entry = handle ? reinterpret_cast<VstPluginMainProc>(dlsym(handle, "VSTPluginMain")) : nullptr;
+        AEffect* effect = entry ? entry(&hostCallback) : nullptr;
+        std::_Exit(!handle ? 2 : effect && effect->magic == kEffectMagic ? 0 : 3);
+    };
+    const std::string cut = folder + "/cut", fifo = folder + "/fifo", home = folder + "/home";
+    EXPECT_EXIT(effectFrom(cut, cut + "/Vorlance.so", "/"), ::testing::ExitedWithCode(3),
+                "truncated.*install Vorlance.so.core beside Vorlance.so");
+    EXPECT_EXIT(effectFrom(fifo, fifo + "/Vorlance.so", "/"), ::testing::ExitedWithCode(3),
+                "not a plain file.*install Vorlance.so.core beside Vorlance.so");
+    EXPECT_EXIT(effectFrom(home, "./Vorlance.so", folder + "/elsewhere"), ::testing::ExitedWithCode(0), "");
+    unsetenv("VLX_VST_COMPANION_CASES");
+    ASSERT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
 }
 
 // A render server without a display: the editor refuses, the sound is as anywhere.

@@ -12,6 +12,11 @@
 //   @face id/LAYOUT | caption             one face with its controls
 //   @logos id ... | caption               the chooser's logos in a row
 //   @picture file.jpg | caption           a skin picture as it is
+//   @board top.png ... / part.png ... / ... | caption
+//                                 a module's tweak board: the circuit board with
+//                                 the measuring pages and the top row's parts
+//                                 along the top, then the parts in columns from
+//                                 input to output, columns parted by "/"
 //   other lines                   paragraphs, ended by a blank line
 // In running text **bold** and `program text` change the font.
 #include <zlib.h>
@@ -252,6 +257,68 @@ wxImage logos(const std::vector<wxString>& ids) {
     wxImage out(int(found.size()) * (128 + gap) + gap, 64 + 2 * gap);
     out.SetRGB(wxRect(0, 0, out.GetWidth(), out.GetHeight()), 40, 41, 45);
     for (size_t i = 0; i < found.size(); ++i) out.Paste(found[i], gap + int(i) * (128 + gap), gap);
+    return out;
+}
+
+// A module's tweak board as the tweak dialog lays it out (tweakModuleDialog's
+// addTopRow and setXandY): the top row from the left at mid-height 40, the
+// columns side by side in the middle, each column's parts 64 pixels apart
+// around the board's middle, all smaller when the columns are wider than the board.
+wxImage board(const std::vector<wxString>& items) {
+    wxImage out = loadSkin("circuitboard.jpg");
+    if (!out.IsOk()) return out;
+    std::vector<wxImage> top;
+    for (const char* page : {"tweak_frequency_response.png", "tweak_thd_analysis.png", "tweak_oscilloscope.png",
+                             "tweak_transient.png", "tweak_ir.png"})
+        top.push_back(loadSkin(page));
+    std::vector<std::vector<wxImage>> columns;
+    for (const wxString& item : items) {
+        if (item == "/") {
+            columns.emplace_back();
+            continue;
+        }
+        (columns.empty() ? top : columns.back()).push_back(loadSkin(item));
+    }
+    for (const wxImage& p : top)
+        if (!p.IsOk()) return wxImage();
+    for (const auto& column : columns)
+        for (const wxImage& p : column)
+            if (!p.IsOk()) return wxImage();
+
+    int x = 10;
+    for (const wxImage& p : top) {
+        blend(out, p, x, 40 - p.GetHeight() / 2);
+        x += p.GetWidth() + 5;
+    }
+    auto widthOf = [](const std::vector<wxImage>& column) {
+        int w = 0;
+        for (const wxImage& p : column) w = std::max(w, p.GetWidth());
+        return w;
+    };
+    int total = 0;
+    for (const auto& column : columns) total += widthOf(column);
+    const int margin = 6;
+    double spacing = 64;
+    if (total > out.GetWidth() - 2 * margin) {
+        const double scale = double(out.GetWidth() - 2 * margin) / total;
+        for (auto& column : columns)
+            for (wxImage& p : column)
+                p = scaled(p, std::max(1, int(p.GetWidth() * scale + 0.5)),
+                           std::max(1, int(p.GetHeight() * scale + 0.5)));
+        total = 0;
+        for (const auto& column : columns) total += widthOf(column);
+        spacing *= scale;
+    }
+    int d = out.GetWidth() / 2 - total / 2;
+    for (const auto& column : columns) {
+        const int w = widthOf(column), cx = d + w / 2, n = int(column.size());
+        for (int h = 0; h < n; ++h) {
+            const wxImage& p = column[size_t(h)];
+            const int cy = int((out.GetHeight() - (n - 1) * spacing) * 0.5 + spacing * h);
+            blend(out, p, cx - p.GetWidth() / 2, cy - p.GetHeight() / 2);
+        }
+        d += w;
+    }
     return out;
 }
 
@@ -573,6 +640,7 @@ int main(int argc, char** argv) {
             else if (kind == "face" && !args.empty()) image = face(args[0].BeforeFirst('/'), args[0].AfterFirst('/'));
             else if (kind == "logos") image = logos(args);
             else if (kind == "picture" && !args.empty()) image = loadSkin(args[0]);
+            else if (kind == "board") image = board(args);
             if (!w.picture(image, caption)) {
                 std::fprintf(stderr, "guidegen: no picture for \"%s\"\n", line.c_str());
                 ++missing;

@@ -1,11 +1,13 @@
 // Program chunks: golden bytes, round trips between both engines, the writer's
 // zero fill, and readers fed damaged and hostile chunks.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "EngineRig.h"
 
@@ -218,6 +220,40 @@ TEST(Chunk, WithoutTheKeyFileTheHostsProgramIsKept) {
     ASSERT_NE(box, std::string::npos);
     EXPECT_NE(told.find(rig.folder.dir.file("utility_keys.txt"), box), std::string::npos);
     EXPECT_EQ(told.find("The data folder of this program is missing", box + 1), std::string::npos) << "told once";
+}
+
+// A host thread asks for the program while another hands one over: each answer
+// is one of the programs handed over, whole. Built with -fsanitize=thread this is
+// the race check (scripts/sanitize.sh tsan).
+TEST(ChunkConcurrency, HandedProgramWhileAnotherThreadHandsOneOver) {
+    Rig<float, 0> rig;
+    rig.engine.insert("tst_tone");
+    const std::vector<unsigned char> one = rig.engine.chunk();
+    rig.engine.insert("tst_big");
+    const std::vector<unsigned char> two = rig.engine.chunk();
+    ASSERT_FALSE(one.empty());
+    ASSERT_NE(one.size(), two.size());
+    rig.engine.forgetKeys();
+    std::vector<unsigned char> first(one);
+    rig.engine.setPreset(reinterpret_cast<char*>(first.data()), int(first.size()), false);
+
+    std::atomic<bool> stop{false};
+    std::thread setter([&] {
+        wxLog::EnableLogging(false);  // each refused load is logged; logging is per thread
+        std::vector<unsigned char> a(one), b(two);
+        for (int i = 0; !stop; ++i) {
+            std::vector<unsigned char>& c = i % 2 ? b : a;
+            rig.engine.setPreset(reinterpret_cast<char*>(c.data()), int(c.size()), false);
+        }
+    });
+    int torn = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::vector<unsigned char> got = rig.engine.chunk();
+        if (got != one && got != two) ++torn;
+    }
+    stop = true;
+    setter.join();
+    EXPECT_EQ(torn, 0);
 }
 
 TEST(Chunk, RefusedChunksLeaveTheChainAsItWas) {
