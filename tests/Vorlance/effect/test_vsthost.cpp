@@ -187,7 +187,10 @@ TEST(VstHostModule, HostileRecordsLeaveNoPendingState) {
         r.m->OnSetPreset(reinterpret_cast<char*>(bytes.data()), int(bytes.size()));
         EXPECT_EQ(r.m->pendingState, nullptr);
         EXPECT_EQ(r.m->pendingStateSize, 0);
-        EXPECT_EQ(r.m->preset.storedPluginName[63], 0);
+        // The stored name keeps its bytes; it is read no further than its 63 characters.
+        EXPECT_EQ((unsigned char)r.m->preset.storedPluginName[63], 0xa5);
+        std::memset(r.m->preset.storedPluginName, 'n', sizeof r.m->preset.storedPluginName);
+        EXPECT_EQ(r.m->storedName().length(), 63u);
         FakePlug plug(0x1234, 3);
         plug.plugInto(r.m->m_VSThost);
         r.m->prepare();
