@@ -87,6 +87,8 @@ void amp_04<T, k>::OnPrepare() {
     outputTube.setup(sr, &p.outputStage);
     supplyModel.setup(rate, &p.supply);
     outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
+    vlxSettleSingleEndedAtIdle(supplyModel, outputTube, T(0.25f), outputTransformer,
+                               {{&inputTube, 2}, {&secondTube, 2}, {&thirdTube, 1}});
 
     interstageHighPass.setSamplerate(rate);
     interstageHighPass.setType(5);

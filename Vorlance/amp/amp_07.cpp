@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Vorlance/amp/Amp710Panels.h"
+#include "qwxStorage/qwxMath.h"
 #include "qwxStorage/qwxTargetClones.h"
 
 template <typename T, int k>
@@ -209,7 +210,7 @@ void amp_07<T, k>::applyConnectionMatrix(int mode) {
         // Beyond ten times the knob's reach the shelf's gain would overflow.
         const double q = std::min(10.0, std::max(-10.0, 0.1 * double(float(this->preset.presenceRed))));
         const double R = std::max(1e-12, 22000.0 + 25000.0 * q);
-        redPresenceShelf.setupHSm(r, T(1.0 / (2.0 * M_PI * 3e-9 * R)), T(6.0 * q - 10.0), Q);
+        redPresenceShelf.setupHSm(r, T(1.0 / (QWX_TWO_PI * 3e-9 * R)), T(6.0 * q - 10.0), Q);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Vorlance/amp/ZovKarvexPanels.h"
 #include "filters/qwxFlush.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxStorage/qwxMath.h"
 #include "qwxStorage/qwxTargetClones.h"
 
 using namespace zovkarvex;
@@ -82,7 +83,7 @@ void ZovModel<T, k, P>::resonanceShelf(float v, double& freq, double& dB) {
     const double r = potTaper(0.05, v);
     const double h = 1000000.0 * r;
     const double R = h > 0 ? 1.0 / (1.0 / h + 2.5641026e-5) : 1.0;
-    freq = 1.0 / (std::max(R, 1e-12) * 6.283185 * 6.8e-9) * 0.1 * 0.7;
+    freq = 1.0 / (std::max(R, 1e-12) * QWX_TWO_PI_7 * 6.8e-9) * 0.1 * 0.7;
     // The shelf's gain against the pot factor, by falling factor.
     static const double table[4][2] = {{1.0, -17.0}, {0.5, -12.0}, {0.25, -6.5}, {0.0, 0.0}};
     if (r >= table[0][0]) {

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "circuits/qwxcPowerSupply.h"
 #include "circuits/qwxcTransformer.h"
@@ -107,6 +109,34 @@ inline void vlxTweakOutputStage(tweakModuleDialog* d, TUBE_SET& outputRecord, Vw
     d->currentColumn++;
     d->addTweak(&supplyRecord, supply);
     d->addTweak(&transformerRecord);
+}
+
+// A single-ended output stage passes its resting plate value on, so at rest it draws
+// current from the supply that its signal drains. Settles the supply at that idle
+// drain, the output stage at the level the drain leaves, each stage on the supply's
+// taps (tube, tap) at its tap's level and the transformer on the stage's resting
+// output; scale is the owner's factor on the stage's output before the drain and the
+// transformer. Any other output stage draws nothing at rest: all stays as set up.
+template <typename T, int k>
+void vlxSettleSingleEndedAtIdle(qwxcPowerSupply<T, k>& supply, qwxcTube3<T, k>& output, T scale,
+                                qwxcTransformer<T, k>& transformer,
+                                std::initializer_list<std::pair<qwxcTube3<T, k>*, int>> onTaps) {
+    if (output.mode != TUBE_MODE_SINGLE_ENDED) return;
+    // The stage's current lowers the supply, which lowers the current a little: a few
+    // rounds find where they meet. The first take the supply's balance in closed form;
+    // the last start from where the supply rests, so that they end on one of its
+    // resting points with the stage settled at its level.
+    T level = 1, drawn = 0;
+    for (int round = 0; round < 32; ++round) {
+        output.settleAtSupply(level);
+        drawn = scale * output.restingOutput();
+        supply.settleAtDrain(drawn, round < 4);
+        const T next = supply.tapLevel[0][0];
+        if (next == level) break;
+        level = next;
+    }
+    for (const auto& [tube, tap] : onTaps) tube->settleAtSupply(supply.tapLevel[tap][0]);
+    transformer.settleAtInput(drawn, level);
 }
 
 template <typename T, int k>

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Vorlance/pre/PreampPanels.h"
+#include "qwxStorage/qwxMath.h"
 
 template <typename T, int k>
 const VLX_VOICING pre_08<T, k>::voicing[11] = {
@@ -37,7 +38,7 @@ void pre_08<T, k>::presenceShelf(float P, float& freq, float& gainDb) {
     const float p = 0.1f * P;
     gainDb = 6.0f * p - 10.0f;
     const float R = 25000.0f * p + 22000.0f;
-    freq = 1.0f / (std::max(1e-12f, R) * 6.283185f * 2.9999998e-9f);
+    freq = 1.0f / (std::max(1e-12f, R) * QWX_TWO_PI_7F * 2.9999998e-9f);
 }
 
 template <typename T, int k>

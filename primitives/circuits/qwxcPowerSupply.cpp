@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "filters/qwxcSectionRest.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxStorage/qwxMath.h"
 
@@ -85,6 +86,33 @@ void qwxcPowerSupply<T, k>::setup(T sampleRate, RECTIFIER_SET* source) {
     for (auto& tap : tapDeficit) tap[0] = tap[1] = 0;
     for (auto* f : {&currentSmoother, &currentFilter, &tapFilters[0], &tapFilters[1], &tapFilters[2]})
         for (int c = 0; c < 2; ++c) f->x1[c] = f->x2[c] = f->y1[c] = f->y2[c] = 0;
+}
+
+template <typename T, int k>
+void qwxcPowerSupply<T, k>::settleAtDrain(T current, bool fromBalance) {
+    const T c = qwxFlush(std::fabs(current));
+    for (int ch = 0; ch < 2; ++ch) {
+        const bool fromState = !fromBalance;
+        const T s = qwxSectionRest::second(currentFilter, qwxSectionRest::first(currentSmoother, c, ch, fromState), ch,
+                                           fromState);
+        // The balance of d + D (1 - d) s, then less its share C, in closed form; then
+        // the per-sample steps themselves, whose rounding then holds it.
+        const double a = double(drainFactor) * double(s), keep = 1.0 - double(chargeRate);
+        const double balance = keep * a / (1.0 - keep * (1.0 - a));
+        T& d = tapDeficit[0][ch];
+        if (fromBalance) d = clampLevel(std::isfinite(balance) ? T(balance) : T(1));
+        for (int i = 0; i < qwxSectionRest::kRefineSteps; ++i) {
+            const T before = d;
+            d = clampLevel(d + T(drainFactor) * (T(1) - d) * s);
+            d = clampLevel(d - d * T(chargeRate));
+            if (d == before) break;
+        }
+        tapLevel[0][ch] = T(1) - d;
+        for (int tap = 1; tap < 4; ++tap) {
+            tapDeficit[tap][ch] = qwxSectionRest::first(tapFilters[tap - 1], tapDeficit[tap - 1][ch], ch, fromState);
+            tapLevel[tap][ch] = T(1) - tapDeficit[tap][ch];
+        }
+    }
 }
 
 template <typename T, int k>

@@ -68,6 +68,14 @@ public:
         return tapLevel[tap][channel];
     }
 
+    // Puts the supply where a steady current leaves it: the current's filters at rest
+    // on it, the store where drain and recharge balance, the taps at that level. An
+    // output stage that draws current at rest starts its module on it. The current's
+    // filter and the store round to bands of resting points; fromBalance starts the
+    // search at the balance in closed form, otherwise at the present state, so that a
+    // current close to the last one leaves the supply on the resting point it has.
+    void settleAtDrain(T current, bool fromBalance = true);
+
     // Empties the store and its taps, as a long heavy drain would.
     void empty() {
         for (int n = 0; n < 4; ++n)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "filters/qwxcSectionRest.h"
 #include "qwxMessage/qwxLog.h"
 
 namespace {
@@ -106,6 +107,25 @@ void qwxcTransformer<T, k>::setup(T sampleRate, TRANSFORMER_SET* source, bool he
     }
 
     direct = record.directContribution;
+}
+
+template <typename T, int k>
+void qwxcTransformer<T, k>::settleAtInput(T x, T supplyLevel) {
+    for (int c = 0; c < 2; ++c) {
+        if (bypass) {
+            qwxSectionRest::first(bypassFilter, x, c);
+            continue;
+        }
+        const T h = qwxSectionRest::first(primaryFilter, x * (T(1) - (T(1) - supplyLevel) * T(sagAmount)), c);
+        // The leaky flux where (F + h) leak = F, and the core's last output on it.
+        const double leak = leakFactor;
+        const T F = leak < 1.0 ? T(double(h) * leak / (1.0 - leak)) : T(0);
+        integrator.accumulator[c] = std::isfinite(F) ? F : T(0);
+        const T z = integrator.accumulator[c] * integrator.rateDown;
+        const T a = table.lookupUpValue(std::fabs(z), 0);
+        integrator.lastInput[c] = z > T(0) ? a : -a;
+        qwxSectionRest::second(secondaryFilter, T(direct) * h, c);
+    }
 }
 
 template class qwxcTransformer<float, 0>;

@@ -53,6 +53,11 @@ public:
         return secondaryFilter.inline_process_2nd_denorm(u, channel);
     }
 
+    // Puts the transformer where a steady input x at supply level supplyLevel leaves
+    // it: the input's high pass at rest on it, the core and the secondary low pass on
+    // what little of it passes.
+    void settleAtInput(T x, T supplyLevel);
+
     // process() at the full supply over n samples in place, times gain, the filters'
     // and core's state in locals over the loop: the same operations in the same order.
     __attribute__((always_inline)) inline void processFullSupply(T* x, int n, int channel, T gain) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "filters/qwxcSectionRest.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxStorage/qwxLevel.h"
 
@@ -671,12 +672,13 @@ double dcGain1(const F& f) {
 
 }  // namespace
 
-// Puts the stage where silence at the full supply leaves it: the dynamic bias at its
+// Puts the stage where silence at supply weight s leaves it: the dynamic bias at its
 // balance, the bias and cathode sections at rest, the idle reference at the settled
-// plate value. Without it every preparation starts the bias loop from 0 and the
-// stage thumps until it has found its operating point.
+// plate value, and a single-ended stage's coupling section and what follows it on
+// its resting plate value. Without it every preparation starts the bias loop from 0
+// and the stage thumps until it has found its operating point.
 template <typename T, int k, bool L>
-void qwxcTube3<T, k, L>::settleAtRest() {
+void qwxcTube3<T, k, L>::settleAtRest(T s) {
     restBias = restDeviation = restBiasNegated = 0;
     if (!lut.rows[0].data() || !lut.rows[1].data()) return;
     const bool follower = mode != TUBE_MODE_PUSH_PULL && mode != TUBE_MODE_SINGLE_ENDED;
@@ -684,7 +686,7 @@ void qwxcTube3<T, k, L>::settleAtRest() {
     auto deviation = [&](double u) {
         biasShift[0] = T(u);
         T P, D;
-        plateRead(T(0), T(1), 0, P, D);
+        plateRead(T(0), s, 0, P, D);
         return D;
     };
     // At rest the grid signal is 0 and the cathode path carries nothing, so the offset
@@ -718,15 +720,26 @@ void qwxcTube3<T, k, L>::settleAtRest() {
     for (int c = 0; c < 2; ++c) {
         biasShift[c] = shift;
         T P, D;
-        plateRead(T(0), T(1), c, P, D);
+        plateRead(T(0), s, c, P, D);
         // The push-pull forms read the two sides' difference, 0 at rest.
-        if (c == 0) idleOutput = mode == TUBE_MODE_PUSH_PULL ? pushPullRead(T(0), T(0), T(1), 0) : P;
+        if (c == 0) idleOutput = mode == TUBE_MODE_PUSH_PULL ? pushPullRead(T(0), T(0), s, 0) : P;
         for (Filter* f : {&biasShiftLowpass, &biasShiftLowpassOs, &bypassLowpass, &bypassHighpass, &bypassLowpassOs,
                           &bypassHighpassOs})
             f->x1[c] = f->y1[c] = 0;
-        if (mode == TUBE_MODE_SINGLE_ENDED)
-            for (Filter* f : {&couplingFilter, &characterOut, &topLowpass})
-                f->x1[c] = f->x2[c] = f->y1[c] = f->y2[c] = 0;
+        if (mode == TUBE_MODE_SINGLE_ENDED) {
+            // No idle reference on this path: the cathode path and the coupling section
+            // carry the rest value, read as the form reads it (no clip). A muted cathode
+            // low-pass gives 0 whatever it holds, and stays at 0 so that its steps are
+            // skipped.
+            const T w = T(0) - shift;
+            P = readNearBias(w, 0) * s + readNearBias(w, 1) * (T(1) - s);
+            if (bypassLowpass.firstB0 != T(0) || bypassLowpass.firstB1 != T(0)) {
+                const T h = qwxSectionRest::first(bypassHighpass, qwxSectionRest::first(bypassLowpass, P, c), c);
+                biasShift[c] = limitShift(h);
+            }
+            const T y = qwxSectionRest::first(couplingFilter, P, c);
+            qwxSectionRest::second(topLowpass, qwxSectionRest::second(characterOut, y, c), c);
+        }
     }
     idleKnown = true;
 }

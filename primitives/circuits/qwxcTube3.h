@@ -76,6 +76,18 @@ public:
     // after, with the sections at rest.
     void noteFastPaths();
 
+    // Puts the stage at rest on a supply weight s other than the full supply that
+    // set-up settles it at: an owner whose supply rests sagged calls it after setting
+    // that supply, so the stage's first sample finds its operating point there.
+    void settleAtSupply(T s) {
+        settleAtRest(s);
+        noteFastPaths();
+    }
+
+    // What the single-ended form returns at rest once settled: the coupling section
+    // and the character filter carry the resting plate value. 0 for the other modes.
+    T restingOutput() const { return mode == TUBE_MODE_SINGLE_ENDED ? -characterOut.y1[0] : T(0); }
+
     // Joins a second, already set-up stage as the other half of a long-tailed pair.
     void makeLTPpair(qwxcTube3* partner, T frequency);
 
@@ -451,11 +463,11 @@ private:
     inline T singlePentode(T a, T s, int ch) {
         const T g = inputChain(a, ch);
         const T w = g - biasShift[ch];
-        // Referred to its resting plate value: the coupling section and whatever follows
-        // the stage then start at rest instead of meeting the standing value as a step.
-        const T E = readNearBias<inlineEnds>(w, 0) * s + readNearBias<inlineEnds>(w, 1) * (T(1) - s) - idleOutput;
-        biasShift[ch] = limitShift(cathodePath(bypassLowpass, bypassHighpass, quietCathode, E, ch));
-        return -outputChain(E, ch);
+        // No idle reference: the coupling section carries the resting plate value,
+        // and a single-ended stage draws its current at rest.
+        const T P = readNearBias<inlineEnds>(w, 0) * s + readNearBias<inlineEnds>(w, 1) * (T(1) - s);
+        biasShift[ch] = limitShift(cathodePath(bypassLowpass, bypassHighpass, quietCathode, P, ch));
+        return -outputChain(P, ch);
     }
 
     // process_plate_follower_sag_new2_os of this stage on x and of stage b on xb, step
@@ -556,7 +568,7 @@ private:
     double plateCurrent(double x) const;
     void setupFilters(T A, T B, T C);
     void clearFilterStates();
-    void settleAtRest();
+    void settleAtRest(T s = T(1));
 };
 
 extern template class qwxcTube3<float, 0>;

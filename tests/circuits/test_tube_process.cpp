@@ -121,6 +121,48 @@ TYPED_TEST(TubeProcess, SingleStagePentodeIgnoresSecondInput) {
     }
 }
 
+// The single-stage pentode has no idle reference: the table's rest value passes to the
+// coupling section, so at rest the stage gives a standing output, the blend of the
+// rows at the bias times the sections' gain. Settled, it gives that from its first
+// sample, at the full and at a sagged supply weight; a stage whose sections start
+// empty reaches the same value.
+TYPED_TEST(TubeProcess, SingleEndedStagePassesItsRestValueOn) {
+    typedef TubeOf<TypeParam> Tube;
+    typedef typename TypeParam::Sample T;
+    TUBE_SET s;
+    Tube::loadTemplate(8, s);
+    s.mode = TUBE_MODE_SINGLE_ENDED;
+    s.plateLoad = 4.0f;
+    s.sagRatio = 0.85f;
+    double gainAtFull = 0;
+    for (double weight : {1.0, 0.8}) {
+        const T w = T(weight);
+        Tube settled, cold;
+        TUBE_SET a = s, b = s;
+        settled.setup(48000, &a);
+        cold.setup(48000, &b);
+        settled.settleAtSupply(w);
+        for (auto* f : {&cold.couplingFilter, &cold.characterOut, &cold.topLowpass})
+            for (int c = 0; c < 2; ++c) f->x1[c] = f->x2[c] = f->y1[c] = f->y2[c] = 0;
+        const double first = double(settled.process_pentode_os(0, 0, w, 0));
+        EXPECT_EQ(first, double(settled.restingOutput())) << weight;
+        double worst = 0, last = 0;
+        for (int i = 0; i < 48000; ++i) {
+            worst = std::max(worst, std::fabs(double(settled.process_pentode_os(0, 0, w, 0)) - first));
+            last = double(cold.process_pentode_os(0, 0, w, 0));
+        }
+        EXPECT_LT(worst, 1e-6 * std::fabs(first)) << weight;
+        EXPECT_NEAR(last, first, 1e-5 * std::fabs(first)) << weight;
+        const double rest = double(settled.readRow(0, 0)) * weight + double(settled.readRow(0, 1)) * (1 - weight);
+        // A standing output, not the 0 of an idle reference.
+        ASSERT_GT(std::fabs(first), 1.0) << weight;
+        const double gain = -first / rest;
+        EXPECT_GT(gain, 0) << weight;
+        if (weight == 1.0) gainAtFull = gain;
+        else EXPECT_NEAR(gain, gainAtFull, 1e-5 * gainAtFull);
+    }
+}
+
 // Supply weight: s = 1 reads row 0, s = 0 row 1 (the sagged supply), in between a blend.
 TYPED_TEST(TubeProcess, SupplyWeightBlendsRows) {
     typedef TubeOf<TypeParam> Tube;
@@ -256,7 +298,8 @@ TYPED_TEST(TubeProcess, SilenceFromTheFirstSample) {
 
 // Every way through set-up ends with the stage settled: its idle reference is the
 // resting plate value, which the per-sample forms take without looking again, so a
-// new stage fed silence gives nothing from its first sample. The paths: each mode, a record
+// new stage fed silence gives nothing from its first sample; a single-ended stage,
+// which has no idle reference, gives its resting output. The paths: each mode, a record
 // refused for its template, a type with no template (disabled), a second set-up of a
 // stage that has run, and an unusable sample rate.
 TYPED_TEST(TubeProcess, EverySetUpSettlesTheIdleReference) {
@@ -301,7 +344,7 @@ TYPED_TEST(TubeProcess, EverySetUpSettlesTheIdleReference) {
         for (int i = 0; i < 64; ++i)
             for (int ch = 0; ch < 2; ++ch) {
                 const T y = t.mode == TUBE_MODE_PLATE_FOLLOWER ? t.process_triode(0, 1, ch) : t.process_pentode_os(0, 0, 1, ch);
-                worst = std::max(worst, std::fabs(double(y)));
+                worst = std::max(worst, std::fabs(double(y) - double(t.restingOutput())));
             }
         EXPECT_LT(worst, 1e-6) << c.name;
     }

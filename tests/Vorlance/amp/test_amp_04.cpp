@@ -141,6 +141,31 @@ TYPED_TEST(Amp04, ChunkedChainIsTheChainSampleBySample) {
     expectBlocksGiveTheSteps<Amp, S>(&this->owner.engine, {{}, {{4, 0}, {106, 8}, {23, 10}}}, step);
 }
 
+// The single-ended output stage draws its idle current from the supply: prepared, the
+// supply rests below full where that drain leaves it and stays there in silence; the
+// playing moves it, and silence brings it back.
+TYPED_TEST(Amp04, OutputStageDrawsItsIdleCurrent) {
+    auto& a = this->amp;
+    a.paramToCore(4, false);
+    a.paramToCore(23, 10.0f);
+    a.paramToCore(106, 10.0f);
+    a.prepare();
+    const double rate = this->owner.rate(), idle = a.supplyModel.getStatus();
+    EXPECT_GT(idle, 0.75);
+    EXPECT_LT(idle, 0.9);
+    render(a, std::vector<double>(size_t(0.5 * rate), 0.0));
+    EXPECT_NEAR(a.supplyModel.getStatus(), idle, 1e-5);
+    const std::vector<double> in = guitar(rate, 0.6);
+    double farthest = 0;
+    for (size_t i = 0; i + 480 <= in.size(); i += 480) {
+        render(a, std::vector<double>(in.begin() + long(i), in.begin() + long(i + 480)));
+        farthest = std::max(farthest, std::fabs(double(a.supplyModel.getStatus()) - idle));
+    }
+    EXPECT_GT(farthest, 0.01);
+    render(a, std::vector<double>(size_t(3 * rate), 0.0));
+    EXPECT_NEAR(a.supplyModel.getStatus(), idle, 1e-3);
+}
+
 TYPED_TEST(Amp04, TweakList) {
     auto& a = this->amp;
     expectTweakList(a, {
