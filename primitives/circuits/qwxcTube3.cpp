@@ -663,15 +663,6 @@ void qwxcTube3<T, k, L>::noteFastPaths() {
     quietCathodeOs = quiet(bypassLowpassOs, bypassHighpassOs);
 }
 
-namespace {
-
-template <typename F>
-double dcGain1(const F& f) {
-    return double(f.firstB0 + f.firstB1) / (1.0 - double(f.firstPole));
-}
-
-}  // namespace
-
 // Puts the stage where silence at supply weight s leaves it: the dynamic bias at its
 // balance, the bias and cathode sections at rest, the idle reference at the settled
 // plate value, and a single-ended stage's coupling section and what follows it on
@@ -682,7 +673,7 @@ void qwxcTube3<T, k, L>::settleAtRest(T s) {
     restBias = restDeviation = restBiasNegated = 0;
     if (!lut.rows[0].data() || !lut.rows[1].data()) return;
     const bool follower = mode != TUBE_MODE_PUSH_PULL && mode != TUBE_MODE_SINGLE_ENDED;
-    const double dcBias = dcGain1(biasShiftLowpass);
+    const double dcBias = qwxSectionRest::gainFirst(biasShiftLowpass);
     auto deviation = [&](double u) {
         biasShift[0] = T(u);
         T P, D;

@@ -68,7 +68,7 @@ qwxFileBeside::qwxFileBeside(const wxString& path) {
     if (fchmod(m_fd, exists ? (old.st_mode & 07777) : 0644) != 0) fail(errno);
 }
 
-qwxFileBeside::~qwxFileBeside() { discard(); }
+qwxFileBeside::~qwxFileBeside() { drop(); }
 
 bool qwxFileBeside::write(const void* data, size_t size) {
     if (m_fd < 0 || m_error) return false;
@@ -82,8 +82,6 @@ void qwxFileBeside::fail(int error) {
     if (!m_error) m_error = error ? error : EIO;
 }
 
-void qwxFileBeside::discard() { drop(); }
-
 bool qwxFileBeside::drop() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
@@ -94,7 +92,7 @@ bool qwxFileBeside::drop() {
 
 bool qwxFileBeside::commit() {
     if (m_fd < 0) {
-        discard();
+        drop();
         return false;
     }
     if (!m_error && fsync(m_fd) != 0) fail(errno);
@@ -107,7 +105,7 @@ bool qwxFileBeside::commit() {
         return true;
     }
     TKLLOG(TKL_LOG_ERROR, "Writing %s failed (%s); the old file is kept", m_target.c_str(), std::strerror(m_error));
-    discard();
+    drop();
     return false;
 }
 

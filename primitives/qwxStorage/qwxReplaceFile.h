@@ -39,7 +39,6 @@ public:
     const std::string& target() const { return m_target; }
 
 private:
-    void discard();
     std::string m_target;
     std::string m_temp;
     int m_fd = -1;
