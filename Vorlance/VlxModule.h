@@ -259,7 +259,7 @@ private:
         char bounded[4];
     };
     static constexpr int kMaxHeld = 64;
-    HeldField held[kMaxHeld];
+    HeldField heldFields[kMaxHeld];
     int heldCount = 0;
 
     static_assert(sizeof(float32le) == 4 && sizeof(int32le) == 4, "parameter fields are words");
@@ -269,9 +269,9 @@ private:
         const int offset = int(field - reinterpret_cast<char*>(&preset));
         HeldField* h = nullptr;
         for (int n = 0; n < heldCount && !h; ++n)
-            if (held[n].offset == offset) h = &held[n];
+            if (heldFields[n].offset == offset) h = &heldFields[n];
         if (!h && heldCount < kMaxHeld) {
-            h = &held[heldCount++];
+            h = &heldFields[heldCount++];
             h->offset = offset;
             std::memcpy(h->given, field, 4);
         }
@@ -283,8 +283,8 @@ private:
     void release(char* field) {
         const int offset = int(field - reinterpret_cast<char*>(&preset));
         for (int n = 0; n < heldCount; ++n)
-            if (held[n].offset == offset) {
-                held[n] = held[--heldCount];
+            if (heldFields[n].offset == offset) {
+                heldFields[n] = heldFields[--heldCount];
                 return;
             }
     }
@@ -294,7 +294,7 @@ private:
         if (out != reinterpret_cast<char*>(&preset)) std::memcpy(out, &preset, sizeof(Record));
         const char* now = reinterpret_cast<const char*>(&preset);
         for (int n = 0; n < heldCount; ++n) {
-            const HeldField& h = held[n];
+            const HeldField& h = heldFields[n];
             if (std::memcmp(now + h.offset, h.bounded, 4) == 0) std::memcpy(out + h.offset, h.given, 4);
         }
     }
