@@ -164,7 +164,7 @@ void tweakModuleDialog::CreateControls() {
     buttons->Add(done, 0, wxALL, 5);
 
     currentColumn = 0;
-    topRowX = 10;
+    topRowX = tweakboard::kTopRowLeft;
     addTweakFrequencyAnalysis();
     addTweakTHDanalysis();
     addTweakOscilloscope();
@@ -212,8 +212,8 @@ void tweakModuleDialog::addTopRow(int type, void* record, const char* label, con
     if (!keepColumn) item.column = -1;
     const int w = pictureSize(item).GetWidth();
     item.x = topRowX + w / 2;
-    item.y = 40;
-    topRowX += w + 5;
+    item.y = tweakboard::kTopRowMiddle;
+    topRowX += w + tweakboard::kTopRowGap;
 }
 
 void tweakModuleDialog::addTweakFrequencyAnalysis() {
@@ -345,14 +345,8 @@ void tweakModuleDialog::setXandY(int boardWidth, int boardHeight) {
             width[size_t(i.column)] = std::max(width[size_t(i.column)], pictureSize(i).GetWidth());
             ++count[size_t(i.column)];
         }
-    int total = 0;
-    for (int w : width) total += w;
-    // Columns wider together than the board take smaller pictures, so that every
-    // part stays whole on the board and none covers its neighbour.
-    const int margin = 6;
-    float spacing = 64.0f;
-    if (total > boardWidth - 2 * margin) {
-        const float scale = float(boardWidth - 2 * margin) / float(total);
+    const float scale = tweakboard::pictureScale(width, boardWidth);
+    if (scale < 1.0f) {
         for (TWEAK_PARAM& i : tweakList)
             if (takesPart(i) && i.picture) {
                 qwxBitmap* smaller = scaledPicture(i.picture, scale);
@@ -363,23 +357,15 @@ void tweakModuleDialog::setXandY(int boardWidth, int boardHeight) {
         std::fill(width.begin(), width.end(), 0);
         for (const TWEAK_PARAM& i : tweakList)
             if (takesPart(i)) width[size_t(i.column)] = std::max(width[size_t(i.column)], pictureSize(i).GetWidth());
-        total = 0;
-        for (int w : width) total += w;
-        spacing *= scale;
     }
-    int d = boardWidth / 2 - total / 2;
+    const std::vector<int> middles = tweakboard::columnMiddles(width, boardWidth);
     for (int c = 0; c <= lastColumn; ++c) {
-        const int n = count[size_t(c)];
-        if (n == 0) continue;
-        const int cx = d + width[size_t(c)] / 2;
         int h = 0;
         for (TWEAK_PARAM& i : tweakList) {
             if (!takesPart(i) || i.column != c) continue;
-            i.x = cx;
-            i.y = int((float(boardHeight) - float(n - 1) * spacing) * 0.5f + spacing * float(h));
-            ++h;
+            i.x = middles[size_t(c)];
+            i.y = tweakboard::rowMiddle(boardHeight, count[size_t(c)], h++, scale);
         }
-        d += width[size_t(c)];
     }
 }
 

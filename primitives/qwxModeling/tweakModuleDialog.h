@@ -23,6 +23,7 @@
 #include "filters/qwxcGenfilter.h"
 #include "filters/qwxcSignalIO.h"
 #include "qwxStorage/qwxRecordFields.h"
+#include "qwxModeling/tweakBoardLayout.h"
 
 class qwxBitmap;
 class qwxFontBunch;
@@ -158,7 +159,7 @@ public:
 
     std::vector<TWEAK_PARAM> tweakList;
     int currentColumn = 0;
-    int topRowX = 10;
+    int topRowX = tweakboard::kTopRowLeft;
 
     // --- the board ---
     // Places the items that wait for the automatic layout on a board of that size.

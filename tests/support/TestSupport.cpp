@@ -73,34 +73,38 @@ int run(const std::string& command) {
     return WEXITSTATUS(rc);
 }
 
-bool underFileSizeLimit(long limit, const std::function<bool()>& body) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim;
-        lim.rlim_cur = lim.rlim_max = rlim_t(limit);
-        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(2);
-        _exit(body() ? 0 : 1);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+namespace {
 
-int inChildWithin(unsigned seconds, const std::function<int()>& body) {
+// Runs body in a forked child: its answer (0 to 255), or -1 when the child
+// could not start or did not end by itself.
+int exitOfChild(const std::function<int()>& body) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) return -1;
-    if (child == 0) {
-        std::signal(SIGALRM, SIG_DFL);
-        alarm(seconds);
-        _exit(body() & 0xff);
-    }
+    if (child == 0) _exit(body() & 0xff);
     int status = 0;
     if (waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+bool underFileSizeLimit(long limit, const std::function<bool()>& body) {
+    return exitOfChild([&] {
+               std::signal(SIGXFSZ, SIG_IGN);
+               struct rlimit lim;
+               lim.rlim_cur = lim.rlim_max = rlim_t(limit);
+               if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
+               return body() ? 0 : 1;
+           }) == 0;
+}
+
+int inChildWithin(unsigned seconds, const std::function<int()>& body) {
+    return exitOfChild([&] {
+        std::signal(SIGALRM, SIG_DFL);
+        alarm(seconds);
+        return body();
+    });
 }
 
 SmallTmpfs::SmallTmpfs(const std::string& size) {

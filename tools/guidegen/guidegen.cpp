@@ -38,6 +38,8 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include "qwxModeling/tweakBoardLayout.h"
+
 namespace {
 
 // ---- Fonts: the standard Type 1 fonts in WinAnsi encoding, widths per 1000 em.
@@ -260,10 +262,9 @@ wxImage logos(const std::vector<wxString>& ids) {
     return out;
 }
 
-// A module's tweak board as the tweak dialog lays it out (tweakModuleDialog's
-// addTopRow and setXandY): the top row from the left at mid-height 40, the
-// columns side by side in the middle, each column's parts 64 pixels apart
-// around the board's middle, all smaller when the columns are wider than the board.
+// A module's tweak board as the tweak dialog lays it out: the top row from the
+// left, the columns side by side in the middle, all smaller when the columns are
+// wider than the board.
 wxImage board(const std::vector<wxString>& items) {
     wxImage out = loadSkin("circuitboard.jpg");
     if (!out.IsOk()) return out;
@@ -285,39 +286,34 @@ wxImage board(const std::vector<wxString>& items) {
         for (const wxImage& p : column)
             if (!p.IsOk()) return wxImage();
 
-    int x = 10;
+    int x = tweakboard::kTopRowLeft;
     for (const wxImage& p : top) {
-        blend(out, p, x, 40 - p.GetHeight() / 2);
-        x += p.GetWidth() + 5;
+        blend(out, p, x, tweakboard::kTopRowMiddle - p.GetHeight() / 2);
+        x += p.GetWidth() + tweakboard::kTopRowGap;
     }
-    auto widthOf = [](const std::vector<wxImage>& column) {
-        int w = 0;
-        for (const wxImage& p : column) w = std::max(w, p.GetWidth());
+    auto widths = [&columns] {
+        std::vector<int> w;
+        for (const auto& column : columns) {
+            int widest = 0;
+            for (const wxImage& p : column) widest = std::max(widest, p.GetWidth());
+            w.push_back(widest);
+        }
         return w;
     };
-    int total = 0;
-    for (const auto& column : columns) total += widthOf(column);
-    const int margin = 6;
-    double spacing = 64;
-    if (total > out.GetWidth() - 2 * margin) {
-        const double scale = double(out.GetWidth() - 2 * margin) / total;
+    const float scale = tweakboard::pictureScale(widths(), out.GetWidth());
+    if (scale < 1.0f)
         for (auto& column : columns)
             for (wxImage& p : column)
-                p = scaled(p, std::max(1, int(p.GetWidth() * scale + 0.5)),
-                           std::max(1, int(p.GetHeight() * scale + 0.5)));
-        total = 0;
-        for (const auto& column : columns) total += widthOf(column);
-        spacing *= scale;
-    }
-    int d = out.GetWidth() / 2 - total / 2;
-    for (const auto& column : columns) {
-        const int w = widthOf(column), cx = d + w / 2, n = int(column.size());
+                p = scaled(p, std::max(1, int(float(p.GetWidth()) * scale + 0.5f)),
+                           std::max(1, int(float(p.GetHeight()) * scale + 0.5f)));
+    const std::vector<int> middles = tweakboard::columnMiddles(widths(), out.GetWidth());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int n = int(columns[c].size());
         for (int h = 0; h < n; ++h) {
-            const wxImage& p = column[size_t(h)];
-            const int cy = int((out.GetHeight() - (n - 1) * spacing) * 0.5 + spacing * h);
-            blend(out, p, cx - p.GetWidth() / 2, cy - p.GetHeight() / 2);
+            const wxImage& p = columns[c][size_t(h)];
+            const int cy = tweakboard::rowMiddle(out.GetHeight(), n, h, scale);
+            blend(out, p, middles[c] - p.GetWidth() / 2, cy - p.GetHeight() / 2);
         }
-        d += w;
     }
     return out;
 }
