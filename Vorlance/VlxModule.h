@@ -32,6 +32,9 @@
 
 enum VlxParamKind { VLX_KIND_FLOAT = 0, VLX_KIND_BOOL = 1, VLX_KIND_INT = 2 };
 
+// The most copies of one parameter's field a record keeps (one per channel).
+constexpr int VLX_MAX_FIELD_COPIES = 4;
+
 enum VlxParamFlags {
     // Sent by the module's panel only: the catalogue has no entry for it.
     VLX_PARAM_PANEL_ONLY = 1,
@@ -52,6 +55,8 @@ enum VlxParamFlags {
 // One parameter a module owns: its id, the kind and byte offset of its record
 // field, and for integers and enums the range a stored value keeps. A float
 // keeps its catalogue range, or the range given here (a panel's own id has none).
+// A field kept in other units than the knob's holds storedScale x the knob's value
+// (0 means the same units).
 struct VLX_PARAM {
     int id;
     int kind;
@@ -59,12 +64,17 @@ struct VLX_PARAM {
     int minimum;
     int maximum;
     int flags;
+    float storedScale;
 };
 
-constexpr VLX_PARAM vlxFloatParam(int id, size_t offset) { return {id, VLX_KIND_FLOAT, int(offset), 0, 0, 0}; }
-constexpr VLX_PARAM vlxBoolParam(int id, size_t offset) { return {id, VLX_KIND_BOOL, int(offset), 0, 1, 0}; }
+constexpr VLX_PARAM vlxFloatParam(int id, size_t offset) { return {id, VLX_KIND_FLOAT, int(offset), 0, 0, 0, 0}; }
+constexpr VLX_PARAM vlxBoolParam(int id, size_t offset) { return {id, VLX_KIND_BOOL, int(offset), 0, 1, 0, 0}; }
 constexpr VLX_PARAM vlxIntParam(int id, size_t offset, int minimum, int maximum) {
-    return {id, VLX_KIND_INT, int(offset), minimum, maximum, 0};
+    return {id, VLX_KIND_INT, int(offset), minimum, maximum, 0, 0};
+}
+constexpr VLX_PARAM vlxWithStoredScale(VLX_PARAM p, float scale) {
+    p.storedScale = scale;
+    return p;
 }
 constexpr VLX_PARAM vlxWithRange(VLX_PARAM p, int minimum, int maximum) {
     p.minimum = minimum;
@@ -73,7 +83,7 @@ constexpr VLX_PARAM vlxWithRange(VLX_PARAM p, int minimum, int maximum) {
 }
 // A panel's own float: the catalogue has no entry for it, so its row keeps the knob's range.
 constexpr VLX_PARAM vlxPanelFloatParam(int id, size_t offset, int minimum, int maximum) {
-    return {id, VLX_KIND_FLOAT, int(offset), minimum, maximum, VLX_PARAM_PANEL_ONLY};
+    return {id, VLX_KIND_FLOAT, int(offset), minimum, maximum, VLX_PARAM_PANEL_ONLY, 0};
 }
 constexpr VLX_PARAM vlxWithFlags(VLX_PARAM p, int flags) {
     p.flags |= flags;
@@ -110,6 +120,10 @@ class Vw_vlxModuleShape {
 public:
     virtual const VLX_MODULE_IDENTITY& getIdentity() = 0;
     virtual const VLX_PARAM* findParam(int id) = 0;
+    // Where the parameter's value lives now, as a byte offset into the record.
+    virtual int currentOffset(const VLX_PARAM& p) = 0;
+    // The range a float parameter's working value keeps, in the knob's units.
+    virtual bool workingRange(const VLX_PARAM& p, float& low, float& high) = 0;
 
 protected:
     ~Vw_vlxModuleShape() = default;
@@ -150,7 +164,7 @@ public:
     // The module works with its parameters' values bounded to their ranges; the
     // bytes given are kept to be handed back out.
     int OnSetPreset(char* data, int size) override {
-        static_assert(Derived::identity.paramCount <= kMaxHeld, "every parameter field can be held");
+        static_assert(Derived::identity.paramCount <= kMaxParams, "every parameter field can be held");
         if (!data) {
             heldCount = 0;
             derived().writeDefaults();
@@ -161,12 +175,12 @@ public:
         storedImage(reinterpret_cast<char*>(&preset));
         heldCount = 0;
         std::memcpy(static_cast<void*>(&preset), data, size_t(size));
-        clampIntegerFields();
-        clampFloatFields();
+        boundFields(nullptr);
         return 1;
     }
 
     // The raw value goes into the record; the module works with the sanitised one.
+    // Through the public entries a float arrives bounded already.
     int OnParamToCore(int id, float f, int i, bool b) override {
         const VLX_PARAM* p = findParam(id);
         if (!p) return 0;
@@ -189,6 +203,41 @@ public:
         return (p->flags & VLX_PARAM_ANSWERS_ZERO) ? 0 : 1;
     }
 
+    // Every write from outside, whichever handler stores it: the handler is given the
+    // value bounded to the parameter's range, and the record hands out what was
+    // written. Fields the handler changed besides are bounded and handed out as written.
+    int paramToCore(int id, float value) override {
+        WriteScope scope(*this);
+        const VLX_PARAM* p = findParam(id);
+        float low, high;
+        if (!p || p->kind != VLX_KIND_FLOAT || (p->flags & VLX_PARAM_METER) || !floatRange(*p, low, high))
+            return Core::paramToCore(id, value);
+        const float s = Derived::identity.quietSanitiser ? qwxfield::sanitizeSilently(value) : sanitizeFloat(value);
+        const float bounded = s < low ? low : s > high ? high : s;
+        char* field = at(*p);
+        const int result = Core::paramToCore(id, bounded);
+        noteWritten(field, value, bounded, p->storedScale);
+        return result;
+    }
+    int paramToCore(int id, int value) override {
+        WriteScope scope(*this);
+        return Core::paramToCore(id, value);
+    }
+    int paramToCore(int id, bool value) override {
+        WriteScope scope(*this);
+        return Core::paramToCore(id, value);
+    }
+    int paramToCore(int id, const wxString& text) override {
+        WriteScope scope(*this);
+        return Core::paramToCore(id, text);
+    }
+
+    // What the preparation writes into the record is handed out as it wrote it.
+    void prepare() override {
+        WriteScope scope(*this);
+        Core::prepare();
+    }
+
     // Writes only the output of the parameter's kind.
     int OnParamFromCore(int id, float& f, int& i, bool& b) override {
         const VLX_PARAM* p = findParam(id);
@@ -202,10 +251,19 @@ public:
     }
 
     const VLX_MODULE_IDENTITY& getIdentity() override { return Derived::identity; }
+    int currentOffset(const VLX_PARAM& p) override { return offsetOf(at(p)); }
+    bool workingRange(const VLX_PARAM& p, float& low, float& high) override { return floatRange(p, low, high); }
 
     // Where a parameter's value lives in the record. A module whose knobs act on
     // the channel it has selected declares its own, which the base then uses.
     char* fieldAddress(const VLX_PARAM& p) { return reinterpret_cast<char*>(&preset) + p.offset; }
+
+    // Every copy of a parameter's field, the one the knobs act on now first. A module
+    // that keeps a copy per channel declares its own.
+    int fieldCopies(const VLX_PARAM& p, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
+        copies[0] = derived().fieldAddress(p);
+        return 1;
+    }
 
     const VLX_PARAM* findParam(int id) override {
         const VLX_MODULE_IDENTITY& m = Derived::identity;
@@ -221,10 +279,25 @@ public:
 
 protected:
     // Sends a stored float parameter through the module's own public entry, as
-    // a panel would (the engine lock is re-entrant).
+    // a panel would (the engine lock is re-entrant): the value the record hands
+    // out, read as a field reads (NaN and infinity 0.5, a denormal 0).
     void resend(int id) {
         const VLX_PARAM* p = findParam(id);
-        if (p) this->paramToCore(id, float(floatField(*p)));
+        if (!p) return;
+        const float v = storedRead(*reinterpret_cast<const float32le*>(at(*p)));
+        this->paramToCore(id, p->storedScale != 0 ? v * (1.0f / p->storedScale) : v);
+    }
+
+    // A field of the record as the record hands it out, read as a field reads.
+    float storedRead(const float32le& field) {
+        float32le out;
+        storedWord(reinterpret_cast<const char*>(&field), &out);
+        return out;
+    }
+    bool storedRead(const boolxe& field) {
+        boolxe out;
+        storedWord(reinterpret_cast<const char*>(&field), &out);
+        return out;
     }
 
     // Puts signal-processing objects back into their constructed state, so each
@@ -251,42 +324,99 @@ private:
 
     static int clampInt(const VLX_PARAM& p, int v) { return v < p.minimum ? p.minimum : v > p.maximum ? p.maximum : v; }
 
-    // A field a load bounded: its given bytes, and the bounded ones the record holds
-    // while nothing else has written it.
+    // A field whose working value differs from what the record hands out: the bytes
+    // handed out, and the working ones the record holds while nothing else writes it.
     struct HeldField {
         int offset;
         char given[4];
         char bounded[4];
     };
-    static constexpr int kMaxHeld = 64;
+    static constexpr int kMaxParams = 64;
+    static constexpr int kMaxHeld = kMaxParams * VLX_MAX_FIELD_COPIES;
     HeldField heldFields[kMaxHeld];
     int heldCount = 0;
 
-    static_assert(sizeof(float32le) == 4 && sizeof(int32le) == 4, "parameter fields are words");
+    // Outside writes under way (a handler may write again), the record before the
+    // first, and the fields already noted as written.
+    int writeDepth = 0;
+    Record beforeWrite;
+    static constexpr int kMaxNoted = 16;
+    int noted[kMaxNoted];
+    int notedCount = 0;
 
-    // Writes a bounded value over a field, keeping the bytes it replaces.
-    void hold(char* field, const void* bounded) {
-        const int offset = int(field - reinterpret_cast<char*>(&preset));
-        HeldField* h = nullptr;
-        for (int n = 0; n < heldCount && !h; ++n)
-            if (heldFields[n].offset == offset) h = &heldFields[n];
+    class WriteScope {
+    public:
+        explicit WriteScope(VlxModule& m) : module(m) {
+            module.enterGUISection();
+            if (module.writeDepth++ == 0) {
+                std::memcpy(static_cast<void*>(&module.beforeWrite), &module.preset, sizeof(Record));
+                module.notedCount = 0;
+            }
+        }
+        ~WriteScope() {
+            if (--module.writeDepth == 0) module.boundFields(reinterpret_cast<const char*>(&module.beforeWrite));
+            module.leaveGUISection();
+        }
+        WriteScope(const WriteScope&) = delete;
+        WriteScope& operator=(const WriteScope&) = delete;
+
+    private:
+        VlxModule& module;
+    };
+
+    static_assert(sizeof(float32le) == 4 && sizeof(int32le) == 4 && sizeof(boolxe) == 4, "parameter fields are words");
+
+    int offsetOf(const char* field) const { return int(field - reinterpret_cast<const char*>(&preset)); }
+
+    HeldField* findHeld(int offset) {
+        for (int n = 0; n < heldCount; ++n)
+            if (heldFields[n].offset == offset) return &heldFields[n];
+        return nullptr;
+    }
+
+    // Writes a bounded value over a field, to hand out `given` in its place.
+    void hold(char* field, const void* given, const void* bounded) {
+        const int offset = offsetOf(field);
+        HeldField* h = findHeld(offset);
         if (!h && heldCount < kMaxHeld) {
             h = &heldFields[heldCount++];
             h->offset = offset;
-            std::memcpy(h->given, field, 4);
         }
-        if (h) std::memcpy(h->bounded, bounded, 4);
+        if (h) {
+            std::memcpy(h->given, given, 4);
+            std::memcpy(h->bounded, bounded, 4);
+        }
         std::memcpy(field, bounded, 4);
     }
 
     // A field written since the load hands out what it holds now.
     void release(char* field) {
-        const int offset = int(field - reinterpret_cast<char*>(&preset));
-        for (int n = 0; n < heldCount; ++n)
-            if (heldFields[n].offset == offset) {
-                heldFields[n] = heldFields[--heldCount];
-                return;
-            }
+        if (HeldField* h = findHeld(offsetOf(field))) *h = heldFields[--heldCount];
+    }
+
+    // The word the record hands out for a field.
+    void storedWord(const char* field, void* out) {
+        const HeldField* h = findHeld(offsetOf(field));
+        std::memcpy(out, h && std::memcmp(field, h->bounded, 4) == 0 ? h->given : field, 4);
+    }
+
+    // After a float write of `value` that the handler was given bounded: where the
+    // field holds the bounded value (in its own units), the record hands out the
+    // value written. A handler that kept it elsewhere leaves the field as it was.
+    void noteWritten(char* field, float value, float bounded, float scale) {
+        float32le now, given;
+        now = scale != 0 ? scale * bounded : bounded;
+        given = scale != 0 ? scale * value : value;
+        if (std::memcmp(field, &now, 4) != 0) return;
+        release(field);
+        if (std::memcmp(&given, &now, 4) != 0) hold(field, &given, &now);
+        if (notedCount < kMaxNoted) noted[notedCount++] = offsetOf(field);
+    }
+
+    bool wasNoted(int offset) const {
+        for (int n = 0; n < notedCount; ++n)
+            if (noted[n] == offset) return true;
+        return false;
     }
 
     // out may be the record itself.
@@ -299,60 +429,97 @@ private:
         }
     }
 
-    // Integers and enums from a preset block are outside input.
-    void clampIntegerFields() {
+    // One bounded field: every copy of every parameter that lives there, each range
+    // in the field's own units. Several ids on one field (in knob units and in dB,
+    // say) keep it to the union of theirs.
+    struct FieldBound {
+        char* field;
+        const VLX_PARAM* row;
+        float low, high;
+    };
+
+    // Values from a preset block are outside input: integers and enums keep their
+    // range, floats their parameter's (a huge level or frequency would otherwise
+    // reach the arithmetic as infinity), on every channel's copy. With `before`,
+    // only the fields that changed since are bounded, each then handed out as written.
+    void boundFields(const char* before) {
         const VLX_MODULE_IDENTITY& m = Derived::identity;
+        FieldBound bounds[kMaxHeld];
+        int count = 0;
         for (int n = 0; n < m.paramCount; ++n) {
             const VLX_PARAM& p = m.params[n];
-            if (p.kind != VLX_KIND_INT) continue;
-            const int v = intField(p);
-            const int c = clampInt(p, v);
-            if (c != v) {
-                TKLLOG(TKL_LOG_WARNING, "Module %s: stored value %d of parameter %d is out of range", m.moduleId, v,
-                       p.id);
-                int32le bounded;
-                bounded = c;
-                hold(at(p), &bounded);
+            if (p.kind == VLX_KIND_BOOL || (p.flags & VLX_PARAM_METER)) continue;
+            float low = float(p.minimum), high = float(p.maximum);
+            if (p.kind == VLX_KIND_FLOAT) {
+                if (!floatRange(p, low, high)) continue;
+                if (p.storedScale != 0) {
+                    low *= p.storedScale;
+                    high *= p.storedScale;
+                    if (high < low) std::swap(low, high);
+                }
             }
+            char* copies[VLX_MAX_FIELD_COPIES];
+            const int copyCount = derived().fieldCopies(p, copies);
+            for (int c = 0; c < copyCount; ++c) {
+                FieldBound* b = nullptr;
+                for (int e = 0; e < count && !b; ++e)
+                    if (bounds[e].field == copies[c]) b = &bounds[e];
+                if (!b) {
+                    if (count == kMaxHeld) continue;
+                    b = &bounds[count++];
+                    *b = {copies[c], &p, low, high};
+                } else if (p.kind == VLX_KIND_FLOAT && b->row->kind == VLX_KIND_FLOAT) {
+                    b->low = std::min(b->low, low);
+                    b->high = std::max(b->high, high);
+                }
+            }
+        }
+        if (before) {
+            // A field the handler changed besides the one it was given.
+            const char* now = reinterpret_cast<const char*>(&preset);
+            for (int n = heldCount - 1; n >= 0; --n) {
+                const int at = heldFields[n].offset;
+                if (!wasNoted(at) && std::memcmp(now + at, before + at, 4) != 0) heldFields[n] = heldFields[--heldCount];
+            }
+        }
+        for (int e = 0; e < count; ++e) {
+            char* field = bounds[e].field;
+            const int offset = offsetOf(field);
+            if (before && (wasNoted(offset) || std::memcmp(field, before + offset, 4) == 0)) continue;
+            if (bounds[e].row->kind == VLX_KIND_INT) boundInt(*bounds[e].row, field);
+            else boundFloat(*bounds[e].row, field, bounds[e].low, bounds[e].high);
         }
     }
 
-    // Floats from a preset block work within their parameter's range: a huge level or
-    // frequency would otherwise reach the arithmetic as infinity. A field that
-    // several ids share (in knob units and in dB, say) keeps to the union of theirs.
-    void clampFloatFields() {
-        const VLX_MODULE_IDENTITY& m = Derived::identity;
-        for (int n = 0; n < m.paramCount; ++n) {
-            const VLX_PARAM& p = m.params[n];
-            if (!clampedHere(p)) continue;
-            bool seen = false, ranged = true;
-            for (int e = 0; e < n && !seen; ++e) seen = clampedHere(m.params[e]) && at(m.params[e]) == at(p);
-            if (seen) continue;
-            float low = 0, high = 0;
-            for (int e = n; e < m.paramCount && ranged; ++e) {
-                const VLX_PARAM& q = m.params[e];
-                if (!clampedHere(q) || at(q) != at(p)) continue;
-                float l, h;
-                ranged = floatRange(q, l, h);
-                low = e == n ? l : std::min(low, l);
-                high = e == n ? h : std::max(high, h);
-            }
-            if (!ranged) continue;
-            const float raw = floatField(p).raw();
-            const float v = floatField(p);
-            const float c = v < low ? low : v > high ? high : v;
-            if (c != raw) {
-                if (!m.quietSanitiser)
-                    TKLLOG(TKL_LOG_WARNING, "Module %s: stored value %g of parameter %d is out of range", m.moduleId,
-                           double(raw), p.id);
-                float32le bounded;
-                bounded = c;
-                hold(at(p), &bounded);
-            }
-        }
+    void boundInt(const VLX_PARAM& p, char* field) {
+        int32le& word = *reinterpret_cast<int32le*>(field);
+        const int v = word;
+        const int c = clampInt(p, v);
+        if (c == v) return;
+        TKLLOG(TKL_LOG_WARNING, "Module %s: stored value %d of parameter %d is out of range",
+               Derived::identity.moduleId, v, p.id);
+        int32le bounded;
+        bounded = c;
+        char given[4];
+        std::memcpy(given, field, 4);
+        hold(field, given, &bounded);
     }
 
-    static bool clampedHere(const VLX_PARAM& p) { return p.kind == VLX_KIND_FLOAT && !(p.flags & VLX_PARAM_METER); }
+    void boundFloat(const VLX_PARAM& p, char* field, float low, float high) {
+        float32le& word = *reinterpret_cast<float32le*>(field);
+        const float raw = word.raw();
+        const float v = word;
+        const float c = v < low ? low : v > high ? high : v;
+        if (c == raw) return;
+        if (!Derived::identity.quietSanitiser)
+            TKLLOG(TKL_LOG_WARNING, "Module %s: stored value %g of parameter %d is out of range",
+                   Derived::identity.moduleId, double(raw), p.id);
+        float32le bounded;
+        bounded = c;
+        char given[4];
+        std::memcpy(given, field, 4);
+        hold(field, given, &bounded);
+    }
 
     // The row's own range, else the catalogue's; false when there is neither.
     bool floatRange(const VLX_PARAM& p, float& low, float& high) {

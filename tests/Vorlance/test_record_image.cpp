@@ -1,0 +1,137 @@
+// What a module's record hands out, field by field, for every registered kind in
+// both engines: the bytes given on a load; after the preparation the field read as
+// a field reads (or as given, where nothing re-sends it); after a write from
+// outside what that write stored. The working values stay within range throughout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "qwxAudioPlugin/qwxModuleBlock.h"
+#include "tests/Vorlance/ModuleHarness.h"
+
+using namespace vlxmod;
+
+namespace {
+
+class RecordImage : public testing::TestWithParam<std::string> {};
+
+std::vector<std::string> moduleIds() {
+    std::vector<std::string> ids;
+    for (const MODULE_CORE_INFO& e : registry()) ids.push_back(e.moduleId);
+    return ids;
+}
+
+uint32_t bitsOf(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+float floatOf(uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+// A field's bytes are little-endian on every machine this runs on.
+uint32_t wordAt(const std::vector<unsigned char>& r, int offset) {
+    uint32_t u = 0;
+    for (int b = 0; b < 4; ++b) u |= uint32_t(r[size_t(offset + b)]) << (8 * b);
+    return u;
+}
+
+// How a field reads: NaN and infinity as 0.5, a denormal as 0, the rest unchanged.
+float fieldRead(float f) {
+    if (std::isnan(f) || std::isinf(f)) return 0.5f;
+    if (std::fpclassify(f) == FP_SUBNORMAL) return 0.0f;
+    return f;
+}
+
+// The record loaded from a module block of the module's own size.
+template <typename T, int k>
+void load(qwxcModuleCore<T, k>& m, const std::vector<unsigned char>& record) {
+    const int size = m.getPresetSize(QWX_MODULE_BLOCK_V10);
+    std::unique_ptr<char[]> block(m.getPreset(QWX_MODULE_BLOCK_V10));
+    ASSERT_TRUE(block);
+    const int head = size - int(record.size());
+    std::memcpy(block.get() + head, record.data(), record.size());
+    ASSERT_EQ(m.setPreset(block.get(), size, QWX_MODULE_BLOCK_V10), 1);
+}
+
+template <typename T, int k>
+bool finiteFor(qwxcModuleCore<T, k>& m, const std::vector<double>& in) {
+    const std::vector<double> out = render(m, in, 256, m.getCurrentProcessingChannels());
+    return allFinite(out) && peak(out) < 1e6;
+}
+
+template <typename T, int k>
+void imageAfterEachStep(const std::string& id) {
+    Owner<T, k> owner(48000);
+    auto m = create(owner, id);
+    ASSERT_TRUE(m);
+    Vw_vlxModuleShape* shape = dynamic_cast<Vw_vlxModuleShape*>(m.get());
+    if (!shape) GTEST_SKIP() << "not of the one module shape";
+    const std::vector<unsigned char> defaults = recordBytes(*m);
+    const std::vector<double> in = guitar(owner.rate(), 0.05);
+    const VLX_MODULE_IDENTITY& identity = shape->getIdentity();
+    const char* engine = k ? " (mix-down)" : " (real time)";
+
+    for (int n = 0; n < identity.paramCount; ++n) {
+        const VLX_PARAM& p = identity.params[n];
+        float low, high;
+        if (p.kind != VLX_KIND_FLOAT || (p.flags & VLX_PARAM_METER) || !shape->workingRange(p, low, high)) continue;
+        const float scale = p.storedScale != 0 ? p.storedScale : 1.0f;
+        const float span = high - low;
+        const float values[] = {floatOf(0xa5a5a5a5u), NAN,   INFINITY, -INFINITY, 1e30f, -1e30f, high + 0.2f * span,
+                                low - 0.2f * span,    1e-40f};
+        for (float v : values) {
+            const std::string what = id + " id " + std::to_string(p.id) + " = " + std::to_string(v) + engine;
+            m->resetPreset();
+            m->unprepare();
+            const int at = shape->currentOffset(p);
+            std::vector<unsigned char> given = defaults;
+            const uint32_t stored = bitsOf(scale * v);
+            for (int b = 0; b < 4; ++b) given[size_t(at + b)] = (unsigned char)(stored >> (8 * b));
+
+            // Loaded: as given.
+            load(*m, given);
+            EXPECT_EQ(recordBytes(*m), given) << what << ": rewritten on load";
+
+            // Prepared: a re-sent field holds its read, any other stays as given.
+            m->prepare();
+            const uint32_t prepared = wordAt(recordBytes(*m), shape->currentOffset(p));
+            const uint32_t read = bitsOf(scale * fieldRead(v));
+            EXPECT_TRUE(prepared == stored || prepared == read)
+                << what << ": prepared to " << floatOf(prepared) << ", neither as given nor as read";
+            EXPECT_TRUE(finiteFor(*m, in)) << what;
+
+            // Written from outside: what the write stored, the bound or another value.
+            const float bound = std::min(high, std::max(low, fieldRead(v)));
+            const float inside = low + 0.375f * span;
+            for (float w : {bound, inside}) {
+                m->paramToCore(p.id, w);
+                EXPECT_EQ(wordAt(recordBytes(*m), shape->currentOffset(p)), bitsOf(scale * w))
+                    << what << ": a write of " << w << " is not what the record hands out";
+                float working = NAN;
+                m->paramFromCore(p.id, working);
+                EXPECT_NEAR(working, w, 1e-5 * (std::fabs(w) + 1)) << what << ": does not work as written";
+                EXPECT_TRUE(finiteFor(*m, in)) << what << " after a write of " << w;
+            }
+
+            // Saved and loaded again, an in-range value comes back bit for bit and works as set.
+            const std::vector<unsigned char> saved = recordBytes(*m);
+            load(*m, saved);
+            EXPECT_EQ(recordBytes(*m), saved) << what << ": an in-range value did not survive a reload";
+        }
+    }
+}
+
+TEST_P(RecordImage, EachFieldHandsOutWhatWasGivenReadOrWritten) {
+    imageAfterEachStep<float, 0>(GetParam());
+    imageAfterEachStep<double, 1>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, RecordImage, testing::ValuesIn(moduleIds()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
