@@ -35,6 +35,20 @@ enum VlxParamKind { VLX_KIND_FLOAT = 0, VLX_KIND_BOOL = 1, VLX_KIND_INT = 2 };
 // The most copies of one parameter's field a record keeps (one per channel).
 constexpr int VLX_MAX_FIELD_COPIES = 4;
 
+// The copies of a two-channel knob's row: the selected channel's field first, then
+// the other's; a row that is no channel knob (null fields) has its own field alone.
+template <typename Field>
+int vlxTwoChannelCopies(Field* selected, Field* other, char* own, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
+    if (!selected) {
+        copies[0] = own;
+        return 1;
+    }
+    copies[0] = reinterpret_cast<char*>(selected);
+    if (!other || other == selected) return 1;
+    copies[1] = reinterpret_cast<char*>(other);
+    return 2;
+}
+
 enum VlxParamFlags {
     // Sent by the module's panel only: the catalogue has no entry for it.
     VLX_PARAM_PANEL_ONLY = 1,
@@ -175,12 +189,11 @@ public:
         storedImage(reinterpret_cast<char*>(&preset));
         heldCount = 0;
         std::memcpy(static_cast<void*>(&preset), data, size_t(size));
-        boundFields(nullptr);
+        boundFields();
         return 1;
     }
 
-    // The raw value goes into the record; the module works with the sanitised one.
-    // Through the public entries a float arrives bounded already.
+    // The value goes into the record; the module works with the sanitised one.
     int OnParamToCore(int id, float f, int i, bool b) override {
         const VLX_PARAM* p = findParam(id);
         if (!p) return 0;
@@ -203,20 +216,36 @@ public:
         return (p->flags & VLX_PARAM_ANSWERS_ZERO) ? 0 : 1;
     }
 
-    // Every write from outside, whichever handler stores it: the handler is given the
-    // value bounded to the parameter's range, and the record hands out what was
-    // written. Fields the handler changed besides are bounded and handed out as written.
+    // Every float write, whichever handler stores it, is what the record hands out
+    // for the parameter's field. A re-send of a stored value gives the handler the
+    // value bounded to the parameter's range, and the record hands out the stored
+    // value as read.
     int paramToCore(int id, float value) override {
         WriteScope scope(*this);
         const VLX_PARAM* p = findParam(id);
-        float low, high;
-        if (!p || p->kind != VLX_KIND_FLOAT || (p->flags & VLX_PARAM_METER) || !floatRange(*p, low, high))
-            return Core::paramToCore(id, value);
-        const float s = Derived::identity.quietSanitiser ? qwxfield::sanitizeSilently(value) : sanitizeFloat(value);
-        const float bounded = s < low ? low : s > high ? high : s;
+        // A handler may re-send other values in turn: this write's own stored value first.
+        const bool resent = resendId == id;
+        const float32le stored = resendStored;
+        resendId = -1;
+        if (!p || p->kind != VLX_KIND_FLOAT || (p->flags & VLX_PARAM_METER)) return Core::paramToCore(id, value);
+        float low, high, bounded = value;
+        if (resent && floatRange(*p, low, high)) {
+            bounded = Derived::identity.quietSanitiser ? qwxfield::sanitizeSilently(value) : sanitizeFloat(value);
+            bounded = bounded < low ? low : bounded > high ? high : bounded;
+        }
         char* field = at(*p);
+        float32le before, sent;
+        std::memcpy(&before, field, 4);
+        sent = bounded;
         const int result = Core::paramToCore(id, bounded);
-        noteWritten(field, value, bounded, p->storedScale);
+        // A handler that answers 0 may still have stored the value.
+        if (result || std::memcmp(field, &before, 4) != 0 || std::memcmp(field, &sent, 4) == 0) {
+            release(field);
+            char now[4];
+            std::memcpy(now, field, 4);
+            if (resent && std::memcmp(now, &stored, 4) != 0) hold(field, &stored, now);
+            if (notedCount < kMaxNoted) noted[notedCount++] = offsetOf(field);
+        }
         return result;
     }
     int paramToCore(int id, int value) override {
@@ -284,8 +313,18 @@ protected:
     void resend(int id) {
         const VLX_PARAM* p = findParam(id);
         if (!p) return;
-        const float v = storedRead(*reinterpret_cast<const float32le*>(at(*p)));
-        this->paramToCore(id, p->storedScale != 0 ? v * (1.0f / p->storedScale) : v);
+        const float stored = storedRead(*reinterpret_cast<const float32le*>(at(*p)));
+        resendAs(id, p->storedScale != 0 ? stored * (1.0f / p->storedScale) : stored, stored);
+    }
+
+    // Re-sends the knob value of a field the module read through storedRead, where
+    // the field holds another form of it: the handler works with the value bounded,
+    // and the record hands out `stored` for the parameter's field.
+    void resendAs(int id, float value, float stored) {
+        resendId = id;
+        resendStored = stored;
+        this->paramToCore(id, value);
+        resendId = -1;
     }
 
     // A field of the record as the record hands it out, read as a field reads.
@@ -339,6 +378,8 @@ private:
     // Outside writes under way (a handler may write again), the record before the
     // first, and the fields already noted as written.
     int writeDepth = 0;
+    int resendId = -1;
+    float32le resendStored;
     Record beforeWrite;
     static constexpr int kMaxNoted = 16;
     int noted[kMaxNoted];
@@ -354,7 +395,7 @@ private:
             }
         }
         ~WriteScope() {
-            if (--module.writeDepth == 0) module.boundFields(reinterpret_cast<const char*>(&module.beforeWrite));
+            if (--module.writeDepth == 0) module.releaseChanged(reinterpret_cast<const char*>(&module.beforeWrite));
             module.leaveGUISection();
         }
         WriteScope(const WriteScope&) = delete;
@@ -400,19 +441,6 @@ private:
         std::memcpy(out, h && std::memcmp(field, h->bounded, 4) == 0 ? h->given : field, 4);
     }
 
-    // After a float write of `value` that the handler was given bounded: where the
-    // field holds the bounded value (in its own units), the record hands out the
-    // value written. A handler that kept it elsewhere leaves the field as it was.
-    void noteWritten(char* field, float value, float bounded, float scale) {
-        float32le now, given;
-        now = scale != 0 ? scale * bounded : bounded;
-        given = scale != 0 ? scale * value : value;
-        if (std::memcmp(field, &now, 4) != 0) return;
-        release(field);
-        if (std::memcmp(&given, &now, 4) != 0) hold(field, &given, &now);
-        if (notedCount < kMaxNoted) noted[notedCount++] = offsetOf(field);
-    }
-
     bool wasNoted(int offset) const {
         for (int n = 0; n < notedCount; ++n)
             if (noted[n] == offset) return true;
@@ -440,9 +468,8 @@ private:
 
     // Values from a preset block are outside input: integers and enums keep their
     // range, floats their parameter's (a huge level or frequency would otherwise
-    // reach the arithmetic as infinity), on every channel's copy. With `before`,
-    // only the fields that changed since are bounded, each then handed out as written.
-    void boundFields(const char* before) {
+    // reach the arithmetic as infinity), on every channel's copy.
+    void boundFields() {
         const VLX_MODULE_IDENTITY& m = Derived::identity;
         FieldBound bounds[kMaxHeld];
         int count = 0;
@@ -474,20 +501,18 @@ private:
                 }
             }
         }
-        if (before) {
-            // A field the handler changed besides the one it was given.
-            const char* now = reinterpret_cast<const char*>(&preset);
-            for (int n = heldCount - 1; n >= 0; --n) {
-                const int at = heldFields[n].offset;
-                if (!wasNoted(at) && std::memcmp(now + at, before + at, 4) != 0) heldFields[n] = heldFields[--heldCount];
-            }
-        }
         for (int e = 0; e < count; ++e) {
-            char* field = bounds[e].field;
-            const int offset = offsetOf(field);
-            if (before && (wasNoted(offset) || std::memcmp(field, before + offset, 4) == 0)) continue;
-            if (bounds[e].row->kind == VLX_KIND_INT) boundInt(*bounds[e].row, field);
-            else boundFloat(*bounds[e].row, field, bounds[e].low, bounds[e].high);
+            if (bounds[e].row->kind == VLX_KIND_INT) boundInt(*bounds[e].row, bounds[e].field);
+            else boundFloat(*bounds[e].row, bounds[e].field, bounds[e].low, bounds[e].high);
+        }
+    }
+
+    // After writes: a field that changed besides the ones noted hands out what it holds.
+    void releaseChanged(const char* before) {
+        const char* now = reinterpret_cast<const char*>(&preset);
+        for (int n = heldCount - 1; n >= 0; --n) {
+            const int at = heldFields[n].offset;
+            if (!wasNoted(at) && std::memcmp(now + at, before + at, 4) != 0) heldFields[n] = heldFields[--heldCount];
         }
     }
 

@@ -30,8 +30,22 @@ public:
     int OnParamToCore(int id, float f, int i, bool b) override;
     int OnParamFromCore(int id, float& f, int& i, bool& b) override;
 
-    // The field an id lands in for the channel selected; null for other ids.
-    float32le* channelField(int id);
+    // The field an id lands in for a channel (the one selected without one); null
+    // for other ids.
+    float32le* channelField(int id) { return channelField(id, this->preset.cleanChannel); }
+    float32le* channelField(int id, bool cleanSide);
+
+    // A channel knob's row stands for the field of both channels.
+    char* fieldAddress(const VLX_PARAM& row) {
+        char* copies[VLX_MAX_FIELD_COPIES];
+        fieldCopies(row, copies);
+        return copies[0];
+    }
+    int fieldCopies(const VLX_PARAM& row, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
+        const bool clean = this->preset.cleanChannel;
+        return vlxTwoChannelCopies(channelField(row.id, clean), channelField(row.id, !clean),
+                                   reinterpret_cast<char*>(&this->preset) + row.offset, copies);
+    }
 
     // Preparation steps of the preamp: I/O stage, supply, gate, the eight tubes with
     // the supply's dip, the spring, both tone stacks, the bright split and the

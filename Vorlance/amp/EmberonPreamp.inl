@@ -4,9 +4,8 @@
 #include "circuits/qwxCircuitMath.h"
 
 template <typename Derived, typename T, int k, typename V1ATube>
-float32le* EmberonPreamp<Derived, T, k, V1ATube>::channelField(int id) {
+float32le* EmberonPreamp<Derived, T, k, V1ATube>::channelField(int id, bool cleanSide) {
     PRESET_PRE_OSTRELEMBERON& p = this->preset;
-    const bool cleanSide = p.cleanChannel;
     TONESTACK_SET& t = cleanSide ? p.toneStackClean : p.toneStackLead;
     switch (id) {
         case VLX_PARAM_GAIN_1: return cleanSide ? &p.firstGainClean : &p.firstGainLead;
@@ -141,9 +140,7 @@ void EmberonPreamp<Derived, T, k, V1ATube>::preparePreamp() {
 
 template <typename Derived, typename T, int k, typename V1ATube>
 void EmberonPreamp<Derived, T, k, V1ATube>::replayLevels() {
-    using lumenemberon::clean;
-    PRESET_PRE_OSTRELEMBERON& p = this->preset;
-    this->paramToCore(VLX_PARAM_AMP_OUTPUT_LEVEL, clean(p.outputLevel.raw()));
-    this->paramToCore(VLX_PARAM_REVERB_AMOUNT, clean(p.springReverb.wetLin10.raw()) * 10.0f);
+    this->resend(VLX_PARAM_AMP_OUTPUT_LEVEL);
+    this->resend(VLX_PARAM_REVERB_AMOUNT);
 }
 

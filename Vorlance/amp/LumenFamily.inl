@@ -196,15 +196,14 @@ void LumenFamily<Derived, T, k>::OnPrepare() {
     // Only a module that plays the spring creates it and reads its file.
     if (ownsParam(VLX_PARAM_REVERB_AMOUNT)) reverb.prepare(rate, p.springReverb, this->getName());
 
-    // The stored controls, sanitised, through the module's own entry.
-    using lumenemberon::clean;
-    this->paramToCore(VLX_PARAM_GAIN_1, clean(p.normalVolume.raw()));
-    this->paramToCore(VLX_PARAM_GAIN_2, clean(p.preGain.raw()));
-    this->paramToCore(VLX_PARAM_LUMEN_POST_GAIN, clean(p.postGain.raw()));
+    // The stored controls, read as fields read, through the module's own entry.
+    this->resend(VLX_PARAM_GAIN_1);
+    this->resend(VLX_PARAM_GAIN_2);
+    this->resend(VLX_PARAM_LUMEN_POST_GAIN);
     this->paramToCore(VLX_PARAM_CLEAN, bool(p.cleanChannel));
     this->paramToCore(VLX_PARAM_LUMEN_BOOST, bool(p.boost));
-    this->paramToCore(VLX_PARAM_AMP_OUTPUT_LEVEL, clean(p.outputLevel.raw()));
-    this->paramToCore(VLX_PARAM_REVERB_AMOUNT, clean(p.springReverb.wetLin10.raw()) * 10.0f);
+    this->resend(VLX_PARAM_AMP_OUTPUT_LEVEL);
+    this->resend(VLX_PARAM_REVERB_AMOUNT);
 }
 
 template <typename Derived, typename T, int k>

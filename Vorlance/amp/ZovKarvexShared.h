@@ -13,6 +13,7 @@
 
 #include <emmintrin.h>
 
+#include "Vorlance/VlxModule.h"
 #include "Vorlance/power/VlxPowerSection.h"
 #include "circuits/qwxcTube3.h"
 #include "circuits/qwxcUnitSection.h"
@@ -103,6 +104,23 @@ void readForChannel(const Record& p, const ChannelFields& f, float& v) {
     if (p.channelClean && f.clean) v = *f.clean;
     if (p.channelCrunch && f.crunch) v = *f.crunch;
     if (p.channelUltra && f.ultra) v = *f.ultra;
+}
+
+// The copies a channel knob's row stands for: each channel's field, the one the
+// knob acts on now first (Ultra over Crunch over Clean, as a read answers). Any
+// other row has its own field alone.
+template <typename Record>
+int channelCopies(const Record& p, const ChannelFields& f, char* own, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
+    float32le* const order[3] = {f.ultra, f.crunch, f.clean};
+    const bool on[3] = {bool(p.channelUltra), bool(p.channelCrunch), bool(p.channelClean)};
+    int n = 0;
+    for (int i = 0; i < 3 && n == 0; ++i)
+        if (order[i] && on[i]) copies[n++] = reinterpret_cast<char*>(order[i]);
+    for (int i = 0; i < 3; ++i)
+        if (order[i] && (n == 0 || copies[0] != reinterpret_cast<char*>(order[i])))
+            copies[n++] = reinterpret_cast<char*>(order[i]);
+    if (n == 0) copies[n++] = own;
+    return n;
 }
 
 // The tone-stack field of a tone id (1/244 bass, 2/245 middle, 3/246 treble).

@@ -80,10 +80,10 @@ void amp_07<T, k>::writeDefaults() {
 
 // The rows name the Orange fields; with the Red channel selected they mean the Red ones.
 template <typename T, int k>
-char* amp_07<T, k>::fieldAddress(const VLX_PARAM& row) {
+char* amp_07<T, k>::channelField(const VLX_PARAM& row, bool orange) {
     char* base = reinterpret_cast<char*>(&this->preset);
     int at = row.offset;
-    if (!voicing.orangeChannel) {
+    if (!orange) {
         const int stack = int(offsetof(PRESET_AMP_07, tonestackOrange));
         if (at >= stack && at < stack + int(sizeof(TONESTACK_SET)))
             at += int(offsetof(PRESET_AMP_07, tonestackRed)) - stack;

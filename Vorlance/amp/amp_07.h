@@ -102,7 +102,13 @@ public:
 
     void writeDefaults();
     void applyParam(int id, float value);
-    char* fieldAddress(const VLX_PARAM& p);
+    // A row's field in a channel's copy; the rows name the Orange channel's.
+    char* channelField(const VLX_PARAM& row, bool orange);
+    char* fieldAddress(const VLX_PARAM& row) { return channelField(row, voicing.orangeChannel); }
+    int fieldCopies(const VLX_PARAM& row, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
+        const bool orange = voicing.orangeChannel;
+        return vlxTwoChannelCopies(channelField(row, orange), channelField(row, !orange), nullptr, copies);
+    }
     int OnParamToCore(int id, float f, int i, bool b) override;
     int OnParamFromCore(int id, float& f, int& i, bool& b) override;
     void OnPrepare() override;

@@ -54,10 +54,10 @@ void amp_08<T, k>::writeDefaults() {
 
 // The rows name the guitar channel's fields; with the bass channel selected they mean its own.
 template <typename T, int k>
-char* amp_08<T, k>::fieldAddress(const VLX_PARAM& row) {
+char* amp_08<T, k>::channelField(const VLX_PARAM& row, bool guitar) {
     char* base = reinterpret_cast<char*>(&this->preset);
     int at = row.offset;
-    if (!guitarChannel) {
+    if (!guitar) {
         const int stack = int(offsetof(PRESET_AMP_08, guitarTonestack));
         if (at >= stack && at < stack + int(sizeof(TONESTACK_SET)))
             at += int(offsetof(PRESET_AMP_08, bassTonestack)) - stack;

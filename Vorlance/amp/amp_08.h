@@ -77,7 +77,13 @@ public:
 
     void writeDefaults();
     void applyParam(int id, float value);
-    char* fieldAddress(const VLX_PARAM& p);
+    // A row's field in a channel's copy; the rows name the guitar channel's.
+    char* channelField(const VLX_PARAM& row, bool guitar);
+    char* fieldAddress(const VLX_PARAM& row) { return channelField(row, guitarChannel); }
+    int fieldCopies(const VLX_PARAM& row, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
+        return vlxTwoChannelCopies(channelField(row, guitarChannel), channelField(row, !guitarChannel), nullptr,
+                                   copies);
+    }
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     // processSamples' work, in a function built for AVX2 too.

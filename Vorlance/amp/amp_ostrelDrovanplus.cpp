@@ -94,9 +94,8 @@ void amp_ostrelDrovanplus<T, k>::writeDefaults() {
 // ---- Parameters.
 
 template <typename T, int k>
-float32le* amp_ostrelDrovanplus<T, k>::channelField(int id) {
+float32le* amp_ostrelDrovanplus<T, k>::channelField(int id, bool r) {
     PRESET_AMP_OSTRELDROVANPLUS& p = this->preset;
-    const bool r = p.rythmChannel;
     TONESTACK_SET& ts = r ? p.tonestackRythm : p.tonestackLead;
     switch (id) {
         case VLX_PARAM_BASS:
@@ -163,9 +162,7 @@ void amp_ostrelDrovanplus<T, k>::applyParam(int id, float v) {
             // The new channel's settings take over the shared stages.
             for (int each : {VLX_PARAM_DRIVE, VLX_PARAM_GAIN_1, VLX_PARAM_AMP_BASS, VLX_PARAM_AMP_MID,
                              VLX_PARAM_AMP_TREBLE, VLX_PARAM_AMP_PRESENCE, VLX_PARAM_AMP_RESONANCE}) {
-                float value = 0;
-                this->paramFromCore(each, value);
-                this->paramToCore(each, value);
+                this->resend(each);
             }
             return;
         }

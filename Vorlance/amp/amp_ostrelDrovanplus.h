@@ -113,8 +113,22 @@ public:
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
     wxString prefersDefaultCabinet() override { return "Ostrel Collection/Drovan 4x12/sm7 (b).ewav"; }
 
-    // The selected channel's record field of a channel id; null for other ids.
-    float32le* channelField(int id);
+    // A channel's record field of a channel id (the selected channel's without
+    // one); null for other ids.
+    float32le* channelField(int id) { return channelField(id, this->preset.rythmChannel); }
+    float32le* channelField(int id, bool rythm);
+
+    // A channel knob's row stands for the field of both channels.
+    char* fieldAddress(const VLX_PARAM& row) {
+        char* copies[VLX_MAX_FIELD_COPIES];
+        fieldCopies(row, copies);
+        return copies[0];
+    }
+    int fieldCopies(const VLX_PARAM& row, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
+        const bool r = this->preset.rythmChannel;
+        return vlxTwoChannelCopies(channelField(row.id, r), channelField(row.id, !r),
+                                   reinterpret_cast<char*>(&this->preset) + row.offset, copies);
+    }
 
     qwxcSignalIO<T, k> signalIOStage;
     ostrel::DrovanPowerLoop<T, k> power;  // supply, phase inverter, output stage, transformer, presence

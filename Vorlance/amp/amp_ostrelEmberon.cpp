@@ -40,8 +40,8 @@ void amp_ostrelEmberon<T, k>::OnPrepare() {
     driverShelf1.setupHSm(sr, T(15), T(6.5f), T(0.5f));
     driverShelf2.setupHSm(sr, T(4000), T(-0.4f), T(0.5f));
     this->replayLevels();
-    this->paramToCore(VLX_PARAM_AMP_PRESENCE, lumenemberon::clean(p.presence.raw()));
-    this->paramToCore(VLX_PARAM_EMBERON_RESONANCE, lumenemberon::clean(p.resonance.raw()));
+    this->resend(VLX_PARAM_AMP_PRESENCE);
+    this->resend(VLX_PARAM_EMBERON_RESONANCE);
     this->applyParams();
 }
 

@@ -195,8 +195,8 @@ void amp_ostrelKarvex<T, k>::OnPrepare() {
     cleanVolumeSplit.setup(rate, T(1470000), T(1.8e-10), T(1), T(-1), false, Split::brightVolume);
 
     replayChannel(*this, p, run);
-    this->paramToCore(VLX_PARAM_AMP_OUTPUT_LEVEL, float(p.outputAdjust));
-    this->paramToCore(VLX_PARAM_DRIVE, float(p.master));
+    this->resend(VLX_PARAM_AMP_OUTPUT_LEVEL);
+    this->resend(VLX_PARAM_DRIVE);
     applyParams();
 }
 

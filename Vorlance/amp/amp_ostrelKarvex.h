@@ -95,6 +95,21 @@ public:
     void applyParam(int, float) {}
     int OnParamToCore(int id, float f, int i, bool b) override;
     int OnParamFromCore(int id, float& f, int& i, bool& b) override;
+
+    // A channel knob's row stands for the field of every channel.
+    char* fieldAddress(const VLX_PARAM& row) {
+        char* copies[VLX_MAX_FIELD_COPIES];
+        fieldCopies(row, copies);
+        return copies[0];
+    }
+    int fieldCopies(const VLX_PARAM& row, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
+        auto& p = this->preset;
+        zovkarvex::ChannelFields f{nullptr, nullptr, nullptr};
+        if (zovkarvex::isToneId(row.id)) f = zovkarvex::toneFields(p, row.id);
+        else if (row.id == VLX_PARAM_GAIN_1) f = {&p.gainClean, &p.gainCrunch, &p.gainUltra};
+        else if (row.id == VLX_PARAM_GAIN_2) f = {nullptr, &p.volumeCrunch, &p.volumeUltra};
+        return zovkarvex::channelCopies(p, f, reinterpret_cast<char*>(&p) + row.offset, copies);
+    }
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog* dialog) override;

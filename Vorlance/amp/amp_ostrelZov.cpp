@@ -276,10 +276,10 @@ void ZovModel<T, k, P>::OnPrepare() {
     } else {
         replayChannel(*this, p, run);
     }
-    this->paramToCore(VLX_PARAM_AMP_OUTPUT_LEVEL, float(p.outputAdjust));
-    this->paramToCore(VLX_PARAM_DRIVE, float(p.master));
-    this->paramToCore(VLX_PARAM_AMP_PRESENCE, float(p.presence));
-    this->paramToCore(int(RESONANCE), float(p.resonance));
+    this->resend(VLX_PARAM_AMP_OUTPUT_LEVEL);
+    this->resend(VLX_PARAM_DRIVE);
+    this->resend(VLX_PARAM_AMP_PRESENCE);
+    this->resend(int(RESONANCE));
     applyParams();
 }
 

@@ -40,13 +40,13 @@ static_assert(offsetof(PRESET_DELAY, feedback) == 20 && offsetof(PRESET_DELAY, d
         vlxFloatParam(VLX_PARAM_MOD_DEPTH, offsetof(PRESET_DELAY, depth)),               \
         vlxFloatParam(VLX_PARAM_DELAY_MS, offsetof(PRESET_DELAY, delayMs)),              \
         vlxBoolParam(VLX_PARAM_TAP_TEMPO, offsetof(PRESET_DELAY, reserved)),             \
-        vlxFloatParam(VLX_PARAM_TAP_DIRECT, offsetof(PRESET_DELAY, tapLevel[0])),        \
-        vlxFloatParam(VLX_PARAM_TAP_DIRECT + 1, offsetof(PRESET_DELAY, tapLevel[1]))
+        vlxWithStoredScale(vlxFloatParam(VLX_PARAM_TAP_DIRECT, offsetof(PRESET_DELAY, tapLevel[0])), 0.1f),        \
+        vlxWithStoredScale(vlxFloatParam(VLX_PARAM_TAP_DIRECT + 1, offsetof(PRESET_DELAY, tapLevel[1])), 0.1f)
 
 inline constexpr VLX_PARAM delay_params[] = {
     VLX_DELAY_COMMON_PARAMS,
-    vlxFloatParam(VLX_PARAM_TAP_DIRECT + 2, offsetof(PRESET_DELAY, tapLevel[2])),
-    vlxFloatParam(VLX_PARAM_TAP_DIRECT + 3, offsetof(PRESET_DELAY, tapLevel[3])),
+    vlxWithStoredScale(vlxFloatParam(VLX_PARAM_TAP_DIRECT + 2, offsetof(PRESET_DELAY, tapLevel[2])), 0.1f),
+    vlxWithStoredScale(vlxFloatParam(VLX_PARAM_TAP_DIRECT + 3, offsetof(PRESET_DELAY, tapLevel[3])), 0.1f),
 };
 inline constexpr VLX_PARAM delay2_params[] = {VLX_DELAY_COMMON_PARAMS};
 #undef VLX_DELAY_COMMON_PARAMS

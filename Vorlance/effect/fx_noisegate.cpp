@@ -133,7 +133,7 @@ void fx_noisegate<T, k>::learn() {
         p.threshold[n] = 10.0f * std::log(level / thresholdFloor[n]) / std::log(1000.0f);
         if (n < 3) p.threshold[n] = float(p.threshold[n]) * 0.5f;
     }
-    for (int n = 0; n < 4; ++n) this->paramToCore(VLX_GATE_THRESHOLD_1 + n, float(p.threshold[n]));
+    for (int n = 0; n < 4; ++n) this->resend(VLX_GATE_THRESHOLD_1 + n);
     p.bandSetting[0] = 10.0f;
     calculateCF(-1);
 }

@@ -115,7 +115,8 @@ void fx_volume<T, k>::OnPrepare() {
     linesReady = true;
     reverbAmountFactor = T(0.01f * float(p.reverbAmount));
     this->resend(VLX_PARAM_REVERB_LENGTH);
-    this->paramToCore(VLX_PARAM_MOD_MIX, 100.0f - float(p.inverseMix));
+    const float inverse = this->storedRead(p.inverseMix);
+    this->resendAs(VLX_PARAM_MOD_MIX, 100.0f - inverse, inverse);
 }
 
 namespace {

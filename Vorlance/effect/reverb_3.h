@@ -25,7 +25,7 @@ static_assert(offsetof(PRESET_REVERB_3, convolution.relative) == 256 &&
 inline constexpr VLX_PARAM reverb_3_params[] = {
     vlxWithFlags(vlxBoolParam(VLX_PARAM_IMPULSE_RELATIVE, offsetof(PRESET_REVERB_3, convolution.relative)),
                  VLX_PARAM_PANEL_ONLY | VLX_PARAM_ANSWERS_ZERO),
-    vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_REVERB_3, convolution.wetLin10)),
+    vlxWithStoredScale(vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_REVERB_3, convolution.wetLin10)), 0.1f),
 };
 
 // Filed under the effects; its own category answer is the speakers'.

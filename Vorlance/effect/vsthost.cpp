@@ -146,13 +146,13 @@ void vsthost<T, k>::OnPrepare() {
         TKLLOG(TKL_LOG_WARNING, "Plug-in loaded. Preparing...");
         // State only reaches the plug-in it was saved from.
         if (pendingState && m_VSThost.getVSTIdOfLoadedPlugin() == stored) takePendingState();
-        this->paramToCore(VLX_PARAM_INPUT_LEVEL, float(this->preset.inputDb));
-        this->paramToCore(VLX_PARAM_OUTPUT_LEVEL, float(this->preset.outputDb));
+        this->resend(VLX_PARAM_INPUT_LEVEL);
+        this->resend(VLX_PARAM_OUTPUT_LEVEL);
     } else {
         TKLLOG(TKL_LOG_WARNING, "Plug-in not loaded in vsthost<%s, %d>::OnPrepare after all...", k ? "double" : "float",
                k);
-        this->paramToCore(VLX_PARAM_INPUT_LEVEL, 0.0f);
-        this->paramToCore(VLX_PARAM_OUTPUT_LEVEL, 0.0f);
+        // Unity gains until the plug-in is back; the record keeps its levels for it.
+        inputGain = outputGain = T(1);
     }
 }
 

@@ -211,7 +211,7 @@ void wah<T, k>::setMode(int mode) {
             break;
         default: return;
     }
-    this->paramToCore(VLX_PARAM_AMOUNT, float(p.amount[mode]));
+    this->resend(VLX_PARAM_AMOUNT);
 }
 
 template <typename T, int k>

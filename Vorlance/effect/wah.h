@@ -73,6 +73,29 @@ public:
 
     void writeDefaults();
     void applyParam(int id, float v);
+
+    // The Amount rows stand for each mode's own amount, the current mode's first.
+    char* fieldAddress(const VLX_PARAM& row) {
+        char* copies[VLX_MAX_FIELD_COPIES];
+        fieldCopies(row, copies);
+        return copies[0];
+    }
+    int fieldCopies(const VLX_PARAM& row, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
+        char* base = reinterpret_cast<char*>(&this->preset);
+        if (row.id != VLX_PARAM_WAH_AMOUNT && row.id != VLX_PARAM_AMOUNT) {
+            copies[0] = base + row.offset;
+            return 1;
+        }
+        static_assert(sizeof(this->preset.amount) / sizeof(this->preset.amount[0]) == VLX_MAX_FIELD_COPIES,
+                      "one amount per mode");
+        const int mode = this->preset.mode;
+        const int first = mode >= 0 && mode < VLX_MAX_FIELD_COPIES ? mode : 0;
+        int n = 0;
+        copies[n++] = reinterpret_cast<char*>(&this->preset.amount[first]);
+        for (int m = 0; m < VLX_MAX_FIELD_COPIES; ++m)
+            if (m != first) copies[n++] = reinterpret_cast<char*>(&this->preset.amount[m]);
+        return n;
+    }
     int OnParamToCore(int id, float f, int i, bool b) override;
     int OnParamFromCore(int id, float& f, int& i, bool& b) override;
     // The filter settings are designed before the engine lock is taken; under it the

@@ -5,7 +5,6 @@
 #include "Vorlance/amp/LumenEmberonPanels.h"
 #include "filters/qwxFlush.h"
 
-using lumenemberon::clean;
 
 template <typename T, int k>
 power_ostrelEmberon<T, k>::power_ostrelEmberon(qwxcGenericNative<T, k>* owner) : Base(owner) {
@@ -56,9 +55,9 @@ void power_ostrelEmberon<T, k>::OnPrepare() {
     couplingShelf.setupHSm(sr, T(15), T(6.5f), T(0.5f));
     topShelf.setupHSm(sr, T(4000), T(-0.4f), T(0.5f));
 
-    this->paramToCore(VLX_PARAM_AMP_OUTPUT_LEVEL, clean(p.outputLevel.raw()));
-    this->paramToCore(VLX_PARAM_AMP_PRESENCE, clean(p.presence.raw()));
-    this->paramToCore(VLX_PARAM_EMBERON_RESONANCE, clean(p.resonance.raw()));
+    this->resend(VLX_PARAM_AMP_OUTPUT_LEVEL);
+    this->resend(VLX_PARAM_AMP_PRESENCE);
+    this->resend(VLX_PARAM_EMBERON_RESONANCE);
 }
 
 template <typename T, int k>

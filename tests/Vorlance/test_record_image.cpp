@@ -72,6 +72,9 @@ void imageAfterEachStep(const std::string& id) {
     Vw_vlxModuleShape* shape = dynamic_cast<Vw_vlxModuleShape*>(m.get());
     if (!shape) GTEST_SKIP() << "not of the one module shape";
     const std::vector<unsigned char> defaults = recordBytes(*m);
+    auto reference = create(owner, id);
+    ASSERT_TRUE(reference);
+    Vw_vlxModuleShape* referenceShape = dynamic_cast<Vw_vlxModuleShape*>(reference.get());
     const std::vector<double> in = guitar(owner.rate(), 0.05);
     const VLX_MODULE_IDENTITY& identity = shape->getIdentity();
     const char* engine = k ? " (mix-down)" : " (real time)";
@@ -100,21 +103,30 @@ void imageAfterEachStep(const std::string& id) {
             // Prepared: a re-sent field holds its read, any other stays as given.
             m->prepare();
             const uint32_t prepared = wordAt(recordBytes(*m), shape->currentOffset(p));
-            const uint32_t read = bitsOf(scale * fieldRead(v));
+            const uint32_t read = bitsOf(fieldRead(floatOf(stored)));
             EXPECT_TRUE(prepared == stored || prepared == read)
                 << what << ": prepared to " << floatOf(prepared) << ", neither as given nor as read";
             EXPECT_TRUE(finiteFor(*m, in)) << what;
 
-            // Written from outside: what the write stored, the bound or another value.
+            // Written from outside: what the write stored, the bound or another value,
+            // as a module that never saw the hostile record stores it.
             const float bound = std::min(high, std::max(low, fieldRead(v)));
             const float inside = low + 0.375f * span;
             for (float w : {bound, inside}) {
+                reference->resetPreset();
+                reference->unprepare();
+                reference->prepare();
+                const uint32_t untouched = wordAt(recordBytes(*reference), referenceShape->currentOffset(p));
+                reference->paramToCore(p.id, w);
+                const uint32_t expected = wordAt(recordBytes(*reference), referenceShape->currentOffset(p));
+                if (expected == untouched && expected != bitsOf(w)) continue;  // a field that can be read, not set
                 m->paramToCore(p.id, w);
-                EXPECT_EQ(wordAt(recordBytes(*m), shape->currentOffset(p)), bitsOf(scale * w))
+                EXPECT_EQ(wordAt(recordBytes(*m), shape->currentOffset(p)), expected)
                     << what << ": a write of " << w << " is not what the record hands out";
-                float working = NAN;
+                float working = NAN, answer = NAN;
                 m->paramFromCore(p.id, working);
-                EXPECT_NEAR(working, w, 1e-5 * (std::fabs(w) + 1)) << what << ": does not work as written";
+                reference->paramFromCore(p.id, answer);
+                EXPECT_EQ(bitsOf(working), bitsOf(answer)) << what << ": does not work as written";
                 EXPECT_TRUE(finiteFor(*m, in)) << what << " after a write of " << w;
             }
 
@@ -131,7 +143,8 @@ TEST_P(RecordImage, EachFieldHandsOutWhatWasGivenReadOrWritten) {
     imageAfterEachStep<double, 1>(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, RecordImage, testing::ValuesIn(moduleIds()),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+std::string moduleName(const testing::TestParamInfo<std::string>& p) { return p.param; }
+
+INSTANTIATE_TEST_SUITE_P(Registered, RecordImage, testing::ValuesIn(moduleIds()), moduleName);
 
 }  // namespace
