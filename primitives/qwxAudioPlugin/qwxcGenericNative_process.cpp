@@ -371,7 +371,7 @@ void qwxcGenericNative<T, k>::pollAudioThread() {
                 case AUDIO_LOG_THREAD: TKLLOG(TKL_LOG_STATUS, "Our critical thread id is %d", int(r.value)); break;
                 case AUDIO_LOG_CHUNK: TKLLOG(TKL_LOG_TEXTDUMP, "Chunk size is now %d samples", int(r.value)); break;
                 case AUDIO_LOG_SILENCED:
-                    TKLLOG(TKL_LOG_WARNING,
+                    TKLLOG(TKL_LOG_BUG,
                            "Module %s (chain position %d) gave a sample that is not finite or beyond 1e6; it is "
                            "silent until it is prepared again",
                            r.module, int(r.value));

@@ -148,7 +148,7 @@ TYPED_TEST(Guard, AModuleOutOfBoundsStaysSilentUntilPreparedAgain) {
         auto* faulty = proc::append(engine, new Faulty<T, K>(&engine, c.moduleChannels));
         auto* after = proc::append(engine, new Recorder<T, K>(&engine, 2, 1.0, size_t(n)));
         engine.prepareAll();
-        const auto warned = [&] { return log.count(TKL_LOG_WARNING, "test_faulty (chain position 2)"); };
+        const auto warned = [&] { return log.count(TKL_LOG_BUG, "test_faulty (chain position 2)"); };
 
         // Every block and its expected output made before the guard counts.
         std::vector<std::vector<T>> left, right;
@@ -284,8 +284,8 @@ TYPED_TEST(Guard, SplitterPathsAndTheMerge) {
         const char* name = faultyPath == 2   ? "utl_splitter_merge (chain position 5)"
                            : faultyPath == 0 ? "test_faulty (chain position 2)"
                                              : "test_faulty (chain position 4)";
-        EXPECT_EQ(log.count(TKL_LOG_WARNING, name), 1);
-        EXPECT_EQ(log.count(TKL_LOG_WARNING, "silent until it is prepared again"), 1);
+        EXPECT_EQ(log.count(TKL_LOG_BUG, name), 1);
+        EXPECT_EQ(log.count(TKL_LOG_BUG, "silent until it is prepared again"), 1);
 
         engine.unprepareProcessing();
         engine.prepareAll();
