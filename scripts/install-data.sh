@@ -19,15 +19,25 @@ build=${BUILD_DIR:-build}
 # put <folder> <file>...: the files into the folder under their own names. They
 # are copied into a hidden folder beside their place and then renamed into it,
 # so that a set-up that fails (a full disk) or is stopped leaves every file
-# whole or absent.
+# whole or absent. Stopped by TERM or INT, it removes that folder once the copy
+# under way has ended (an EXIT trap alone runs at once, while the copy still
+# writes into it), and stops by the same signal.
 pending=
-trap '[ -z "$pending" ] || rm -rf "$pending"' EXIT
+drop_pending() {
+  [ -z "$pending" ] || rm -rf "$pending"
+  pending=
+}
+trap drop_pending EXIT
+trap 'drop_pending; trap - INT; kill -INT $$' INT
+trap 'drop_pending; trap - TERM; kill -TERM $$' TERM
 put() {
   local dir=$1 file moved=()
   shift
   [ $# -gt 0 ] || return 0
   mkdir -p "$dir"
-  pending=$(mktemp -d "$dir/.install-XXXXXX")
+  # Named before it exists, so that a signal never finds it made but unnamed.
+  pending="$dir/.install-$$"
+  mkdir "$pending"
   for file in "$@"; do moved+=("$pending/${file##*/}"); done
   if install -m 0644 "$@" "$pending/" && mv -f -t "$dir" "${moved[@]}"; then
     rmdir "$pending"
@@ -38,6 +48,11 @@ put() {
   pending=
   return 1
 }
+
+# What a run that was killed (SIGKILL runs no trap) left: its staging folders.
+if [ -d "$dest" ]; then
+  find "$dest" -type d -name '.install-*' -prune -exec rm -rf {} +
+fi
 
 mkdir -p "$dest"
 put "$dest" data/keys/utility_keys.txt

@@ -3,8 +3,9 @@
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer: builds every test once in
 #      build-asan and runs the whole suite; any report fails the run.
 #   2. ThreadSanitizer: builds the test programs that run audio blocks, program
-#      chunks, log calls, preference edits, folder set-up and a level page's live
-#      writes on several threads in build-tsan and runs those tests.
+#      chunks, log calls, preference edits, folder set-up, a level page's live
+#      writes and a module panel's parameter file saves on several threads in
+#      build-tsan and runs those tests.
 # Run after the normal test run (./test.sh does when VLX_SANITIZE=1):
 #   scripts/sanitize.sh            both jobs
 #   scripts/sanitize.sh asan       only the first
@@ -74,7 +75,7 @@ run_asan() {
 run_tsan() {
   local dir=${TSAN_BUILD_DIR:-build-tsan}
   configure "$dir" "-fsanitize=thread"
-  cmake --build "$dir" --parallel "$JOBS" --target test_process test_preset test_log test_pref test_folders test_Vorlance_pre test_Vorlance_amp
+  cmake --build "$dir" --parallel "$JOBS" --target test_process test_preset test_log test_pref test_folders test_Vorlance_pre test_Vorlance_amp test_qwxEditor
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
   "$dir/tests/qwxAudioPlugin/process/test_process" --gtest_filter='Concurrency*'
   "$dir/tests/qwxAudioPlugin/preset/test_preset" --gtest_filter='ChunkConcurrency.*'
@@ -83,6 +84,7 @@ run_tsan() {
   "$dir/tests/qwxFolders/test_folders" --gtest_filter='FolderSetup.SetOncePerProcessAndSameOnEveryThread'
   "$dir/tests/Vorlance/pre/test_Vorlance_pre" --gtest_filter='Pre06Concurrency.*'
   "$dir/tests/Vorlance/amp/test_Vorlance_amp" --gtest_filter='Amp10Concurrency.*'
+  with_display "$dir/tests/qwxEditor/test_qwxEditor" --gtest_filter='PanelConcurrency.*'
 }
 
 case "$what" in

@@ -7,9 +7,14 @@
 // - the longest block while another thread prepares eight modules, against the
 //   block's period and the median block ("longest_vs_period", "longest_vs_median");
 // - a block while the skip counter is raised, against a processed block and the
-//   period ("skipped_vs_block", "skipped_vs_period").
+//   period ("skipped_vs_block", "skipped_vs_period");
+// - the chain walk with its guard against the same modules run one after the
+//   other without it ("walk_vs_bare_walk"), and the guard's check alone against
+//   that bare walk ("check_vs_bare_walk"). The modules are a bare gain, so this
+//   is the check's worst case.
 // Inputs are made before the timed loops.
 #include <benchmark/benchmark.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +28,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "qwxAudioPlugin/qwxBlockGuard.h"
 #include "qwxAudioPlugin/qwxcGenericNative.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "tests/support/BareEngine.h"
@@ -286,6 +292,67 @@ void BM_SkippedBlock(benchmark::State& state) {
     state.counters["longest_skipped_vs_period"] = longest / period;
 }
 
+// Each timed stretch is a run of walks over one fed block (at the engine's
+// internal rate), so the clock's own cost drops out; denormals are flushed as
+// on the audio thread.
+template <typename T, int k>
+void BM_ChainGuard(benchmark::State& state) {
+    const int modules = int(state.range(0));
+    const int n = int(state.range(1)) * (k == 1 ? 4 : 1);
+    enum { kRun = 16 };
+    BenchEngine<T, k> engine;
+    fill(engine, modules, 0);
+    engine.channelCount = 2;
+    engine.channelBuffers[0].enlarge(n);
+    engine.channelBuffers[1].enlarge(n);
+    qwxSafeStorage<T>* buffers = engine.channelBuffers;
+    const Input input(static_cast<size_t>(n));
+    const unsigned saved = _mm_getcsr();
+    _mm_setcsr(saved | 0x8040u);
+    auto feed = [&] {
+        for (int i = 0; i < n; ++i) {
+            buffers[0][i] = T(input.left[size_t(i)]);
+            buffers[1][i] = T(input.right[size_t(i)]);
+        }
+    };
+    double walkTime = 0, bareTime = 0, checkTime = 0;
+    int found = 0;
+    for (auto _ : state) {
+        feed();
+        const auto t0 = Clock::now();
+        for (int r = 0; r < kRun; ++r) {
+            engine.walkChain(n, 2);
+            benchmark::ClobberMemory();
+        }
+        const auto t1 = Clock::now();
+        feed();
+        const auto t2 = Clock::now();
+        for (int r = 0; r < kRun; ++r) {
+            for (qwxcModuleCore<T, k>* m : engine.getModuleList()) m->processSamples(buffers, n, 2);
+            benchmark::ClobberMemory();
+        }
+        const auto t3 = Clock::now();
+        for (int r = 0; r < kRun; ++r) {
+            for (int m = 0; m < modules; ++m) found += qwxBlockOutOfBounds(buffers, 2, n);
+            benchmark::ClobberMemory();
+        }
+        const auto t4 = Clock::now();
+        walkTime += seconds(t0, t1);
+        bareTime += seconds(t2, t3);
+        checkTime += seconds(t3, t4);
+    }
+    _mm_setcsr(saved);
+    benchmark::DoNotOptimize(found);
+    if (found) state.SkipWithError("a finite block failed the check");
+    state.counters["walk_vs_bare_walk"] = walkTime / bareTime;
+    state.counters["check_vs_bare_walk"] = checkTime / bareTime;
+}
+
+void guardArgs(benchmark::internal::Benchmark* b) {
+    for (int modules : {1, 8})
+        for (int block : {64, 256, 1024}) b->Args({modules, block});
+}
+
 void blockArgs(benchmark::internal::Benchmark* b) {
     for (int modules : {0, 4, 16})
         for (int block : {32, 64, 256, 1024}) b->Args({modules, block});
@@ -297,6 +364,8 @@ BENCHMARK_TEMPLATE(BM_Block, float, 0)->Apply(blockArgs);
 BENCHMARK_TEMPLATE(BM_Block, double, 1)->Apply(blockArgs);
 BENCHMARK_TEMPLATE(BM_SkippedBlock, float, 0)->Arg(64)->Arg(256);
 BENCHMARK_TEMPLATE(BM_SkippedBlock, double, 1)->Arg(64)->Arg(256);
+BENCHMARK_TEMPLATE(BM_ChainGuard, float, 0)->Apply(guardArgs);
+BENCHMARK_TEMPLATE(BM_ChainGuard, double, 1)->Apply(guardArgs);
 BENCHMARK_TEMPLATE(BM_LockWhilePreparing, float, 0)->Arg(256)->Iterations(6000);
 BENCHMARK_TEMPLATE(BM_LockWhilePreparing, double, 1)->Arg(256)->Iterations(6000);
 

@@ -416,10 +416,11 @@ protected:
 
     // Log records of the audio thread, one writer (the audio thread) and readers
     // that take drainLock; a full queue drops the record.
-    enum AudioLogKind { AUDIO_LOG_THREAD, AUDIO_LOG_CHUNK, AUDIO_LOG_OVERLOAD };
+    enum AudioLogKind { AUDIO_LOG_THREAD, AUDIO_LOG_CHUNK, AUDIO_LOG_OVERLOAD, AUDIO_LOG_SILENCED };
     struct AudioLogRecord {
         int kind;
         double value;
+        char module[32];  // a copy: the module may be gone before the record is written
     };
     enum { AUDIO_LOG_SIZE = 64 };
     AudioLogRecord audioLogRecords[AUDIO_LOG_SIZE] = {};
@@ -427,7 +428,10 @@ protected:
     std::atomic<unsigned> audioLogRead{0};
     std::mutex drainLock;
     std::atomic<bool> chainHeaderRefreshPending{false};
-    void audioLog(int kind, double value);
+    void audioLog(int kind, double value, const char* module = nullptr);
+    // Silences a module whose block is out of bounds and queues its log record.
+    void guardBlock(qwxcModuleCore<T, k>* module, qwxSafeStorage<T>* buffers, int samples, int channels,
+                    int position);
 
     // Levels, limiter and normalising.
     T inputGainDb = 0;

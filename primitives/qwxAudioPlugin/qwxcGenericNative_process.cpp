@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "qwxAudioPlugin/qwxBlockGuard.h"
 #include "qwxAudioPlugin/qwxcGenericNative.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "qwxMessage/qwxLog.h"
@@ -154,6 +155,12 @@ void toMono(qwxSafeStorage<T>* channels, int n) {
 template <typename T>
 void toStereo(qwxSafeStorage<T>* channels, int n) {
     if (n > 0) std::memcpy(channels[1].data(), channels[0].data(), size_t(n) * sizeof(T));
+}
+
+template <typename T>
+void silence(qwxSafeStorage<T>* channels, int n, int count) {
+    for (int c = 0; c < count && n > 0; ++c)
+        std::memset(static_cast<void*>(channels[c].data()), 0, sizeof(T) * size_t(n));
 }
 
 }  // namespace
@@ -339,11 +346,16 @@ void qwxcGenericNative<T, k>::sizeBlockBuffers() {
 }
 
 template <typename T, int k>
-void qwxcGenericNative<T, k>::audioLog(int kind, double value) {
+void qwxcGenericNative<T, k>::audioLog(int kind, double value, const char* module) {
     if (!IsTklLoggingEnabled()) return;
     const unsigned written = audioLogWritten.load(std::memory_order_relaxed);
     if (written - audioLogRead.load(std::memory_order_acquire) >= unsigned(AUDIO_LOG_SIZE)) return;
-    audioLogRecords[written % AUDIO_LOG_SIZE] = {kind, value};
+    AudioLogRecord& r = audioLogRecords[written % AUDIO_LOG_SIZE];
+    r.kind = kind;
+    r.value = value;
+    size_t i = 0;
+    for (; module && module[i] && i + 1 < sizeof(r.module); ++i) r.module[i] = module[i];
+    r.module[i] = 0;
     audioLogWritten.store(written + 1, std::memory_order_release);
 }
 
@@ -358,6 +370,12 @@ void qwxcGenericNative<T, k>::pollAudioThread() {
             switch (r.kind) {
                 case AUDIO_LOG_THREAD: TKLLOG(TKL_LOG_STATUS, "Our critical thread id is %d", int(r.value)); break;
                 case AUDIO_LOG_CHUNK: TKLLOG(TKL_LOG_TEXTDUMP, "Chunk size is now %d samples", int(r.value)); break;
+                case AUDIO_LOG_SILENCED:
+                    TKLLOG(TKL_LOG_BUG,
+                           "Module %s (chain position %d) gave a sample that is not finite or beyond 1e6; it is "
+                           "silent until it is prepared again",
+                           r.module, int(r.value));
+                    break;
                 default:
                     TKLLOG(TKL_LOG_WARNING, "Input peak of %g is out of range; the output is muted until it returns",
                            r.value);
@@ -624,7 +642,9 @@ void qwxcGenericNative<T, k>::walkChain(int n, int count) {
     pathBStream.buffers = pathBStream.channel;
 
     INTERNAL_STREAM_INFO<T, k>* current = &mainStream;
+    int position = 0;
     for (qwxcModuleCore<T, k>* module : moduleList) {
+        ++position;
         if (!module->isEnabled()) continue;
         const int code = module->isSplitterModule();
         if (code == QWX_SPLITTER_A || code == QWX_SPLITTER_B) {
@@ -644,7 +664,12 @@ void qwxcGenericNative<T, k>::walkChain(int n, int count) {
                 for (INTERNAL_STREAM_INFO<T, k>* path : {&pathAStream, &pathBStream})
                     if (path->channels == 1) toStereo(path->buffers, n);
             }
-            module->processSamplesFX(pathAStream.buffers, pathBStream.buffers, mainStream.buffers, n, c);
+            if (module->guardSilenced) {
+                silence(mainStream.buffers, n, c);
+            } else {
+                module->processSamplesFX(pathAStream.buffers, pathBStream.buffers, mainStream.buffers, n, c);
+                guardBlock(module, mainStream.buffers, n, c, position);
+            }
             mainStream.channels = c;
             continue;
         }
@@ -652,9 +677,15 @@ void qwxcGenericNative<T, k>::walkChain(int n, int count) {
         const int c = (count == 1 || module->getCurrentProcessingChannels() == 1) ? 1 : 2;
         if (c == 1 && current->channels == 2) toMono(current->buffers, n);
         if (c == 2 && current->channels == 1) toStereo(current->buffers, n);
-        module->fadeInStreamIfNeeded(current->buffers, n, c, true);
-        module->processSamples(current->buffers, n, c);
-        module->fadeInStreamIfNeeded(current->buffers, n, c, false);
+        if (module->guardSilenced) {
+            // Its state is not to be trusted: it is not run at all.
+            silence(current->buffers, n, c);
+        } else {
+            module->fadeInStreamIfNeeded(current->buffers, n, c, true);
+            module->processSamples(current->buffers, n, c);
+            module->fadeInStreamIfNeeded(current->buffers, n, c, false);
+            guardBlock(module, current->buffers, n, c, position);
+        }
         current->channels = c;
     }
 
@@ -667,6 +698,15 @@ void qwxcGenericNative<T, k>::walkChain(int n, int count) {
             mainStream.channels = 2;
         }
     }
+}
+
+template <typename T, int k>
+void qwxcGenericNative<T, k>::guardBlock(qwxcModuleCore<T, k>* module, qwxSafeStorage<T>* buffers, int n,
+                                         int channels, int position) {
+    if (!qwxBlockOutOfBounds(buffers, channels, n)) return;
+    silence(buffers, n, channels);
+    module->guardSilenced = true;
+    audioLog(AUDIO_LOG_SILENCED, double(position), module->getName());
 }
 
 template <typename T, int k>
@@ -873,7 +913,9 @@ void qwxcGenericNative<T, k>::OnStartStream() {
     template void qwxcGenericNative<T, K>::processReplacing32bit(float*, int, int);                          \
     template void qwxcGenericNative<T, K>::sizeBlockBuffers();                                               \
     template void qwxcGenericNative<T, K>::noteBlock(int);                                                   \
-    template void qwxcGenericNative<T, K>::audioLog(int, double);                                            \
+    template void qwxcGenericNative<T, K>::audioLog(int, double, const char*);                               \
+    template void qwxcGenericNative<T, K>::guardBlock(qwxcModuleCore<T, K>*, qwxSafeStorage<T>*, int, int,    \
+                                                      int);                                                   \
     template void qwxcGenericNative<T, K>::pollAudioThread();                                                \
     template void qwxcGenericNative<T, K>::fadeWholeBlock(int, int, bool, bool);                             \
     template bool qwxcGenericNative<T, K>::OnProcessInPlace(int);                                            \

@@ -273,6 +273,7 @@ void qwxcModuleCore<T, k>::prepare() {
     outputFadeArmed = true;
     inputFadeGain = 0;
     outputFadeGain = 0;
+    guardSilenced = false;
     prepared = true;
     if (panel) {
         if (qwxModulePanelHooks* hooks = qwxGetModulePanelHooks()) hooks->reflectPresetOnGUI(panel, false);

@@ -153,6 +153,9 @@ public:
     uint32_t* pCheckGuardBytes03 = nullptr;
     bool inputFadeArmed = true;
     bool outputFadeArmed = true;
+    // Set by the chain walk when a block of the module held a sample that is not
+    // finite or beyond +-1e6: the module stays silent until it is prepared again.
+    bool guardSilenced = false;
     T inputFadeGain = 0;
     T outputFadeGain = 0;
     qwxcHalfBandFilter<T, k> halfBandUp;

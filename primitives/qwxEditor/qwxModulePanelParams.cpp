@@ -153,8 +153,14 @@ bool qwxModulePanel::loadModulePresetFile(const wxString& path, wxString* messag
 
 bool qwxModulePanel::saveModulePresetFile(const wxString& chosen, wxString* message) {
     if (!m_pModule) return false;
-    const int size = m_pModule->getPresetSize(10);
-    std::unique_ptr<char[]> data(m_pModule->getPreset(10));
+    int size = 0;
+    std::unique_ptr<char[]> data;
+    {
+        // Host automation and loads write the record under the engine lock.
+        wxCriticalSectionLocker lock(*m_pEngine->getCriticalSectionGUI());
+        size = m_pModule->getPresetSize(10);
+        data.reset(m_pModule->getPreset(10));
+    }
     wxFileName name(chosen);
     name.SetExt(m_pModule->getName());
     const wxString path = name.GetFullPath();

@@ -227,7 +227,10 @@ qwxVSThost::~qwxVSThost() { unloadPlugin(); }
 
 qwxVSThost::BundleRef qwxVSThost::openModule(const wxString& path) {
     if (path.empty()) return nullptr;
-    const wxScopedCharBuffer name = path.utf8_str();
+    // dlopen searches the library path for a name without a slash, which the
+    // check below would not have seen: such a name is a file in this folder.
+    const wxString file = path.Find('/') == wxNOT_FOUND ? "./" + path : path;
+    const wxScopedCharBuffer name = file.utf8_str();
     // A FIFO would block dlopen, a cut copy would fault inside it: refused as missing.
     if (const char* problem = qwxWholeElfProblem(name)) {
         TKLLOG(TKL_LOG_VERBOSE, "Could not load %s: %s", name.data(), problem);

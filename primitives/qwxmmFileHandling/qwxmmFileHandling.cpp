@@ -145,7 +145,6 @@ bool qwxmmFileHandling::releaseFile() {
     if (!m_beside) return true;
     const bool saved = m_beside->commit();
     m_writeError = saved ? 0 : m_beside->error() ? m_beside->error() : EIO;
-    if (saved) m_placed = wxString::FromUTF8(m_beside->target().c_str());
     m_beside.reset();
     return saved;
 }
@@ -209,7 +208,6 @@ bool qwxmmFileHandling::Open(const wxString& name, bool readEncoding) {
     Close();  // a file being written gets its final size before it is read
     m_create = false;
     m_name = name;
-    m_placed.clear();
 
     m_file = new (std::nothrow) qwxFile(name, qwxOpenRead);
     if (!m_file || !m_file->IsOpened()) {
@@ -340,7 +338,6 @@ bool qwxmmFileHandling::setEncoding(int encoding, const wxString& text) {
 bool qwxmmFileHandling::Create(const wxString& name) {
     releaseFile();
     m_name = name;
-    m_placed.clear();
     m_writeError = 0;
     m_encoding = 0;
     m_encodingText.clear();
@@ -402,8 +399,14 @@ bool qwxmmFileHandling::DeleteFile() {
         return removed;
     }
     Close();
-    // A file written and renamed lies where the name's link led.
-    return wxRemoveFile(m_placed.empty() ? m_name : m_placed);
+    // The last file written never replaced the one of its name: that one is
+    // older than this object and stays.
+    if (m_writeError) {
+        TKLLOG(TKL_LOG_WARNING, "Kept %s: the file written never replaced it", utf8(m_name).c_str());
+        return false;
+    }
+    // By name: a link goes, the file it leads to stays.
+    return wxRemoveFile(m_name);
 }
 
 size_t qwxmmFileHandling::put(const void* data, size_t size) {

@@ -53,8 +53,9 @@ public:
     // A file being written replaces the one of its name only here, and only when every
     // write went through: false (the old file kept) otherwise.
     bool Close();
-    // Removes the file this object created: the one still being written, or the
-    // one it became at Close. Otherwise the file of the name.
+    // Removes the file still being written (a file the name held stays), or
+    // else the name (a link, not what it leads to). False, removing nothing,
+    // when the last file written never replaced the one of its name.
     bool DeleteFile();
     // Why the last file being written did not replace the one of its name (an
     // errno value); 0 when it did or none was written.
@@ -129,7 +130,6 @@ private:
     wxString m_name;
     qwxFile* m_file = nullptr;
     std::unique_ptr<qwxFileBeside> m_beside;  // while a new file is written
-    wxString m_placed;                         // where the last one written went
     int m_writeError = 0;
     int m_containerType;
     bool m_create = false;

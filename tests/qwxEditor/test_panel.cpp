@@ -1,7 +1,9 @@
 // Module panel parameters: routing to the module, the engine and the host,
 // module parameter files from outside, MIDI learn from a control's menu, and
 // the module description file.
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <wx/app.h>
@@ -132,6 +134,48 @@ TEST_F(Panel, SavingReportsAFileThatCannotBeWritten) {
     vlxtest::clearLog();
     panel(0)->GetEventHandler()->ProcessEvent(e);
     EXPECT_EQ(vlxtest::messageCount(), 0);
+}
+
+// A module's parameter file saved while the host automates the module: the
+// record is read under the engine lock that the automation writes it under, so
+// a save waits while another thread holds it. The thread sanitizer job runs
+// this (scripts/sanitize.sh); it builds no windows, so no toolkit thread takes
+// part.
+class PanelConcurrency : public EditorTest {};
+
+TEST_F(PanelConcurrency, SavingWhileTheHostAutomates) {
+    engine = new Engine(&wrapper);
+    engine->postCtor(-1, -1);
+    engine->insert("ped_tkl01");  // host parameter 0, the pedal's gain, reaches it
+    qwxModulePanel face(nullptr, engine->access(0), engine, wxPoint(0, 0));
+    const std::string path = dir.path() + "/saved.ped_tkl01";
+    const size_t size = size_t(engine->access(0)->getPresetSize(10));
+    wxString message;
+    auto save = [&] { return face.saveModulePresetFile(wxString::FromUTF8(path), &message); };
+    ASSERT_TRUE(save());
+    const std::vector<unsigned char> before = vlxtest::readBytes(path);
+    ASSERT_TRUE(engine->setPluginAutomationFloat_0_1(0, 0.9f));
+    ASSERT_TRUE(save());
+    ASSERT_NE(vlxtest::readBytes(path), before) << "the automation does not reach the record";
+
+    wxCriticalSection* lock = engine->getCriticalSectionGUI();
+    lock->Enter();
+    std::future<bool> waiting = std::async(std::launch::async, save);
+    const bool waited = waiting.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+    lock->Leave();
+    EXPECT_TRUE(waited) << "saved while another thread held the engine lock";
+    EXPECT_TRUE(waiting.get()) << message;
+
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        for (int i = 0; !done.load(); ++i) engine->setPluginAutomationFloat_0_1(0, float(i % 100) / 100.0f);
+    });
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(save()) << message;
+        EXPECT_EQ(vlxtest::readBytes(path).size(), size);
+    }
+    done = true;
+    host.join();
 }
 
 TEST_F(Panel, ParametersGoToTheModuleOrTheEngineAndTheHost) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -116,6 +118,44 @@ TEST(VstHostLoad, ListEntriesThatAreNoWholePlainFileAreRefusedLikeMissingOnes) {
             wxString name;
             const int probed = qwxVSTProbeInProcess(wxString::FromUTF8(path.c_str()), id, name);
             return probed == (loads ? QWX_VSTSCAN_FOUND : QWX_VSTSCAN_NO_ENTRY) ? 0 : 4;
+        }));
+    }
+}
+
+// A list entry without a slash names a file in the current folder: that file
+// is the one checked and the one opened, never one found on the library path
+// (a cut copy there would fault inside dlopen). Shown through the scan helper,
+// a process of its own started with that path, under an alarm.
+TEST(VstHostLoad, ABareNameIsTheCurrentFoldersFileNeverOneOnTheLibraryPath) {
+    vlxtest::TempDir here, libraryPath;
+    const std::vector<unsigned char> bytes = vlxtest::readBytes(plugBytes("gain"));
+    const size_t cut = vlxtest::cutInsideLoadedSegments(bytes);
+    ASSERT_GT(cut, 4096u);
+    const std::string helper = qwxVSThost::scannerPath().utf8_string();
+    const struct {
+        const char* what;
+        bool wholeHere;
+        bool cutOnPath;  // else a whole copy
+        int answer;
+    } cases[] = {
+        {"whole here, cut on the path", true, true, QWX_VSTSCAN_FOUND},
+        {"none here, whole on the path", false, false, QWX_VSTSCAN_NO_ENTRY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(here.file("gain.so").c_str());
+        if (c.wholeHere) {
+            ASSERT_TRUE(vlxtest::writeBytes(here.file("gain.so"), bytes));
+        }
+        ASSERT_TRUE(vlxtest::writeBytes(libraryPath.file("gain.so"),
+                                        c.cutOnPath ? std::vector<unsigned char>(bytes.begin(), bytes.begin() + long(cut))
+                                                    : bytes));
+        EXPECT_EQ(c.answer, vlxtest::inChildWithin(20, [&] {
+            if (chdir(here.path().c_str()) != 0 || setenv("LD_LIBRARY_PATH", libraryPath.path().c_str(), 1) != 0)
+                return 100;
+            if (!std::freopen("/dev/null", "w", stdout)) return 101;  // the helper's answer
+            execl(helper.c_str(), helper.c_str(), "gain.so", static_cast<char*>(nullptr));
+            return 102;
         }));
     }
 }

@@ -515,9 +515,10 @@ TEST(WaveWrite, RewriteChunkAndDelete) {
     EXPECT_EQ(ourAtol(" 3"), 0);
 }
 
-// DeleteFile removes the file this object created, wherever it lies: still
-// beside its name while written, at its name (or where the name's link leads)
-// once closed; a file the name held before stays while the new one is written.
+// DeleteFile removes the file this object created: still beside its name
+// while written, at its name once closed (through a link: the link, not what
+// it leads to). A file the name held before stays while the new one is
+// written, and after a close that failed it is not this object's to remove.
 TEST(WaveWrite, DeleteRemovesTheCreatedFile) {
     vlxtest::TempDir dir;
     const std::string older = dir.file("older.wav"), target = dir.file("target.wav"), link = dir.file("link.wav");
@@ -528,40 +529,54 @@ TEST(WaveWrite, DeleteRemovesTheCreatedFile) {
             n += e.path().filename().string()[0] == '.';
         return n;
     };
+    const auto present = [](const std::string& path) {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0;
+    };
     {
         qwxmmFileHandling wave(older, QWX_CONTAINER_RIFF, true);
         ASSERT_TRUE(wave.saveWaveData(kStereo3.data(), 3, 2, 44100));
     }
     ASSERT_TRUE(vlxtest::writeText(target, "old"));
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    // Past a file size limit the writes fail as on a full disk.
+    const std::vector<float> big(2 * 20000, 0.25f);
     const struct {
         const char* what;
         std::string name;
         bool closeFirst;
-        std::string gone;  // the file that must be gone afterwards
+        long sizeLimit;     // 0: none
+        bool deleted;       // DeleteFile's answer
+        std::string gone;   // the name that must be gone afterwards
+        std::string stays;  // a file that must hold the wave afterwards
     } cases[] = {
-        {"new name, while written", dir.file("new.wav"), false, dir.file("new.wav")},
-        {"new name, once closed", dir.file("new.wav"), true, dir.file("new.wav")},
-        {"over an older file, while written", older, false, ""},
-        {"through a link, once closed", link, true, target},
+        {"new name, while written", dir.file("new.wav"), false, 0, true, dir.file("new.wav"), ""},
+        {"new name, once closed", dir.file("new.wav"), true, 0, true, dir.file("new.wav"), ""},
+        {"over an older file, while written", older, false, 0, true, "", older},
+        {"over an older file, after a close that failed", older, true, 4096, false, "", older},
+        {"through a link, once closed", link, true, 0, true, link, target},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        qwxmmFileHandling wave(c.name, QWX_CONTAINER_RIFF, true);
-        ASSERT_TRUE(wave.saveWaveData(kStereo3.data(), 3, 2, 44100));
-        if (c.closeFirst) {
-            ASSERT_TRUE(wave.Close());
-        }
-        EXPECT_TRUE(wave.DeleteFile());
+        const auto writeAndDelete = [&] {
+            qwxmmFileHandling wave(c.name, QWX_CONTAINER_RIFF, true);
+            if (c.sizeLimit)
+                wave.saveWaveData(big.data(), 20000, 2, 44100);
+            else if (!wave.saveWaveData(kStereo3.data(), 3, 2, 44100))
+                return false;
+            if (c.closeFirst && wave.Close() != !c.sizeLimit) return false;
+            return wave.DeleteFile() == c.deleted;
+        };
+        EXPECT_TRUE(c.sizeLimit ? vlxtest::underFileSizeLimit(c.sizeLimit, writeAndDelete) : writeAndDelete());
         if (!c.gone.empty()) {
-            EXPECT_FALSE(wxFileExists(c.gone));
+            EXPECT_FALSE(present(c.gone));
+        }
+        if (!c.stays.empty()) {
+            EXPECT_EQ(readAll(c.stays, QWX_CONTAINER_RIFF), kStereo3);
         }
         EXPECT_EQ(leftovers(), 0);
         EXPECT_EQ(readAll(older, QWX_CONTAINER_RIFF), kStereo3);
     }
-    struct stat st;
-    ASSERT_EQ(lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
 }
 
 // A wave written over an older one replaces it only when complete: nothing is

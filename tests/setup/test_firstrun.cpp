@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include "InstalledData.h"
 #include "Vorlance/VlxModuleIds.h"
@@ -135,6 +137,43 @@ TEST(FirstRun, ASetUpThatFailsLeavesEveryFileWholeOrAbsent) {
     const size_t installed = checkWhole(done.dir.path());
     ASSERT_TRUE(failsOnAFullDisk(done.dir.path(), done.home.path()));
     EXPECT_EQ(checkWhole(done.dir.path()), installed);
+}
+
+// A set-up stopped part of the way leaves no staging folder: stopped by TERM it
+// removes its own once the copy under way has ended, and a run removes what
+// one killed earlier (SIGKILL runs no trap) left behind.
+TEST(FirstRun, AStoppedSetUpLeavesNoStagingFolder) {
+    const auto staged = [](const std::string& folder) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.path().filename().string().rfind(".install-", 0) == 0) found.push_back(entry.path().string());
+        return found;
+    };
+    setuptest::InstalledFolders f;
+    ASSERT_EQ(f.status, 0);
+    const std::vector<unsigned char> layout = vlxtest::readBytes(f.dir.file("skins/Vorlance.xrc"));
+    for (const char* left : {"skins/.install-4711/Vorlance.xrc", "impulses/.install-Ab12Cd/staged.ewav"}) {
+        ASSERT_TRUE(wxFileName::Mkdir(wxFileName(f.dir.file(left)).GetPath(), 0755, wxPATH_MKDIR_FULL));
+        ASSERT_TRUE(vlxtest::writeText(f.dir.file(left), "half"));
+    }
+    ASSERT_EQ(setuptest::installData(f.dir.path(), f.home.path()), 0);
+    EXPECT_EQ(staged(f.dir.path()), std::vector<std::string>());
+    EXPECT_EQ(vlxtest::readBytes(f.dir.file("skins/Vorlance.xrc")), layout);
+
+    // Stopped while the skin's files are being copied.
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        vlxtest::TempDir home(false), dir(false);
+        const std::string command =
+            "dest=" + setuptest::quoted(dir.path()) + "; HOME=" + setuptest::quoted(home.path()) +
+            " BUILD_DIR=" + setuptest::quoted(VLX_BUILD_DIR) + " " +
+            setuptest::quoted(std::string(VLX_SOURCE_DIR) + "/scripts/install-data.sh") +
+            " \"$dest\" >/dev/null 2>&1 & pid=$!; i=0; while [ $i -lt 3000 ]; do "
+            "set -- \"$dest\"/skins/.install-*/*; [ $# -ge 20 ] && break; i=$((i + 1)); sleep 0.002; done; "
+            "kill -TERM $pid; wait $pid";
+        EXPECT_EQ(vlxtest::run(command), 128 + SIGTERM);
+        EXPECT_EQ(staged(dir.path()), std::vector<std::string>());
+    }
 }
 
 TEST(FirstRun, EveryProgramOfTheFirstBankIsASoundingAmpWithItsCabinet) {
