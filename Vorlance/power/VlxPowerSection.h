@@ -202,13 +202,15 @@ public:
         if (stageGains == T(0)) stageGains = 1;
         feedbackGain = output.disabled ? T(0) : T(1) / stageGains * factor * T(vlxFeedbackAmount(amount));
     }
-    // A single-ended output stage at its idle drain as run() drains it: the pair and
-    // the owner's stages (tube, tap) on the taps, transformerScale as run() takes it.
-    void settleSingleEndedAtIdle(T transformerScale,
+    // A single-ended output stage at its idle drain: the pair and the owner's stages
+    // (tube, tap) on the taps; drainScale and transformerScale the owner's factors on
+    // the stage's output before the drain and the transformer (run() takes 1 and its
+    // transformerScale).
+    void settleSingleEndedAtIdle(T drainScale, T transformerScale,
                                  std::initializer_list<std::pair<Tube*, int>> onTaps = {}) {
         if (output.mode != TUBE_MODE_SINGLE_ENDED) return;
         vlxSettleSingleEndedAtIdle(
-            this->supply, output, T(1), this->transformer, {{&ltpPositive, 1}, {&ltpNegative, 1}},
+            this->supply, output, drainScale, this->transformer, {{&ltpPositive, 1}, {&ltpNegative, 1}},
             [](T level) { return level; }, [transformerScale](T y) { return y * transformerScale; });
         for (const auto& [tube, tap] : onTaps) tube->settleAtSupply(this->supply.tapLevel[tap][0]);
     }
