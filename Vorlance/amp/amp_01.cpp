@@ -5,9 +5,9 @@
 #include "Vorlance/amp/AmpPanels.h"
 #include "Vorlance/amp/AmpShared.h"
 #include "filters/qwxcSectionCascade.h"
+#include "filters/qwxcSectionRest.h"
 #include "qwxStorage/qwxLevel.h"
 #include "qwxStorage/qwxTargetClones.h"
-#include "filters/qwxcSectionRest.h"
 
 namespace {
 
@@ -153,7 +153,8 @@ void amp_01<T, k>::OnPrepare() {
         supply, outputStage, T(1), transformer, {{&stage1, 2}, {&stage2, 2}}, [](T level) { return level; },
         [this](T y) {
             T x = 0;
-            for (int c = 0; c < 2; ++c) x = qwxSectionRest::second(outputMidCut, qwxSectionRest::second(character, y, c), c);
+            for (int c = 0; c < 2; ++c)
+                x = qwxSectionRest::second(outputMidCut, qwxSectionRest::second(character, y, c), c);
             return x;
         });
     tonestack.setup(T(sr), &p.tonestack);

@@ -261,8 +261,15 @@ void amp_07<T, k>::OnPrepare() {
     // The supply takes a fifth of the stage's output, the transformer all of it.
     vlxSettleSingleEndedAtIdle(
         loop.supply, loop.output, T(0.2f), loop.transformer,
-        {{&inputTube, 3}, {&inputCleanTube, 3}, {&v2aTube, 2}, {&v2aCleanTube, 2}, {&v2bTube, 2}, {&v3aTube, 1},
-         {&v3aCleanTube, 1}, {&loop.ltpPositive, 1}, {&loop.ltpNegative, 1}},
+        {{&inputTube, 3},
+         {&inputCleanTube, 3},
+         {&v2aTube, 2},
+         {&v2aCleanTube, 2},
+         {&v2bTube, 2},
+         {&v3aTube, 1},
+         {&v3aCleanTube, 1},
+         {&loop.ltpPositive, 1},
+         {&loop.ltpNegative, 1}},
         [](T level) { return level; }, [](T y) { return y; });
     loop.setupPresence(r, T(25000), false, p.presenceOrange);
     loop.setFeedbackGain(loop.gainOfBothHalves(), T(0.9f) * T(7.5f), p.nfb);

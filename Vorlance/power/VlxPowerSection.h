@@ -149,8 +149,7 @@ void vlxSettleSingleEndedAtIdle(qwxcPowerSupply<T, k>& supply, qwxcTube3<T, k>& 
                                 qwxcTransformer<T, k>& transformer,
                                 std::initializer_list<std::pair<qwxcTube3<T, k>*, int>> onTaps) {
     vlxSettleSingleEndedAtIdle(
-        supply, output, scale, transformer, onTaps, [](T level) { return level; },
-        [scale](T y) { return scale * y; });
+        supply, output, scale, transformer, onTaps, [](T level) { return level; }, [scale](T y) { return scale * y; });
 }
 
 template <typename T, int k>
