@@ -207,7 +207,15 @@ void DrovanHead<D, T, k>::OnPrepare() {
     v2aLowPass.setGainDB(T(-2.4f));
     toneStack.setup(rate, &p.tonestack);
     power.setupStages(sr, p.ltpPositiveInput, p.ltpNegativeInput, p.outputStage, p.transformer, p.feedback,
-                      T(0.9 * 4.02));
+                      T(0.9 * 4.02),
+                      {{&stageV1A, 3},
+                       {&stageV1BSmallCap, 3},
+                       {&stageV1BLargeCap, 3},
+                       {&stageV2A, 3},
+                       {&stageV2B, 2},
+                       {&stageV5B, 2},
+                       {&stageV5A, 2},
+                       {&stageV3A, 2}});
     rythmGainSplit.setup(rate, T(1000000), T(1.8e-10), T(0.1f * float(p.rythmGain)), T(-1.0), false,
                          qwxcSignalSplit<T, k>::brightVolume);
     inputShelf.setupHSm(rate, 10000, T(-3.0f), Q);

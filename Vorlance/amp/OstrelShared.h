@@ -76,13 +76,18 @@ public:
 
     // Supply first (the tube records take its dip before they are built), then the
     // pair, the output stage, the transformer on the supply's sag and the loop gain
-    // factor x feedback / (gain of the output stage x gains of both halves).
+    // factor x feedback / (gain of the output stage x gains of both halves). A
+    // single-ended output stage then settles at its idle drain with the owner's stages
+    // on the taps (tube, tap), set up before.
     void setupSupply(T rate, RECTIFIER_SET& supplyRecord) { this->supply.setup(rate, &supplyRecord); }
     void setupStages(float rate, TUBE_SET& positive, TUBE_SET& negative, TUBE_SET& outputRecord,
-                     TRANSFORMER_SET& transformerRecord, float feedbackAmount, T factor) {
+                     TRANSFORMER_SET& transformerRecord, float feedbackAmount, T factor,
+                     std::initializer_list<std::pair<qwxcTube3<T, k>*, int>> onTaps = {}) {
         this->setupTubes(rate, positive, negative, outputRecord);
         this->transformer.setup(T(rate), &transformerRecord, false, this->supply.getEffectivness());
         this->setFeedbackGain(this->gainOfBothHalves(), factor, feedbackAmount);
+        // step() drains and transforms a quarter of the stage's output.
+        this->settleSingleEndedAtIdle(T(0.25f), T(0.25f), onTaps);
     }
 
     // One sample of the loop for the driver's output a, on the supply level t0 and

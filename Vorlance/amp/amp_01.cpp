@@ -5,6 +5,7 @@
 #include "Vorlance/amp/AmpPanels.h"
 #include "Vorlance/amp/AmpShared.h"
 #include "filters/qwxcSectionCascade.h"
+#include "filters/qwxcSectionRest.h"
 #include "qwxStorage/qwxLevel.h"
 #include "qwxStorage/qwxTargetClones.h"
 
@@ -147,6 +148,15 @@ void amp_01<T, k>::OnPrepare() {
     character.setSamplerate(T(sr));
     character.set(&p.character);
     transformer.setup(T(sr), &p.transformer, p.outputStage.mode == 3, supply.getEffectivness());
+    // The transformer takes the stage's output through the character and the mid cut.
+    vlxSettleSingleEndedAtIdle(
+        supply, outputStage, T(1), transformer, {{&stage1, 2}, {&stage2, 2}}, [](T level) { return level; },
+        [this](T y) {
+            T x = 0;
+            for (int c = 0; c < 2; ++c)
+                x = qwxSectionRest::second(outputMidCut, qwxSectionRest::second(character, y, c), c);
+            return x;
+        });
     tonestack.setup(T(sr), &p.tonestack);
     diode.setup(T(sr), &p.diode, true);
 }

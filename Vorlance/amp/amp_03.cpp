@@ -111,6 +111,9 @@ void amp_03<T, k>::OnPrepare() {
                           p.outputStage);
     supplyModel.setup(rate, &p.supply);
     outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
+    vlxSettleSingleEndedAtIdle(
+        supplyModel, outputTube, T(0.25f), outputTransformer,
+        {{&inputTube, 2}, {&secondTube, 2}, {&thirdTube, 1}, {&ltpPositiveTube, 1}, {&ltpNegativeTube, 1}});
 
     cleanHighPass.setSamplerate(rate);
     cleanHighPass.setType(5);

@@ -112,6 +112,9 @@ void amp_06<T, k>::OnPrepare() {
     vlxSetupPushPullTubes(sr, ltpPositiveTube, ltpNegativeTube, outputTube, p.ltpPositive, p.ltpNegative,
                           p.outputStage);
     outputTransformer.setup(rate, &p.transformer, p.outputStage.mode == 3, supplyModel.getEffectivness());
+    vlxSettleSingleEndedAtIdle(
+        supplyModel, outputTube, T(1), outputTransformer,
+        {{&inputTube2, 2}, {&inputTube1, 2}, {&triodeTube, 1}, {&ltpPositiveTube, 1}, {&ltpNegativeTube, 1}});
 
     // The cell builds its table at a depth scale of its own; the depth control's
     // scale is put back so that a preparation never deepens the tremolo.

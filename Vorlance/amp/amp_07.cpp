@@ -258,6 +258,19 @@ void amp_07<T, k>::OnPrepare() {
     v3aCleanTube.setup(sr, &p.triodeV3ACleanTube);
     loop.setupTubes(sr, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube);
     loop.transformer.setup(r, &p.transformer, int32_t(p.outputStageTube.mode) == 3, loop.supply.getEffectivness());
+    // The supply takes a fifth of the stage's output, the transformer all of it.
+    vlxSettleSingleEndedAtIdle(
+        loop.supply, loop.output, T(0.2f), loop.transformer,
+        {{&inputTube, 3},
+         {&inputCleanTube, 3},
+         {&v2aTube, 2},
+         {&v2aCleanTube, 2},
+         {&v2bTube, 2},
+         {&v3aTube, 1},
+         {&v3aCleanTube, 1},
+         {&loop.ltpPositive, 1},
+         {&loop.ltpNegative, 1}},
+        [](T level) { return level; }, [](T y) { return y; });
     loop.setupPresence(r, T(25000), false, p.presenceOrange);
     loop.setFeedbackGain(loop.gainOfBothHalves(), T(0.9f) * T(7.5f), p.nfb);
     applyConnectionMatrix(p.voicingMode);

@@ -124,6 +124,8 @@ void amp_08<T, k>::OnPrepare() {
     guitarTriode.setup(sr, &p.guitarTriodeTube);
     loop.setupTubes(sr, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube);
     loop.transformer.setup(r, &p.transformer, int32_t(p.outputStageTube.mode) == 3, loop.supply.getEffectivness());
+    loop.settleSingleEndedAtIdle(T(1), T(1),
+                                 {{&bassInputTube, 2}, {&guitarInputTube, 2}, {&bassTriode, 2}, {&guitarTriode, 2}});
     bassVolume.setup(r, T(1000000), T(1e-10), T(0.1f * float(p.bassGain1)), T(-1), true, Split::brightVolume);
     guitarVolume.setup(r, T(1000000), T(1.2e-10), T(0.1f * float(p.guitarGain1)), T(-1), true, Split::brightVolume);
     loop.setFeedbackGain(loop.gainOfPositiveHalf(), T(0.45f), p.nfb);

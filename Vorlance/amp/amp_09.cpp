@@ -118,6 +118,14 @@ void amp_09<T, k>::OnPrepare() {
     tremoloTube4.setup(sr, &p.tremoloTube4);
     loop.setupTubes(sr, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube);
     loop.transformer.setup(fs, &p.transformer, int32_t(p.outputStageTube.mode) == 3, loop.supply.getEffectivness());
+    loop.settleSingleEndedAtIdle(T(1), T(1),
+                                 {{&normalTube, 2},
+                                  {&brilliantTube1, 2},
+                                  {&brilliantTube2, 2},
+                                  {&tremoloTube1, 2},
+                                  {&tremoloTube2, 2},
+                                  {&tremoloTube3, 2},
+                                  {&tremoloTube4, 2}});
     tonestackModel.setup(fs, &p.tonestack);
     toneCutA.setupHS(fs, T(400), T(0), T(0.5f));
     toneCutB.setupHS(fs, T(400), T(0), T(0.5f));

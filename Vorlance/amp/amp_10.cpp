@@ -90,6 +90,7 @@ void amp_10<T, k>::OnPrepare() {
     triode3.setup(sr, &p.triode3Tube);
     loop.setupTubes(sr, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube);
     loop.transformer.setup(rate, &p.transformer, int32_t(p.outputStageTube.mode) == 3, loop.supply.getEffectivness());
+    loop.settleSingleEndedAtIdle(T(1), T(0.25f), {{&triode1, 1}, {&triode2, 1}, {&triode3, 1}});
     toneStackModel.setup(rate, &p.toneStack);
     // Held as the level pages hold them: no stored figure overflows a gain.
     diodeStage.setup(rate, float(p.diodeHeadroom), float(p.diodeFeedback));

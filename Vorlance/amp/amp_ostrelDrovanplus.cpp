@@ -273,7 +273,16 @@ void amp_ostrelDrovanplus<T, k>::OnPrepare() {
     toneStackLead.setup(rate, &p.tonestackLead);
     toneStackRythm.setup(rate, &p.tonestackRythm);
     power.setupStages(sr, p.ltpPositiveInput, p.ltpNegativeInput, p.outputStage, p.transformer, p.feedback,
-                      T(0.9 * 6.0));
+                      T(0.9 * 6.0),
+                      {{&stageV1A, 3},
+                       {&stageV1B, 3},
+                       {&stageV2A, 3},
+                       {&stageRythm, 3},
+                       {&stageV6B, 3},
+                       {&stageV2B, 2},
+                       {&stageV5B, 2},
+                       {&stageV5A, 2},
+                       {&stageV3A, 2}});
     rythmGainNetwork.setup(rate, T(1000000), T(6.8e-11), T(float(p.rythmGain) * 0.1f), T(-1.0), false,
                            qwxcSignalSplit<T, k>::brightVolume);
     this->resend(VLX_PARAM_AMP_OUTPUT_LEVEL);

@@ -32,6 +32,13 @@ void amp_ostrelEmberon<T, k>::OnPrepare() {
     PRESET_AMP_OSTRELEMBERON& p = this->preset;
     const T sr = T(this->getSampleRate());
     transformer.setup(sr, &p.outputTransformer, false, this->supply.getEffectivness());
+    vlxSettleSingleEndedAtIdle(this->supply, this->stageOutput, T(0.25f), transformer,
+                               {{&this->stageV1BCap, 3},
+                                {&this->stageV1BNoCap, 3},
+                                {&this->stageV2A, 3},
+                                {&this->stageV2B, 3},
+                                {&this->stageV3A, 3},
+                                {&this->stageV3B, 2}});
     feedbackGain = T(emberonFeedbackGain(float(this->stageOutput.getFinalStageGain() *
                                                this->stageV3A.getFinalStageGain() * this->stageV3B.getFinalStageGain()),
                                          float(p.stageLevel), float(p.nfbAmount)));

@@ -192,6 +192,8 @@ void amp_ostrelKarvex<T, k>::OnPrepare() {
     diodeGate.setup(sr, &p.diodeGate);
     for (int n = 0; n < FIXED_FILTERS; ++n) setVoicing(fixed[n], fixedVoicing[n], rate);
     setupLoop(*this, p, rate, 4.5f);
+    // Only the output stage reads the supply; its quarter drains it.
+    vlxSettleSingleEndedAtIdle(supply, outputTube, T(0.25f), transformer, {});
     cleanVolumeSplit.setup(rate, T(1470000), T(1.8e-10), T(1), T(-1), false, Split::brightVolume);
 
     replayChannel(*this, p, run);

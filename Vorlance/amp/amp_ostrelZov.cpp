@@ -260,6 +260,11 @@ void ZovModel<T, k, P>::OnPrepare() {
     for (int n = 0; n < LEAD_FILTERS; ++n) setVoicing(leadFilters[n], leadVoicing[n], rate);
     fatHighPass.setupHP(rate, T(1000), T(0.5));
     setupLoop(*this, p, rate, 1.5f);
+    // Every triode and the inverter hang on the taps; the input pair in double precision.
+    vlxSettleSingleEndedAtIdle(supply, outputTube, T(1), transformer,
+                               {{&v2a, 3}, {&v2b, 3}, {&v3a, 3}, {&v3b, 3}, {&ltpPositive, 1}, {&ltpNegative, 1}});
+    if (outputTube.mode == TUBE_MODE_SINGLE_ENDED)
+        for (InputTube* t : {&v1a, &v1b}) t->settleAtSupply(double(supply.tapLevel[3][0]));
 
     presenceSplit.setup(rate, T(39000), T(1.33e-7), T(0.5), T(4700), false, Split::presence);
     cleanGainSplit.setup(rate, T(1000000), T(1e-10), T(1), T(-1), false, Split::brightVolume);

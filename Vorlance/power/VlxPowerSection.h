@@ -115,28 +115,41 @@ inline void vlxTweakOutputStage(tweakModuleDialog* d, TUBE_SET& outputRecord, Vw
 // current from the supply that its signal drains. Settles the supply at that idle
 // drain, the output stage at the level the drain leaves, each stage on the supply's
 // taps (tube, tap) at its tap's level and the transformer on the stage's resting
-// output; scale is the owner's factor on the stage's output before the drain and the
-// transformer. Any other output stage draws nothing at rest: all stays as set up.
-template <typename T, int k>
+// output; scale is the owner's factor on the stage's output before the drain.
+// weight(level) is the supply weight the stages read at a supply level (most read
+// the level itself). toTransformer(y) gives what reaches the transformer at rest
+// from the stage's resting output y: an owner with sections between the two settles
+// them on y there. Any other output stage draws nothing at rest: all stays as set up.
+template <typename T, int k, typename Weight, typename ToTransformer>
 void vlxSettleSingleEndedAtIdle(qwxcPowerSupply<T, k>& supply, qwxcTube3<T, k>& output, T scale,
                                 qwxcTransformer<T, k>& transformer,
-                                std::initializer_list<std::pair<qwxcTube3<T, k>*, int>> onTaps) {
+                                std::initializer_list<std::pair<qwxcTube3<T, k>*, int>> onTaps, Weight weight,
+                                ToTransformer toTransformer) {
     if (output.mode != TUBE_MODE_SINGLE_ENDED) return;
     // The stage's current lowers the supply, which lowers the current a little: a few
     // rounds find where they meet. The first take the supply's balance in closed form;
     // the last start from where the supply rests, so that they end on one of its
     // resting points with the stage settled at its level.
-    T level = 1, drawn = 0;
+    T level = 1;
     for (int round = 0; round < 32; ++round) {
-        output.settleAtSupply(level);
-        drawn = scale * output.restingOutput();
-        supply.settleAtDrain(drawn, round < 4);
+        output.settleAtSupply(weight(level));
+        supply.settleAtDrain(scale * output.restingOutput(), round < 4);
         const T next = supply.tapLevel[0][0];
         if (next == level) break;
         level = next;
     }
-    for (const auto& [tube, tap] : onTaps) tube->settleAtSupply(supply.tapLevel[tap][0]);
-    transformer.settleAtInput(drawn, level);
+    for (const auto& [tube, tap] : onTaps) tube->settleAtSupply(weight(supply.tapLevel[tap][0]));
+    transformer.settleAtInput(toTransformer(output.restingOutput()), weight(level));
+}
+
+// The common case: the stages read the supply's level, and the drain's input goes on
+// to the transformer as it is.
+template <typename T, int k>
+void vlxSettleSingleEndedAtIdle(qwxcPowerSupply<T, k>& supply, qwxcTube3<T, k>& output, T scale,
+                                qwxcTransformer<T, k>& transformer,
+                                std::initializer_list<std::pair<qwxcTube3<T, k>*, int>> onTaps) {
+    vlxSettleSingleEndedAtIdle(
+        supply, output, scale, transformer, onTaps, [](T level) { return level; }, [scale](T y) { return scale * y; });
 }
 
 template <typename T, int k>
@@ -188,6 +201,19 @@ public:
         if (stageGains == T(0)) stageGains = 1;
         feedbackGain = output.disabled ? T(0) : T(1) / stageGains * factor * T(vlxFeedbackAmount(amount));
     }
+    // A single-ended output stage at its idle drain: the pair and the owner's stages
+    // (tube, tap) on the taps; drainScale and transformerScale the owner's factors on
+    // the stage's output before the drain and the transformer (run() takes 1 and its
+    // transformerScale).
+    void settleSingleEndedAtIdle(T drainScale, T transformerScale,
+                                 std::initializer_list<std::pair<Tube*, int>> onTaps = {}) {
+        if (output.mode != TUBE_MODE_SINGLE_ENDED) return;
+        vlxSettleSingleEndedAtIdle(
+            this->supply, output, drainScale, this->transformer, {{&ltpPositive, 1}, {&ltpNegative, 1}},
+            [](T level) { return level; }, [transformerScale](T y) { return y * transformerScale; });
+        for (const auto& [tube, tap] : onTaps) tube->settleAtSupply(this->supply.tapLevel[tap][0]);
+    }
+
     T gainOfBothHalves() const { return vlxGainOfBothHalves(output, ltpPositive, ltpNegative); }
     T gainOfPositiveHalf() const { return output.getFinalStageGain() * ltpPositive.getFinalStageGain(); }
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Vorlance/power/PowerPanels.h"
+#include "filters/qwxcSectionRest.h"
 
 template <typename T, int k>
 power_01<T, k>::power_01(qwxcGenericNative<T, k>* owner) : VlxModule<power_01<T, k>, PRESET_POWER_01, T, k>(owner) {
@@ -72,6 +73,16 @@ void power_01<T, k>::OnPrepare() {
     inputStage.setup(sr, &p.inputStageTube);
     triode.setup(sr, &p.triodeTube);
     outputStage.setup(sr, &p.outputStageTube);
+    // The stages read the supply's level squared; the transformer takes the stage's
+    // output through the pre-transformer character.
+    vlxSettleSingleEndedAtIdle(
+        power.supply, outputStage, T(0.25f), power.transformer, {{&inputStage, 0}, {&triode, 0}},
+        [](T level) { return level * level; },
+        [this](T y) {
+            T x = 0;
+            for (int c = 0; c < 2; ++c) x = qwxSectionRest::second(preCharacter, y, c);
+            return x;
+        });
     this->resend(VLX_PARAM_DRIVE);
 }
 

@@ -77,6 +77,12 @@ void power_02<T, k>::OnPrepare() {
     }
     for (auto& c : compressors) c.setup(rate, &p.compressor, true);
     power.setupSupplyAndTransformer(rate, p.supply, p.transformer, p.pentodeTube);
+    // The stages read the supply's level squared; the clean path takes the pentode's
+    // output 32 times over.
+    const T scale = cleanPath ? T(32) : T(1);
+    vlxSettleSingleEndedAtIdle(
+        power.supply, pentode, scale, power.transformer, {{&inputTriode, 0}, {&triode, 0}},
+        [](T level) { return level * level; }, [scale](T y) { return scale * y; });
 }
 
 template <typename T, int k>

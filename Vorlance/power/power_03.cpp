@@ -58,6 +58,7 @@ void power_03<T, k>::OnPrepare() {
     loop.setupTubes(sr, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube);
     loop.setupSupplyAndTransformer(T(sr), p.supply, p.transformer, p.outputStageTube);
     loop.setupPresence(T(sr), T(4700), true, p.presence);
+    loop.settleSingleEndedAtIdle(T(1), T(1));
     loop.setFeedbackGain(loop.gainOfBothHalves(), T(0.9f) * T(2), p.nfb);
 }
 

@@ -52,6 +52,7 @@ void power_04<T, k>::OnPrepare() {
     this->resend(VLX_PARAM_DRIVE);
     loop.setupTubes(sr, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube);
     loop.setupSupplyAndTransformer(T(sr), p.supply, p.transformer, p.outputStageTube);
+    loop.settleSingleEndedAtIdle(T(1), T(1));
     // The negative half's gain takes no part in this loop's nominal feedback.
     loop.setFeedbackGain(loop.gainOfPositiveHalf(), T(0.45f), p.nfb);
 }

@@ -55,6 +55,7 @@ void power_05<T, k>::OnPrepare() {
     const float sr = this->getSampleRate();
     loop.setupTubes(sr, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube);
     loop.setupSupplyAndTransformer(T(sr), p.supply, p.transformer, p.outputStageTube);
+    loop.settleSingleEndedAtIdle(T(1), T(0.25f));
     this->resend(VLX_PARAM_DRIVE);
     loop.setFeedbackGain(loop.gainOfPositiveHalf(), T(0.9f) * T(2), p.nfb);
     loop.setupPresence(T(sr), T(25000), false, p.toneStack.extra);

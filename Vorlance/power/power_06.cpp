@@ -56,6 +56,7 @@ void power_06<T, k>::OnPrepare() {
     this->resend(VLX_PARAM_AMP_OUTPUT_LEVEL);
     loop.setupTubes(sr, p.ltpPositiveTube, p.ltpNegativeTube, p.outputStageTube);
     loop.setupSupplyAndTransformer(T(sr), p.supply, p.transformer, p.outputStageTube);
+    loop.settleSingleEndedAtIdle(T(1), T(1));
     loop.setupPresence(T(sr), T(25000), false, p.presence);
     loop.setFeedbackGain(loop.gainOfBothHalves(), T(0.9f) * T(1.5f), p.nfb);
 }

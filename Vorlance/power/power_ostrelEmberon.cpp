@@ -44,6 +44,7 @@ void power_ostrelEmberon<T, k>::OnPrepare() {
     stageV3B.setup(rate, &p.tubeV3B);
     stageOutput.setup(rate, &p.outputStage);
     transformer.setup(sr, &p.outputTransformer, false, supply.getEffectivness());
+    vlxSettleSingleEndedAtIdle(supply, stageOutput, T(0.25f), transformer, {{&stageV3B, 2}});
     // A bypassed transformer leaves no feedback value: the loop is then open.
     transformerBypassed = int32_t(p.outputTransformer.type) == 0;
 

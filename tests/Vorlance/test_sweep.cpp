@@ -2,12 +2,18 @@
 // module joins by registering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
 
+#include "circuits/qwxcTube3.h"
 #include "qwxAudioPlugin/qwxModuleBlock.h"
+#include "qwxCrackers.h"
+#include "qwxModeling/tweakModuleDialog.h"
 #include "tests/Vorlance/ModuleHarness.h"
 #include "tests/support/AllocGuard.h"
 
@@ -458,6 +464,73 @@ void hostileRecordsStayFinite(const Case& c) {
 TEST_P(RegistrySweep, HostileRecordsGiveFiniteOutput) {
     hostileRecordsStayFinite<float, 0>(GetParam());
     hostileRecordsStayFinite<double, 1>(GetParam());
+}
+
+// ---- A tube page may switch a pentode stage to single ended: that stage draws its
+// idle current at rest, and a preparation settles the supply and the transformer on
+// it, so playing starts at its own level rather than behind a thump.
+
+// Every pentode stage of the module's tweak list switched as the tube page's
+// single-ended button switches it: a push-pull stage's impedance four times over.
+// False when the list has none.
+template <typename T, int k>
+bool switchPentodesToSingleEnded(qwxcModuleCore<T, k>& m, bool& changed) {
+    tweakModuleDialog d;
+    m.setupTweakableList(&d);
+    bool any = false;
+    for (const TWEAK_PARAM& item : d.tweakList) {
+        if (item.type != TWEAK_TYPE_TUBE || !item.record) continue;
+        TUBE_SET& set = *static_cast<TUBE_SET*>(item.record);
+        if (qwxcTube3<float, 0>::isTriode(set.tubeType.getNative())) continue;
+        changed = changed || set.mode != TUBE_MODE_SINGLE_ENDED;
+        if (set.mode == TUBE_MODE_PUSH_PULL) set.plateLoad = sanitizeFloat(set.plateLoad.raw()) * 4.0f;
+        set.mode = int32_t(TUBE_MODE_SINGLE_ENDED);
+        any = true;
+    }
+    return any;
+}
+
+// A one-second guitar phrase at -80 dBFS, repeated, behind the engine's 0.1 s input
+// fade-in. The settled level is the peak over seconds 4 to 5, where the supply and
+// the transformer have long come to rest; the first three seconds' peak, the start
+// included, against it in dB.
+template <typename T, int k>
+double singleEndedStartAboveSettled(const Case& c, bool& switched) {
+    Owner<T, k> owner(c.rate);
+    auto m = create(owner, c.id);
+    if (!m) return 0;
+    const std::vector<unsigned char> before = recordBytes(*m);
+    bool changed = false;
+    switched = switchPentodesToSingleEnded(*m, changed);
+    if (!switched) return 0;
+    if (changed) {
+        EXPECT_NE(recordBytes(*m), before) << "the tweak list's stages are not the record's";
+    }
+    m->prepare();
+    const double rate = owner.rate();
+    const std::vector<double> phrase = guitar(rate, 1.0);
+    const double scale = 1e-4 / peak(phrase);
+    std::vector<double> in;
+    for (int n = 0; n < 5; ++n) in.insert(in.end(), phrase.begin(), phrase.end());
+    for (size_t i = 0; i < in.size(); ++i) in[i] *= scale * std::min(1.0, double(i) / (0.1 * rate));
+    const std::vector<double> out = render(*m, in, 256, m->getCurrentProcessingChannels());
+    EXPECT_TRUE(allFinite(out));
+    const size_t second = phrase.size();
+    const double settled = peak(std::vector<double>(out.begin() + long(4 * second), out.end()));
+    const double start = peak(std::vector<double>(out.begin(), out.begin() + long(3 * second)));
+    return 20 * std::log10(start / settled);
+}
+
+TEST_P(RegistrySweep, SingleEndedOutputStageStartsSettled) {
+    bool switched = false;
+    const double realTime = singleEndedStartAboveSettled<float, 0>(GetParam(), switched);
+    if (!switched) GTEST_SKIP() << "no pentode stage";
+    const double mixDown = singleEndedStartAboveSettled<double, 1>(GetParam(), switched);
+    if (std::getenv("VLX_PRINT_MEASURES"))
+        std::printf("%s %d: %.1f dB real-time, %.1f dB mix-down\n", GetParam().id.c_str(), int(GetParam().rate),
+                    realTime, mixDown);
+    EXPECT_LT(realTime, 6.0) << "real-time start above the settled level";
+    EXPECT_LT(mixDown, 6.0) << "mix-down start above the settled level";
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, RegistrySweep, testing::ValuesIn(cases()), caseName);
