@@ -77,6 +77,8 @@ void imageAfterEachStep(const std::string& id) {
     Vw_vlxModuleShape* referenceShape = dynamic_cast<Vw_vlxModuleShape*>(reference.get());
     const std::vector<double> in = guitar(owner.rate(), 0.05);
     const VLX_MODULE_IDENTITY& identity = shape->getIdentity();
+    // A channel module's knobs act on the channel its last preparation selected.
+    m->prepare();
     const char* engine = k ? " (mix-down)" : " (real time)";
 
     for (int n = 0; n < identity.paramCount; ++n) {
