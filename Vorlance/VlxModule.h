@@ -138,6 +138,10 @@ public:
     virtual int currentOffset(const VLX_PARAM& p) = 0;
     // The range a float parameter's working value keeps, in the knob's units.
     virtual bool workingRange(const VLX_PARAM& p, float& low, float& high) = 0;
+    // Every copy of the parameter's field (one per channel), as byte offsets.
+    virtual int copyOffsets(const VLX_PARAM& p, int (&offsets)[VLX_MAX_FIELD_COPIES]) = 0;
+    // The record as the module works with it.
+    virtual const void* workingRecord() = 0;
 
 protected:
     ~Vw_vlxModuleShape() = default;
@@ -217,9 +221,9 @@ public:
     }
 
     // Every float write, whichever handler stores it, is what the record hands out
-    // for the parameter's field. A re-send of a stored value gives the handler the
-    // value bounded to the parameter's range, and the record hands out the stored
-    // value as read.
+    // for the parameter's field. A re-send of a value that a load bounded gives the
+    // handler the value bounded to the parameter's range, and the record hands out
+    // the stored value as read.
     int paramToCore(int id, float value) override {
         WriteScope scope(*this);
         const VLX_PARAM* p = findParam(id);
@@ -228,12 +232,14 @@ public:
         const float32le stored = resendStored;
         resendId = -1;
         if (!p || p->kind != VLX_KIND_FLOAT || (p->flags & VLX_PARAM_METER)) return Core::paramToCore(id, value);
+        // Only a value a load bounded is bounded again: a write from outside works as written.
+        char* field = at(*p);
+        const HeldField* held = findHeld(offsetOf(field));
         float low, high, bounded = value;
-        if (resent && floatRange(*p, low, high)) {
+        if (resent && held && std::memcmp(field, held->bounded, 4) == 0 && floatRange(*p, low, high)) {
             bounded = Derived::identity.quietSanitiser ? qwxfield::sanitizeSilently(value) : sanitizeFloat(value);
             bounded = bounded < low ? low : bounded > high ? high : bounded;
         }
-        char* field = at(*p);
         float32le before, sent;
         std::memcpy(&before, field, 4);
         sent = bounded;
@@ -282,6 +288,13 @@ public:
     const VLX_MODULE_IDENTITY& getIdentity() override { return Derived::identity; }
     int currentOffset(const VLX_PARAM& p) override { return offsetOf(at(p)); }
     bool workingRange(const VLX_PARAM& p, float& low, float& high) override { return floatRange(p, low, high); }
+    int copyOffsets(const VLX_PARAM& p, int (&offsets)[VLX_MAX_FIELD_COPIES]) override {
+        char* copies[VLX_MAX_FIELD_COPIES];
+        const int n = derived().fieldCopies(p, copies);
+        for (int c = 0; c < n; ++c) offsets[c] = offsetOf(copies[c]);
+        return n;
+    }
+    const void* workingRecord() override { return &preset; }
 
     // Where a parameter's value lives in the record. A module whose knobs act on
     // the channel it has selected declares its own, which the base then uses.

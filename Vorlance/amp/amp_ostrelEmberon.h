@@ -22,7 +22,8 @@ inline constexpr VLX_PARAM amp_ostrelEmberon_params[] = {
     vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_AMP_OSTRELEMBERON, toneStackClean.treble)),
     vlxFloatParam(VLX_PARAM_OUTPUT_LEVEL, offsetof(PRESET_AMP_OSTRELEMBERON, outputLevel)),
     vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, offsetof(PRESET_AMP_OSTRELEMBERON, outputLevel)),
-    vlxWithStoredScale(vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_AMP_OSTRELEMBERON, springReverb.wetLin10)), 0.1f),
+    vlxWithStoredScale(
+        vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_AMP_OSTRELEMBERON, springReverb.wetLin10)), 0.1f),
     vlxFloatParam(VLX_PARAM_AMP_PRESENCE, offsetof(PRESET_AMP_OSTRELEMBERON, presence)),
     vlxFloatParam(VLX_PARAM_EMBERON_RESONANCE, offsetof(PRESET_AMP_OSTRELEMBERON, resonance)),
 };

@@ -22,7 +22,8 @@ inline constexpr VLX_PARAM pre_ostrelEmberon_params[] = {
     vlxFloatParam(VLX_PARAM_AMP_TREBLE, offsetof(PRESET_PRE_OSTRELEMBERON, toneStackClean.treble)),
     vlxFloatParam(VLX_PARAM_OUTPUT_LEVEL, offsetof(PRESET_PRE_OSTRELEMBERON, outputLevel)),
     vlxFloatParam(VLX_PARAM_AMP_OUTPUT_LEVEL, offsetof(PRESET_PRE_OSTRELEMBERON, outputLevel)),
-    vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_PRE_OSTRELEMBERON, springReverb.wetLin10)),
+    vlxWithStoredScale(
+        vlxFloatParam(VLX_PARAM_REVERB_AMOUNT, offsetof(PRESET_PRE_OSTRELEMBERON, springReverb.wetLin10)), 0.1f),
 };
 
 inline constexpr VLX_MODULE_IDENTITY pre_ostrelEmberon_identity = vlxQuietIdentity(

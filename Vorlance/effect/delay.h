@@ -34,22 +34,24 @@ static_assert(offsetof(PRESET_DELAY, feedback) == 20 && offsetof(PRESET_DELAY, d
 
 // The tap levels are stored as a tenth of the knob; the module reads and writes
 // them itself, and answers the tap-tempo press without a field.
-#define VLX_DELAY_COMMON_PARAMS                                                          \
-    vlxFloatParam(VLX_PARAM_MOD_MIX, offsetof(PRESET_DELAY, mix)),                       \
-        vlxFloatParam(VLX_PARAM_MOD_FEEDBACK, offsetof(PRESET_DELAY, feedback)),         \
-        vlxFloatParam(VLX_PARAM_MOD_DEPTH, offsetof(PRESET_DELAY, depth)),               \
-        vlxFloatParam(VLX_PARAM_DELAY_MS, offsetof(PRESET_DELAY, delayMs)),              \
-        vlxBoolParam(VLX_PARAM_TAP_TEMPO, offsetof(PRESET_DELAY, reserved)),             \
-        vlxWithStoredScale(vlxFloatParam(VLX_PARAM_TAP_DIRECT, offsetof(PRESET_DELAY, tapLevel[0])), 0.1f),        \
-        vlxWithStoredScale(vlxFloatParam(VLX_PARAM_TAP_DIRECT + 1, offsetof(PRESET_DELAY, tapLevel[1])), 0.1f)
+#define VLX_DELAY_TAP(n) \
+    vlxWithStoredScale(vlxFloatParam(VLX_PARAM_TAP_DIRECT + (n), offsetof(PRESET_DELAY, tapLevel[n])), 0.1f)
+#define VLX_DELAY_COMMON_PARAMS                                                  \
+    vlxFloatParam(VLX_PARAM_MOD_MIX, offsetof(PRESET_DELAY, mix)),               \
+        vlxFloatParam(VLX_PARAM_MOD_FEEDBACK, offsetof(PRESET_DELAY, feedback)), \
+        vlxFloatParam(VLX_PARAM_MOD_DEPTH, offsetof(PRESET_DELAY, depth)),       \
+        vlxFloatParam(VLX_PARAM_DELAY_MS, offsetof(PRESET_DELAY, delayMs)),      \
+        vlxBoolParam(VLX_PARAM_TAP_TEMPO, offsetof(PRESET_DELAY, reserved)),     \
+        VLX_DELAY_TAP(0), VLX_DELAY_TAP(1)
 
 inline constexpr VLX_PARAM delay_params[] = {
     VLX_DELAY_COMMON_PARAMS,
-    vlxWithStoredScale(vlxFloatParam(VLX_PARAM_TAP_DIRECT + 2, offsetof(PRESET_DELAY, tapLevel[2])), 0.1f),
-    vlxWithStoredScale(vlxFloatParam(VLX_PARAM_TAP_DIRECT + 3, offsetof(PRESET_DELAY, tapLevel[3])), 0.1f),
+    VLX_DELAY_TAP(2),
+    VLX_DELAY_TAP(3),
 };
 inline constexpr VLX_PARAM delay2_params[] = {VLX_DELAY_COMMON_PARAMS};
 #undef VLX_DELAY_COMMON_PARAMS
+#undef VLX_DELAY_TAP
 
 inline constexpr VLX_MODULE_IDENTITY delay_identity = vlxQuietIdentity(
     vlxIdentity("delay", VLX_CATEGORY_STOMPBOXES, 1, delay_params), VLX_CATEGORY_STOMPBOXES);

@@ -4,6 +4,7 @@
 // outside what that write stored. The working values stay within range throughout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -143,6 +144,78 @@ void imageAfterEachStep(const std::string& id) {
 TEST_P(RecordImage, EachFieldHandsOutWhatWasGivenReadOrWritten) {
     imageAfterEachStep<float, 0>(GetParam());
     imageAfterEachStep<double, 1>(GetParam());
+}
+
+// A hostile value in every channel's copy of a field, in the field's own units:
+// each copy the module works with keeps the range of every parameter that names
+// it, while the record still hands out what was given.
+template <typename T, int k>
+void everyCopyBounded(const std::string& id) {
+    Owner<T, k> owner(48000);
+    auto m = create(owner, id);
+    ASSERT_TRUE(m);
+    Vw_vlxModuleShape* shape = dynamic_cast<Vw_vlxModuleShape*>(m.get());
+    if (!shape) GTEST_SKIP() << "not of the one module shape";
+    m->prepare();
+    const std::vector<unsigned char> defaults = recordBytes(*m);
+    const VLX_MODULE_IDENTITY& identity = shape->getIdentity();
+    const std::vector<double> in = guitar(owner.rate(), 0.05);
+    const char* engine = k ? " (mix-down)" : " (real time)";
+
+    // The range of a field in its own units: the union over the rows on it.
+    auto rangeAt = [&](int offset, float& low, float& high) {
+        bool any = false;
+        for (int n = 0; n < identity.paramCount; ++n) {
+            const VLX_PARAM& q = identity.params[n];
+            float l = 0, h = 0;
+            if (q.kind != VLX_KIND_FLOAT || (q.flags & VLX_PARAM_METER) || !shape->workingRange(q, l, h)) continue;
+            int offsets[VLX_MAX_FIELD_COPIES];
+            const int copies = shape->copyOffsets(q, offsets);
+            if (std::find(offsets, offsets + copies, offset) == offsets + copies) continue;
+            const float scale = q.storedScale != 0 ? q.storedScale : 1.0f;
+            l *= scale;
+            h *= scale;
+            low = any ? std::min(low, l) : l;
+            high = any ? std::max(high, h) : h;
+            any = true;
+        }
+        return any;
+    };
+
+    for (int n = 0; n < identity.paramCount; ++n) {
+        const VLX_PARAM& p = identity.params[n];
+        float low, high;
+        if (p.kind != VLX_KIND_FLOAT || (p.flags & VLX_PARAM_METER) || !shape->workingRange(p, low, high)) continue;
+        int offsets[VLX_MAX_FIELD_COPIES];
+        const int copies = shape->copyOffsets(p, offsets);
+        for (float v : {3e38f, -1e9f, NAN, high + 0.2f * (high - low)}) {
+            const std::string what = id + " id " + std::to_string(p.id) + " = " + std::to_string(v) + engine;
+            std::vector<unsigned char> given = defaults;
+            const uint32_t word = bitsOf((p.storedScale != 0 ? p.storedScale : 1.0f) * v);
+            for (int c = 0; c < copies; ++c)
+                for (int b = 0; b < 4; ++b) given[size_t(offsets[c] + b)] = (unsigned char)(word >> (8 * b));
+            m->unprepare();
+            load(*m, given);
+            EXPECT_EQ(recordBytes(*m), given) << what << ": rewritten on load";
+            const unsigned char* working = static_cast<const unsigned char*>(shape->workingRecord());
+            for (int c = 0; c < copies; ++c) {
+                float l = 0, h = 0;
+                ASSERT_TRUE(rangeAt(offsets[c], l, h));
+                uint32_t u;
+                std::memcpy(&u, working + offsets[c], 4);
+                const float x = floatOf(u);
+                EXPECT_TRUE(x >= l && x <= h)
+                    << what << ": copy at " << offsets[c] << " works with " << x << " outside " << l << ".." << h;
+            }
+            m->prepare();
+            EXPECT_TRUE(finiteFor(*m, in)) << what;
+        }
+    }
+}
+
+TEST_P(RecordImage, EveryChannelsCopyWorksWithinRange) {
+    everyCopyBounded<float, 0>(GetParam());
+    everyCopyBounded<double, 1>(GetParam());
 }
 
 std::string moduleName(const testing::TestParamInfo<std::string>& p) { return p.param; }
