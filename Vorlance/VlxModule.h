@@ -188,12 +188,7 @@ public:
             derived().writeDefaults();
             return 1;
         }
-        if (size < 0) size = 0;
-        if (size > int(sizeof(Record))) size = int(sizeof(Record));
-        storedImage(reinterpret_cast<char*>(&preset));
-        heldCount = 0;
-        std::memcpy(static_cast<void*>(&preset), data, size_t(size));
-        boundFields();
+        takeRecord(data, size);
         return 1;
     }
 
@@ -339,6 +334,20 @@ protected:
         this->paramToCore(id, value);
         resendId = -1;
     }
+
+    // The bytes of a preset block over the start of the record, as handed out so
+    // far; the module then works with them bounded.
+    void takeRecord(const char* data, int size) {
+        if (size < 0) size = 0;
+        if (size > int(sizeof(Record))) size = int(sizeof(Record));
+        storedImage(reinterpret_cast<char*>(&preset));
+        heldCount = 0;
+        std::memcpy(static_cast<void*>(&preset), data, size_t(size));
+        boundFields();
+    }
+
+    // The record as it is handed out: what was given or written, never a bound.
+    void handOut(char* out) { storedImage(out); }
 
     // A field of the record as the record hands it out, read as a field reads.
     float storedRead(const float32le& field) {

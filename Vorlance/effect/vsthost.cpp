@@ -228,12 +228,9 @@ bool vsthost<T, k>::OnAcceptsPresetWithSize(int size) {
 
 template <typename T, int k>
 int vsthost<T, k>::OnSetPreset(char* data, int size) {
-    if (!data) {
-        writeDefaults();
-        return 1;
-    }
+    if (!data) return Base::OnSetPreset(nullptr, 0);
     PRESET_VSTHOST& p = this->preset;
-    std::memcpy(static_cast<void*>(&p), data, size_t(std::min<int>(std::max(size, 0), int(sizeof p))));
+    this->takeRecord(data, size);
     dropPendingState();
     const int32_t bytes = p.dataSize, params = p.paramCount;
     const bool fits = bytes >= 0 && bytes <= VLX_VSTHOST_STATE_MAX;
@@ -315,7 +312,7 @@ char* vsthost<T, k>::OnGetPreset() {
         }
     }
     char* copy = new (std::nothrow) char[sizeof p];
-    if (copy) std::memcpy(copy, &p, sizeof p);
+    if (copy) this->handOut(copy);
     return copy;
 }
 
