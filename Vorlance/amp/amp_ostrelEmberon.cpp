@@ -32,9 +32,8 @@ void amp_ostrelEmberon<T, k>::OnPrepare() {
     PRESET_AMP_OSTRELEMBERON& p = this->preset;
     const T sr = T(this->getSampleRate());
     transformer.setup(sr, &p.outputTransformer, false, this->supply.getEffectivness());
-    feedbackGain = T(emberonFeedbackGain(float(this->stageOutput.getFinalStageGain() *
-                                               this->stageV3A.getFinalStageGain() * this->stageV3B.getFinalStageGain()),
-                                         float(p.stageLevel), float(p.nfbAmount)));
+    feedbackGain = T(emberonLoopGain(this->stageOutput, this->stageV3A, this->stageV3B, float(p.stageLevel),
+                                     float(p.nfbAmount)));
     feedbackSignal[0] = feedbackSignal[1] = 0;
     emberonPresenceNetwork(presence, sr);
     driverShelf1.setupHSm(sr, T(15), T(6.5f), T(0.5f));
