@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 
 #include "Vorlance/amp/EmberonFamily.h"
+#include "Vorlance/amp/LumenFamily.h"
 #include "Vorlance/amp/amp_01.h"
 #include "Vorlance/effect/delay.h"
 #include "tests/Vorlance/WordSweep.h"
@@ -85,6 +88,26 @@ std::vector<Word> emberonUnbuiltLoop(float feedback) {
             {int(offsetof(P, outputTransformer.directContribution)), NAN}};
 }
 
+// A word as the fuzz target left it.
+Word bits(size_t offset, uint32_t u) {
+    float v;
+    std::memcpy(&v, &u, 4);
+    return {int(offset), v};
+}
+
+// The fuzz target's find in the Lumen amplifier, cut down: the three stages of the
+// loop unbuilt the same way (types no template knows, a resistance refused), the
+// transformer on its template, and the feedback at ten times its amount.
+std::vector<Word> lumenUnbuiltLoop() {
+    using P = PRESET_AMP_OSTRELLUMEN;
+    return {bits(offsetof(P, tubeV3A.tubeType), 0x33851313u),   bits(offsetof(P, tubeV3A.rg), 0xa24260bfu),
+            bits(offsetof(P, tubeV3B.tubeType), 0xa242607fu),   bits(offsetof(P, tubeV3B.rp), 0xe9e1d37fu),
+            bits(offsetof(P, outputStage.tubeType), 0x6e6b28ffu), bits(offsetof(P, outputStage.plateLoad), 0),
+            bits(offsetof(P, powerSupply.chargeSpeed), 0x2733u), bits(offsetof(P, nfbAmount), 0x4260ce6eu),
+            bits(offsetof(P, outputTransformer.directContribution), 0xc0047fffu),
+            bits(offsetof(P, outputTransformer.fluxLeakage), 0xffff7fc0u)};
+}
+
 std::vector<Combination> combinations() {
     const float huge = 3e38f;
     return {
@@ -101,6 +124,7 @@ std::vector<Combination> combinations() {
         // input on; the feedback at ten times its amount then has nothing to limit it.
         {"power_emberon_unbuilt_loop", "power_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
         {"amp_emberon_unbuilt_loop", "amp_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
+        {"amp_lumen_unbuilt_loop", "amp_ostrelLumen", lumenUnbuiltLoop()},
     };
 }
 
