@@ -39,9 +39,8 @@ void amp_ostrelEmberon<T, k>::OnPrepare() {
                                 {&this->stageV2B, 3},
                                 {&this->stageV3A, 3},
                                 {&this->stageV3B, 2}});
-    feedbackGain = T(emberonFeedbackGain(float(this->stageOutput.getFinalStageGain() *
-                                               this->stageV3A.getFinalStageGain() * this->stageV3B.getFinalStageGain()),
-                                         float(p.stageLevel), float(p.nfbAmount)));
+    feedbackGain = T(emberonLoopGain(this->stageOutput, this->stageV3A, this->stageV3B, float(p.stageLevel),
+                                     float(p.nfbAmount)));
     feedbackSignal[0] = feedbackSignal[1] = 0;
     emberonPresenceNetwork(presence, sr);
     driverShelf1.setupHSm(sr, T(15), T(6.5f), T(0.5f));

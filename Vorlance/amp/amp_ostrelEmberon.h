@@ -87,6 +87,15 @@ inline float emberonFeedbackGain(float stageGains, float trim, float amount) {
     return 8.0f * (1.0f / A) * vlxFeedbackAmount(amount);
 }
 
+// The loop's gain from its three stages. An unbuilt output stage leaves the loop
+// open, as in the other power sections: passing its input on, it limits nothing.
+template <typename Tube>
+float emberonLoopGain(const Tube& output, const Tube& v3a, const Tube& v3b, float trim, float amount) {
+    if (output.disabled) return 0.0f;
+    return emberonFeedbackGain(float(output.getFinalStageGain() * v3a.getFinalStageGain() * v3b.getFinalStageGain()),
+                               trim, amount);
+}
+
 void amp_ostrelEmberon_register(qwxModuleCoreList& registry);
 
 extern template class amp_ostrelEmberon<float, 0>;

@@ -195,7 +195,8 @@ void delay_taps<T, k, Taps>::OnPrepare() {
     this->resend(VLX_PARAM_MOD_MIX);
 
     for (int i = 0; i <= tapCount; ++i) {
-        tapGain[i] = T(float(p.tapLevel[i]));
+        // The last tap has no parameter to bound it: every level keeps to 0..1 here.
+        tapGain[i] = T(qwxLimit(float(p.tapLevel[i]), 0.0f, 1.0f));
         lowPass[i].samplerate = T(rate);
         lowPass[i].set(&p.tapLowPass[i]);
         highPass[i].samplerate = T(rate);

@@ -193,13 +193,15 @@ public:
 
     // The loop gain that makes the feedback nominal: factor x amount / stageGains
     // (a product of the stages' final gains; 0 counts as 1). The amount is held to
-    // the feedback page's -10..10. Clears the loop. An output stage that its record
-    // could not build passes its input through unclipped: nothing would hold the
-    // loop around it, so the loop stays open.
+    // the feedback page's -10..10. Clears the loop. A stage that its record could
+    // not build passes its input through unclipped (the output stage, or one half
+    // of the pair, which then drives the output stage beyond its table): nothing
+    // would hold the loop around it, so the loop stays open.
     void setFeedbackGain(T stageGains, T factor, float amount) {
         feedback[0] = feedback[1] = 0;
         if (stageGains == T(0)) stageGains = 1;
-        feedbackGain = output.disabled ? T(0) : T(1) / stageGains * factor * T(vlxFeedbackAmount(amount));
+        const bool unbuilt = output.disabled || ltpPositive.disabled || ltpNegative.disabled;
+        feedbackGain = unbuilt ? T(0) : T(1) / stageGains * factor * T(vlxFeedbackAmount(amount));
     }
     // A single-ended output stage at its idle drain: the pair and the owner's stages
     // (tube, tap) on the taps; drainScale and transformerScale the owner's factors on

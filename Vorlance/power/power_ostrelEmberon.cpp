@@ -48,9 +48,7 @@ void power_ostrelEmberon<T, k>::OnPrepare() {
     // A bypassed transformer leaves no feedback value: the loop is then open.
     transformerBypassed = int32_t(p.outputTransformer.type) == 0;
 
-    nfbGain = T(emberonFeedbackGain(
-        float(stageOutput.getFinalStageGain() * stageV3A.getFinalStageGain() * stageV3B.getFinalStageGain()),
-        float(p.stageLevel), float(p.nfbAmount)));
+    nfbGain = T(emberonLoopGain(stageOutput, stageV3A, stageV3B, float(p.stageLevel), float(p.nfbAmount)));
     kept[0] = kept[1] = 0;
     emberonPresenceNetwork(presence, sr);
     couplingShelf.setupHSm(sr, T(15), T(6.5f), T(0.5f));

@@ -43,7 +43,10 @@ template <typename T, int k>
 void qwxcDiode<T, k>::takeValues() {
     hardnessValue = record.hardness;
     inverseHardness = hardnessValue == 0.0f ? 1.0f : 1.0f / hardnessValue;
-    kneeValue = record.knee;
+    // The knee is a level of |x| on the table's 0..30: above 30 the table is the
+    // identity either way, and a huge negative one would put the whole curve there.
+    const float knee = record.knee;
+    kneeValue = knee > 0.0f ? (knee < 30.0f ? knee : 30.0f) : 0.0f;
 }
 
 template <typename T, int k>

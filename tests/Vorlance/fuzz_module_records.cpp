@@ -1,6 +1,6 @@
 // A module's settings record arrives in program chunks and in module-parameter
 // files: whatever its bytes, the module must take it and put out finite samples
-// for a finite input, in both engines.
+// below the sweep's bound for a guitar-like input, in both engines.
 // Input: the module's id, a zero byte, a byte that picks the engine and the rate,
 // then the record (a shorter one leaves the rest of the fresh record as it is).
 #include <cmath>
@@ -14,7 +14,7 @@
 #include <wx/log.h>
 
 #include "qwxAudioPlugin/qwxModuleBlock.h"
-#include "tests/Vorlance/ModuleHarness.h"
+#include "tests/Vorlance/WordSweep.h"
 
 namespace {
 
@@ -30,14 +30,17 @@ void run(const std::string& id, float rate, const uint8_t* record, size_t size) 
     std::memcpy(block.get() + head, record, std::min(size, size_t(blockSize - head)));
     m->setPreset(block.get(), blockSize, QWX_MODULE_BLOCK_V10);
     m->prepare();
-    // Plucked-string-like input: a decaying sum of harmonics near 0.4 peak.
-    std::vector<double> in(2048);
+    // Plucked-string-like input: a decaying sum of harmonics near 0.4 peak, long
+    // enough for a delay's taps and feedback to come round.
+    const bool echoes = vlxsweep::sweepSeconds(id) > 1;
+    std::vector<double> in(size_t(echoes ? vlxsweep::sweepSeconds(id) * owner.rate() : 4096));
     for (size_t i = 0; i < in.size(); ++i) {
         const double t = double(i) / owner.rate();
         in[i] = 0.4 * std::exp(-3 * t) * (std::sin(2 * M_PI * 110 * t) + 0.5 * std::sin(2 * M_PI * 330 * t + 1));
     }
     const std::vector<double> out = vlxmod::render(*m, in, 256, m->getCurrentProcessingChannels());
-    if (!vlxmod::allFinite(out)) std::abort();
+    for (double y : out)
+        if (!(std::fabs(y) < vlxsweep::kBound)) std::abort();
     m->unprepare();
 }
 

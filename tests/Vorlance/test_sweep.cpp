@@ -15,6 +15,7 @@
 #include "qwxCrackers.h"
 #include "qwxModeling/tweakModuleDialog.h"
 #include "tests/Vorlance/ModuleHarness.h"
+#include "tests/Vorlance/WordSweep.h"
 #include "tests/support/AllocGuard.h"
 
 using namespace vlxmod;
@@ -458,6 +459,7 @@ void hostileRecordsStayFinite(const Case& c) {
         // Harmless where it works.
         const std::vector<double> out = render(*m, in, 256, m->getCurrentProcessingChannels());
         EXPECT_TRUE(allFinite(out)) << which;
+        EXPECT_LT(peak(out), vlxsweep::kBound) << which;
     }
 }
 

@@ -1,0 +1,147 @@
+// Hostile words in settings records, a fixed sample of the whole sweep
+// (scripts/word-sweep.sh): each module's record with words spread over it set
+// alone to each hostile value, and the few words that broke modules only
+// together. Output stays finite and below the bound, and the record comes back
+// as it was given.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "Vorlance/amp/EmberonFamily.h"
+#include "Vorlance/amp/LumenFamily.h"
+#include "Vorlance/amp/amp_01.h"
+#include "Vorlance/effect/delay.h"
+#include "tests/Vorlance/WordSweep.h"
+
+using namespace vlxsweep;
+
+namespace {
+
+std::string describe(const std::vector<Word>& words) {
+    std::string s;
+    for (const Word& w : words) s += " [" + std::to_string(w.offset) + "]=" + std::to_string(w.value);
+    return s;
+}
+
+template <typename T, int k>
+void expectBounded(WordRig<T, k>& rig, const std::vector<Word>& words) {
+    const Outcome o = rig.run(words);
+    const char* engine = k ? " (mix-down)" : " (real time)";
+    EXPECT_TRUE(o.finite) << describe(words) << engine << ": not finite from " << o.firstBadSeconds << " s";
+    EXPECT_LT(o.peak, kBound) << describe(words) << engine << " from " << o.firstBadSeconds << " s";
+    EXPECT_TRUE(o.kept) << describe(words) << engine << ": the record was rewritten";
+}
+
+// Twelve words spread over the record, each alone as every hostile value.
+template <typename T, int k>
+void sampledWords(const std::string& id) {
+    // The echoes need their whole length; the rest show a fault within a fifth of a second.
+    WordRig<T, k> rig(id, 48000, sweepSeconds(id) > 1 ? sweepSeconds(id) : 0.2);
+    ASSERT_TRUE(rig.ready());
+    const int words = rig.recordWords();
+    const int step = std::max(1, words / 12);
+    // A different phase per module, so the sample does not always land on field starts.
+    const int phase = int(id.size()) % step;
+    for (int w = phase; w < words; w += step)
+        for (const Hostile& h : hostileValues()) expectBounded(rig, {{4 * w, h.value}});
+}
+
+class WordSample : public testing::TestWithParam<std::string> {};
+
+TEST_P(WordSample, EachWordAloneKeepsTheOutputBounded) {
+    sampledWords<float, 0>(GetParam());
+    sampledWords<double, 1>(GetParam());
+}
+
+std::vector<std::string> moduleIds() {
+    std::vector<std::string> ids;
+    for (const MODULE_CORE_INFO& e : vlxmod::registry()) ids.push_back(e.moduleId);
+    return ids;
+}
+
+std::string moduleName(const testing::TestParamInfo<std::string>& p) { return p.param; }
+
+INSTANTIATE_TEST_SUITE_P(Registered, WordSample, testing::ValuesIn(moduleIds()), moduleName);
+
+// ---- Words that broke a module, alone or only together.
+
+struct Combination {
+    const char* name;
+    const char* id;
+    std::vector<Word> words;
+};
+
+std::vector<Word> emberonUnbuiltLoop(float feedback) {
+    using P = PRESET_PRE_OSTRELEMBERON;
+    const float notAType = -1e9f, huge = 3e38f;
+    return {{int(offsetof(P, tubeV3A.tubeType)), notAType},
+            {int(offsetof(P, tubeV3A.rp)), -huge},
+            {int(offsetof(P, tubeV3B.tubeType)), notAType},
+            {int(offsetof(P, tubeV3B.rg)), -1e9f},
+            {int(offsetof(P, outputStage.tubeType)), notAType},
+            {int(offsetof(P, outputStage.attenuationDb)), huge},
+            {int(offsetof(P, nfbAmount)), feedback},
+            {int(offsetof(P, outputTransformer.directContribution)), NAN}};
+}
+
+// A word as the fuzz target left it.
+Word bits(size_t offset, uint32_t u) {
+    float v;
+    std::memcpy(&v, &u, 4);
+    return {int(offset), v};
+}
+
+// The fuzz target's find in the Lumen amplifier, cut down: the three stages of the
+// loop unbuilt the same way (types no template knows, a resistance refused), the
+// transformer on its template, and the feedback at ten times its amount.
+std::vector<Word> lumenUnbuiltLoop() {
+    using P = PRESET_AMP_OSTRELLUMEN;
+    return {bits(offsetof(P, tubeV3A.tubeType), 0x33851313u),   bits(offsetof(P, tubeV3A.rg), 0xa24260bfu),
+            bits(offsetof(P, tubeV3B.tubeType), 0xa242607fu),   bits(offsetof(P, tubeV3B.rp), 0xe9e1d37fu),
+            bits(offsetof(P, outputStage.tubeType), 0x6e6b28ffu), bits(offsetof(P, outputStage.plateLoad), 0),
+            bits(offsetof(P, powerSupply.chargeSpeed), 0x2733u), bits(offsetof(P, nfbAmount), 0x4260ce6eu),
+            bits(offsetof(P, outputTransformer.directContribution), 0xc0047fffu),
+            bits(offsetof(P, outputTransformer.fluxLeakage), 0xffff7fc0u)};
+}
+
+std::vector<Combination> combinations() {
+    const float huge = 3e38f;
+    return {
+        // The last tap has no parameter; the feedback at its end sends it round again.
+        {"delay2_last_tap_with_feedback", "delay2",
+         {{int(offsetof(PRESET_DELAY, tapLevel[2])), huge}, {int(offsetof(PRESET_DELAY, feedback)), 10.0f}}},
+        {"delay2_last_tap_negative", "delay2", {{int(offsetof(PRESET_DELAY, tapLevel[2])), -huge}}},
+        {"delay_fifth_tap", "delay", {{int(offsetof(PRESET_DELAY, tapLevel[4])), huge}}},
+        {"delay_fifth_tap_with_feedback", "delay",
+         {{int(offsetof(PRESET_DELAY, tapLevel[4])), -1e9f}, {int(offsetof(PRESET_DELAY, feedback)), huge}}},
+        {"amp_01_diode_knee", "amp_01", {{int(offsetof(PRESET_AMP_01, diode.knee)), -huge}}},
+        // Tube types no template knows (the words read as negative integers) and a
+        // field that refuses the record leave the loop's stages unbuilt, passing their
+        // input on; the feedback at ten times its amount then has nothing to limit it.
+        {"power_emberon_unbuilt_loop", "power_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
+        {"amp_emberon_unbuilt_loop", "amp_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
+        {"amp_lumen_unbuilt_loop", "amp_ostrelLumen", lumenUnbuiltLoop()},
+    };
+}
+
+class WordCombination : public testing::TestWithParam<Combination> {};
+
+TEST_P(WordCombination, KeepsTheOutputBounded) {
+    const Combination& c = GetParam();
+    WordRig<float, 0> f(c.id, 48000, sweepSeconds(c.id));
+    WordRig<double, 1> d(c.id, 48000, sweepSeconds(c.id));
+    ASSERT_TRUE(f.ready() && d.ready());
+    expectBounded(f, c.words);
+    expectBounded(d, c.words);
+}
+
+void PrintTo(const Combination& c, std::ostream* os) { *os << c.name; }
+std::string combinationName(const testing::TestParamInfo<Combination>& p) { return p.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Found, WordCombination, testing::ValuesIn(combinations()), combinationName);
+
+}  // namespace

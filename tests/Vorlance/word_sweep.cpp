@@ -1,0 +1,186 @@
+// Every 4-byte word of every registered module's record, alone, as each hostile
+// value, in both engines: the module must put out finite samples below the bound
+// and hand the record back as given. Too slow for the suite (which runs a sample
+// of it); scripts/word-sweep.sh runs it over every module.
+// With --random N, N records per engine instead, each with two to six words
+// picked at random (seeded) set to random hostile values together.
+// With --reduce FILE, a fuzz input of fuzz_module_records is cut down to the
+// fewest words (against the fresh record) that still break the module.
+// Usage: vlx_word_sweep [--list] [--rate R] [--seconds S] [--random N] [--reduce FILE] [module...]
+// Prints one FAIL line per failing run and one MODULE line per module.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "tests/Vorlance/WordSweep.h"
+
+namespace {
+
+struct Totals {
+    long runs = 0;
+    long failures = 0;
+};
+
+template <typename T, int k>
+void sweep(const std::string& id, float rate, double seconds, Totals& totals, int& words) {
+    vlxsweep::WordRig<T, k> rig(id, rate, seconds);
+    if (!rig.ready()) {
+        std::printf("FAIL %s %s: no module\n", id.c_str(), k ? "double,1" : "float,0");
+        ++totals.failures;
+        return;
+    }
+    words = rig.recordWords();
+    for (int w = 0; w < rig.recordWords(); ++w) {
+        for (const vlxsweep::Hostile& h : vlxsweep::hostileValues()) {
+            const vlxsweep::Outcome o = rig.run({{4 * w, h.value}});
+            ++totals.runs;
+            if (o.ok()) continue;
+            // A fresh module tells a word's own fault from state an earlier run left.
+            vlxsweep::WordRig<T, k> fresh(id, rate, seconds);
+            const bool alone = !fresh.run({{4 * w, h.value}}).ok();
+            ++totals.failures;
+            std::printf("FAIL %s %s offset %d %s: %s peak %g from %.3f s%s%s\n", id.c_str(),
+                        k ? "double,1" : "float,0", 4 * w, h.name, o.finite ? "finite" : "not finite", o.peak,
+                        o.firstBadSeconds, o.kept ? "" : ", record rewritten", alone ? "" : " (only after other runs)");
+            std::fflush(stdout);
+        }
+    }
+}
+
+template <typename T, int k>
+void randomCombinations(const std::string& id, float rate, double seconds, int count, Totals& totals, int& words) {
+    vlxsweep::WordRig<T, k> rig(id, rate, seconds);
+    if (!rig.ready()) return;
+    words = rig.recordWords();
+    const std::vector<vlxsweep::Hostile>& values = vlxsweep::hostileValues();
+    std::mt19937 random(2006u + unsigned(k));
+    for (int n = 0; n < count; ++n) {
+        std::vector<vlxsweep::Word> set;
+        std::string text;
+        const int many = 2 + int(random() % 5);
+        for (int j = 0; j < many; ++j) {
+            const int w = int(random() % unsigned(words));
+            const vlxsweep::Hostile& h = values[random() % values.size()];
+            set.push_back({4 * w, h.value});
+            text += " " + std::to_string(4 * w) + "=" + h.name;
+        }
+        const vlxsweep::Outcome o = rig.run(set);
+        ++totals.runs;
+        if (o.ok()) continue;
+        ++totals.failures;
+        std::printf("FAIL %s %s words%s: %s peak %g from %.3f s%s\n", id.c_str(), k ? "double,1" : "float,0",
+                    text.c_str(), o.finite ? "finite" : "not finite", o.peak, o.firstBadSeconds,
+                    o.kept ? "" : ", record rewritten");
+        std::fflush(stdout);
+    }
+}
+
+// The words of a fuzz input that differ from the fresh record, then each dropped
+// in turn while the run still fails.
+template <typename T, int k>
+int reduce(const std::string& id, float rate, const std::vector<char>& record) {
+    vlxsweep::WordRig<T, k> rig(id, rate, vlxsweep::sweepSeconds(id));
+    if (!rig.ready()) return 2;
+    std::vector<vlxsweep::Word> words;
+    const std::vector<vlxsweep::Word> fresh = rig.freshWords();
+    for (size_t at = 0; at + 4 <= record.size() && at / 4 < fresh.size(); at += 4) {
+        float v;
+        std::memcpy(&v, &record[at], 4);
+        if (std::memcmp(&v, &fresh[at / 4].value, 4) != 0) words.push_back({int(at), v});
+    }
+    vlxsweep::Outcome o = rig.run(words);
+    std::printf("%s %s: %zu words differ; %s\n", id.c_str(), k ? "double,1" : "float,0", words.size(),
+                o.ok() ? "passes" : "fails");
+    if (o.ok()) return 0;
+    for (size_t n = 0; n < words.size();) {
+        std::vector<vlxsweep::Word> fewer = words;
+        fewer.erase(fewer.begin() + long(n));
+        if (!rig.run(fewer).ok()) words = fewer;
+        else ++n;
+    }
+    o = rig.run(words);
+    for (const vlxsweep::Word& w : words) {
+        uint32_t u;
+        std::memcpy(&u, &w.value, 4);
+        std::printf("  offset %d = %g (0x%08x; fresh %g)\n", w.offset, double(w.value), u,
+                    double(fresh[size_t(w.offset / 4)].value));
+    }
+    std::printf("  %s peak %g from %.3f s\n", o.finite ? "finite" : "not finite", o.peak, o.firstBadSeconds);
+    return 1;
+}
+
+int reduceFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto zero = std::find(bytes.begin(), bytes.end(), 0);
+    if (zero == bytes.end() || zero + 2 > bytes.end()) return 2;
+    const std::string id(bytes.begin(), zero);
+    const unsigned char pick = static_cast<unsigned char>(*(zero + 1));
+    const float rates[4] = {44100, 48000, 96000, 22050};
+    const std::vector<char> record(zero + 2, bytes.end());
+    if (!vlxmod::entry(id)) return 2;
+    return pick & 4 ? reduce<double, 1>(id, rates[pick & 3], record) : reduce<float, 0>(id, rates[pick & 3], record);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxInitializer init(argc, argv);
+    if (!init.IsOk()) return 2;
+    wxLog::EnableLogging(false);
+    float rate = 48000;
+    double seconds = 0;
+    bool list = false;
+    int combinations = 0;
+    std::vector<std::string> ids;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--list") list = true;
+        else if (a == "--rate" && i + 1 < argc) rate = float(std::atof(argv[++i]));
+        else if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
+        else if (a == "--random" && i + 1 < argc) combinations = std::atoi(argv[++i]);
+        else if (a == "--reduce" && i + 1 < argc) return reduceFile(argv[++i]);
+        else ids.push_back(a);
+    }
+    if (ids.empty())
+        for (const MODULE_CORE_INFO& e : vlxmod::registry()) ids.push_back(e.moduleId);
+    if (list) {
+        for (const std::string& id : ids) std::printf("%s\n", id.c_str());
+        return 0;
+    }
+    long failures = 0;
+    for (const std::string& id : ids) {
+        if (!vlxmod::entry(id)) {
+            std::printf("FAIL %s: not registered\n", id.c_str());
+            ++failures;
+            continue;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const double s = seconds > 0 ? seconds : vlxsweep::sweepSeconds(id);
+        Totals totals;
+        int words = 0;
+        if (combinations > 0) {
+            randomCombinations<float, 0>(id, rate, s, combinations, totals, words);
+            randomCombinations<double, 1>(id, rate, s, combinations, totals, words);
+        } else {
+            sweep<float, 0>(id, rate, s, totals, words);
+            sweep<double, 1>(id, rate, s, totals, words);
+        }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("MODULE %s words %d values %zu runs %ld failures %ld seconds %.1f\n", id.c_str(), words,
+                    vlxsweep::hostileValues().size(), totals.runs, totals.failures, took);
+        std::fflush(stdout);
+        failures += totals.failures;
+    }
+    return failures ? 1 : 0;
+}
