@@ -3,8 +3,8 @@
 # value, in both engines, and checks the output stays finite and below 1e6
 # (tests/Vorlance/word_sweep.cpp). Modules run in parallel, one process each.
 # With RANDOM_RECORDS=N, N records per module and engine instead, each with two to
-# six random words set together.
-# Usage: scripts/word-sweep.sh [module...]   (BUILD_DIR, JOBS, RATE, RANDOM_RECORDS)
+# six random words set together (SEED picks another draw).
+# Usage: scripts/word-sweep.sh [module...]   (BUILD_DIR, JOBS, RATE, RANDOM_RECORDS, SEED)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +17,7 @@ trap 'rm -rf "$out"' EXIT
 # A copy: a rebuild during the run does not change the program half-way.
 tool="$out/vlx_word_sweep"
 cp "$BUILD_DIR/tests/Vorlance/vlx_word_sweep" "$tool"
-extra=${RANDOM_RECORDS:+--random $RANDOM_RECORDS}
+extra="${RANDOM_RECORDS:+--random $RANDOM_RECORDS}${SEED:+ --seed $SEED}"
 
 start=$(date +%s)
 if [ $# -gt 0 ]; then printf '%s\n' "$@"; else "$tool" --list; fi |

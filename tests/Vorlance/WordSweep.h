@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -101,6 +103,14 @@ public:
         module->unprepare();
         module->prepare();
         const std::vector<double> out = vlxmod::render(*module, in, 256, module->getCurrentProcessingChannels());
+        // VLX_TRACE=1 prints the peak of each of the first 40 blocks: a runaway shows as
+        // a rise by orders of magnitude from block to block.
+        if (std::getenv("VLX_TRACE"))
+            for (size_t b = 0; b < 40 && 256 * b < out.size(); ++b) {
+                double pk = 0;
+                for (size_t i = 256 * b; i < 256 * (b + 1) && i < out.size(); ++i) pk = std::max(pk, std::fabs(out[i]));
+                std::printf("block %zu: %g\n", b, pk);
+            }
         for (size_t i = 0; i < out.size(); ++i) {
             const double a = std::fabs(out[i]);
             const bool bad = !std::isfinite(a) || a >= kBound;

@@ -3,10 +3,14 @@
 // and hand the record back as given. Too slow for the suite (which runs a sample
 // of it); scripts/word-sweep.sh runs it over every module.
 // With --random N, N records per engine instead, each with two to six words
-// picked at random (seeded) set to random hostile values together.
+// picked at random (seeded; --seed S for another draw) set to random hostile
+// values together.
 // With --reduce FILE, a fuzz input of fuzz_module_records is cut down to the
-// fewest words (against the fresh record) that still break the module.
-// Usage: vlx_word_sweep [--list] [--rate R] [--seconds S] [--random N] [--reduce FILE] [module...]
+// fewest words (against the fresh record) that still break the module; with
+// --words MODULE ENGINE "64=-1e9 464=+inf", a FAIL line's words are (a value
+// that names no hostile one is read as a number).
+// Usage: vlx_word_sweep [--list] [--rate R] [--seconds S] [--random N] [--seed S] [--reduce FILE]
+//                       [--words MODULE ENGINE WORDS] [module...]
 // Prints one FAIL line per failing run and one MODULE line per module.
 #include <algorithm>
 #include <chrono>
@@ -58,12 +62,13 @@ void sweep(const std::string& id, float rate, double seconds, Totals& totals, in
 }
 
 template <typename T, int k>
-void randomCombinations(const std::string& id, float rate, double seconds, int count, Totals& totals, int& words) {
+void randomCombinations(const std::string& id, float rate, double seconds, int count, unsigned seed, Totals& totals,
+                        int& words) {
     vlxsweep::WordRig<T, k> rig(id, rate, seconds);
     if (!rig.ready()) return;
     words = rig.recordWords();
     const std::vector<vlxsweep::Hostile>& values = vlxsweep::hostileValues();
-    std::mt19937 random(2006u + unsigned(k));
+    std::mt19937 random(seed + unsigned(k));
     for (int n = 0; n < count; ++n) {
         std::vector<vlxsweep::Word> set;
         std::string text;
@@ -85,8 +90,27 @@ void randomCombinations(const std::string& id, float rate, double seconds, int c
     }
 }
 
-// The words of a fuzz input that differ from the fresh record, then each dropped
-// in turn while the run still fails.
+// Drops each word in turn while the run still fails, then prints what is left.
+template <typename T, int k>
+void reduceWords(vlxsweep::WordRig<T, k>& rig, std::vector<vlxsweep::Word> words) {
+    const std::vector<vlxsweep::Word> fresh = rig.freshWords();
+    for (size_t n = 0; n < words.size();) {
+        std::vector<vlxsweep::Word> fewer = words;
+        fewer.erase(fewer.begin() + long(n));
+        if (!rig.run(fewer).ok()) words = fewer;
+        else ++n;
+    }
+    const vlxsweep::Outcome o = rig.run(words);
+    for (const vlxsweep::Word& w : words) {
+        uint32_t u;
+        std::memcpy(&u, &w.value, 4);
+        std::printf("  offset %d = %g (0x%08x; fresh %g)\n", w.offset, double(w.value), u,
+                    double(fresh[size_t(w.offset / 4)].value));
+    }
+    std::printf("  %s peak %g from %.3f s\n", o.finite ? "finite" : "not finite", o.peak, o.firstBadSeconds);
+}
+
+// The words of a fuzz input that differ from the fresh record, cut down.
 template <typename T, int k>
 int reduce(const std::string& id, float rate, const std::vector<char>& record) {
     vlxsweep::WordRig<T, k> rig(id, rate, vlxsweep::sweepSeconds(id));
@@ -98,24 +122,38 @@ int reduce(const std::string& id, float rate, const std::vector<char>& record) {
         std::memcpy(&v, &record[at], 4);
         if (std::memcmp(&v, &fresh[at / 4].value, 4) != 0) words.push_back({int(at), v});
     }
-    vlxsweep::Outcome o = rig.run(words);
+    const vlxsweep::Outcome o = rig.run(words);
     std::printf("%s %s: %zu words differ; %s\n", id.c_str(), k ? "double,1" : "float,0", words.size(),
                 o.ok() ? "passes" : "fails");
     if (o.ok()) return 0;
-    for (size_t n = 0; n < words.size();) {
-        std::vector<vlxsweep::Word> fewer = words;
-        fewer.erase(fewer.begin() + long(n));
-        if (!rig.run(fewer).ok()) words = fewer;
-        else ++n;
+    reduceWords(rig, words);
+    return 1;
+}
+
+// A FAIL line's words ("64=-1e9 464=+inf ..."), cut down in the engine that failed.
+template <typename T, int k>
+int reduceList(const std::string& id, float rate, const std::string& list) {
+    vlxsweep::WordRig<T, k> rig(id, rate, vlxsweep::sweepSeconds(id));
+    if (!rig.ready()) return 2;
+    std::vector<vlxsweep::Word> words;
+    size_t at = 0;
+    while (at < list.size()) {
+        const size_t end = std::min(list.find(' ', at), list.size());
+        const std::string item = list.substr(at, end - at);
+        at = end + 1;
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string name = item.substr(eq + 1);
+        float value = float(std::atof(name.c_str()));
+        for (const vlxsweep::Hostile& h : vlxsweep::hostileValues())
+            if (name == h.name) value = h.value;
+        words.push_back({std::atoi(item.c_str()), value});
     }
-    o = rig.run(words);
-    for (const vlxsweep::Word& w : words) {
-        uint32_t u;
-        std::memcpy(&u, &w.value, 4);
-        std::printf("  offset %d = %g (0x%08x; fresh %g)\n", w.offset, double(w.value), u,
-                    double(fresh[size_t(w.offset / 4)].value));
-    }
-    std::printf("  %s peak %g from %.3f s\n", o.finite ? "finite" : "not finite", o.peak, o.firstBadSeconds);
+    const vlxsweep::Outcome o = rig.run(words);
+    std::printf("%s %s: %zu words; %s\n", id.c_str(), k ? "double,1" : "float,0", words.size(),
+                o.ok() ? "passes" : "fails");
+    if (o.ok()) return 0;
+    reduceWords(rig, words);
     return 1;
 }
 
@@ -142,6 +180,7 @@ int main(int argc, char** argv) {
     double seconds = 0;
     bool list = false;
     int combinations = 0;
+    unsigned seed = 2006;
     std::vector<std::string> ids;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -149,7 +188,14 @@ int main(int argc, char** argv) {
         else if (a == "--rate" && i + 1 < argc) rate = float(std::atof(argv[++i]));
         else if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if (a == "--random" && i + 1 < argc) combinations = std::atoi(argv[++i]);
+        else if (a == "--seed" && i + 1 < argc) seed = unsigned(std::atol(argv[++i]));
         else if (a == "--reduce" && i + 1 < argc) return reduceFile(argv[++i]);
+        else if (a == "--words" && i + 3 < argc) {
+            const std::string id = argv[i + 1], given = argv[i + 3];
+            if (!vlxmod::entry(id)) return 2;
+            return std::string(argv[i + 2]) == "double,1" ? reduceList<double, 1>(id, rate, given)
+                                                          : reduceList<float, 0>(id, rate, given);
+        }
         else ids.push_back(a);
     }
     if (ids.empty())
@@ -170,8 +216,8 @@ int main(int argc, char** argv) {
         Totals totals;
         int words = 0;
         if (combinations > 0) {
-            randomCombinations<float, 0>(id, rate, s, combinations, totals, words);
-            randomCombinations<double, 1>(id, rate, s, combinations, totals, words);
+            randomCombinations<float, 0>(id, rate, s, combinations, seed, totals, words);
+            randomCombinations<double, 1>(id, rate, s, combinations, seed, totals, words);
         } else {
             sweep<float, 0>(id, rate, s, totals, words);
             sweep<double, 1>(id, rate, s, totals, words);
