@@ -144,6 +144,18 @@ ChannelFields toneFields(Record& p, int id) {
     return {toneField(p.toneStackClean, id), toneField(p.toneStackCrunch, id), toneField(p.toneStackUltra, id)};
 }
 
+// The copies of a row's field: a tone knob's in each channel's tone stack, the two
+// gain knobs' in the channels the owner names (gain1, gain2), any other row's own.
+template <typename Record>
+int rowCopies(Record& p, const VLX_PARAM& row, const ChannelFields& gain1, const ChannelFields& gain2,
+              char* (&copies)[VLX_MAX_FIELD_COPIES]) {
+    ChannelFields f{nullptr, nullptr, nullptr};
+    if (isToneId(row.id)) f = toneFields(p, row.id);
+    else if (row.id == VLX_PARAM_GAIN_1) f = gain1;
+    else if (row.id == VLX_PARAM_GAIN_2) f = gain2;
+    return channelCopies(p, f, reinterpret_cast<char*>(&p) + row.offset, copies);
+}
+
 // The stored selection again, from fresh run-time flags: a record without a
 // channel runs as none, never on a selection left from before.
 template <typename Module, typename Record>

@@ -104,11 +104,7 @@ public:
     }
     int fieldCopies(const VLX_PARAM& row, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
         auto& p = this->preset;
-        zovkarvex::ChannelFields f{nullptr, nullptr, nullptr};
-        if (zovkarvex::isToneId(row.id)) f = zovkarvex::toneFields(p, row.id);
-        else if (row.id == VLX_PARAM_GAIN_1) f = {&p.gainClean, &p.gainCrunch, &p.gainUltra};
-        else if (row.id == VLX_PARAM_GAIN_2) f = {nullptr, &p.volumeCrunch, &p.volumeUltra};
-        return zovkarvex::channelCopies(p, f, reinterpret_cast<char*>(&p) + row.offset, copies);
+        return zovkarvex::rowCopies(p, row, {&p.gainClean, &p.gainCrunch, &p.gainUltra}, {nullptr, &p.volumeCrunch, &p.volumeUltra}, copies);
     }
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;

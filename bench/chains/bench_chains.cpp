@@ -37,15 +37,7 @@ void BM_ChainGuard(benchmark::State& state) {
     const int n = block * (k == 1 ? 4 : 1);
     state.SetLabel(kChainNames[state.range(0)]);
     vlxmod::Owner<T, k> owner{float(vlxbench::kRate)};
-    for (const char* id : ids) {
-        std::unique_ptr<qwxcModuleCore<T, k>> m = vlxmod::create(owner, id);
-        if (!m) {
-            state.SkipWithError((std::string(id) + " is not registered").c_str());
-            return;
-        }
-        owner.engine.getModuleList().push_back(m.release());
-    }
-    owner.engine.prepareProcessing();
+    if (!vlxbench::buildChain(state, owner, ids)) return;
     const std::vector<float>& in = vlxbench::guitarSignal();
     std::vector<float> l(static_cast<size_t>(block)), r(static_cast<size_t>(block));
     qwxSafeStorage<T> checked[2];

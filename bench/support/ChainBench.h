@@ -10,18 +10,26 @@
 
 namespace vlxbench {
 
+// The modules into the owner's engine, which is then prepared; false (the run
+// skipped) when one is not registered.
 template <typename T, int k>
-void runChain(benchmark::State& state, const std::vector<const char*>& ids, int block) {
-    vlxmod::Owner<T, k> owner{float(kRate)};
+bool buildChain(benchmark::State& state, vlxmod::Owner<T, k>& owner, const std::vector<const char*>& ids) {
     for (const char* id : ids) {
         std::unique_ptr<qwxcModuleCore<T, k>> m = vlxmod::create(owner, id);
         if (!m) {
             state.SkipWithError((std::string(id) + " is not registered").c_str());
-            return;
+            return false;
         }
         owner.engine.getModuleList().push_back(m.release());
     }
     owner.engine.prepareProcessing();
+    return true;
+}
+
+template <typename T, int k>
+void runChain(benchmark::State& state, const std::vector<const char*>& ids, int block) {
+    vlxmod::Owner<T, k> owner{float(kRate)};
+    if (!buildChain(state, owner, ids)) return;
     const std::vector<float>& in = guitarSignal();
     std::vector<float> l(static_cast<size_t>(block)), r(static_cast<size_t>(block));
     size_t at = 0;
