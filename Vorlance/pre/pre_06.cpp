@@ -76,12 +76,16 @@ void pre_06<T, k>::OnPrepare() {
 template <typename T, int k>
 void pre_06<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
+    // The diode's feedback is negative through stage 2's inversion (a disabled stage still
+    // inverts, at unity). Built as a pentode, as a type no template knows leaves it, the
+    // stage passes it back in phase with some ten thousand times the gain: the loop stays open.
+    const T feedbackScale = stage2.triode || stage2.disabled ? T(0.02f) : T(0);
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
         for (int n = 0; n < count; ++n) {
             const T y1 = stage1.process_triode(qwxFlush(s[n] * T(0.125f)), T(1), c);
             // Gain1 is a plain attenuation; the diode's last output comes back inverted by stage 2.
-            const T x2 = qwxFlush(y1 * gain1Split.level + diodeStage.feedback(T(0.02f), c));
+            const T x2 = qwxFlush(y1 * gain1Split.level + diodeStage.feedback(feedbackScale, c));
             const T v = gain2Split.inline_process_treblegain(stage2.process_triode(x2, T(1), c), c);
             const T y3 = stage3.process_triode_os(diodeStage.process(v, c), T(1), c);
             s[n] = qwxFlush(this->toneStack.inline_process(y3, c)) * this->outputGain;

@@ -15,6 +15,7 @@
 #include "Vorlance/amp/LumenFamily.h"
 #include "Vorlance/amp/amp_01.h"
 #include "Vorlance/effect/delay.h"
+#include "Vorlance/pre/pre_06.h"
 #include "tests/Vorlance/WordSweep.h"
 
 using namespace vlxsweep;
@@ -125,6 +126,10 @@ std::vector<Combination> combinations() {
         {"power_emberon_unbuilt_loop", "power_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
         {"amp_emberon_unbuilt_loop", "amp_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
         {"amp_lumen_unbuilt_loop", "amp_ostrelLumen", lumenUnbuiltLoop()},
+        // A type no template knows builds stage 2 as a pentode, in phase and with a huge
+        // gain, so the diode's feedback (NaN, read as +0.5 dB) came back positive.
+        {"pre_06_diode_feedback_through_pentode", "pre_06",
+         {{int(offsetof(PRESET_PRE_06, tube2.tubeType)), -INFINITY}, {int(offsetof(PRESET_PRE_06, diodeFeedback)), NAN}}},
     };
 }
 
