@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 
 #include "Vorlance/amp/EmberonFamily.h"
 #include "Vorlance/amp/LumenFamily.h"
 #include "Vorlance/amp/amp_01.h"
+#include "Vorlance/dynamics/compressor_tube.h"
 #include "Vorlance/effect/delay.h"
 #include "tests/Vorlance/WordSweep.h"
 
@@ -125,6 +127,11 @@ std::vector<Combination> combinations() {
         {"power_emberon_unbuilt_loop", "power_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
         {"amp_emberon_unbuilt_loop", "amp_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
         {"amp_lumen_unbuilt_loop", "amp_ostrelLumen", lumenUnbuiltLoop()},
+        // Tube types that are no triode built both stages as pentodes on the triode's
+        // constants, each with the pentode's output gain, for the triode step.
+        {"compressor_tube_pentode_stages", "compressor_tube",
+         {{int(offsetof(PRESET_COMPRESSOR_TUBE, inputTube.tubeType)), std::numeric_limits<float>::infinity()},
+          {int(offsetof(PRESET_COMPRESSOR_TUBE, outputTube.tubeType)), -huge}}},
     };
 }
 
