@@ -60,10 +60,18 @@ void compressor_tube<T, k>::OnPrepare() {
     this->rebuild(this->compressor, inputStage, outputStage, outputTransformer, sideChainFilter);
     PRESET_COMPRESSOR_TUBE& p = this->preset;
     const float sr = this->getSampleRate();
-    TUBE_SET copy = p.inputTube;  // the stages never hold the record itself
-    inputStage.setup(sr, &copy);
-    copy = p.outputTube;
-    outputStage.setup(sr, &copy);
+    // The stages never hold the record itself. Both run the triode step: a type that is
+    // no triode (a pentode's, or a word naming none) would build a pentode's table and
+    // output gain, some thousand times a triode's, so that stage passes its input
+    // through, as a stage with no template does.
+    for (qwxcTube3<T, k>* stage : {&inputStage, &outputStage}) {
+        TUBE_SET copy = stage == &inputStage ? p.inputTube : p.outputTube;
+        if (!qwxcTube3<T, k>::isTriode(int(copy.tubeType))) {
+            qwxcTube3<T, k>::loadTemplate(1, copy);
+            copy.disabled = true;
+        }
+        stage->setup(sr, &copy);
+    }
     outputTransformer.setup(T(sr), &p.transformer, false, 1.0f);
     sideChainFilter.setupHP(T(sr), T(kNoBassCutHz), T(0.5f));
     this->paramToCore(VLX_PARAM_BASS_CUT, bool(p.bassCut));

@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 
 #include "Vorlance/amp/EmberonFamily.h"
 #include "Vorlance/amp/LumenFamily.h"
 #include "Vorlance/amp/amp_01.h"
+#include "Vorlance/dynamics/compressor_tube.h"
 #include "Vorlance/effect/delay.h"
 #include "Vorlance/pre/pre_06.h"
 #include "tests/Vorlance/WordSweep.h"
@@ -130,6 +132,11 @@ std::vector<Combination> combinations() {
         // gain, so the diode's feedback (NaN, read as +0.5 dB) came back positive.
         {"pre_06_diode_feedback_through_pentode", "pre_06",
          {{int(offsetof(PRESET_PRE_06, tube2.tubeType)), -INFINITY}, {int(offsetof(PRESET_PRE_06, diodeFeedback)), NAN}}},
+        // Tube types that are no triode built both stages as pentodes on the triode's
+        // constants, each with the pentode's output gain, for the triode step.
+        {"compressor_tube_pentode_stages", "compressor_tube",
+         {{int(offsetof(PRESET_COMPRESSOR_TUBE, inputTube.tubeType)), std::numeric_limits<float>::infinity()},
+          {int(offsetof(PRESET_COMPRESSOR_TUBE, outputTube.tubeType)), -huge}}},
     };
 }
 

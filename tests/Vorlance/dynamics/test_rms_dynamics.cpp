@@ -515,6 +515,39 @@ TYPED_TEST(RmsDynamics, HostileRecords) {
     EXPECT_NEAR(after, 0.01, 1e-6);
 }
 
+// Both stages run the triode step: a stage typed as no triode (a pentode, a type
+// past the table, a float's bits) passes its input through as a disabled stage does,
+// where it was built as a pentode on the triode's constants and gained thousands.
+TYPED_TEST(RmsDynamics, TubeStagesOfNoTriodeTypePassThrough) {
+    using T = typename TypeParam::Sample;
+    constexpr int k = TypeParam::quality;
+    // The stages in mask `which` (1 input, 2 output) get the word at `field`.
+    auto play = [](int which, size_t field, int32_t word) {
+        Tube<T, k> r("compressor_tube", 44100);
+        std::vector<unsigned char> b = vlxmod::recordBytes(r.m());
+        const size_t stages[2] = {offsetof(PRESET_COMPRESSOR_TUBE, inputTube),
+                                  offsetof(PRESET_COMPRESSOR_TUBE, outputTube)};
+        for (int s = 0; s < 2; ++s)
+            if (which & (1 << s)) std::memcpy(&b[stages[s] + field], &word, 4);
+        load(r.m(), b);
+        r.m().prepare();
+        return vlxmod::render(r.m(), vlxmod::guitar(r.rate(), 0.3));
+    };
+    int32_t infBits;
+    std::memcpy(&infBits, &kInf, 4);
+    for (int which : {1, 2, 3}) {
+        const std::vector<double> off = play(which, offsetof(TUBE_SET, disabled), 2006);
+        const double peak = vlxmod::peak(off, 0);
+        ASSERT_LT(peak, 100.0) << "stages " << which << " disabled";
+        for (int32_t type : {3, 15, 18, -1, infBits}) {
+            const std::vector<double> out = play(which, offsetof(TUBE_SET, tubeType), type);
+            double worst = 0;
+            for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::fabs(out[i] - off[i]));
+            EXPECT_LT(worst, 1e-4 * peak) << "stages " << which << " of type " << type;
+        }
+    }
+}
+
 // The two engines at one rate.
 TEST(RmsDynamicsRecord, FloatAndDoubleAgree) {
     const struct {
