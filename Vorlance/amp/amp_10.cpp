@@ -108,11 +108,13 @@ void amp_10<T, k>::processChannels(qwxSafeStorage<T>* channels, int count, int c
     // The input filters and the first triode's grid filters run over a chunk at a time,
     // and so do the output filters.
     ampshared::GridFilters<T, k> gridFilters(triode1);
+    // The diode's feedback is negative through triode 2's inversion only (see pre_06).
+    const T feedbackScale = triode2.inverts() ? T(0.02f) : T(0);
     auto step = [&](T grid, int c) __attribute__((always_inline)) {
         const T L0 = loop.supply.getTap(0, c);
         const T L1 = loop.supply.getTap(1, c);
         const T a = triode1.triodeFromGrid(grid, L1, c);
-        const T b = qwxFlush(a * gain1Network.level + diodeStage.feedback(T(0.02f), c));
+        const T b = qwxFlush(a * gain1Network.level + diodeStage.feedback(feedbackScale, c));
         const T u = gain2Network.inline_process_treblegain(triode2.process_triode(b, L1, c), c);
         const T e = diodeStage.process(u, c);
         const T t = toneStackModel.inline_process(triode3.process_triode_os(e, L1, c), c);

@@ -76,10 +76,10 @@ void pre_06<T, k>::OnPrepare() {
 template <typename T, int k>
 void pre_06<T, k>::processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) {
     if (channelCount > 2) channelCount = 2;
-    // The diode's feedback is negative through stage 2's inversion (a disabled stage still
-    // inverts, at unity). Built as a pentode, as a type no template knows leaves it, the
-    // stage passes it back in phase with some ten thousand times the gain: the loop stays open.
-    const T feedbackScale = stage2.triode || stage2.disabled ? T(0.02f) : T(0);
+    // The diode's feedback is negative through stage 2's inversion. Built as a pentode
+    // from a record, the stage passes it back in phase with some ten thousand times the
+    // gain: the loop stays open.
+    const T feedbackScale = stage2.inverts() ? T(0.02f) : T(0);
     for (int c = 0; c < channelCount; ++c) {
         T* s = channels[c].data();
         for (int n = 0; n < count; ++n) {

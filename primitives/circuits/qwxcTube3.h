@@ -272,6 +272,9 @@ public:
     T stageGainFactor = 1;
     T attenuationGain = 1;
     bool triode = true, pentode = false;
+    // A triode stage inverts its grid signal, and so does a disabled stage (at unity);
+    // a loop that feeds back through it is negative only then.
+    bool inverts() const { return triode || disabled; }
     T plateVolt = 0;
     T idleCurrent = 0;
     T supplyVolt = 0;

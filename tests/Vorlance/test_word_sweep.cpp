@@ -15,6 +15,7 @@
 #include "Vorlance/amp/EmberonFamily.h"
 #include "Vorlance/amp/LumenFamily.h"
 #include "Vorlance/amp/amp_01.h"
+#include "Vorlance/amp/amp_10.h"
 #include "Vorlance/dynamics/compressor_tube.h"
 #include "Vorlance/effect/delay.h"
 #include "Vorlance/pre/pre_06.h"
@@ -132,6 +133,9 @@ std::vector<Combination> combinations() {
         // gain, so the diode's feedback (NaN, read as +0.5 dB) came back positive.
         {"pre_06_diode_feedback_through_pentode", "pre_06",
          {{int(offsetof(PRESET_PRE_06, tube2.tubeType)), -INFINITY}, {int(offsetof(PRESET_PRE_06, diodeFeedback)), NAN}}},
+        // The same loop in amp_10, its second triode's record naming a pentode (type 3).
+        {"amp_10_diode_feedback_through_pentode", "amp_10",
+         {bits(offsetof(PRESET_AMP_10, triode2Tube.tubeType), 3u), {int(offsetof(PRESET_AMP_10, diodeFeedback)), 0.5f}}},
         // Tube types that are no triode built both stages as pentodes on the triode's
         // constants, each with the pentode's output gain, for the triode step.
         {"compressor_tube_pentode_stages", "compressor_tube",
