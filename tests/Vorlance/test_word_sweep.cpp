@@ -14,6 +14,7 @@
 #include "Vorlance/amp/EmberonFamily.h"
 #include "Vorlance/amp/LumenFamily.h"
 #include "Vorlance/amp/amp_01.h"
+#include "Vorlance/amp/amp_ostrelDrovan.h"
 #include "Vorlance/effect/delay.h"
 #include "tests/Vorlance/WordSweep.h"
 
@@ -125,6 +126,12 @@ std::vector<Combination> combinations() {
         {"power_emberon_unbuilt_loop", "power_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
         {"amp_emberon_unbuilt_loop", "amp_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
         {"amp_lumen_unbuilt_loop", "amp_ostrelLumen", lumenUnbuiltLoop()},
+        // A phase-inverter half of a type no template knows was built as a pentode on
+        // its triode's constants, far above the gain the loop is scaled for; with the
+        // output stage on its template the loop then gains every round.
+        {"pre_drovan_untyped_inverter_half", "pre_ostrelDrovan",
+         {{int(offsetof(PRESET_AMP_OSTRELDROVAN, ltpNegativeInput.tubeType)), INFINITY},
+          {int(offsetof(PRESET_AMP_OSTRELDROVAN, outputStage.EX)), -INFINITY}}},
     };
 }
 
