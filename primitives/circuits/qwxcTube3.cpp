@@ -77,6 +77,9 @@ bool usable(T v) {
 // What the set-up divides by or takes a logarithm or power of must be usable; a
 // record that fails is replaced by its type's template.
 const char* recordProblem(const TUBE_SET& s) {
+    // A type without constants would build as a pentode on whatever the record
+    // holds, with a gain the loops around the stage do not expect.
+    if (s.tubeType < 0 || s.tubeType >= int(sizeof kTubes / sizeof kTubes[0])) return "tube type";
     const float MU = s.MU, rk = s.rk, rp = s.rp;
     if (!(MU > 0) || !(s.EX > 0) || !(s.KG1 > 0) || !(s.KP > 0) || !(s.KVB > 0)) return "tube constants";
     if (!(s.vpp > 0) || !(s.sagRatio > 0)) return "supply voltage";

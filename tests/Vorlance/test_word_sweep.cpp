@@ -16,6 +16,7 @@
 #include "Vorlance/amp/LumenFamily.h"
 #include "Vorlance/amp/amp_01.h"
 #include "Vorlance/amp/amp_10.h"
+#include "Vorlance/amp/amp_ostrelDrovan.h"
 #include "Vorlance/dynamics/compressor_tube.h"
 #include "Vorlance/effect/delay.h"
 #include "Vorlance/pre/pre_06.h"
@@ -141,6 +142,12 @@ std::vector<Combination> combinations() {
         {"compressor_tube_pentode_stages", "compressor_tube",
          {{int(offsetof(PRESET_COMPRESSOR_TUBE, inputTube.tubeType)), std::numeric_limits<float>::infinity()},
           {int(offsetof(PRESET_COMPRESSOR_TUBE, outputTube.tubeType)), -huge}}},
+        // A phase-inverter half of a type no template knows was built as a pentode on
+        // its triode's constants, far above the gain the loop is scaled for; with the
+        // output stage on its template the loop then gains every round.
+        {"pre_drovan_untyped_inverter_half", "pre_ostrelDrovan",
+         {{int(offsetof(PRESET_AMP_OSTRELDROVAN, ltpNegativeInput.tubeType)), INFINITY},
+          {int(offsetof(PRESET_AMP_OSTRELDROVAN, outputStage.EX)), -INFINITY}}},
     };
 }
 
