@@ -14,7 +14,9 @@
 #include "Vorlance/amp/EmberonFamily.h"
 #include "Vorlance/amp/LumenFamily.h"
 #include "Vorlance/amp/amp_01.h"
+#include "Vorlance/amp/amp_03.h"
 #include "Vorlance/effect/delay.h"
+#include "Vorlance/power/power_05.h"
 #include "tests/Vorlance/WordSweep.h"
 
 using namespace vlxsweep;
@@ -125,6 +127,14 @@ std::vector<Combination> combinations() {
         {"power_emberon_unbuilt_loop", "power_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
         {"amp_emberon_unbuilt_loop", "amp_ostrelEmberon", emberonUnbuiltLoop(-1e9f)},
         {"amp_lumen_unbuilt_loop", "amp_ostrelLumen", lumenUnbuiltLoop()},
+        // A type that names no triode builds the inverter's half as a pentode, which
+        // does not invert: the feedback adds, and an output stage clipping late lets it run.
+        {"power_05_pentode_inverter_half", "power_05",
+         {{int(offsetof(PRESET_POWER_05, ltpPositiveTube.tubeType)), huge},
+          {int(offsetof(PRESET_POWER_05, outputStageTube.clipLimit)), 5.0f}}},
+        {"amp_03_pentode_inverter_half", "amp_03",
+         {{int(offsetof(PRESET_AMP_03, ltpPositive.tubeType)), -1e9f},
+          {int(offsetof(PRESET_AMP_03, outputStage.clipLimit)), 5.0f}}},
     };
 }
 
