@@ -15,10 +15,12 @@
 #include "Vorlance/amp/EmberonFamily.h"
 #include "Vorlance/amp/LumenFamily.h"
 #include "Vorlance/amp/amp_01.h"
+#include "Vorlance/amp/amp_03.h"
 #include "Vorlance/amp/amp_10.h"
 #include "Vorlance/amp/amp_ostrelDrovan.h"
 #include "Vorlance/dynamics/compressor_tube.h"
 #include "Vorlance/effect/delay.h"
+#include "Vorlance/power/power_05.h"
 #include "Vorlance/pre/pre_06.h"
 #include "tests/Vorlance/WordSweep.h"
 
@@ -148,6 +150,14 @@ std::vector<Combination> combinations() {
         {"pre_drovan_untyped_inverter_half", "pre_ostrelDrovan",
          {{int(offsetof(PRESET_AMP_OSTRELDROVAN, ltpNegativeInput.tubeType)), INFINITY},
           {int(offsetof(PRESET_AMP_OSTRELDROVAN, outputStage.EX)), -INFINITY}}},
+        // A pentode's type (3) builds the inverter's half as a pentode, which does not
+        // invert: the feedback adds, and an output stage clipping late lets it run.
+        {"power_05_pentode_inverter_half", "power_05",
+         {bits(offsetof(PRESET_POWER_05, ltpPositiveTube.tubeType), 3u),
+          {int(offsetof(PRESET_POWER_05, outputStageTube.clipLimit)), 5.0f}}},
+        {"amp_03_pentode_inverter_half", "amp_03",
+         {{int(offsetof(PRESET_AMP_03, ltpPositive.tubeType)), -1e9f},
+          {int(offsetof(PRESET_AMP_03, outputStage.clipLimit)), 5.0f}}},
     };
 }
 
