@@ -302,6 +302,13 @@ public:
         return 1;
     }
 
+    // The copy the knobs act on now: for a module whose fieldCopies names them all.
+    char* firstCopy(const VLX_PARAM& p) {
+        char* copies[VLX_MAX_FIELD_COPIES];
+        derived().fieldCopies(p, copies);
+        return copies[0];
+    }
+
     const VLX_PARAM* findParam(int id) override {
         const VLX_MODULE_IDENTITY& m = Derived::identity;
         for (int n = 0; n < m.paramCount; ++n)

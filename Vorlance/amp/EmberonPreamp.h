@@ -36,11 +36,7 @@ public:
     float32le* channelField(int id, bool cleanSide);
 
     // A channel knob's row stands for the field of both channels.
-    char* fieldAddress(const VLX_PARAM& row) {
-        char* copies[VLX_MAX_FIELD_COPIES];
-        fieldCopies(row, copies);
-        return copies[0];
-    }
+    char* fieldAddress(const VLX_PARAM& row) { return this->firstCopy(row); }
     int fieldCopies(const VLX_PARAM& row, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
         const bool clean = this->preset.cleanChannel;
         return vlxTwoChannelCopies(channelField(row.id, clean), channelField(row.id, !clean),

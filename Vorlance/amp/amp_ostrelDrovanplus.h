@@ -119,11 +119,7 @@ public:
     float32le* channelField(int id, bool rythm);
 
     // A channel knob's row stands for the field of both channels.
-    char* fieldAddress(const VLX_PARAM& row) {
-        char* copies[VLX_MAX_FIELD_COPIES];
-        fieldCopies(row, copies);
-        return copies[0];
-    }
+    char* fieldAddress(const VLX_PARAM& row) { return this->firstCopy(row); }
     int fieldCopies(const VLX_PARAM& row, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
         const bool r = this->preset.rythmChannel;
         return vlxTwoChannelCopies(channelField(row.id, r), channelField(row.id, !r),

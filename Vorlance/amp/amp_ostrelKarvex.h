@@ -97,14 +97,11 @@ public:
     int OnParamFromCore(int id, float& f, int& i, bool& b) override;
 
     // A channel knob's row stands for the field of every channel.
-    char* fieldAddress(const VLX_PARAM& row) {
-        char* copies[VLX_MAX_FIELD_COPIES];
-        fieldCopies(row, copies);
-        return copies[0];
-    }
+    char* fieldAddress(const VLX_PARAM& row) { return this->firstCopy(row); }
     int fieldCopies(const VLX_PARAM& row, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
         auto& p = this->preset;
-        return zovkarvex::rowCopies(p, row, {&p.gainClean, &p.gainCrunch, &p.gainUltra}, {nullptr, &p.volumeCrunch, &p.volumeUltra}, copies);
+        return zovkarvex::rowCopies(p, row, {&p.gainClean, &p.gainCrunch, &p.gainUltra},
+                                    {nullptr, &p.volumeCrunch, &p.volumeUltra}, copies);
     }
     void OnPrepare() override;
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;

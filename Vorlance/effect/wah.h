@@ -75,11 +75,7 @@ public:
     void applyParam(int id, float v);
 
     // The Amount rows stand for each mode's own amount, the current mode's first.
-    char* fieldAddress(const VLX_PARAM& row) {
-        char* copies[VLX_MAX_FIELD_COPIES];
-        fieldCopies(row, copies);
-        return copies[0];
-    }
+    char* fieldAddress(const VLX_PARAM& row) { return this->firstCopy(row); }
     int fieldCopies(const VLX_PARAM& row, char* (&copies)[VLX_MAX_FIELD_COPIES]) {
         char* base = reinterpret_cast<char*>(&this->preset);
         if (row.id != VLX_PARAM_WAH_AMOUNT && row.id != VLX_PARAM_AMOUNT) {

@@ -10,8 +10,11 @@
 
 #include "qwxAudioPlugin/qwxModuleBlock.h"
 #include "tests/Vorlance/ModuleHarness.h"
+#include "tests/support/SameBits.h"
 
 using namespace vlxmod;
+using vlxtest::bitsOf;
+using vlxtest::floatOf;
 
 namespace {
 
@@ -21,17 +24,6 @@ std::vector<std::string> moduleIds() {
     std::vector<std::string> ids;
     for (const MODULE_CORE_INFO& e : registry()) ids.push_back(e.moduleId);
     return ids;
-}
-
-uint32_t bitsOf(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-float floatOf(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
 }
 
 // A field's bytes are little-endian on every machine this runs on.

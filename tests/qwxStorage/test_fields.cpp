@@ -13,9 +13,13 @@
 #include "StorageTestUtil.h"
 #include "qwxCrackers.h"
 #include "qwxStorage/qwxRecordFields.h"
+#include "tests/support/SameBits.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
+
+using vlxtest::bitsOf;
+using vlxtest::floatOf;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -31,18 +35,6 @@ F fromBytes(const Bytes& b) {
     EXPECT_EQ(b.size(), sizeof field);
     std::memcpy(&field, b.data(), sizeof field);
     return field;
-}
-
-float floatFromBits(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
-uint32_t bitsOf(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
 }
 
 Bytes leBytes(uint32_t bits) {
@@ -117,7 +109,7 @@ TEST(RecordFields, FloatReadsSanitiseWithoutTouchingTheBytes) {
         {0x7F800000, 0.5f},     {0xFF800000, 0.5f},                          // infinities
         {0x7FC00000, 0.5f},     {0xFFC00000, 0.5f},     {0x7F800001, 0.5f},  // NaNs
         {0x00800000, FLT_MIN},  {0x7F7FFFFF, FLT_MAX},  {0xFF7FFFFF, -FLT_MAX},
-        {0x3F800000, 1.0f},     {0xC0490FDB, floatFromBits(0xC0490FDB)},
+        {0x3F800000, 1.0f},     {0xC0490FDB, floatOf(0xC0490FDB)},
     };
     for (const Row& r : rows) {
         const Bytes image = leBytes(r.stored);
@@ -132,7 +124,7 @@ TEST(RecordFields, FloatReadsSanitiseWithoutTouchingTheBytes) {
 
 TEST(RecordFields, FloatWritesAndAdditionsUseTheRawValue) {
     float32le f;
-    const float denormal = floatFromBits(0x00000100);
+    const float denormal = floatOf(0x00000100);
     f = denormal;
     EXPECT_EQ(bytesOf(f), leBytes(0x00000100)) << "writing does not sanitise";
     f += denormal;
@@ -142,7 +134,7 @@ TEST(RecordFields, FloatWritesAndAdditionsUseTheRawValue) {
     f = std::numeric_limits<float>::quiet_NaN();
     f += 1.0f;
     const Bytes sum = bytesOf(f);
-    EXPECT_TRUE(std::isnan(floatFromBits(uint32_t(sum[0]) | uint32_t(sum[1]) << 8 | uint32_t(sum[2]) << 16 |
+    EXPECT_TRUE(std::isnan(floatOf(uint32_t(sum[0]) | uint32_t(sum[1]) << 8 | uint32_t(sum[2]) << 16 |
                                          uint32_t(sum[3]) << 24)))
         << "NaN plus anything stays NaN";
     EXPECT_EQ(float(f), 0.5f);
@@ -178,10 +170,10 @@ TEST(RecordFields, SanitizeFloatLogsOneBugPerCorrection) {
         {1.25f, 1.25f, nullptr},
         {-FLT_MAX, -FLT_MAX, nullptr},
         {FLT_MIN, FLT_MIN, nullptr},
-        {floatFromBits(0x00000001), 0.0f, "Number was denormal"},
-        {floatFromBits(0x807FFFFF), 0.0f, "Number was denormal"},
+        {floatOf(0x00000001), 0.0f, "Number was denormal"},
+        {floatOf(0x807FFFFF), 0.0f, "Number was denormal"},
         {std::numeric_limits<float>::quiet_NaN(), 0.5f, "Number was NAN"},
-        {floatFromBits(0xFFC00000), 0.5f, "Number was NAN"},
+        {floatOf(0xFFC00000), 0.5f, "Number was NAN"},
         {std::numeric_limits<float>::infinity(), 0.5f, "Number was not finite"},
         {-std::numeric_limits<float>::infinity(), 0.5f, "Number was not finite"},
     };

@@ -1,15 +1,28 @@
 // Block forms against their sample-at-a-time forms: long signals with loud, quiet
 // and tiny stretches (so that rounding and flushing both show), and a comparison
-// bit for bit.
+// bit for bit; a float's bits and back.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
 
 namespace vlxtest {
+
+inline uint32_t bitsOf(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+inline float floatOf(uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
 
 template <typename T>
 std::vector<T> loudQuietTiny(size_t n, unsigned seed, double loud, double tiny) {
