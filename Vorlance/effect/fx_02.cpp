@@ -1,6 +1,8 @@
 #include "Vorlance/effect/fx_02.h"
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 
 #include "Vorlance/effect/DelayPanels.h"
 #include "qwxModeling/tweakPages.h"
@@ -26,6 +28,49 @@ void fx_02<T, k>::writeDefaults() {
     vlxSetFilter(p.echoFilter, GENFILTER_LP, 2100.0f, 0.0f, 0.7f);
 }
 
+namespace {
+
+// The loudest the loop filter's section gets at any frequency: on a log grid from
+// 1 Hz to half the rate, refined around the loudest point of the grid.
+template <typename T, int k>
+double sectionPeak(const qwxcGenfilter<T, k>& f, double rate) {
+    const auto gainAt = [&f](double w) {
+        const std::complex<double> z = std::polar(1.0, -w);
+        const std::complex<double> n = double(f.nb0) + z * (double(f.nb1) + z * double(f.nb2));
+        const std::complex<double> d = 1.0 + z * (double(f.na1) + z * double(f.na2));
+        return std::abs(n / d);
+    };
+    constexpr int kPoints = 1024;
+    const double top = M_PI, bottom = 2 * M_PI / rate, step = std::log(top / bottom) / (kPoints - 1);
+    double peak = gainAt(0), best = 0;
+    for (int i = 0; i < kPoints; ++i) {
+        const double w = bottom * std::exp(step * i);
+        const double g = gainAt(w);
+        if (g > peak) peak = g, best = w;
+    }
+    if (best > 0) {
+        double lo = best * std::exp(-step), hi = std::min(top, best * std::exp(step));
+        for (int i = 0; i < 40; ++i) {
+            const double a = lo + (hi - lo) * 0.382, b = lo + (hi - lo) * 0.618;
+            if (gainAt(a) > gainAt(b)) hi = b;
+            else lo = a;
+        }
+        peak = std::max(peak, gainAt(0.5 * (lo + hi)));
+    }
+    return std::isfinite(peak) ? peak : HUGE_VAL;
+}
+
+}  // namespace
+
+// The echo knob's gain, held where the loop through its filter cannot gain: a
+// resonant filter would otherwise send the echo to infinity.
+template <typename T, int k>
+T fx_02<T, k>::echoFeedback(float knob) const {
+    const float g = qwxLimit(0.1f * knob, -1.0f, 1.0f);
+    if (std::fabs(g) * echoLoopPeak <= 1.0) return T(g);
+    return T(std::copysign(0.99 / echoLoopPeak, double(g)));
+}
+
 template <typename T, int k>
 void fx_02<T, k>::applyParam(int id, float v) {
     if (this->applyReverbParam(id, v)) return;
@@ -36,10 +81,7 @@ void fx_02<T, k>::applyParam(int id, float v) {
             for (auto& line : echoLines) line.restart(n);
             break;
         }
-        case VLX_PARAM_MOD_FEEDBACK:
-            // Beyond the knob's end the loop would only run away to infinity.
-            echoFeedbackGain = T(qwxLimit(0.1f * v, -1.0f, 1.0f));
-            break;
+        case VLX_PARAM_MOD_FEEDBACK: echoFeedbackGain = echoFeedback(v); break;
         case VLX_PARAM_ECHO_AMOUNT: echoAmountGain = T(qwxDbToGain(v)); break;
         default: break;
     }
@@ -53,10 +95,14 @@ void fx_02<T, k>::OnPrepare() {
     PRESET_FX_02& p = this->preset;
     const float rate = this->getSampleRate();
     echoAmountGain = T(qwxDbToGain(float(p.echoAmount)));
-    echoFeedbackGain = T(qwxLimit(0.1f * float(p.echoFeedback), -1.0f, 1.0f));
     this->prepareReverb(p, rate);
     echoLoopFilter.samplerate = T(rate);
-    echoLoopFilter.set(&p.echoFilter);
+    // The filter's Q as its tweak page offers it: beyond, the loop rings without end.
+    GENFILTER_SET loopFilter = p.echoFilter;
+    loopFilter.Q = qwxLimit(float(loopFilter.Q), 0.1f, 10.0f);
+    echoLoopFilter.set(&loopFilter);
+    echoLoopPeak = sectionPeak(echoLoopFilter, rate);
+    echoFeedbackGain = echoFeedback(float(p.echoFeedback));
     const int echoCapacity = vlxMsToSamples(VLX_ECHO_MAX_MS, VLX_ECHO_MAX_MS, rate);
     const int echo = vlxMsToSamples(std::fabs(float(p.echoTime)), VLX_ECHO_MAX_MS, rate);
     for (int m = 0; m < 2; ++m) {

@@ -56,7 +56,10 @@ public:
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;
 
+    T echoFeedback(float knob) const;
+
     T echoFeedbackGain = 0;
+    double echoLoopPeak = 1;  // the loop filter's loudest gain
     T echoAmountGain = 0;
     T echoState[2] = {0, 0};
     qwxcGenfilter<T, k> echoLoopFilter;  // not on the board

@@ -20,6 +20,7 @@
 #include "Vorlance/amp/amp_ostrelDrovan.h"
 #include "Vorlance/dynamics/compressor_tube.h"
 #include "Vorlance/effect/delay.h"
+#include "Vorlance/effect/fx_02.h"
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/pre/pre_06.h"
 #include "tests/Vorlance/WordSweep.h"
@@ -158,6 +159,13 @@ std::vector<Combination> combinations() {
         {"amp_03_pentode_inverter_half", "amp_03",
          {{int(offsetof(PRESET_AMP_03, ltpPositive.tubeType)), -1e9f},
           {int(offsetof(PRESET_AMP_03, outputStage.clipLimit)), 5.0f}}},
+        // The echo's filter rings at its Q with the loop round in half a millisecond
+        // (an infinite time reads as 0.5 ms): the feedback gained every round, and at
+        // the tweak page's top Q of 10 too.
+        {"fx_02_resonant_echo_filter", "fx_02",
+         {{int(offsetof(PRESET_FX_02, echoTime)), -INFINITY}, {int(offsetof(PRESET_FX_02, echoFilter.Q)), huge}}},
+        {"fx_02_echo_filter_at_top_q", "fx_02",
+         {{int(offsetof(PRESET_FX_02, echoTime)), 0.5f}, {int(offsetof(PRESET_FX_02, echoFilter.Q)), 10.0f}}},
     };
 }
 
