@@ -44,9 +44,10 @@ void qwxcDiode<T, k>::takeValues() {
     hardnessValue = record.hardness;
     inverseHardness = hardnessValue == 0.0f ? 1.0f : 1.0f / hardnessValue;
     // The knee is a level of |x| on the table's 0..30: above 30 the table is the
-    // identity either way, and a huge negative one would put the whole curve there.
+    // identity either way, and a huge negative one would shift the whole curve
+    // there, finite in the table and infinite once amplified.
     const float knee = record.knee;
-    kneeValue = knee > 0.0f ? (knee < 30.0f ? knee : 30.0f) : 0.0f;
+    kneeValue = knee > -30.0f ? (knee < 30.0f ? knee : 30.0f) : -30.0f;
 }
 
 template <typename T, int k>
