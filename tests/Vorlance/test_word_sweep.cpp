@@ -126,6 +126,9 @@ std::vector<Combination> combinations() {
         {"delay_fifth_tap", "delay", {{int(offsetof(PRESET_DELAY, tapLevel[4])), huge}}},
         {"delay_fifth_tap_with_feedback", "delay",
          {{int(offsetof(PRESET_DELAY, tapLevel[4])), -1e9f}, {int(offsetof(PRESET_DELAY, feedback)), huge}}},
+        // The fuzz target's find: one word, the direct tap's high pass at 2e-14 Hz.
+        {"delay_direct_tap_high_pass_near_0_hz", "delay",
+         {{int(offsetof(PRESET_DELAY, tapHighPass[0].freq)), 2.29e-14f}}},
         {"amp_01_diode_knee", "amp_01", {{int(offsetof(PRESET_AMP_01, diode.knee)), -huge}}},
         // Tube types no template knows (the words read as negative integers) and a
         // field that refuses the record leave the loop's stages unbuilt, passing their
