@@ -41,7 +41,7 @@ double sectionPeak(const qwxcGenfilter<T, k>& f, double rate) {
         return std::abs(n / d);
     };
     constexpr int kPoints = 1024;
-    const double top = M_PI, bottom = 2 * M_PI / rate, step = std::log(top / bottom) / (kPoints - 1);
+    const double top = QWX_PI, bottom = QWX_TWO_PI / rate, step = std::log(top / bottom) / (kPoints - 1);
     double peak = gainAt(0), best = 0;
     for (int i = 0; i < kPoints; ++i) {
         const double w = bottom * std::exp(step * i);
