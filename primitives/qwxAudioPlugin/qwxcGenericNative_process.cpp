@@ -901,11 +901,30 @@ void qwxcGenericNative<T, k>::setChannels(int channels) {
     channelCount = channels;
 }
 
+// A host switching the plug-in off and on expects sound again: the modules the
+// guard silenced are prepared again, as a program load prepares them, and the
+// rest of the chain keeps its state. A record that still runs away trips again.
 template <typename T, int k>
 void qwxcGenericNative<T, k>::OnStartStream() {
     TKL_SCOPE("OnStartStream");
     pollAudioThread();
     audioThreadId = QWX_NO_AUDIO_THREAD;
+    bool silenced = false;
+    {
+        wxCriticalSectionLocker lock(engineLock);
+        for (qwxcModuleCore<T, k>* module : moduleList) silenced = silenced || module->guardSilenced;
+    }
+    if (!silenced) return;
+    qwxSilentEdit silent(this);
+    wxCriticalSectionLocker lock(engineLock);
+    for (qwxcModuleCore<T, k>* module : moduleList) {
+        Vw_miscCoreAccess* access = module;
+        // One not prepared waits for the chain's preparation, which clears its flag.
+        if (!module->guardSilenced || !access->isPrepared()) continue;
+        TKLLOG(TKL_LOG_STATUS, "Module %s, silenced by the guard, is prepared again", access->getName());
+        access->unprepare();
+        access->prepare();
+    }
 }
 
 #define VLX_PROCESS_MEMBERS(T, K)                                                                             \

@@ -258,6 +258,28 @@ TEST_F(EffectTest, MidiEventsReachTheEngine) {
     }
 }
 
+// A program whose level trims take a loud input past the chain's last guard:
+// the trim that left the bounds stays silent until the host switches the
+// plug-in off and on, which prepares it again; it plays until the next loud
+// input trips it again.
+TEST_F(EffectTest, SwitchedOffAndOnAModuleTheGuardSilencedPlaysAgain) {
+    Effect effect;
+    ASSERT_NE(effect.get(), nullptr);
+    effect.start(kRate);
+    effect.setChunk(readFile(fixture("preset/chunk/levels_past_guard.chunk")));
+    const std::vector<float> loud = sine(kToneHz, 30.0, kRate, kRate / 10);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_NEAR(toneThrough(effect), kToneDb, 0.2);
+        std::vector<float> left, right;
+        effect.process(loud, loud, left, right);
+        EXPECT_LT(toneThrough(effect), -90);
+        effect.dispatch(effMainsChanged, 0, 0);
+        effect.dispatch(effMainsChanged, 0, 1);
+    }
+    EXPECT_NEAR(toneThrough(effect), kToneDb, 0.2);
+}
+
 TEST_F(EffectTest, TwoInstancesAtOnceKeepTheirOwnEngines) {
     Effect a, b;
     ASSERT_NE(a.get(), nullptr);

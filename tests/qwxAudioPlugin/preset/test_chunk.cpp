@@ -163,6 +163,21 @@ TEST(Chunk, SplitterTrioHeadsSizesAndTheSignedMergeBlock) {
     EXPECT_EQ(c, vlxtest::readBytes(golden));
 }
 
+// Six level trims, three at +32 dB and three at -32 dB: a normal input comes
+// out as it went in, and one above +24 dBFS takes the third past the chain's
+// last guard. The plug-in's tests switch it off and on with this program.
+TEST(Chunk, TheGuardTripFixtureIsWhatTheEngineWrites) {
+    Rig<float, 0> rig;
+    const float levels[] = {32, 32, 32, -32, -32, -32};
+    for (int i = 0; i < 6; ++i) {
+        rig.engine.insert("utl_levels");
+        ASSERT_EQ(rig.engine.access(i)->paramToCore(QWX_PARAM_OUTPUT_LEVEL, levels[i]), 1);
+    }
+    const std::string golden = fixtureChunk("levels_past_guard.chunk");
+    if (std::getenv("VLX_WRITE_GOLDEN")) vlxtest::writeBytes(golden, rig.engine.chunk());
+    EXPECT_EQ(rig.engine.chunk(), vlxtest::readBytes(golden));
+}
+
 TEST(Chunk, WriterZeroFillsWhatItDoesNotSet) {
     Rig<float, 0> rig;
     buildChain(rig.engine);

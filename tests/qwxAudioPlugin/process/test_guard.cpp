@@ -219,6 +219,58 @@ TYPED_TEST(Guard, AModuleOutOfBoundsStaysSilentUntilPreparedAgain) {
     }
 }
 
+// A stream started again (the plug-in switched off and on) prepares the
+// silenced module again and no other: it plays, and trips again on its next
+// fault. Without a silenced module a restart prepares nothing.
+TYPED_TEST(Guard, AStreamStartedAgainPreparesOnlyTheSilencedModule) {
+    using T = typename TestFixture::Sample;
+    constexpr int K = TestFixture::Quality;
+    TypeParam engine;
+    auto* before = proc::append(engine, new Recorder<T, K>(&engine, 2, 0.5));
+    auto* faulty = proc::append(engine, new Faulty<T, K>(&engine, 2));
+    auto* after = proc::append(engine, new Recorder<T, K>(&engine, 2, 1.0));
+    engine.prepareAll();
+    const auto counts = [&] {
+        return std::vector<int>{before->prepares, before->unprepares, faulty->prepares, faulty->unprepares,
+                                after->prepares, after->unprepares};
+    };
+    const auto restart = [&] {
+        engine.OnStopStream();
+        engine.OnStartStream();
+    };
+    restart();
+    EXPECT_EQ(counts(), (std::vector<int>{1, 0, 1, 0, 1, 0}));
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<T> l = this->wave(441, 0.4, round), r = this->wave(882, 0.2, round);
+        faulty->arm(T(NAN), 0);
+        engine.inPlace(l, &r);
+        ASSERT_TRUE(faulty->guardSilenced);
+        ASSERT_TRUE(TestFixture::silent(l));
+        restart();
+        EXPECT_FALSE(faulty->guardSilenced);
+        EXPECT_EQ(counts(), (std::vector<int>{1, 0, 1 + round, round, 1, 0}));
+        const int calls = faulty->calls;
+        l = this->wave(441, 0.4, round);
+        r = this->wave(882, 0.2, round);
+        engine.inPlace(l, &r);
+        EXPECT_EQ(faulty->calls, calls + 1);
+        EXPECT_FALSE(TestFixture::silent(l));
+        EXPECT_FALSE(TestFixture::silent(r));
+    }
+
+    // A chain the host unprepared is left to its next preparation.
+    faulty->arm(T(NAN), 1);
+    std::vector<T> l = this->wave(441, 0.4), r = this->wave(882, 0.2);
+    engine.inPlace(l, &r);
+    ASSERT_TRUE(faulty->guardSilenced);
+    engine.unprepareProcessing();
+    restart();
+    EXPECT_FALSE(faulty->isPrepared());
+    EXPECT_EQ(faulty->prepares, 3);
+}
+
 TYPED_TEST(Guard, TheBoundsThemselvesPass) {
     using T = typename TestFixture::Sample;
     constexpr int K = TestFixture::Quality;
