@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -20,9 +21,9 @@
 #include "Vorlance/VlxModuleIds.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxAudioPlugin/qwxPresetManager.h"
-#include "tests/Vorlance/ModuleHarness.h"
 #include "tests/support/ChainAccess.h"
 #include "tests/support/EngineRig.h"
+#include "tools/bankgen/bankSignals.h"
 
 namespace {
 
@@ -40,23 +41,14 @@ std::vector<unsigned char> chunkOf(Engine& e) {
     return out;
 }
 
-// RMS in dBFS of the engine's output for a plucked guitar at pickup level, after
-// the fade-ins; NaN when any sample is not finite.
-double outputRmsDb(Engine& e) {
-    const float rate = 48000;
-    const std::vector<double> guitar = vlxmod::guitar(rate, 2.0);
-    std::vector<float> left(guitar.begin(), guitar.end()), right = left;
-    for (size_t at = 0; at < left.size(); at += 256) {
-        float* io[2] = {left.data() + at, right.data() + at};
-        e.processReplacing32bit(io, io, int(std::min<size_t>(256, left.size() - at)));
-    }
-    double sum = 0;
-    const size_t from = left.size() / 4;
-    for (size_t i = from; i < left.size(); ++i) {
-        if (!std::isfinite(left[i]) || !std::isfinite(right[i])) return NAN;
-        sum += 0.5 * (double(left[i]) * left[i] + double(right[i]) * right[i]);
-    }
-    return 10 * std::log10(sum / double(left.size() - from) + 1e-30);
+// The engine's output for input, rendered from the program's start as a host
+// does after choosing it.
+bankgen::Level programLevel(Engine& e, int program, const std::vector<float>& input) {
+    if (!e.loadProgram(program)) return {0, 0, false};
+    e.prepareProcessing();
+    const bankgen::Level level = bankgen::measure(e, input);
+    e.unprepareProcessing();
+    return level;
 }
 
 }  // namespace
@@ -199,14 +191,44 @@ TEST(FirstRun, EveryProgramOfTheFirstBankIsASoundingAmpWithItsCabinet) {
         covered.insert(chain[0]);
         EXPECT_TRUE(names.insert(program.name.utf8_string()).second) << "names differ";
         EXPECT_NE(program.name.utf8_string(), chain[0]);
-        e.prepareProcessing();
-        const double level = outputRmsDb(e);
-        e.unprepareProcessing();
-        ASSERT_TRUE(std::isfinite(level));
-        EXPECT_GT(level, -30.0);
-        EXPECT_LT(level, -8.0);
+        const bankgen::Level level = programLevel(e, program.id, bankgen::guitar(2 * bankgen::kRate));
+        ASSERT_TRUE(level.finite);
+        EXPECT_GT(level.rmsDb, -30.0);
+        EXPECT_LT(level.rmsDb, -8.0);
     }
     EXPECT_EQ(covered, amps);
+}
+
+// Notes that peak at -6 dBFS leave every program at least 1 dB of headroom, as
+// the plug-in renders them (48 kHz, no output limiter), and the programs sound
+// about as loud as each other: their RMS for the picked notes, on whose bright
+// attack the loudest peaks come, within 10 dB, and none turned down out of use.
+TEST(FirstRun, TheFirstBanksProgramsKeepHeadroomAndACommonLoudness) {
+    Rig rig;
+    ASSERT_EQ(rig.folder.status, 0);
+    Engine& e = rig.engine;
+    e.setExternalSampleRate(48000);
+    ASSERT_FALSE(e.isLimiterEnabled());
+    const int frames = 3 * bankgen::kRate;
+    const struct {
+        const char* name;
+        std::vector<float> notes;
+    } inputs[] = {{"picked notes", bankgen::atPeak(bankgen::pickedNotes(frames), -6)},
+                  {"soft plucks", bankgen::atPeak(bankgen::guitar(frames), -6)}};
+    double loudest = -300, quietest = 300;
+    for (const CACHED_NAMES& program : e.getPresetManager()->getCachedPresetNames(0)) {
+        SCOPED_TRACE(program.name.utf8_string());
+        for (const auto& input : inputs) {
+            const bankgen::Level level = programLevel(e, program.id, input.notes);
+            ASSERT_TRUE(level.finite) << input.name;
+            EXPECT_LE(level.peakDb, -1.0) << input.name;
+            if (&input != &inputs[0]) continue;
+            loudest = std::max(loudest, level.rmsDb);
+            quietest = std::min(quietest, level.rmsDb);
+        }
+    }
+    EXPECT_LE(loudest - quietest, 10.0);
+    EXPECT_GT(quietest, -30.0);
 }
 
 TEST(FirstRun, BankAndProgramCommandsWriteFilesThatLoadBack) {

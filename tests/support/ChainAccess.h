@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "qwxAudioPlugin/qwxEngineTypes.h"
 #include "qwxAudioPlugin/Vw_miscCoreAccess.h"
+#include "qwxAudioPlugin/qwxEngineTypes.h"
+#include "qwxAudioPlugin/qwxcModuleCore.h"
 
 namespace vlxtest {
 

@@ -24,13 +24,16 @@
 #include "qwxAudioPlugin/qwxcModuleCore.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxTextFile/qwxTextFile.h"
+#include "tools/bankgen/bankSignals.h"
 
 namespace {
 
-const float kRate = 48000.0f;
-const int kBlock = 256;
-// Where a plucked guitar at pickup level (peaks near -6 dBFS) should land.
+// Where a plucked guitar at pickup level should land.
 const double kTargetRmsDb = -18.0;
+// The highest output peak for picked notes that peak at kNotesPeakDb, held 2 dB
+// below the -1 dBFS the bank promises: other plucks than these peak higher.
+const double kNotesPeakDb = -6.0;
+const double kCeilingDb = -3.0;
 const char* kBankName = "Amp tour";
 
 // Program names, in words a guitarist would use; an amp not listed here is named
@@ -57,45 +60,6 @@ const struct {
 };
 
 using Engine = VlxNative_regular<float, 0>;
-
-// Plucked notes with decaying harmonics: an open E, A, D, G, then the chord.
-std::vector<float> guitar(int frames) {
-    const double notes[] = {82.41, 110.0, 146.83, 196.0};
-    std::vector<float> x(size_t(frames), 0.0f);
-    const int noteLength = frames / 5;
-    for (int note = 0; note < 5; ++note) {
-        for (int s = 0; s < 4; ++s) {
-            if (note < 4 && s != note) continue;
-            for (int i = note * noteLength; i < frames; ++i) {
-                const double t = (i - note * noteLength) / double(kRate);
-                double v = 0;
-                for (int h = 1; h <= 8; ++h)
-                    v += std::exp(-t * (2.0 + 0.9 * h)) * std::sin(2 * M_PI * h * notes[s] * t + 0.7 * h) / h;
-                x[size_t(i)] += float(0.22 * v * (1 - std::exp(-t * 2000)));
-            }
-        }
-    }
-    return x;
-}
-
-// RMS in dBFS of the chain's stereo output for the guitar signal, after the
-// modules' fade-ins; false when the output is not finite.
-bool measure(Engine& engine, const std::vector<float>& input, double& rmsDb) {
-    const int n = int(input.size());
-    std::vector<float> left(input), right(input);
-    for (int at = 0; at < n; at += kBlock) {
-        float* io[2] = {left.data() + at, right.data() + at};
-        engine.processReplacing32bit(io, io, std::min(kBlock, n - at));
-    }
-    double sum = 0;
-    const int from = n / 5;
-    for (int i = from; i < n; ++i) {
-        if (!std::isfinite(left[size_t(i)]) || !std::isfinite(right[size_t(i)])) return false;
-        sum += 0.5 * (double(left[size_t(i)]) * left[size_t(i)] + double(right[size_t(i)]) * right[size_t(i)]);
-    }
-    rmsDb = 10 * std::log10(sum / (n - from) + 1e-30);
-    return true;
-}
 
 wxString programName(const char* id) {
     for (const auto& row : kNames)
@@ -149,13 +113,15 @@ int main(int argc, char** argv) {
         qwxHostlessFormatWrapper wrapper("VST");
         Engine engine(&wrapper);
         engine.postCtor(-1, -1);
-        engine.setExternalSampleRate(kRate);
+        engine.setExternalSampleRate(float(bankgen::kRate));
         const int bank = engine.newBank();
         if (bank != 0) {
             std::fprintf(stderr, "bankgen: the engine made bank %d, not bank 0\n", bank);
             ok = false;
         }
-        const std::vector<float> input = guitar(int(kRate * 3));
+        const int frames = bankgen::kRate * 3;
+        const std::vector<float> input = bankgen::guitar(frames);
+        const std::vector<float> notes = bankgen::atPeak(bankgen::pickedNotes(frames), kNotesPeakDb);
         char cabinetId[] = "convolver";
         const int cabinetIndex = engine.findFirstFromStock(cabinetId);
         const qwxModuleCoreList registry = engine.getAvailableCores();
@@ -179,18 +145,32 @@ int main(int argc, char** argv) {
             engine.getModuleList()[1]->loadDefaultCabinet(amp->prefersDefaultCabinet());
             engine.setChainHeaderLevelDb(0, false, false);
             engine.prepareProcessing();
-            double level = 0;
-            // Twice: the second pass checks the correction (the limiter may bend it).
+            bankgen::Level level;
+            // Twice: the second pass checks the correction.
             for (int pass = 0; pass < 2 && ok; ++pass) {
-                if (!measure(engine, input, level) || level < -90) {
+                level = bankgen::measure(engine, input);
+                if (!level.finite || level.rmsDb < -90) {
                     std::fprintf(stderr, "bankgen: %s gives no usable output\n", entry.moduleId);
                     ok = false;
                     break;
                 }
                 if (pass == 0) {
-                    const double db = std::max(-40.0, std::min(40.0, kTargetRmsDb - level));
+                    const double db = std::max(-40.0, std::min(40.0, kTargetRmsDb - level.rmsDb));
                     engine.setChainHeaderLevelDb(float(std::round(db * 10) / 10), false, false);
                 }
+            }
+            // Then the peaks: a level the RMS gives may be too loud for picked
+            // notes, whose bright attack the bright amps and cabinets peak on.
+            bankgen::Level picked = bankgen::measure(engine, notes);
+            if (ok && !picked.finite) {
+                std::fprintf(stderr, "bankgen: %s gives no usable output for picked notes\n", entry.moduleId);
+                ok = false;
+            }
+            if (ok && picked.peakDb > kCeilingDb) {
+                const double db = engine.getChainHeaderLevelDb(false) - (picked.peakDb - kCeilingDb);
+                engine.setChainHeaderLevelDb(float(std::floor(db * 10) / 10), false, false);
+                level = bankgen::measure(engine, input);
+                picked = bankgen::measure(engine, notes);
             }
             engine.unprepareProcessing();
             if (!ok) break;
@@ -200,8 +180,9 @@ int main(int argc, char** argv) {
                 ok = false;
                 break;
             }
-            std::printf("%-24s %-28s output %+5.1f dB, %5.1f dBFS RMS\n", entry.moduleId,
-                        (const char*)name.utf8_str(), double(engine.getChainHeaderLevelDb(false)), level);
+            std::printf("%-24s %-28s output %+5.1f dB, %5.1f dBFS RMS, picked notes peak at %5.1f dBFS\n",
+                        entry.moduleId, (const char*)name.utf8_str(), double(engine.getChainHeaderLevelDb(false)),
+                        level.rmsDb, picked.peakDb);
             ++programs;
         }
         engine.setNullPreset();
