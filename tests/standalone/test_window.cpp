@@ -335,10 +335,17 @@ TEST_F(FirstStart, RefusedRateReopensTheDialogWithOnePlainMessage) {
 TEST_F(FirstStart, ServerStartedLaterIsOfferedByAudioDevices) {
     if (vlxtest::readText("/proc/asound/cards").find("]: ") != std::string::npos)
         GTEST_SKIP() << "this machine has a sound card";
-    const char* const oldServer = getenv("JACK_DEFAULT_SERVER");
-    const std::string restore = oldServer ? oldServer : "";
     vlxtest::NamedJackServer later("vlx-later-" + std::to_string(getpid()));
-    setenv("JACK_DEFAULT_SERVER", later.name().c_str(), 1);
+    // PortAudio asks for the server of this name, which does not run yet.
+    struct ServerName {
+        explicit ServerName(const std::string& name) {
+            if (const char* v = getenv("JACK_DEFAULT_SERVER")) old = v, had = true;
+            setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        }
+        ~ServerName() { had ? setenv("JACK_DEFAULT_SERVER", old.c_str(), 1) : unsetenv("JACK_DEFAULT_SERVER"); }
+        std::string old;
+        bool had = false;
+    } serverName(later.name());
 
     DialogFrame* f = frame();
     ASSERT_TRUE(f->prepareAudioSubSystem());
@@ -374,8 +381,6 @@ TEST_F(FirstStart, ServerStartedLaterIsOfferedByAudioDevices) {
     EXPECT_TRUE(f->startAudio());
     EXPECT_EQ(prefs.getString("audio configuration md5", wxString()), md5);
     delete f;
-    if (oldServer) setenv("JACK_DEFAULT_SERVER", restore.c_str(), 1);
-    else unsetenv("JACK_DEFAULT_SERVER");
 }
 
 }  // namespace
