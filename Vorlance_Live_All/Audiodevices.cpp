@@ -191,6 +191,9 @@ void Audiodevices::setupDevices(bool input) {
     }
     list->SetSelection(selected == wxNOT_FOUND ? 0 : selected);
     *variable = qwxChoiceValue(list, list->GetSelection());
+    // A device taken in place of the stored one brings its rate; a stored
+    // choice keeps the stored rate.
+    if (selected == wxNOT_FOUND) takeRateOf(*variable);
 }
 
 void Audiodevices::enumerateSampleRates() {
@@ -213,11 +216,24 @@ void Audiodevices::refreshLatency() {
     latencyText->SetLabel(wxString::Format("%d smp / %.1f ms", samples, double(ms)));
 }
 
+bool Audiodevices::takeRateOf(int deviceCode) {
+    const int rate = qwxFixedDeviceRate(*m_hostApiType, deviceCode);
+    if (rate <= 0 || rate == *m_sampleRate) return false;
+    *m_sampleRate = rate;
+    return true;
+}
+
+void Audiodevices::showRate() {
+    enumerateSampleRates();
+    refreshLatency();
+}
+
 void Audiodevices::OnSTechnologiesSelected(wxCommandEvent& /*event*/) {
     const int entry = technologies->GetSelection();
     if (entry == wxNOT_FOUND) return;
     *m_hostApiType = qwxChoiceValue(technologies, entry);
     setupDevices();
+    if (takeRateOf(*m_deviceOut)) showRate();
 }
 
 void Audiodevices::OnQwxsliderScroll(wxScrollEvent& /*event*/) {
@@ -229,11 +245,15 @@ void Audiodevices::OnSInputDevicesSelected(wxCommandEvent& /*event*/) {
     if (entry == wxNOT_FOUND) return;
     *m_deviceIn = qwxChoiceValue(inputs, entry);
     setupDevices(false);
+    takeRateOf(*m_deviceIn);
+    showRate();
 }
 
 void Audiodevices::OnSOutputDevicesSelected(wxCommandEvent& /*event*/) {
     const int entry = outputs->GetSelection();
-    if (entry != wxNOT_FOUND) *m_deviceOut = qwxChoiceValue(outputs, entry);
+    if (entry == wxNOT_FOUND) return;
+    *m_deviceOut = qwxChoiceValue(outputs, entry);
+    if (takeRateOf(*m_deviceOut)) showRate();
 }
 
 void Audiodevices::OnSampleRateSelected(wxCommandEvent& /*event*/) {

@@ -64,6 +64,9 @@ public:
 private:
     void CreateControls();
     void refreshLatency();
+    // A device that takes one rate only brings it along; true when the rate changed.
+    bool takeRateOf(int deviceCode);
+    void showRate();
 
     int* m_hostApiType = nullptr;
     int* m_deviceIn = nullptr;

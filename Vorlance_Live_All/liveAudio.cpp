@@ -82,6 +82,16 @@ bool qwxReadDeviceDefaults(int hostApiType, qwxDeviceDefaults& defaults) {
     return true;
 }
 
+int qwxFixedDeviceRate(int hostApiType, int deviceCode) {
+    if (hostApiType != paJACK || deviceCode == -1) return 0;
+    const PaHostApiIndex api = qwxHostApiIndex(hostApiType);
+    const int index = qwxDeviceIndex(deviceCode);
+    const PaDeviceInfo* info = api >= 0 && index < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(index) : nullptr;
+    if (!info || info->hostApi != api || !(info->defaultSampleRate >= 1000.0 && info->defaultSampleRate <= 768000.0))
+        return 0;
+    return int(info->defaultSampleRate + 0.5);
+}
+
 bool qwxFingerprintedDevice(int hostApiType, const char* name) {
 #ifdef __linux__
     // Under JACK every client with ports is a device; only the server's own
@@ -98,6 +108,32 @@ wxString qwxAudioConfigurationMd5(const char* version, const std::vector<qwxList
     for (const qwxListedDevice& d : devices)
         if (qwxFingerprintedDevice(d.hostApiType, d.name)) text += wxString::FromUTF8(d.name);
     return md5OfString(text, nullptr);
+}
+
+namespace {
+bool sameDevice(const qwxListedDevice& listed, const qwxNamedDevice& device) {
+    return listed.hostApiType == device.hostApiType && listed.name && device.name == listed.name;
+}
+}  // namespace
+
+qwxNamedDevice qwxNameDevice(const std::vector<qwxListedDevice>& devices, int deviceCode) {
+    qwxNamedDevice named;
+    const size_t index = size_t(qwxDeviceIndex(deviceCode));
+    if (deviceCode == -1 || index >= devices.size() || !devices[index].name) return named;
+    named.known = true;
+    named.hostApiType = devices[index].hostApiType;
+    named.name = devices[index].name;
+    named.selector = qwxDeviceSelector(deviceCode);
+    for (size_t i = 0; i < index; ++i) named.nth += sameDevice(devices[i], named) ? 1 : 0;
+    return named;
+}
+
+int qwxFindNamedDevice(const std::vector<qwxListedDevice>& devices, const qwxNamedDevice& device) {
+    if (!device.known) return -1;
+    int nth = device.nth;
+    for (size_t i = 0; i < devices.size(); ++i)
+        if (sameDevice(devices[i], device) && nth-- == 0) return qwxDeviceCode(int(i), device.selector);
+    return -1;
 }
 
 std::vector<qwxListedDevice> qwxListDevices() {

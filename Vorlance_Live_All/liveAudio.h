@@ -5,6 +5,7 @@
 
 #include <portaudio.h>
 
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -47,6 +48,9 @@ struct qwxDeviceDefaults {
     wxString deviceName;
 };
 bool qwxReadDeviceDefaults(int hostApiType, qwxDeviceDefaults& defaults);
+// The one rate a device takes, 0 when it takes several: a JACK device runs at
+// its server's rate. PortAudio must be initialised.
+int qwxFixedDeviceRate(int hostApiType, int deviceCode);
 
 // A device as PortAudio lists it: its host interface type and its name (null when unnamed).
 struct qwxListedDevice {
@@ -55,6 +59,18 @@ struct qwxListedDevice {
 };
 // Every device PortAudio lists, in index order. PortAudio must be initialised.
 std::vector<qwxListedDevice> qwxListDevices();
+// A chosen device as it can be found in another listing: its technology, its
+// name, which of the devices of that name it is, and the code's channel selector.
+struct qwxNamedDevice {
+    bool known = false;
+    int hostApiType = -1;
+    std::string name;
+    int nth = 0;
+    int selector = 0;
+};
+qwxNamedDevice qwxNameDevice(const std::vector<qwxListedDevice>& devices, int deviceCode);
+// The device's code in this listing; -1 when it is not listed (or was no device).
+int qwxFindNamedDevice(const std::vector<qwxListedDevice>& devices, const qwxNamedDevice& device);
 // Whether a device counts in the fingerprint: on Linux a JACK device only when it
 // is the server's own ("system"), since other programs' JACK clients come and go.
 bool qwxFingerprintedDevice(int hostApiType, const char* name);

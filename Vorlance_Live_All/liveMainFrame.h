@@ -35,6 +35,8 @@ public:
     bool startAudioOrAsk();
     // Why the last stream did not open (empty when it did, or failed otherwise).
     const wxString& openFailure() const { return m_openFailure; }
+    // Stops audio, lists the devices afresh (a JACK server or a card may have come
+    // since the start), runs the device dialog and starts audio again.
     void OnAudioDevices(wxCommandEvent& event);
     // Runs the device dialog on the five variables; tests replace the modal step.
     virtual void runAudioDevicesDialog();
@@ -83,6 +85,13 @@ private:
         }
     };
     AudioChoice audioChoice() const;
+    // The dialog and the starts after it, on the devices PortAudio lists now.
+    void chooseAudioDevices();
+    // Restarts PortAudio while no stream is open; the chosen devices keep their
+    // codes' meaning and the fingerprint follows the new list.
+    void relistAudioDevices();
+    // The rate and buffer of the technology's device, for a dialog with no device chosen.
+    void preselectDeviceDefaults();
     // Reports a failed start on standard error and in the log.
     void audioFailure(const wxString& text);
 

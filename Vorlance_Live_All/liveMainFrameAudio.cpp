@@ -2,6 +2,7 @@
 // opening, starting, stopping and the device dialog around it.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -44,6 +45,22 @@ const char* const kNoDeviceHint =
     "card, then choose File > Audio devices.";
 
 }  // namespace
+
+void mainFrame::preselectDeviceDefaults() {
+    // The dialog offers what the device itself runs at: a fixed-rate server
+    // such as JACK refuses any other rate. A technology without devices (the
+    // one a start without any took) gives way to the one a first start takes.
+    qwxDeviceDefaults defaults;
+    if (!qwxReadDeviceDefaults(hostApiType, defaults)) {
+        const int type = qwxDefaultHostApiType();
+        if (type == hostApiType || !qwxReadDeviceDefaults(type, defaults)) return;
+        hostApiType = type;
+    }
+    context.sampleRate = defaults.sampleRate;
+    context.bufferMultiplier = defaults.bufferMultiplier;
+    TKLLOG(TKL_LOG_STATUS, "Preselecting %d Hz and %d frames of %s", defaults.sampleRate, 64 * defaults.bufferMultiplier,
+           (const char*)defaults.deviceName.utf8_str());
+}
 
 bool mainFrame::prepareAudioSubSystem() {
     TKL_SCOPE("prepareAudioSubSystem");
@@ -121,20 +138,11 @@ bool mainFrame::prepareAudioSubSystem() {
         TKLLOG(TKL_LOG_WARNING, "MD5 does not match. New configuration, or PortAudio version. Reseting user data...");
         context.deviceIn = -1;
         context.deviceOut = -1;
-        // The dialog offers what the device itself runs at: a fixed-rate server
-        // such as JACK refuses any other rate.
-        qwxDeviceDefaults defaults;
-        if (qwxReadDeviceDefaults(hostApiType, defaults)) {
-            context.sampleRate = defaults.sampleRate;
-            context.bufferMultiplier = defaults.bufferMultiplier;
-            TKLLOG(TKL_LOG_STATUS, "Preselecting %d Hz and %d frames of %s", defaults.sampleRate,
-                   64 * defaults.bufferMultiplier, (const char*)defaults.deviceName.utf8_str());
-        }
+        preselectDeviceDefaults();
         if (!stored.empty())
             deviceMessage =
                 "Please select a device for audio input and output.\nThe number of available devices has changed.\n ";
-        wxCommandEvent none;
-        OnAudioDevices(none);
+        chooseAudioDevices();
         if (m_prefs) m_prefs->setString("audio configuration md5", md5);
     }
     TKLLOG(TKL_LOG_STATUS, "Audio subsystem prepared.");
@@ -352,13 +360,44 @@ bool mainFrame::startAudioOrAsk() {
     if (ok || m_openFailure.empty()) return ok;
     m_haveFailedChoice = true;
     m_failedChoice = audioChoice();
-    wxCommandEvent none;
-    OnAudioDevices(none);
+    chooseAudioDevices();
     return stream != nullptr;
+}
+
+void mainFrame::relistAudioDevices() {
+    if (!audioPrepared || stream) return;
+    // A code names a device by its index in PortAudio's list: the same device
+    // is looked up by name in the new list.
+    const std::vector<qwxListedDevice> before = qwxListDevices();
+    const qwxNamedDevice in = qwxNameDevice(before, context.deviceIn);
+    const qwxNamedDevice out = qwxNameDevice(before, context.deviceOut);
+    Pa_Terminate();
+    qwxPrepareAudioLibrary();
+    const PaError e = Pa_Initialize();
+    if (e != paNoError) {
+        context.deviceIn = context.deviceOut = -1;
+        errorBox(wxGetTranslation("Could not init audio!"));
+        TKLLOG(TKL_LOG_ERROR, "Audio could not initialize! %s", Pa_GetErrorText(e));
+        return;
+    }
+    const std::vector<qwxListedDevice> listed = qwxListDevices();
+    TKLLOG(TKL_LOG_TEXTDUMP, "Device counts: %d", int(listed.size()));
+    context.deviceIn = qwxFindNamedDevice(listed, in);
+    context.deviceOut = qwxFindNamedDevice(listed, out);
+    // Nothing chosen (the start found no device): offered as on a first start.
+    if (context.deviceIn == -1 && context.deviceOut == -1) preselectDeviceDefaults();
+    // The codes now count in this list, and so does the fingerprint beside them.
+    if (m_prefs) m_prefs->setString("audio configuration md5", qwxAudioConfigurationMd5(Pa_GetVersionText(), listed));
 }
 
 void mainFrame::OnAudioDevices(wxCommandEvent& /*event*/) {
     TKL_SCOPE("OnAudioDevices");
+    stopAudio();
+    relistAudioDevices();
+    chooseAudioDevices();
+}
+
+void mainFrame::chooseAudioDevices() {
     m_audioAsked = true;
     stopAudio();
     bool haveFailed = m_haveFailedChoice;

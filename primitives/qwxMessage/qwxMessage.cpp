@@ -62,10 +62,23 @@ const char* answerName(int answer) {
     }
 }
 
+// The top-level window that owns a box, or none. Left to itself the toolkit
+// takes the active window, else the application's top window, which the editor
+// sets to its panel: a child window, which no dialog can be transient for.
+wxWindow* boxOwner() {
+    wxWindow* const candidates[] = {wxGetActiveWindow(), wxTheApp ? wxTheApp->GetTopWindow() : nullptr};
+    for (wxWindow* candidate : candidates) {
+        wxWindow* top = wxGetTopLevelParent(candidate);
+        if (top && top->IsShownOnScreen() && !top->IsBeingDeleted() && !wxPendingDelete.Member(top) &&
+            !top->HasExtraStyle(wxWS_EX_TRANSIENT))
+            return top;
+    }
+    return nullptr;
+}
+
 // Shows the box on the GUI thread; the text has been logged already.
 int showOnGuiThread(int flags, const char* text) {
     const wxString title = g_qwxMessageTitle ? toWx(g_qwxMessageTitle) : wxString();
-    wxMessageDialog dialog(nullptr, toWx(text), title, flags, wxDefaultPosition);
 
     {
         std::lock_guard<std::recursive_mutex> guard(g_ccQwxMessageBoxes());
@@ -82,6 +95,9 @@ int showOnGuiThread(int flags, const char* text) {
         }
     }
 
+    // Made once the allergic window is gone, so that it never owns the box.
+    wxWindow* owner = boxOwner();
+    wxMessageDialog dialog(owner, toWx(text), title, owner ? flags : flags | wxDIALOG_NO_PARENT, wxDefaultPosition);
     const qwxMessageDialogRunner& run = runner();
     const int result = run ? run(dialog) : dialog.ShowModal();
 

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
 
 #include "LogTestUtil.h"
 #include "qwxMessage/qwxMessage.h"
@@ -19,6 +20,7 @@ struct Seen {
     std::string message, title;
     long style = 0;
     bool anyOpen = false;
+    wxWindow* owner = nullptr;
 };
 
 // Answers every box with the given result and records what the box looked like.
@@ -31,6 +33,7 @@ public:
             s.title = std::string(d.GetCaption().utf8_str());
             s.style = d.GetMessageDialogStyle();
             s.anyOpen = isAnyQwxMessageBoxOpened();
+            s.owner = d.GetParent();
             seen.push_back(s);
             return m_result;
         });
@@ -147,6 +150,47 @@ TEST(MessageBox, AllergicWindowClosedByTheFirstBoxOnly) {
         "&quot;third&quot;",  "Allergic window not found. Already removed?", "(User clicks OK)"};
     EXPECT_EQ(sequence, expected);
     qwxMessageBoxAllergy(nullptr);
+}
+
+// The editor makes its panel the application's top window; a box owned by that
+// child window fails in the toolkit. It is owned by the top-level window around
+// it while that is on the screen, and otherwise by none, never by the splash it closes.
+TEST(MessageBox, OwnedByAShownTopLevelWindowOrByNone) {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "main window");
+    wxPanel* editor = new wxPanel(frame);
+    wxWindow* const oldTop = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(editor);
+    const struct {
+        const char* what;
+        bool frameShown;
+        bool splash;
+        wxWindow* owner;
+    } cases[] = {
+        {"the main window shown", true, false, frame},
+        {"the main window shown, the splash over it", true, true, frame},
+        {"the main window hidden", false, false, nullptr},
+        {"only the splash", false, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->Show(c.frameShown);
+        if (c.splash) {
+            wxFrame* splash = new wxFrame(frame, wxID_ANY, "splash");
+            splash->Show();
+            qwxMessageBoxAllergy(splash);
+        }
+        processPosted();
+        Answering answering(wxID_OK);
+        qwxMessage(wxOK, "owned");
+        ASSERT_EQ(answering.seen.size(), 1u);
+        EXPECT_EQ(answering.seen[0].owner, c.owner);
+        // With no owner the toolkit must not pick one of its own.
+        EXPECT_EQ((answering.seen[0].style & wxDIALOG_NO_PARENT) != 0, c.owner == nullptr);
+        processPosted();
+    }
+    wxTheApp->SetTopWindow(oldTop);
+    frame->Destroy();
+    processPosted();
 }
 
 TEST(MessageBox, DefaultAnswers) {

@@ -26,14 +26,37 @@ bool answers() {
 
 void quiet(const char*) {}
 
+// The pid of a dummy server of that name once clients can connect, else "".
+std::string startDummy(const std::string& name) {
+    const std::string command = std::string(VLX_SOURCE_DIR "/scripts/jack-dummy.sh start ") + name;
+    FILE* pipe = popen(command.c_str(), "r");
+    char line[64] = {0};
+    if (pipe) {
+        if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
+        pclose(pipe);
+    }
+    return std::atoi(line) > 0 ? std::to_string(std::atoi(line)) : std::string();
+}
+
+void stopDummy(const std::string& pid) {
+    if (!pid.empty()) std::system((std::string(VLX_SOURCE_DIR "/scripts/jack-dummy.sh stop ") + pid).c_str());
+}
+
 struct OwnServer {
     std::string pid;
-    ~OwnServer() {
-        if (!pid.empty()) std::system((std::string(VLX_SOURCE_DIR "/scripts/jack-dummy.sh stop ") + pid).c_str());
-    }
+    ~OwnServer() { stopDummy(pid); }
 };
 
 }  // namespace
+
+bool NamedJackServer::start() {
+    if (m_pid.empty()) m_pid = startDummy(m_name);
+    return !m_pid.empty();
+}
+
+NamedJackServer::~NamedJackServer() {
+    stopDummy(m_pid);
+}
 
 bool ensureJackServer() {
     static OwnServer own;
@@ -47,15 +70,7 @@ bool ensureJackServer() {
         return true;
     }
     const std::string name = "vlxtest-" + std::to_string(getpid());
-    const std::string command = std::string(VLX_SOURCE_DIR "/scripts/jack-dummy.sh start ") + name;
-    FILE* pipe = popen(command.c_str(), "r");
-    char line[64] = {0};
-    if (pipe) {
-        if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
-        pclose(pipe);
-    }
-    own.pid = std::to_string(std::atoi(line));
-    if (std::atoi(line) <= 0) own.pid.clear();
+    own.pid = startDummy(name);
     setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
     known = !own.pid.empty() && answers() ? 1 : 0;
     return known == 1;

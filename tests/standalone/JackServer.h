@@ -11,4 +11,21 @@ namespace vlxtest {
 // Call before PortAudio is initialised.
 bool ensureJackServer();
 
+// A dummy server of its own name (48 kHz, as scripts/jack-dummy.sh starts it),
+// started when asked and stopped with the object: a server that comes after a
+// program has started.
+class NamedJackServer {
+public:
+    explicit NamedJackServer(const std::string& name) : m_name(name) {}
+    ~NamedJackServer();
+    NamedJackServer(const NamedJackServer&) = delete;
+    NamedJackServer& operator=(const NamedJackServer&) = delete;
+    bool start();
+    const std::string& name() const { return m_name; }
+
+private:
+    std::string m_name;
+    std::string m_pid;
+};
+
 }  // namespace vlxtest

@@ -92,6 +92,33 @@ TEST(Fingerprint, OtherJackClientsLeaveItAndDevicesChangeIt) {
 }
 #endif
 
+// "Audio devices" lists the devices afresh; a chosen device keeps its meaning
+// when others come or go around it.
+TEST(DeviceCode, FindsTheSameDeviceInANewListing) {
+    using List = std::vector<qwxListedDevice>;
+    const List before = {{paALSA, "default"}, {paALSA, "USB Audio (hw:1,0)"}, {paALSA, "default"}, {paJACK, "system"}};
+    const struct {
+        const char* what;
+        int code;
+        List after;
+        int found;
+    } cases[] = {
+        {"the same list", qwxDeviceCode(3, 6), before, qwxDeviceCode(3, 6)},
+        {"a device added before it", qwxDeviceCode(3, 6),
+         {{paALSA, "HDA Intel (hw:0,0)"}, before[0], before[1], before[2], before[3]}, qwxDeviceCode(4, 6)},
+        {"a device before it gone", qwxDeviceCode(1, 0), {before[1], before[2], before[3]}, qwxDeviceCode(0, 0)},
+        {"the second of two names", qwxDeviceCode(2, 3), {before[1], before[0], {paOSS, "default"}, before[2]},
+         qwxDeviceCode(3, 3)},
+        {"the second of two names, one left", qwxDeviceCode(2, 3), {before[0], before[3]}, -1},
+        {"the device gone", qwxDeviceCode(3, 3), {before[0], before[1], before[2]}, -1},
+        {"the same name, another technology", qwxDeviceCode(3, 3), {before[0], {paALSA, "system"}}, -1},
+        {"no device chosen", -1, before, -1},
+        {"an index past the list", qwxDeviceCode(0x7FFF, 3), before, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qwxFindNamedDevice(c.after, qwxNameDevice(before, c.code)), c.found) << c.what;
+}
+
 TEST(AudioPrefs, HostileValuesAreHeldAndLogged) {
     vlxtest::LogRecorder log;
     qwxPref prefs;

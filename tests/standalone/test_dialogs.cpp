@@ -166,6 +166,47 @@ TEST_F(AudioDialog, StoredChoicesAreKeptWhileTheyExist) {
     EXPECT_EQ(dialog->latencyText->GetLabel(), "1280 smp / 13.3 ms");
 }
 
+// A JACK device runs at its server's rate only: choosing one offers that rate,
+// so that the first Done opens the stream. A stored choice keeps its stored rate.
+TEST_F(AudioDialog, ChosenJackDeviceBringsTheServersRate) {
+    const int server = int(Pa_GetDeviceInfo(system)->defaultSampleRate + 0.5);
+    ASSERT_NE(server, 44100) << "the test needs a server at another rate than the stored one";
+    enum Step { NONE, PICK_JACK, PICK_INPUT, PICK_OUTPUT };
+    const struct {
+        const char* what;
+        int type, in, out;
+        Step step;
+        int rate;
+    } cases[] = {
+        {"no device stored: the first entry", paJACK, -1, -1, NONE, server},
+        {"the stored device is gone", paJACK, qwxDeviceCode(0x7FFF, 0), qwxDeviceCode(0x7FFF, 0), NONE, server},
+        {"a stored choice", paJACK, -2, -2, NONE, 44100},
+        {"JACK picked over another technology", 99, -1, -1, PICK_JACK, server},
+        {"an input picked", paJACK, -2, -2, PICK_INPUT, server},
+        {"an output picked", paJACK, -2, -2, PICK_OUTPUT, server},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        type = c.type;
+        in = c.in == -2 ? code(6) : c.in;
+        out = c.out == -2 ? code(3) : c.out;
+        rate = 44100;
+        open();
+        if (c.step == PICK_JACK) pick(dialog->technologies, dialog->technologies->FindString("JACK"));
+        if (c.step == PICK_INPUT) pick(dialog->inputs, 3);
+        if (c.step == PICK_OUTPUT) pick(dialog->outputs, 1);
+        EXPECT_EQ(rate, c.rate);
+        const int shown = dialog->sampleRates->GetSelection();
+        ASSERT_NE(shown, wxNOT_FOUND);
+        EXPECT_EQ(qwxChoiceValue(dialog->sampleRates, shown), c.rate);
+        EXPECT_EQ(dialog->latencyText->GetLabel(),
+                  wxString::Format("256 smp / %.1f ms", 256.0 * 1000.0 / c.rate));
+    }
+    // A rate the user picks afterwards stands (the server may refuse it on Done).
+    pick(dialog->sampleRates, 1);
+    EXPECT_EQ(rate, 44100);
+}
+
 TEST_F(AudioDialog, UnavailableTechnologyOrNoDevicesLeaveNoDevice) {
     type = 99;
     in = code(3);

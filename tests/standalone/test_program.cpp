@@ -422,15 +422,41 @@ TEST_F(LiveProgram, PlaysTheChainKeepsTheProgramAndHoldsHostilePreferences) {
     EXPECT_EQ(vlxtest::readBytes(dir.file("live_preset.dat")), kept);
 }
 
+// The first visible window whose title matches, as xdotool finds it; "" when none.
+std::string visibleWindow(const std::string& titleRegex) {
+    FILE* pipe = popen(("xdotool search --onlyvisible --name '" + titleRegex + "' 2>/dev/null").c_str(), "r");
+    if (!pipe) return "";
+    char line[64] = {0};
+    if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
+    pclose(pipe);
+    std::string id(line);
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
+}
+
+std::string waitForWindow(const std::string& titleRegex, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::string id;
+    while ((id = visibleWindow(titleRegex)).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    return id;
+}
+
 // Without a sound card and without a JACK server the program says how to get
-// one, at once, instead of waiting on a device.
+// one, at once, instead of waiting on a device: on the terminal and in a message
+// box of its own, also when the main window has the focus, as on a desktop.
 TEST_F(LiveProgram, WithoutAnyDeviceSaysHowToStartOne) {
     if (vlxtest::readText("/proc/asound/cards").find("]: ") != std::string::npos)
         GTEST_SKIP() << "this machine has a sound card";
+    ASSERT_EQ(vlxtest::run("command -v xdotool >/dev/null"), 0) << "xdotool is not installed";
     const std::string errors = dir.file("stderr.txt");
     Program program;
     const auto began = std::chrono::steady_clock::now();
     ASSERT_TRUE(program.start("vlx-no-server-" + std::to_string(getpid()), errors));
+    // The main window shows 2 s after the start, the audio start comes at 2.5 s.
+    const std::string frame = waitForWindow("^Ostrel Electronics Vorlance", 30s);
+    ASSERT_FALSE(frame.empty()) << "no main window";
+    vlxtest::run("xdotool windowfocus " + frame + " 2>/dev/null");
     bool said = false;
     while (!said && std::chrono::steady_clock::now() - began < 30s) {
         said = vlxtest::readText(errors).find("Start a JACK server (for example: jackd -d dummy") != std::string::npos;
@@ -439,7 +465,58 @@ TEST_F(LiveProgram, WithoutAnyDeviceSaysHowToStartOne) {
     EXPECT_TRUE(said) << vlxtest::readText(errors);
     // The hint comes with the start sequence, 2.5 s after the start, not after a time-out.
     EXPECT_LT(std::chrono::steady_clock::now() - began, 15s);
+    // The box is titled with the product name.
+    EXPECT_FALSE(waitForWindow("^Vorlance$", 10s).empty()) << "no message box";
+    const std::string text = vlxtest::readText(errors);
+    EXPECT_EQ(text.find("CRITICAL"), std::string::npos) << text;
+    EXPECT_EQ(text.find("failed to create"), std::string::npos) << text;
     kill(program.pid, SIGKILL);  // a message box waits for its OK
+}
+
+// As the hint says: a JACK server started after the program is offered by
+// File > Audio devices, at the server's rate, and the first Done opens the stream.
+TEST_F(LiveProgram, ServerStartedAfterTheProgramIsOfferedByAudioDevices) {
+    if (vlxtest::readText("/proc/asound/cards").find("]: ") != std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card";
+    ASSERT_EQ(vlxtest::run("command -v xdotool >/dev/null"), 0) << "xdotool is not installed";
+    vlxtest::NamedJackServer later("vlx-later-" + std::to_string(getpid()));
+    Program program;
+    const std::string errors = dir.file("stderr.txt");
+    ASSERT_TRUE(program.start(later.name(), errors, dir.file("stdout.txt")));
+    auto key = [](const std::string& window, const std::string& keys) {
+        vlxtest::run("xdotool windowfocus --sync " + window + " key " + keys + " 2>/dev/null");
+    };
+    // "Done" stands right of the centre of the dialog's bottom row.
+    auto done = [](const std::string& window) {
+        vlxtest::run("eval $(xdotool getwindowgeometry --shell " + window + ") && xdotool mousemove --window " +
+                     window + " $((WIDTH * 3 / 4)) $((HEIGHT - 22)) click 1 2>/dev/null");
+    };
+    const std::string box = waitForWindow("^Vorlance$", 30s);
+    ASSERT_FALSE(box.empty()) << "no message box";
+    key(box, "Return");
+    // The first start's dialog, with nothing to offer: Done as it is.
+    std::string dialog = waitForWindow("^Audio devices$", 10s);
+    ASSERT_FALSE(dialog.empty()) << "no device dialog";
+    done(dialog);
+    const auto refused = std::chrono::steady_clock::now() + 10s;
+    while (vlxtest::readText(errors).find("Audio: no devices selected") == std::string::npos &&
+           std::chrono::steady_clock::now() < refused)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_NE(vlxtest::readText(errors).find("Audio: no devices selected"), std::string::npos);
+
+    ASSERT_TRUE(later.start()) << "no JACK server could be started";
+    const std::string frame = visibleWindow("^Ostrel Electronics Vorlance");
+    ASSERT_FALSE(frame.empty());
+    key(frame, "alt+f Return");  // File > Audio devices, the menu's first item
+    dialog = waitForWindow("^Audio devices$", 10s);
+    ASSERT_FALSE(dialog.empty()) << "File > Audio devices opened no dialog";
+    done(dialog);
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    std::string printed;
+    while ((printed = vlxtest::readText(dir.file("stdout.txt"))).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(printed, "Audio: system, 48000 Hz, 256 frames, 2 in / 2 out\n") << vlxtest::readText(errors);
+    EXPECT_EQ(program.stop(), 0);
 }
 
 }  // namespace

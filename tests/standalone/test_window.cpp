@@ -227,13 +227,14 @@ public:
         const int rate = dialog.sampleRates->GetSelection();
         seen.rate = rate == wxNOT_FOUND ? "" : dialog.sampleRates->GetString(unsigned(rate)).utf8_string();
         seen.technology = hostApiType;
+        seen.input = dialog.inputs->GetStringSelection().utf8_string();
         seen.frames = 64 * context.bufferMultiplier;
         seen.boxesBefore = boxes ? int(boxes->size()) : 0;
         shown.push_back(seen);
         if (shown.size() <= picks.size()) picks[shown.size() - 1](*this);
     }
     struct Seen {
-        std::string message, rate;
+        std::string message, rate, input;
         int technology = 0, frames = 0, boxesBefore = 0;
     };
     std::vector<Seen> shown;
@@ -279,6 +280,22 @@ TEST_F(FirstStart, DialogOffersTheServersRateAndPeriodAndTheStreamOpens) {
     EXPECT_EQ(prefs.getInt("audio samplerate", 0), 48000);
     EXPECT_TRUE(boxes.empty());
     delete f;
+
+    // A restart after a start that found no device (ALSA kept, at 44.1 kHz) with
+    // the server up now: the dialog opens on the server, and Done opens the stream.
+    if (vlxtest::readText("/proc/asound/cards").find("]: ") != std::string::npos) return;
+    prefs.setInt("audio tech", paALSA);
+    prefs.setInt("audio device in", -1);
+    prefs.setInt("audio device out", -1);
+    prefs.setInt("audio samplerate", 44100);
+    prefs.setString("audio configuration md5", "AAAAAAAAAAAAAAAAAAAAAA==");
+    f = frame();
+    ASSERT_TRUE(f->prepareAudioSubSystem());
+    ASSERT_EQ(f->shown.size(), 1u);
+    EXPECT_EQ(f->shown[0].technology, int(paJACK));
+    EXPECT_EQ(f->shown[0].rate, "48.000");
+    EXPECT_NE(f->stream, nullptr);
+    delete f;
 }
 
 TEST_F(FirstStart, RefusedRateReopensTheDialogWithOnePlainMessage) {
@@ -309,6 +326,60 @@ TEST_F(FirstStart, RefusedRateReopensTheDialogWithOnePlainMessage) {
     EXPECT_EQ(f->shown[0].message, "Could not open the audio device \"system\" at 32000 Hz: Invalid sample rate.");
     EXPECT_EQ(f->stream, nullptr);
     EXPECT_TRUE(boxes.empty());
+    delete f;
+}
+
+// PortAudio lists its devices once, when it starts. A JACK server started after
+// the program is offered by "Audio devices" at the server's rate, the first Done
+// opens the stream, and the next start keeps that choice without a dialog.
+TEST_F(FirstStart, ServerStartedLaterIsOfferedByAudioDevices) {
+    if (vlxtest::readText("/proc/asound/cards").find("]: ") != std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card";
+    vlxtest::NamedJackServer later("vlx-later-" + std::to_string(getpid()));
+    // PortAudio asks for the server of this name, which does not run yet.
+    struct ServerName {
+        explicit ServerName(const std::string& name) {
+            if (const char* v = getenv("JACK_DEFAULT_SERVER")) old = v, had = true;
+            setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        }
+        ~ServerName() { had ? setenv("JACK_DEFAULT_SERVER", old.c_str(), 1) : unsetenv("JACK_DEFAULT_SERVER"); }
+        std::string old;
+        bool had = false;
+    } serverName(later.name());
+
+    DialogFrame* f = frame();
+    ASSERT_TRUE(f->prepareAudioSubSystem());
+    ASSERT_EQ(f->shown.size(), 1u);  // the first start's dialog, with no device to offer
+    EXPECT_NE(f->shown[0].technology, int(paJACK));
+    EXPECT_EQ(f->shown[0].input, "");
+    EXPECT_EQ(f->stream, nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("then choose File > Audio devices"), std::string::npos) << boxes[0];
+
+    ASSERT_TRUE(later.start()) << "no JACK server could be started";
+    testing::internal::CaptureStdout();
+    wxCommandEvent menu(wxEVT_MENU, wxXmlResource::GetXRCID("IDS_AUDIO_DEVICES"));
+    f->GetEventHandler()->ProcessEvent(menu);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(f->shown.size(), 2u) << "one dialog, and Done as offered opens the stream";
+    EXPECT_EQ(f->shown[1].technology, int(paJACK));
+    EXPECT_EQ(f->shown[1].input, "system");
+    EXPECT_EQ(f->shown[1].rate, "48.000");
+    EXPECT_EQ(f->shown[1].frames, 256);
+    ASSERT_NE(f->stream, nullptr);
+    EXPECT_EQ(printed, "Audio: system, 48000 Hz, 256 frames, 2 in / 2 out\n");
+    EXPECT_EQ(boxes.size(), 1u);
+    const int in = prefs.getInt("audio device in", -1);
+    const wxString md5 = prefs.getString("audio configuration md5", wxString());
+    EXPECT_EQ(md5, qwxAudioConfigurationMd5());
+    delete f;
+
+    f = frame();
+    ASSERT_TRUE(f->prepareAudioSubSystem());
+    EXPECT_TRUE(f->shown.empty());
+    EXPECT_EQ(f->context.deviceIn, in);
+    EXPECT_TRUE(f->startAudio());
+    EXPECT_EQ(prefs.getString("audio configuration md5", wxString()), md5);
     delete f;
 }
 
