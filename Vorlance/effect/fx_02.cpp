@@ -60,14 +60,20 @@ double sectionPeak(const qwxcGenfilter<T, k>& f, double rate) {
     return std::isfinite(peak) ? peak : HUGE_VAL;
 }
 
+// How far the loop may reach above 1 and still run the knob's gain: the filter's
+// rounding lies well below it (single-precision coefficients lift a flat low pass
+// at 2 kHz up to 1e-5 above 1, one at 100 Hz some 2e-4; the search in double adds
+// 1e-13), the loudest gain of a resonant filter well above (a Q of 1 peaks at 1.155).
+constexpr double kLoopRounding = 1e-3;
+
 }  // namespace
 
-// The echo knob's gain, held where the loop through its filter cannot gain: a
+// The echo knob's gain, held where the loop through its filter would gain: a
 // resonant filter would otherwise send the echo to infinity.
 template <typename T, int k>
 T fx_02<T, k>::echoFeedback(float knob) const {
     const float g = qwxLimit(0.1f * knob, -1.0f, 1.0f);
-    if (std::fabs(g) * echoLoopPeak <= 1.0) return T(g);
+    if (std::fabs(g) * echoLoopPeak <= 1.0 + kLoopRounding) return T(g);
     return T(std::copysign(0.99 / echoLoopPeak, double(g)));
 }
 

@@ -125,6 +125,13 @@ void vsthost<T, k>::takePendingState() {
     dropPendingState();
 }
 
+// The record's levels, bounded, act around the plug-in.
+template <typename T, int k>
+void vsthost<T, k>::applyLevels() {
+    this->resend(VLX_PARAM_INPUT_LEVEL);
+    this->resend(VLX_PARAM_OUTPUT_LEVEL);
+}
+
 template <typename T, int k>
 void vsthost<T, k>::OnPrepare() {
     // Room for the usual host blocks, so the audio thread need not grow them.
@@ -146,8 +153,7 @@ void vsthost<T, k>::OnPrepare() {
         TKLLOG(TKL_LOG_WARNING, "Plug-in loaded. Preparing...");
         // State only reaches the plug-in it was saved from.
         if (pendingState && m_VSThost.getVSTIdOfLoadedPlugin() == stored) takePendingState();
-        this->resend(VLX_PARAM_INPUT_LEVEL);
-        this->resend(VLX_PARAM_OUTPUT_LEVEL);
+        applyLevels();
     } else {
         TKLLOG(TKL_LOG_WARNING, "Plug-in not loaded in vsthost<%s, %d>::OnPrepare after all...", k ? "double" : "float",
                k);
@@ -329,6 +335,8 @@ int vsthost<T, k>::OnParamToCore(int id, float f, int i, bool b) {
                 const wxScopedCharBuffer name = m_VSThost.pluginName.utf8_str();
                 std::memcpy(p.storedPluginName, name.data(), std::min<size_t>(name.length(), VLX_VSTHOST_NAME_MAX - 1));
                 dropPendingState();
+                // Levels kept while no plug-in ran act on this one at once.
+                applyLevels();
             }
             return 0;
         case VLX_PARAM_VST_NAME_INDEX: programNameIndex = i; return 0;

@@ -107,6 +107,7 @@ public:
 
 private:
     void takePendingState();
+    void applyLevels();
     void dropPendingState() {
         pendingState.reset();
         pendingStateSize = 0;

@@ -70,6 +70,54 @@ TEST(Reverbs, PreparedDefaults) {
     EXPECT_NEAR(c.m().phaserHighs.sweepTable.lookupUpValue(3.95f, 0), 0.930, 1e-3);
 }
 
+// The echo's feedback is 0.1 x the knob, in both engines, unless the loop through
+// its filter would gain: a resonant filter then holds it at 0.99 over the filter's
+// peak, Q / sqrt(1 - 1 / 4Q^2) for a low or high pass. A flat filter (Q up to
+// 1/sqrt 2) peaks at 1 give or take its rounding, and runs the knob's gain.
+template <typename T, int k>
+void echoFeedbackAgainstTheKnob(float rate) {
+    struct Case {
+        int type;
+        float q, knob;
+        bool held;
+    } cases[] = {
+        {GENFILTER_LP, 0.7f, 10, false},  {GENFILTER_LP, 0.5f, 10, false}, {GENFILTER_LP, 0.70710678f, 10, false},
+        {GENFILTER_HP, 0.7f, 10, false},  {GENFILTER_HP, 0.5f, 10, false}, {GENFILTER_HP, 0.70710678f, 10, false},
+        {GENFILTER_LP, 0.7f, 7, false},   {GENFILTER_HP, 0.7f, 3, false},  {GENFILTER_LP, 1.0f, 10, true},
+        {GENFILTER_HP, 1.0f, 10, true},   {GENFILTER_LP, 1.0f, 8, false},  {GENFILTER_LP, 2.0f, 7, true},
+        {GENFILTER_HP, 4.0f, 9.5f, true},
+    };
+    for (const Case& c : cases) {
+        Rig<fx_02, T, k> r("fx_02", rate);
+        PRESET_FX_02 p = r.m().preset;
+        vlxSetFilter(p.echoFilter, c.type, 2100.0f, 0.0f, c.q);
+        p.echoFeedback = c.knob;
+        r.m().OnSetPreset(reinterpret_cast<char*>(&p), int(sizeof p));
+        r.m().prepare();
+        const double q = c.q, peak = q / std::sqrt(1 - 1 / (4 * q * q));
+        const T knob = T(0.1f * c.knob);
+        const std::string what = std::string(c.type == GENFILTER_LP ? "low" : "high") + " pass, Q " +
+                                 std::to_string(q) + ", knob " + std::to_string(c.knob) + ", " +
+                                 std::to_string(r.rate()) + " Hz";
+        if (c.held)
+            EXPECT_NEAR(double(r.m().echoFeedbackGain), 0.99 / peak, 1e-4) << what;
+        else
+            EXPECT_EQ(r.m().echoFeedbackGain, knob) << what;
+        // The knob turned while running gives the same.
+        const T prepared = r.m().echoFeedbackGain;
+        r.m().paramToCore(VLX_PARAM_MOD_FEEDBACK, 0.0f);
+        r.m().paramToCore(VLX_PARAM_MOD_FEEDBACK, c.knob);
+        EXPECT_EQ(r.m().echoFeedbackGain, prepared) << what;
+    }
+}
+
+TEST(Reverbs, EchoFeedbackIsTheKnobUnlessTheLoopWouldGain) {
+    for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
+        echoFeedbackAgainstTheKnob<float, 0>(rate);
+        echoFeedbackAgainstTheKnob<double, 1>(4 * rate);
+    }
+}
+
 // The length taper 3.33 ln(1 + v / 3) / ln 1001 and the line's gain 0.3 x within 0.05..0.95.
 TEST(Reverbs, LengthGivesTheLineGain) {
     Rig<reverb_2, float, 0> a("reverb_2", 44100);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -244,6 +245,57 @@ TEST(VstHostModule, MissingPlugInKeepsItsReferenceAndForeignPlugInGetsNoState) {
         c.m->prepare();
         EXPECT_EQ(foreign.setChunkCalls, 0);
         EXPECT_NE(c.m->pendingState, nullptr) << "kept for the record's own plug-in";
+    }
+}
+
+// Levels kept while the record's plug-in is missing: unity gains, the record as
+// given, and reads of the level that will act, bounded to the levels' -32..32 dB
+// (NaN and infinity read 0.5, as every level does). The plug-in back at the next
+// preparation runs those levels, and the record still hands out what it was given.
+TEST(VstHostModule, KeptLevelsWhileThePlugInIsMissing) {
+    const struct {
+        float inDb, outDb;  // stored
+        float inRead, outRead;
+    } cases[] = {
+        {6.0f, -6.0f, 6.0f, -6.0f},
+        {-100.0f, 1e30f, -32.0f, 32.0f},
+        {std::numeric_limits<float>::infinity(), std::nanf(""), 0.5f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inDb);
+        std::vector<unsigned char> given(10452, 0);
+        PRESET_VSTHOST& p = record(given);
+        p.storedPluginId = 0x1234;
+        std::strcpy(p.storedPluginName, "Gone Plug");
+        p.inputDb = c.inDb;
+        p.outputDb = c.outDb;
+        Rig<float, 0> r;
+        r.m->OnSetPreset(reinterpret_cast<char*>(given.data()), int(given.size()));
+        r.m->prepare();  // the list is empty: nothing loads
+        ASSERT_FALSE(r.m->m_VSThost.isPluginLoaded());
+        EXPECT_EQ(r.m->inputGain, 1.0f);
+        EXPECT_EQ(r.m->outputGain, 1.0f);
+        float in = 0, out = 0;
+        r.m->paramFromCore(202, in);
+        r.m->paramFromCore(28, out);
+        EXPECT_EQ(in, c.inRead);
+        EXPECT_EQ(out, c.outRead);
+        EXPECT_EQ(r.save(), given);
+
+        FakePlug plug(0x1234);
+        plug.plugInto(r.m->m_VSThost);
+        r.m->unprepare();
+        r.m->prepare();
+        EXPECT_EQ(r.m->inputGain, qwxDbToGain(c.inRead));
+        EXPECT_EQ(r.m->outputGain, qwxDbToGain(c.outRead));
+        r.m->paramFromCore(202, in);
+        r.m->paramFromCore(28, out);
+        EXPECT_EQ(in, c.inRead);
+        EXPECT_EQ(out, c.outRead);
+        // (A non-finite level that acted is handed out as the 0.5 it read, as in every module.)
+        if (!std::isfinite(c.inDb) || !std::isfinite(c.outDb)) continue;
+        const std::vector<unsigned char> again = r.save();
+        EXPECT_EQ(0, std::memcmp(&again[10316], &given[10316], 8)) << "the levels as given";
     }
 }
 

@@ -23,6 +23,7 @@
 #include "qwxControl/qwxSlider.h"
 #include "qwxControl/qwxStaticControls.h"
 #include "qwxMessage/qwxMessage.h"
+#include "qwxStorage/qwxMath.h"
 #include "qwxVSThost/qwxVSTEditorProxy.h"
 #include "qwxVSThost/vstpluginsgui.h"
 #include "tests/Vorlance/effect/FakePlug.h"
@@ -380,7 +381,8 @@ TEST_F(VstHostGui, ManagerOpenedOnItsOwnRefreshesAndKeepsWhatItFinds) {
 }
 
 // Choosing a plug-in in the manager ends it and loads the plug-in; the record
-// then names the new plug-in.
+// then names the new plug-in. Levels the record kept while its own plug-in was
+// missing (the panel shows them, the module ran unity) act on it at once.
 TEST_F(VstHostGui, LoadButtonChoosesAndLoads) {
     open({"vsthost"}, 4);
     // One plug-in in its own folder: the scan is quick.
@@ -391,6 +393,20 @@ TEST_F(VstHostGui, LoadButtonChoosesAndLoads) {
     list.savePaths();
     list.scanForPlugins();
     list.savePluginListToDisk();
+    PRESET_VSTHOST kept;
+    kept.storedPluginId = 0x4c6f7374;
+    std::strcpy(kept.storedPluginName, "Not Here");
+    kept.inputDb = 6.0f;
+    kept.outputDb = -6.0f;
+    module()->unprepare();
+    module()->OnSetPreset(reinterpret_cast<char*>(&kept), int(sizeof kept));
+    module()->prepare();
+    ASSERT_FALSE(module()->m_VSThost.isPluginLoaded());
+    EXPECT_EQ(module()->inputGain, 1.0f);
+    EXPECT_EQ(module()->outputGain, 1.0f);
+    host()->OnReflectPresetOnGUI();
+    EXPECT_EQ(host()->knobInput->getValue(), 6.0f);
+    EXPECT_EQ(host()->knobOutput->getValue(), -6.0f);
     wxTheApp->CallAfter([] {
         for (wxWindow* w : wxTopLevelWindows) {
             auto* d = dynamic_cast<VSTpluginsgui*>(w);
@@ -413,6 +429,9 @@ TEST_F(VstHostGui, LoadButtonChoosesAndLoads) {
     EXPECT_EQ(host()->productName->getLabel(), "Test Gain");
     EXPECT_EQ(int32_t(module()->preset.storedPluginId), module()->m_VSThost.getVSTIdOfLoadedPlugin());
     EXPECT_STREQ(module()->preset.storedPluginName, "Test Gain");
+    EXPECT_EQ(module()->inputGain, qwxDbToGain(6.0f));
+    EXPECT_EQ(module()->outputGain, qwxDbToGain(-6.0f));
+    EXPECT_EQ(host()->knobInput->getValue(), 6.0f);
     module()->m_VSThost.unloadPlugin();
 }
 
