@@ -76,7 +76,8 @@ inline constexpr VLX_PARAM lumen_preamp_params[] = {
 
 // The family's defaults: writeDefaults(level) with the signalIO level of the module.
 // Derived provides identity, levelOffset (its output-level K), applyParam,
-// processSamples and setupTweakableList.
+// processSamples, setupTweakableList and settleAtIdle (what its preparation settles
+// at rest once the stages, the supply and the transformer are set up).
 template <typename Derived, typename T, int k>
 class LumenFamily : public VlxModule<Derived, PRESET_AMP_OSTRELLUMEN, T, k> {
 public:
@@ -95,6 +96,13 @@ public:
 
     // The parameter effects the three modules share; false for any other id.
     bool applyFamilyParam(int id, float v);
+
+    // A single-ended output stage at its idle drain, with the stages (tube, tap) on the
+    // supply taps they run on. The members that run the output stage drain and
+    // transform a quarter of its output.
+    void settleSingleEndedAtIdle(std::initializer_list<std::pair<Tube*, int>> onTaps) {
+        vlxSettleSingleEndedAtIdle(supply, stageOutput, T(0.25f), transformer, onTaps);
+    }
 
     // The tweak columns of the preamplifier, V1A to the tone stack.
     void publishPreamp(tweakModuleDialog* d);

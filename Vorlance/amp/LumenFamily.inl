@@ -158,7 +158,7 @@ void LumenFamily<Derived, T, k>::OnPrepare() {
     T t = T(2) * stageOutput.getFinalStageGain() * stageV3B.getFinalStageGain() * stageV3A.getFinalStageGain();
     if (t == T(0)) t = 1;
     // An unbuilt output stage passes its input on and limits nothing: the loop stays open.
-    nfbCoefficient = stageOutput.disabled ? T(0) : T(0.9f * 0.75f) / t * T(vlxFeedbackAmount(p.nfbAmount));
+    nfbCoefficient = stageOutput.unbuilt ? T(0) : T(0.9f * 0.75f) / t * T(vlxFeedbackAmount(p.nfbAmount));
     feedbackSample[0] = feedbackSample[1] = 0;
     filter23.setupLSm(sr, T(280), T(8.656f * std::log(0.3125f)), T(0.5f));
 
@@ -166,10 +166,7 @@ void LumenFamily<Derived, T, k>::OnPrepare() {
     tonestack.voicingSwitch = false;
     tonestack.recalculate();
     transformer.setup(sr, &p.outputTransformer, false, supply.getEffectivness());
-    // Both owners drain a quarter of the output stage's output, the transformer's input.
-    vlxSettleSingleEndedAtIdle(
-        supply, stageOutput, T(0.25f), transformer,
-        {{&stageV1A, 3}, {&stageV1B, 3}, {&stageV2A, 2}, {&stageV2B, 2}, {&stageV3A, 2}, {&stageV3B, 2}});
+    static_cast<Derived*>(this)->settleAtIdle();
 
     filter20.setupHS(sr, T(2200), T(-1.75f), T(0.5f));
     filter20.setGainDB(T(-9.0f));

@@ -91,7 +91,7 @@ inline float emberonFeedbackGain(float stageGains, float trim, float amount) {
 // open, as in the other power sections: passing its input on, it limits nothing.
 template <typename Tube>
 float emberonLoopGain(const Tube& output, const Tube& v3a, const Tube& v3b, float trim, float amount) {
-    if (output.disabled) return 0.0f;
+    if (output.unbuilt) return 0.0f;
     return emberonFeedbackGain(float(output.getFinalStageGain() * v3a.getFinalStageGain() * v3b.getFinalStageGain()),
                                trim, amount);
 }

@@ -19,6 +19,15 @@ public:
 
     void writeDefaults() { this->writeFamilyDefaults(0.17f); }
     void applyParam(int id, float v) { this->applyFamilyParam(id, v); }
+    // Every stage on the tap chainChunk runs it on.
+    void settleAtIdle() {
+        this->settleSingleEndedAtIdle({{&this->stageV1A, 3},
+                                       {&this->stageV2A, 3},
+                                       {&this->stageV2B, 2},
+                                       {&this->stageV1B, 2},
+                                       {&this->stageV3A, 2},
+                                       {&this->stageV3B, 2}});
+    }
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     // V1A's plate to the transformer over count samples of channel c in place,
     // from V1A's filtered grid signal.

@@ -25,6 +25,9 @@ public:
 
     void writeDefaults() { this->writeFamilyDefaults(0.17f); }
     void applyParam(int id, float v) { this->applyFamilyParam(id, v); }
+    // The output stage never runs and the stages run on the full supply, where their
+    // set-up leaves them at rest.
+    void settleAtIdle() {}
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;

@@ -86,9 +86,9 @@ inline float vlxFeedbackAmount(float amount) { return amount < -10.0f ? -10.0f :
 template <typename Tube>
 auto vlxNominalFeedbackGain(const Tube& output, const Tube& positive, const Tube& negative, float scale, float amount) {
     using T = decltype(output.getFinalStageGain());
-    if (output.disabled) return T(0);  // an unbuilt output stage: the loop stays open
+    if (output.unbuilt) return T(0);  // an unbuilt output stage: the loop stays open
     // A half built as a pentode does not invert: the feedback would add.
-    if (!positive.triode || !negative.triode) return T(0);
+    if (!positive.inverts() || !negative.inverts()) return T(0);
     T g = vlxGainOfBothHalves(output, positive, negative);
     if (g == T(0)) g = 1;
     return T(1) / g * T(0.9f) * T(scale) * T(vlxFeedbackAmount(amount));
@@ -198,14 +198,15 @@ public:
     // the feedback page's -10..10. Clears the loop. A stage that its record could
     // not build passes its input through unclipped (the output stage, or one half
     // of the pair, which then drives the output stage beyond its table): nothing
-    // would hold the loop around it, so the loop stays open. So it does when a
-    // half of the pair is not a triode (a type the tube page never offers there):
-    // built as a pentode, that half does not invert, and the feedback would add.
+    // would hold the loop around it, so the loop stays open. A stage disabled by
+    // its record passes its input on too, but the loop stays as its record has it.
+    // The loop stays open as well when a half of the pair does not invert (built
+    // as a pentode, a type the tube page never offers there): the feedback would add.
     void setFeedbackGain(T stageGains, T factor, float amount) {
         feedback[0] = feedback[1] = 0;
         if (stageGains == T(0)) stageGains = 1;
-        const bool unbuilt = output.disabled || ltpPositive.disabled || ltpNegative.disabled;
-        const bool inverting = ltpPositive.triode && ltpNegative.triode;
+        const bool unbuilt = output.unbuilt || ltpPositive.unbuilt || ltpNegative.unbuilt;
+        const bool inverting = ltpPositive.inverts() && ltpNegative.inverts();
         feedbackGain = unbuilt || !inverting ? T(0) : T(1) / stageGains * factor * T(vlxFeedbackAmount(amount));
     }
     // A single-ended output stage at its idle drain: the pair and the owner's stages

@@ -22,6 +22,8 @@ public:
 
     void writeDefaults() { this->writeFamilyDefaults(10.0f); }
     void applyParam(int id, float v) { this->applyFamilyParam(id, v); }
+    // The driver runs on tap 3; the preamplifier's stages never run here.
+    void settleAtIdle() { this->settleSingleEndedAtIdle({{&this->stageV3B, 3}}); }
     void processSamples(qwxSafeStorage<T>* channels, int count, int channelCount) override;
     int setupTweakableList(tweakModuleDialog* dialog) override;
     qwxModulePanel* OnGetGUI(qwxGenericGUI* editor, wxPoint& position) override;

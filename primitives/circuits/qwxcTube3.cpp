@@ -628,6 +628,7 @@ void qwxcTube3<T, k, L>::setup(float rate, TUBE_SET* record) {
     for (int c = 0; c < 2; ++c) prevGrid[c] = prevGridA[c] = prevGridB[c] = biasShift[c] = fennickState[c] = 0;
     idleKnown = false;
 
+    unbuilt = false;
     const char* problem = nullptr;
     if (!build(rate, &problem)) {
         const int type = set.tubeType;
@@ -641,6 +642,7 @@ void qwxcTube3<T, k, L>::setup(float rate, TUBE_SET* record) {
             clearFilterStates();
             loadTemplate(1, set);
             set.disabled = true;
+            unbuilt = true;
             build(rate, &problem);
         }
     }

@@ -260,6 +260,9 @@ public:
     bool singleEnded = false;
     T lutLow = 0, lutHigh = 0;
     bool disabled = false;
+    // Set up with no record of its own: the record was refused and its type has no
+    // template, so the stage passes its input through (disabled) as no record asked.
+    bool unbuilt = false;
     T mu = 0;
     T fennickState[2];
     T fennickCoef = 0;

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "Vorlance/amp/LumenFamily.h"
 #include "circuits/qwxcTube3.h"
 #include "qwxAudioPlugin/qwxModuleBlock.h"
 #include "qwxCrackers.h"
@@ -472,22 +473,41 @@ TEST_P(RegistrySweep, HostileRecordsGiveFiniteOutput) {
 // idle current at rest, and a preparation settles the supply and the transformer on
 // it, so playing starts at its own level rather than behind a thump.
 
+// Pentode stages that a module's record holds and its tweak list does not publish,
+// by offset in the record: a record can switch them all the same. The Lumen
+// preamplifier's record is the family's, output stage included.
+struct RecordStage {
+    const char* id;
+    size_t offset;
+};
+const RecordStage unpublishedStages[] = {{"pre_ostrelLumen", offsetof(PRESET_PRE_OSTRELLUMEN, outputStage)}};
+
 // Every pentode stage of the module's tweak list switched as the tube page's
-// single-ended button switches it: a push-pull stage's impedance four times over.
-// False when the list has none.
+// single-ended button switches it: a push-pull stage's impedance four times over;
+// the module's unpublished pentode stages so switched in its record. False when
+// it has none.
 template <typename T, int k>
 bool switchPentodesToSingleEnded(qwxcModuleCore<T, k>& m, bool& changed) {
-    tweakModuleDialog d;
-    m.setupTweakableList(&d);
     bool any = false;
-    for (const TWEAK_PARAM& item : d.tweakList) {
-        if (item.type != TWEAK_TYPE_TUBE || !item.record) continue;
-        TUBE_SET& set = *static_cast<TUBE_SET*>(item.record);
-        if (qwxcTube3<float, 0>::isTriode(set.tubeType.getNative())) continue;
+    auto toSingleEnded = [&](TUBE_SET& set) {
+        if (qwxcTube3<float, 0>::isTriode(set.tubeType.getNative())) return;
         changed = changed || set.mode != TUBE_MODE_SINGLE_ENDED;
         if (set.mode == TUBE_MODE_PUSH_PULL) set.plateLoad = sanitizeFloat(set.plateLoad.raw()) * 4.0f;
         set.mode = int32_t(TUBE_MODE_SINGLE_ENDED);
         any = true;
+    };
+    tweakModuleDialog d;
+    m.setupTweakableList(&d);
+    for (const TWEAK_PARAM& item : d.tweakList)
+        if (item.type == TWEAK_TYPE_TUBE && item.record) toSingleEnded(*static_cast<TUBE_SET*>(item.record));
+    for (const RecordStage& r : unpublishedStages) {
+        if (r.id != std::string(m.getName())) continue;
+        std::vector<unsigned char> record = recordBytes(m);
+        TUBE_SET set;
+        std::memcpy(static_cast<void*>(&set), record.data() + r.offset, sizeof set);
+        toSingleEnded(set);
+        std::memcpy(record.data() + r.offset, static_cast<const void*>(&set), sizeof set);
+        EXPECT_EQ(m.OnSetPreset(reinterpret_cast<char*>(record.data()), int(record.size())), 1);
     }
     return any;
 }

@@ -477,8 +477,16 @@ TYPED_TEST(TubeProcess, HostileRecords) {
     Tube tube;
     tube.setup(44100, &s);
     EXPECT_TRUE(bool(tube.set.disabled));
+    EXPECT_TRUE(tube.unbuilt);
     EXPECT_EQ(tube.stageGain, 1);
     for (int i = 0; i < 1000; ++i) ASSERT_TRUE(std::isfinite(double(tube.process_triode(T(std::sin(0.1 * i)), 1, 0))));
+    // Disabled by its own record (the tube page's "Disable circuit"), the stage is built
+    // from that record: only the path above counts as unbuilt.
+    Tube::loadTemplate(15, s);
+    s.disabled = true;
+    tube.setup(44100, &s);
+    EXPECT_TRUE(tube.disabled);
+    EXPECT_FALSE(tube.unbuilt);
     // A host's unusable sample rate is replaced.
     auto fast = stageFromTemplate<Tube>(1, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(fast->sampleRate, T(44100));
