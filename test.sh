@@ -27,8 +27,21 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLX_BUIL
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 
 # Tests never touch the user's data folder.
-scratch=$(mktemp -d /tmp/vlx-test-XXXXXX)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vlx-test-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# Nor do they leave anything in the temporary folder: they are given one of
+# their own, which must be empty again after each part of the run.
+export TMPDIR="$scratch/tmp"
+mkdir "$TMPDIR"
+left_nothing() {  # the part of the run
+  local left
+  left=$(find "$TMPDIR" -mindepth 1 -maxdepth 1)
+  if [ -n "$left" ]; then
+    echo "$1 left this in the temporary folder:" >&2
+    printf '%s\n' "$left" >&2
+    return 1
+  fi
+}
 export VORLANCE_SHARED_DIR="$scratch/shared"
 BUILD_DIR="$BUILD_DIR" ./scripts/install-data.sh "$VORLANCE_SHARED_DIR"
 export XDG_DATA_HOME="$scratch/xdg"
@@ -49,16 +62,19 @@ trap '[ -n "$jack_pid" ] && ./scripts/jack-dummy.sh stop "$jack_pid"; rm -rf "$s
 # One virtual display for the whole run; xvfb-run stops it when ctest ends.
 xvfb-run -a -s '-screen 0 1280x1024x24' \
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 900
+left_nothing "The tests"
 prune "$BUILD_DIR"
 
 # The whole tree once more with clang, libFuzzer and ASan/UBSan, and one replay of
 # every fuzz target's seed corpus, so the clang build cannot rot.
 if [ "${VLX_SKIP_FUZZ:-0}" != 1 ]; then
   JOBS="$JOBS" ./scripts/fuzz-check.sh "${FUZZ_BUILD_DIR:-build-fuzz}"
+  left_nothing "The fuzz check"
   prune "${FUZZ_BUILD_DIR:-build-fuzz}"
 fi
 
 # The sanitizer job (VLX_SANITIZE=1, as CI sets it): see scripts/sanitize.sh.
 if [ "${VLX_SANITIZE:-0}" = 1 ]; then
   JOBS="$JOBS" ./scripts/sanitize.sh all
+  left_nothing "The sanitizer job"
 fi

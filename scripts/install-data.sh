@@ -4,7 +4,6 @@
 # The first bank and the user guide are made by the build: they are taken from
 # $BUILD_DIR (default: build) when it holds them.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
 if [ $# -ge 1 ]; then
   dest=$1
@@ -13,6 +12,12 @@ elif [ -n "${VORLANCE_SHARED_DIR:-}" ]; then
 else
   dest="${XDG_DATA_HOME:-$HOME/.local/share}/Ostrel Electronics/Vorlance"
 fi
+# A relative folder is taken from where we were called, before we move to the checkout.
+case $dest in
+  /*) ;;
+  *) dest=$PWD/$dest ;;
+esac
+cd "$(dirname "$0")/.."
 
 build=${BUILD_DIR:-build}
 
@@ -35,9 +40,17 @@ put() {
   shift
   [ $# -gt 0 ] || return 0
   mkdir -p "$dir"
-  # Named before it exists, so that a signal never finds it made but unnamed.
-  pending="$dir/.install-$$"
-  mkdir "$pending"
+  # Named before it exists, so that a signal never finds it made but unnamed;
+  # made by this run alone (mkdir fails on a name that is there already).
+  local tries=0
+  until pending="$dir/.install-$$-$RANDOM$RANDOM"; mkdir "$pending" 2>/dev/null; do
+    pending=
+    tries=$((tries + 1))
+    if [ $tries -ge 20 ]; then
+      echo "install-data: cannot make a staging folder in $dir" >&2
+      return 1
+    fi
+  done
   for file in "$@"; do moved+=("$pending/${file##*/}"); done
   if install -m 0644 "$@" "$pending/" && mv -f -t "$dir" "${moved[@]}"; then
     rmdir "$pending"
@@ -50,9 +63,12 @@ put() {
 }
 
 # What a run that was killed (SIGKILL runs no trap) left: its staging folders.
-if [ -d "$dest" ]; then
-  find "$dest" -type d -name '.install-*' -prune -exec rm -rf {} +
-fi
+# Its copy may still be writing into one, which then may not go at once: this
+# run stages under names of its own and tries again when it has done.
+drop_stale() {
+  [ ! -d "$dest" ] || find "$dest" -type d -name '.install-*' -prune -exec rm -rf {} + 2>/dev/null || true
+}
+drop_stale
 
 mkdir -p "$dest"
 put "$dest" data/keys/utility_keys.txt
@@ -92,3 +108,5 @@ if [ -f "$build/docs/userguide.pdf" ]; then
 else
   echo "install-data: $build/docs/userguide.pdf is not built yet (ninja -C $build userguide)" >&2
 fi
+
+drop_stale

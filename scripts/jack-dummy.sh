@@ -14,7 +14,7 @@ case "${1:-}" in
       echo "jackd is not installed" >&2
       exit 1
     fi
-    log=$(mktemp /tmp/vlx-jackd-XXXXXX)
+    log=$(mktemp "${TMPDIR:-/tmp}/vlx-jackd-XXXXXX")
     jackd -n "$name" --no-realtime -d dummy -r 48000 -p 256 -C 4 -P 4 >"$log" 2>&1 </dev/null &
     pid=$!
     for _ in $(seq 1 100); do

@@ -20,7 +20,7 @@ what=${1:-all}
 
 own_scratch=""
 if [ -z "${VORLANCE_SHARED_DIR:-}" ]; then
-  own_scratch=$(mktemp -d /tmp/vlx-sanitize-XXXXXX)
+  own_scratch=$(mktemp -d "${TMPDIR:-/tmp}/vlx-sanitize-XXXXXX")
   trap 'rm -rf "$own_scratch"' EXIT
   export VORLANCE_SHARED_DIR="$own_scratch/shared"
   ./scripts/install-data.sh "$VORLANCE_SHARED_DIR"

@@ -347,46 +347,47 @@ TEST(SessionLogDeathTest, NinthThreadHasNoSlot) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            Session s;
-            tklLogGetThreadScopeLevelIndex();
-            std::mutex m;
-            std::condition_variable cv;
-            bool done = false;
-            std::vector<std::thread> holders;
-            std::atomic<int> results[8];
-            for (auto& r : results) r = -2;
-            std::vector<int> slots;
-            int last = 0;
-            std::string lastThread;
-            for (int i = 0; i < 8; ++i) {
-                holders.emplace_back([&, i] {
-                    const int slot = tklLogGetThreadScopeLevelIndex();
-                    if (slot == -1) {
-                        TKL_SCOPE("ninth");
-                        TKLLOG(TKL_LOG_VERBOSE, "no slot here");
-                        lastThread = threadHex();
-                    }
-                    results[i] = slot;
-                    std::unique_lock<std::mutex> lock(m);
-                    cv.wait(lock, [&] { return done; });
-                });
-                while (results[i].load() == -2) std::this_thread::yield();
-                last = results[i].load();
-                if (last == -1) break;
-                slots.push_back(last);
-            }
-            {
-                std::lock_guard<std::mutex> lock(m);
-                done = true;
-            }
-            cv.notify_all();
-            for (std::thread& t : holders) t.join();
-            const auto found = logtest::rowsWith(s.text(), "no slot here");
-            const bool ok = last == -1 && slots.size() == 7 &&
-                            std::set<int>(slots.begin(), slots.end()).size() == 7 &&
-                            found.size() == 1 && found[0].slot == -1 && found[0].depth == 0 &&
-                            found[0].width == 1 && found[0].slotColour == "deffde" &&
-                            found[0].thread == lastThread;
+            // The session's folder goes before the child exits.
+            const bool ok = [] {
+                Session s;
+                tklLogGetThreadScopeLevelIndex();
+                std::mutex m;
+                std::condition_variable cv;
+                bool done = false;
+                std::vector<std::thread> holders;
+                std::atomic<int> results[8];
+                for (auto& r : results) r = -2;
+                std::vector<int> slots;
+                int last = 0;
+                std::string lastThread;
+                for (int i = 0; i < 8; ++i) {
+                    holders.emplace_back([&, i] {
+                        const int slot = tklLogGetThreadScopeLevelIndex();
+                        if (slot == -1) {
+                            TKL_SCOPE("ninth");
+                            TKLLOG(TKL_LOG_VERBOSE, "no slot here");
+                            lastThread = threadHex();
+                        }
+                        results[i] = slot;
+                        std::unique_lock<std::mutex> lock(m);
+                        cv.wait(lock, [&] { return done; });
+                    });
+                    while (results[i].load() == -2) std::this_thread::yield();
+                    last = results[i].load();
+                    if (last == -1) break;
+                    slots.push_back(last);
+                }
+                {
+                    std::lock_guard<std::mutex> lock(m);
+                    done = true;
+                }
+                cv.notify_all();
+                for (std::thread& t : holders) t.join();
+                const auto found = logtest::rowsWith(s.text(), "no slot here");
+                return last == -1 && slots.size() == 7 && std::set<int>(slots.begin(), slots.end()).size() == 7 &&
+                       found.size() == 1 && found[0].slot == -1 && found[0].depth == 0 && found[0].width == 1 &&
+                       found[0].slotColour == "deffde" && found[0].thread == lastThread;
+            }();
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -12,12 +12,17 @@ namespace setuptest {
 
 inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-// Runs the set-up into folder; its exit status.
-inline int installData(const std::string& folder, const std::string& home) {
-    const std::string command = "HOME=" + quoted(home) + " BUILD_DIR=" + quoted(VLX_BUILD_DIR) + " " +
-                                quoted(std::string(VLX_SOURCE_DIR) + "/scripts/install-data.sh") + " " +
-                                quoted(folder) + " >/dev/null 2>&1";
-    return std::system(command.c_str());
+// The set-up's command line into folder, called from the folder from (when given).
+inline std::string installCommand(const std::string& folder, const std::string& home, const std::string& from = "") {
+    return (from.empty() ? "" : "cd " + quoted(from) + " && ") + "HOME=" + quoted(home) +
+           " BUILD_DIR=" + quoted(VLX_BUILD_DIR) + " exec " +
+           quoted(std::string(VLX_SOURCE_DIR) + "/scripts/install-data.sh") + " " + quoted(folder) +
+           " >/dev/null 2>&1";
+}
+
+// Runs the set-up into folder; its wait status (0 when it succeeded).
+inline int installData(const std::string& folder, const std::string& home, const std::string& from = "") {
+    return std::system(installCommand(folder, home, from).c_str());
 }
 
 struct InstalledFolders {

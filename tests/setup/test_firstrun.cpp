@@ -3,6 +3,9 @@
 // bank and program commands writing files that load back.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +54,50 @@ bankgen::Level programLevel(Engine& e, int program, const std::vector<float>& in
     return level;
 }
 
+// Where an installed file comes from.
+std::string sourceOf(const std::string& name) {
+    const std::string source = VLX_SOURCE_DIR, build = VLX_BUILD_DIR;
+    for (const char* folder : {"impulses/", "reverbs/", "speakers/"})
+        if (name.rfind(folder, 0) == 0) return source + "/data/" + name;
+    if (name.rfind("skins/", 0) == 0) return source + "/" + name;
+    if (name == "utility_keys.txt") return source + "/data/keys/" + name;
+    if (name == "banks/0.bank") return build + "/data/banks/0.bank";
+    if (name == "userguide.pdf") return build + "/docs/userguide.pdf";
+    return {};
+}
+
+// Checks that every file in the folder is a whole copy of its source; the number
+// of files. A hidden entry is a failure, unless staging folders (which another
+// run may still write into) are passed by.
+size_t checkWhole(const std::string& folder, bool passStaging = false) {
+    size_t files = 0;
+    if (!fs::is_directory(folder)) {
+        ADD_FAILURE() << "no folder " << folder;
+        return files;
+    }
+    for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::recursive_directory_iterator(); ++entry) {
+        if (entry->path().filename().string()[0] == '.') {
+            if (passStaging && entry->is_directory()) {
+                entry.disable_recursion_pending();
+                continue;
+            }
+            ADD_FAILURE() << "left behind: " << entry->path();
+        }
+        if (!entry->is_regular_file()) continue;
+        const std::string name = fs::relative(entry->path(), folder).string();
+        const std::string from = sourceOf(name);
+        if (from.empty()) {
+            ADD_FAILURE() << "left behind: " << name;
+            continue;
+        }
+        const std::vector<unsigned char> bytes = vlxtest::readBytes(entry->path().string());
+        const std::vector<unsigned char> whole = vlxtest::readBytes(from);
+        EXPECT_TRUE(bytes == whole) << name << ": " << bytes.size() << " of " << whole.size() << " bytes";
+        ++files;
+    }
+    return files;
+}
+
 }  // namespace
 
 TEST(FirstRun, TheSetUpMakesTheFoldersTheProgramWritesInto) {
@@ -81,35 +128,7 @@ TEST(FirstRun, TheSetUpMakesTheFoldersTheProgramWritesInto) {
 // its source, not the start of one. A file size limit fails the writes as a
 // full disk does, part of the way through the larger files.
 TEST(FirstRun, ASetUpThatFailsLeavesEveryFileWholeOrAbsent) {
-    const std::string source = VLX_SOURCE_DIR, build = VLX_BUILD_DIR;
-    // Where each installed file comes from.
-    auto sourceOf = [&](const std::string& name) -> std::string {
-        for (const char* folder : {"impulses/", "reverbs/", "speakers/"})
-            if (name.rfind(folder, 0) == 0) return source + "/data/" + name;
-        if (name.rfind("skins/", 0) == 0) return source + "/" + name;
-        if (name == "utility_keys.txt") return source + "/data/keys/" + name;
-        if (name == "banks/0.bank") return build + "/data/banks/0.bank";
-        if (name == "userguide.pdf") return build + "/docs/userguide.pdf";
-        return {};
-    };
-    auto checkWhole = [&](const std::string& folder) {
-        size_t files = 0;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
-            if (!entry.is_regular_file()) continue;
-            const std::string name = fs::relative(entry.path(), folder).string();
-            const std::string from = sourceOf(name);
-            if (from.empty()) {
-                ADD_FAILURE() << "left behind: " << name;
-                continue;
-            }
-            const std::vector<unsigned char> bytes = vlxtest::readBytes(entry.path().string());
-            const std::vector<unsigned char> whole = vlxtest::readBytes(from);
-            EXPECT_TRUE(bytes == whole) << name << ": " << bytes.size() << " of " << whole.size() << " bytes";
-            ++files;
-        }
-        return files;
-    };
+    const std::string source = VLX_SOURCE_DIR;
     auto failsOnAFullDisk = [](const std::string& folder, const std::string& home) {
         return vlxtest::underFileSizeLimit(100000, [&] { return setuptest::installData(folder, home) != 0; });
     };
@@ -166,6 +185,56 @@ TEST(FirstRun, AStoppedSetUpLeavesNoStagingFolder) {
         EXPECT_EQ(vlxtest::run(command), 128 + SIGTERM);
         EXPECT_EQ(staged(dir.path()), std::vector<std::string>());
     }
+}
+
+// Every file is installed by a run started straight after one that was killed
+// (SIGKILL runs no trap, and its copy goes on writing into its staging folder),
+// and into a relative folder taken from where the set-up was called.
+TEST(FirstRun, EveryFileIsInstalledAfterAKilledRunAndIntoARelativeFolder) {
+    setuptest::InstalledFolders reference;
+    ASSERT_EQ(reference.status, 0);
+    const size_t all = checkWhole(reference.dir.path());
+    ASSERT_GT(all, 100u);
+    // The orphaned copy of a killed run is reaped here, so that the case can wait for it.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Case {
+        const char* name;
+        int (*install)(const std::string& root, const std::string& home);  // into root/mydata
+    };
+    const Case cases[] = {
+        {"killed at 0.05 s, then run again at once",
+         [](const std::string& root, const std::string& home) {
+             const std::string folder = root + "/mydata", command = setuptest::installCommand(folder, home);
+             const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+             posix_spawnattr_t attr;
+             posix_spawnattr_init(&attr);
+             posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+             pid_t killed = 0;
+             const int spawned = posix_spawn(&killed, argv[0], nullptr, &attr, const_cast<char**>(argv), environ);
+             posix_spawnattr_destroy(&attr);
+             if (spawned != 0) return -1;
+             usleep(50000);
+             kill(killed, SIGKILL);
+             int status = 0;
+             waitpid(killed, &status, 0);
+             const int again = setuptest::installData(folder, home);
+             // The killed run's copy ends by itself; then nothing writes into the folder.
+             while (waitpid(-killed, &status, 0) > 0) {
+             }
+             return again;
+         }},
+        {"a relative folder", [](const std::string& root, const std::string& home) {
+             return setuptest::installData("mydata", home, root);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vlxtest::TempDir home(false), root(false);
+        EXPECT_EQ(c.install(root.path(), home.path()), 0);
+        EXPECT_EQ(checkWhole(root.file("mydata"), true), all);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_FALSE(fs::exists(std::string(VLX_SOURCE_DIR) + "/mydata"));
 }
 
 TEST(FirstRun, EveryProgramOfTheFirstBankIsASoundingAmpWithItsCabinet) {

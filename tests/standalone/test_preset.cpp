@@ -30,12 +30,11 @@ namespace {
 
 // One shared data folder for the process: the folders are set once.
 const vlxtest::TempDir& sharedFolder() {
-    static vlxtest::TempDir* dir = [] {
-        auto* d = new vlxtest::TempDir(true);
-        std::filesystem::copy_file(VLX_SOURCE_DIR "/data/keys/utility_keys.txt", d->file("utility_keys.txt"));
-        return d;
-    }();
-    return *dir;
+    static vlxtest::TempDir dir(true);
+    static const bool keys = std::filesystem::copy_file(VLX_SOURCE_DIR "/data/keys/utility_keys.txt",
+                                                        dir.file("utility_keys.txt"));
+    (void)keys;
+    return dir;
 }
 
 class LivePreset : public ::testing::Test {

@@ -10,9 +10,11 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace vlxtest {
 
-// A new folder such as "/tmp/vlx_fuzz_wave_XXXXXX", removed with its contents at exit.
+// A new folder such as "$TMPDIR/vlx_fuzz_wave-XXXXXX", removed with its contents at exit.
 inline std::string fuzzScratchFolder(const std::string& tag) {
     struct Folders {
         std::vector<std::string> made;
@@ -22,10 +24,10 @@ inline std::string fuzzScratchFolder(const std::string& tag) {
         }
     };
     static Folders folders;
-    std::string templ = "/tmp/vlx_fuzz_" + tag + "_XXXXXX";
-    if (!mkdtemp(&templ[0])) return std::string("/tmp");
-    folders.made.push_back(templ);
-    return templ;
+    const std::string made = makeTempFolder("vlx_fuzz_" + tag);
+    if (made.empty()) return std::string("/tmp");
+    folders.made.push_back(made);
+    return made;
 }
 
 // Writes the input bytes to path; false when the file cannot be written.

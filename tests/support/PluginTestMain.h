@@ -10,24 +10,37 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "tests/support/TempFolder.h"
 
 namespace vlxtest {
 
-// pattern: the scratch folder's mkdtemp pattern, such as "/tmp/vlx-vst-XXXXXX".
-inline int runPluginTests(int argc, char** argv, std::string pattern) {
+// prefix: the name of the run's scratch folder, such as "vlx-vst". It holds the
+// data folder and the temporary folder the tests are given. A death test's child
+// runs this main again: it works in its parent's folders (given in the
+// environment), and what it leaves there goes when the parent removes them.
+inline int runPluginTests(int argc, char** argv, const std::string& prefix) {
     ::testing::InitGoogleTest(&argc, argv);
-    const char* dir = mkdtemp(&pattern[0]);
-    if (!dir) return 2;
+    const char* const kOwner = "VLX_PLUGIN_TEST_SCRATCH";
+    if (getenv(kOwner)) return RUN_ALL_TESTS();
+    const std::string root = makeTempFolder(prefix);
+    if (root.empty()) return 2;
+    const std::string dir = root + "/shared", tmp = root + "/tmp";
     const std::string install = std::string("'") + VLX_SOURCE_DIR + "/scripts/install-data.sh' '" + dir + "' >/dev/null";
-    if (std::system(install.c_str()) != 0) return 2;
-    // The shells are tested from an empty chain; the first bank has tests of its own.
-    std::remove((std::string(dir) + "/banks/0.bank").c_str());
-    setenv("VORLANCE_SHARED_DIR", dir, 1);
-    // A toolkit assertion inside the plug-in fails the test; the toolkit loads with the plug-in.
-    setenv("G_DEBUG", "fatal-criticals", 1);
-    const int rc = RUN_ALL_TESTS();
-    const std::string remove = std::string("rm -rf '") + dir + "'";
+    int rc = mkdir(tmp.c_str(), 0700) == 0 && std::system(install.c_str()) == 0 ? 0 : 2;
+    if (rc == 0) {
+        // The shells are tested from an empty chain; the first bank has tests of its own.
+        std::remove((dir + "/banks/0.bank").c_str());
+        setenv("VORLANCE_SHARED_DIR", dir.c_str(), 1);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        setenv(kOwner, root.c_str(), 1);
+        // A toolkit assertion inside the plug-in fails the test; the toolkit loads with the plug-in.
+        setenv("G_DEBUG", "fatal-criticals", 1);
+        rc = RUN_ALL_TESTS();
+    }
+    const std::string remove = std::string("rm -rf '") + root + "'";
     if (std::system(remove.c_str()) != 0) return rc ? rc : 3;
     return rc;
 }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,10 @@ namespace fs = std::filesystem;
 namespace vlxtest {
 
 TempDir::TempDir(bool asShared) : m_asShared(asShared) {
-    char templ[] = "/tmp/vlxtest-XXXXXX";
-    const char* made = mkdtemp(templ);
-    m_path = made ? made : "/tmp";
+    m_path = makeTempFolder("vlxtest");
+    // None made: the test works in /tmp itself (and fails), which is never removed.
+    m_made = !m_path.empty();
+    if (!m_made) m_path = "/tmp";
     if (m_asShared) {
         const char* old = getenv("VORLANCE_SHARED_DIR");
         m_hadShared = old != nullptr;
@@ -35,7 +37,7 @@ TempDir::~TempDir() {
             unsetenv("VORLANCE_SHARED_DIR");
     }
     std::error_code ec;
-    if (m_path != "/tmp") fs::remove_all(m_path, ec);
+    if (m_made) fs::remove_all(m_path, ec);
 }
 
 std::string fixture(const std::string& name) {

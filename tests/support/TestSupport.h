@@ -7,8 +7,9 @@
 
 namespace vlxtest {
 
-// A fresh folder under /tmp, removed again on destruction. When asShared is set,
-// VORLANCE_SHARED_DIR points at it for the life of the object.
+// A fresh folder in the temporary folder ($TMPDIR, else /tmp), removed again on
+// destruction. When asShared is set, VORLANCE_SHARED_DIR points at it for the
+// life of the object.
 class TempDir {
 public:
     explicit TempDir(bool asShared = true);
@@ -23,6 +24,7 @@ private:
     std::string m_path;
     std::string m_oldShared;
     bool m_hadShared = false;
+    bool m_made = false;
     bool m_asShared;
 };
 

@@ -5,7 +5,7 @@
 # Leaves the folder in $work and the installed folder in $vst.
 plugin=$1
 source_dir=$2
-work=$(mktemp -d /tmp/vlx-ardour-XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/vlx-ardour-XXXXXX")
 trap '[ -n "${VLX_KEEP:-}" ] || rm -rf "$work"' EXIT
 # Nothing of the user's: configuration, caches, plug-in paths and our data folder.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data

@@ -16,6 +16,7 @@
 
 #include "VstTestHost.h"
 #include "tests/support/ElfCut.h"
+#include "tests/support/TempFolder.h"
 
 using namespace vsttest;
 
@@ -382,11 +383,12 @@ TEST(BundleFilesTest, TheBundleNeedsNoToolkit) {
 // answers no effect instead of crashing the host.
 TEST(BundleFilesTest, CompanionFoundBesideTheBundleOrWhereItsLinkPoints) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    char folder[] = "/tmp/vlx-vst-files-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string linked = std::string(folder) + "/linked.so", alone = std::string(folder) + "/alone/Vorlance.so";
+    // A child makes a folder of its own too, in the temporary folder the main removes.
+    const std::string folder = vlxtest::makeTempFolder("vlx-vst-files");
+    ASSERT_FALSE(folder.empty());
+    const std::string linked = folder + "/linked.so", alone = folder + "/alone/Vorlance.so";
     ASSERT_EQ(symlink(VLX_VST_PLUGIN, linked.c_str()), 0);
-    ASSERT_EQ(system(("mkdir '" + std::string(folder) + "/alone' && cp '" VLX_VST_PLUGIN "' '" + alone + "'").c_str()), 0);
+    ASSERT_EQ(system(("mkdir '" + folder + "/alone' && cp '" VLX_VST_PLUGIN "' '" + alone + "'").c_str()), 0);
     const auto effectFrom = [](const std::string& path) {
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         VstPluginMainProc entry = handle ? reinterpret_cast<VstPluginMainProc>(dlsym(handle, "VSTPluginMain")) : nullptr;
@@ -395,7 +397,7 @@ TEST(BundleFilesTest, CompanionFoundBesideTheBundleOrWhereItsLinkPoints) {
     };
     EXPECT_EXIT(effectFrom(linked), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(effectFrom(alone), ::testing::ExitedWithCode(3), "install Vorlance.so.core beside Vorlance.so");
-    ASSERT_EQ(system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+    ASSERT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
 }
 
 // What dlopen must not be given answers no effect, as a missing companion does:
@@ -412,9 +414,8 @@ TEST(BundleFilesTest, OnlyAWholePlainCompanionBesideTheBundleIsLoaded) {
     const char* made = getenv("VLX_VST_COMPANION_CASES");
     std::string folder = made ? made : "";
     if (!made) {
-        char name[] = "/tmp/vlx-vst-companion-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        folder = vlxtest::makeTempFolder("vlx-vst-companion");
+        ASSERT_FALSE(folder.empty());
         for (const char* sub : {"cut", "fifo", "home", "elsewhere"}) {
             const std::string to = folder + "/" + sub;
             ASSERT_EQ(mkdir(to.c_str(), 0755), 0) << to;

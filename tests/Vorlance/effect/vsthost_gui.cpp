@@ -3,6 +3,7 @@
 // plug-in manager dialog with its files.
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -50,7 +51,12 @@ class VstHostGui : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        g_resourceDirectory = VLX_SOURCE_DIR;
+        // The shipped skin, in a folder of the test's own: the module writes its
+        // options beside the skin.
+        std::error_code error;
+        std::filesystem::create_directory_symlink(VLX_SOURCE_DIR "/skins", resources.file("skins"), error);
+        ASSERT_FALSE(error) << error.message();
+        g_resourceDirectory = wxString::FromUTF8(resources.path());
         for (const char* f : {"/skins/skin.xrc", "/skins/Vorlance.xrc"})
             ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(VLX_SOURCE_DIR) + f)) << f;
     }
@@ -67,6 +73,7 @@ protected:
         EditorTest::TearDown();
     }
     vsthost_gui* host() { return engine ? dynamic_cast<vsthost_gui*>(panel(0)) : nullptr; }
+    vlxtest::TempDir resources{false};
     vsthost<float, 0>* module() {
         vsthost_gui* p = host();
         return p ? dynamic_cast<vsthost<float, 0>*>(p->m_pModule) : nullptr;

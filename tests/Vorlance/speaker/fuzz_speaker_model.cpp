@@ -13,16 +13,15 @@
 
 #include "qwxFolders/qwxFolders.h"
 #include "qwxModeling/speaker_model.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 // One scratch resource folder for the whole run.
 const std::string& folder() {
     static const std::string path = [] {
-        char pattern[] = "/tmp/vlx-fuzz-speaker-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made) std::abort();
-        const std::string root(made);
+        const std::string root = vlxtest::makeTempFolder("vlx-fuzz-speaker");
+        if (root.empty()) std::abort();
         ::mkdir((root + "/speakers").c_str(), 0755);
         static const std::string removal = "rm -rf '" + root + "'";
         std::atexit([] { (void)!std::system(removal.c_str()); });

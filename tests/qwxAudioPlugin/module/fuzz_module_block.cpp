@@ -59,14 +59,15 @@ void run(TestEngine<T, k>* engine, int kind, int version, const uint8_t* bytes, 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (wxLog::EnableLogging(false), true);
-    static Rig<float, 0>* realTime = new Rig<float, 0>;
-    static Rig<double, 1>* mixDown = new Rig<double, 1>;
+    // Destroyed at exit, so that their scratch folders go with them.
+    static Rig<float, 0> realTime;
+    static Rig<double, 1> mixDown;
     (void)quiet;
     if (size < 1) return 0;
     const int versions[] = {10, 11, 12, -1};
     const int version = versions[data[0] & 3];
     const int kind = (data[0] >> 2) & 3;
-    run(&realTime->engine, kind, version, data + 1, size - 1);
-    run(&mixDown->engine, kind, version, data + 1, size - 1);
+    run(&realTime.engine, kind, version, data + 1, size - 1);
+    run(&mixDown.engine, kind, version, data + 1, size - 1);
     return 0;
 }
