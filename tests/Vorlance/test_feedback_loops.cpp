@@ -62,6 +62,13 @@ double bothHalves(const Loop_& l, double factor, double amount) {
     return normalised(factor, amount, g(l.output) * (g(l.ltpPositive) + g(l.ltpNegative)));
 }
 
+template <typename Emberon_, typename Gain_>
+Loop emberonLoop(const Emberon_& m, Gain_ gain) {
+    return Loop{double(gain), normalised(8, m.preset.nfbAmount,
+                                         g(m.stageOutput) * g(m.stageV3A) * g(m.stageV3B) * std::exp(6.5 / 8.656) *
+                                             (1 + m.preset.stageLevel))};
+}
+
 std::vector<Row> rows() {
     auto power03 = [](auto& m) { return Loop{double(m.loop.feedbackGain), bothHalves(m.loop, 0.9 * 2, m.preset.nfb)}; };
     return {
@@ -100,19 +107,9 @@ std::vector<Row> rows() {
                              }),
         // p = gOut gV3A gV3B exp(6.5 / 8.656) (1 + trim).
         row<amp_ostrelEmberon>("amp_ostrelEmberon", "Output stage",
-                               [](auto& m) {
-                                   return Loop{double(m.feedbackGain),
-                                               normalised(8, m.preset.nfbAmount,
-                                                          g(m.stageOutput) * g(m.stageV3A) * g(m.stageV3B) *
-                                                              std::exp(6.5 / 8.656) * (1 + m.preset.stageLevel))};
-                               }),
+                               [](auto& m) { return emberonLoop(m, m.feedbackGain); }),
         row<power_ostrelEmberon>("power_ostrelEmberon", "Output stage",
-                                 [](auto& m) {
-                                     return Loop{double(m.nfbGain),
-                                                 normalised(8, m.preset.nfbAmount,
-                                                            g(m.stageOutput) * g(m.stageV3A) * g(m.stageV3B) *
-                                                                std::exp(6.5 / 8.656) * (1 + m.preset.stageLevel))};
-                                 }),
+                                 [](auto& m) { return emberonLoop(m, m.nfbGain); }),
     };
 }
 
