@@ -11,6 +11,7 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 
+#include "tests/support/GuiTestMain.h"
 #include "LogTestUtil.h"
 #include "qwxMessage/qwxMessage.h"
 
@@ -236,19 +237,4 @@ TEST(MessageBox, OffTheGuiThreadIsPostedNotShown) {
     EXPECT_FALSE(isAnyQwxMessageBoxOpened());
 }
 
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    wxApp::SetInstance(new TestApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 1;
-    const int rc = RUN_ALL_TESTS();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return rc;
-}
+int main(int argc, char** argv) { return vlxtest::runGuiTests(argc, argv, nullptr); }
