@@ -60,7 +60,7 @@ void fx_gr8<T, k>::OnPrepare() {
     const float sr = this->getSampleRate();
     for (int n = 0; n < 8; ++n) {
         bandFilter[n].setSamplerate(T(sr));
-        bandFilter[n].set(&this->preset.eq[n]);
+        bandFilter[n].setAsPageOffers(&this->preset.eq[n]);
     }
     for (const VLX_EQ_BAND_IDS& band : VLX_EQ_BANDS) this->resend(band.gain);
 }
