@@ -136,7 +136,7 @@ void amp_01<T, k>::OnPrepare() {
         {&stage1LowPass, &p.stage1LowPass}};
     for (const auto& f : fromRecord) {
         f.first->setSamplerate(T(sr));
-        f.first->set(f.second);
+        f.first->setAsPageOffers(f.second);
     }
     for (auto& [f, hz] : {std::pair<Filter*, T>{&cleanHighPass, T(75)}, {&diodeInputHighPass, T(175)}}) {
         f->setSamplerate(T(sr));
@@ -146,7 +146,7 @@ void amp_01<T, k>::OnPrepare() {
         f->setQ(T(0.5f));
     }
     character.setSamplerate(T(sr));
-    character.set(&p.character);
+    character.setAsPageOffers(&p.character);
     transformer.setup(T(sr), &p.transformer, p.outputStage.mode == 3, supply.getEffectivness());
     // The transformer takes the stage's output through the character and the mid cut.
     vlxSettleSingleEndedAtIdle(

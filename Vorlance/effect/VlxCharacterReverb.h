@@ -97,7 +97,7 @@ protected:
     void prepareReverb(Record& p, float rate) {
         for (int j = 0; j < 3; ++j) {
             characterFilters[j].samplerate = T(rate);
-            characterFilters[j].set(&p.character[j]);
+            characterFilters[j].setAsPageOffers(&p.character[j]);
         }
         const int capacity = vlxMsToSamples(VLX_PREDELAY_MAX_MS, VLX_PREDELAY_MAX_MS, rate);
         const int n = vlxMsToSamples(std::fabs(float(p.predelay)), VLX_PREDELAY_MAX_MS, rate);

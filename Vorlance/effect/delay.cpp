@@ -197,14 +197,10 @@ void delay_taps<T, k, Taps>::OnPrepare() {
     for (int i = 0; i <= tapCount; ++i) {
         // The last tap has no parameter to bound it: every level keeps to 0..1 here.
         tapGain[i] = T(qwxLimit(float(p.tapLevel[i]), 0.0f, 1.0f));
-        // Corners as the tweak page offers them: one far below 1 Hz rounds the
-        // section's poles onto z = 1, where it sums its own rounding without end.
-        GENFILTER_SET low = p.tapLowPass[i], high = p.tapHighPass[i];
-        for (GENFILTER_SET* f : {&low, &high}) f->freq = qwxLimit(float(f->freq), 1.0f, 20000.0f);
         lowPass[i].samplerate = T(rate);
-        lowPass[i].set(&low);
+        lowPass[i].setAsPageOffers(&p.tapLowPass[i]);
         highPass[i].samplerate = T(rate);
-        highPass[i].set(&high);
+        highPass[i].setAsPageOffers(&p.tapHighPass[i]);
     }
     const int d = delaySamples(float(p.delayMs));
     for (int l = 0; l < tapCount; ++l) {

@@ -81,7 +81,7 @@ void fx_auto_swell<T, k>::OnPrepare() {
     }
     differentiator.reset(T(sr), T(220), T(8000));
     modFilter.samplerate = T(sr);
-    modFilter.set(&this->preset.modulationFilter);
+    modFilter.setAsPageOffers(&this->preset.modulationFilter);
     for (auto& m : envelopeMax) m.allocate(int(sr / 10.0f));
     triggerThreshold = T(std::exp(double(-30.0f / 8.656f)));
 }

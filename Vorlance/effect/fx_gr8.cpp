@@ -35,7 +35,10 @@ void fx_gr8<T, k>::writeDefaults() {
 template <typename T, int k>
 float fx_gr8<T, k>::scaledGain(int band, float slider) {
     const float scale = slider >= 0.0f ? float(this->preset.boostScale[band]) : float(this->preset.cutScale[band]);
-    return slider * scale;
+    // No page sets the scales, which lie between 0.3 and 1.5: kept within +-2, the
+    // slider's +-24 dB gives a band at most 48 dB, where a scale of 1000 gave some
+    // hundred dB that overflowed the signal.
+    return slider * (scale < -kLargestScale ? -kLargestScale : scale > kLargestScale ? kLargestScale : scale);
 }
 
 template <typename T, int k>
@@ -60,7 +63,7 @@ void fx_gr8<T, k>::OnPrepare() {
     const float sr = this->getSampleRate();
     for (int n = 0; n < 8; ++n) {
         bandFilter[n].setSamplerate(T(sr));
-        bandFilter[n].set(&this->preset.eq[n]);
+        bandFilter[n].setAsPageOffers(&this->preset.eq[n]);
     }
     for (const VLX_EQ_BAND_IDS& band : VLX_EQ_BANDS) this->resend(band.gain);
 }

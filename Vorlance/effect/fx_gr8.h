@@ -63,6 +63,7 @@ public:
 
     // The gain a slider value gives band n's filter.
     float scaledGain(int band, float slider);
+    static constexpr float kLargestScale = 2.0f;
 
     Filter bandFilter[8];
 };

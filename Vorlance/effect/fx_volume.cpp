@@ -103,7 +103,7 @@ void fx_volume<T, k>::OnPrepare() {
     setUpColoring(phaserHighs, 525.0f, 2550.0f, 0.1f, p.depth2, p.highsColoring, rate);
     for (int j = 0; j < 3; ++j) {
         ambienceFilters[j].samplerate = T(rate);
-        ambienceFilters[j].set(&p.ambienceColoring[j]);
+        ambienceFilters[j].setAsPageOffers(&p.ambienceColoring[j]);
     }
     enhancerHighPass.setupHP(T(rate), T(float(p.enhancerFreq)), T(0.5f));
     const int d = vlxMsToSamples(float(p.enhancerDelayMs), VLX_ENHANCER_MAX_MS, rate);

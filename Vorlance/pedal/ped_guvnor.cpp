@@ -82,7 +82,7 @@ void ped_guvnor<T, k>::OnPrepare() {
                                                              {&postFilter, &p.postSet}};
     for (const auto& [f, record] : fromRecord) {
         f->setSamplerate(r);
-        f->set(record);
+        f->setAsPageOffers(record);
     }
     dcBlocker.setupHP(r, 15, T(0.5f));
     pedal::diodeFromTemplate(diode, 8, r);

@@ -105,7 +105,7 @@ void ped_tkl01<T, k>::OnPrepare() {
         {&filter1, &p.filterSet1}, {&filter2, &p.filterSet2}, {&filter3, &p.filterSet3}, {&postFilter, &p.postFilterSet}};
     for (const auto& [f, record] : unheard) {
         f->setSamplerate(T(sr));
-        f->set(record);
+        f->setAsPageOffers(record);
     }
     driveLowPassA.setupLP(T(sr), 1000, T(0.5f));
     interstageLowPass.setupLP(T(sr), 5000, T(0.5f));

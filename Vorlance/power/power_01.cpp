@@ -68,7 +68,7 @@ void power_01<T, k>::OnPrepare() {
     for (auto [f, record] : {std::pair<Filter*, GENFILTER_SET*>{&postCharacter, &p.postTransformerCharacter},
                              {&preCharacter, &p.preTransformerCharacter}}) {
         f->setSamplerate(rate);
-        f->set(record);
+        f->setAsPageOffers(record);
     }
     inputStage.setup(sr, &p.inputStageTube);
     triode.setup(sr, &p.triodeTube);

@@ -73,7 +73,7 @@ void power_02<T, k>::OnPrepare() {
     for (auto [f, record] : {std::pair<Filter*, GENFILTER_SET*>{&cleanFilter, &p.cleanFilter},
                              {&normalFilter, &p.normalFilter}, {&shapeFilter, &p.shapeFilter}}) {
         f->setSamplerate(rate);
-        f->set(record);
+        f->setAsPageOffers(record);
     }
     for (auto& c : compressors) c.setup(rate, &p.compressor, true);
     power.setupSupplyAndTransformer(rate, p.supply, p.transformer, p.pentodeTube);

@@ -66,9 +66,9 @@ void pre_01<T, k>::OnPrepare() {
     tube2.setup(r, &p.triode2);
     tube3.setup(r, &p.triode3);
     preShapeFilter.setSamplerate(T(r));
-    preShapeFilter.set(&p.preShape);
+    preShapeFilter.setAsPageOffers(&p.preShape);
     postFilter.setSamplerate(T(r));
-    postFilter.set(&p.post);
+    postFilter.setAsPageOffers(&p.post);
 }
 
 // ---- Signal chain.

@@ -82,7 +82,7 @@ void pre_02<T, k>::OnPrepare() {
                                                           {&postShapeB1Filter, &p.postShapeB1}};
     for (const auto& [filter, record] : filters) {
         filter->setSamplerate(T(r));
-        filter->set(record);
+        filter->setAsPageOffers(record);
     }
     inputTube.setup(r, &p.inputStage);
     gainTube1.setup(r, &p.gainStage1);

@@ -10,8 +10,12 @@ namespace {
 // The smallest matching the transformer page can set.
 constexpr float kLowestMatching = 0.01f;
 constexpr float kDefaultLeakage = 0.0003f;
-// Far beyond the page's 0.25; larger shares overflow the output of a full-scale signal.
-constexpr float kLargestDirect = 1000.0f;
+// A record whose direct share is beyond this is no transformer's.
+constexpr float kUsableDirect = 1000.0f;
+// The transformer works with a direct share of 0 up to the page's 0.25: beyond it
+// the primary's signal passes the core at many times its level, and behind a stage
+// at full drive it overflows. (0 is below the page, and records hold it.)
+constexpr float kLargestDirect = 0.25f;
 
 }  // namespace
 
@@ -68,7 +72,7 @@ void qwxcTransformer<T, k>::setup(T sampleRate, TRANSFORMER_SET* source, bool he
     double A = 0;
     const float storedLeak = record.fluxLeakage;
     const bool leakUsable = storedLeak >= 0.0f && storedLeak <= 1.0f;
-    const bool directUsable = std::fabs(float(record.directContribution)) <= kLargestDirect;
+    const bool directUsable = std::fabs(float(record.directContribution)) <= kUsableDirect;
     if (!leakUsable || !directUsable || !coreAmplitude(record, headroomBoost, false, A)) {
         const int32_t type = record.type;
         TKLLOG(TKL_LOG_ERROR, "Transformer record (type %d, matching %g, leakage %g) is not usable; template used",
@@ -106,7 +110,8 @@ void qwxcTransformer<T, k>::setup(T sampleRate, TRANSFORMER_SET* source, bool he
         bypass = true;
     }
 
-    direct = record.directContribution;
+    const float d = record.directContribution;
+    direct = d < 0.0f ? 0.0f : d > kLargestDirect ? kLargestDirect : d;
 }
 
 template <typename T, int k>

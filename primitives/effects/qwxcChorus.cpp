@@ -275,7 +275,7 @@ void qwxcChorus<T, k>::setup(T rate, CHORUS_SET* source, int channel) {
     setColoringLin10(T(float(record.coloring)));
     for (int j = 0; j < 3; ++j) {
         coloringFilters[j].setSamplerate(rate);
-        coloringFilters[j].set(&record.filter[j]);
+        coloringFilters[j].setAsPageOffers(&record.filter[j]);
     }
     toneStack.setup(rate, &record.toneStack);
 }

@@ -100,7 +100,7 @@ void qwxcPhaser<T, k>::setup(T rate, PHASER_SET& source) {
     phaseIncrement = rateHz / sampleRate * TWO_PI;
 
     filter.samplerate = sampleRate;
-    filter.set(&record.filter);
+    filter.setAsPageOffers(&record.filter);
 
     // Beyond 0.95 either way the feedback loop around the unity-gain chain can ring up.
     feedbackCoef = qwxLimit(std::min(T(float(record.feedback)), T(9.5f)) * T(0.1f), T(-0.95f), T(0.95f));

@@ -21,6 +21,14 @@ inline bool allFinite(std::initializer_list<T> values) {
     return true;
 }
 
+// Whether z^2 + d1 z + d2 has a root beyond the unit circle; the sums in double, so
+// that single precision's own rounding of 1 + d2 cannot hide one.
+template <typename T>
+inline bool polesOutside(T d1, T d2) {
+    const double a1 = double(d1), a2 = double(d2);
+    return std::fabs(a2) > 1.0 || 1.0 + a2 - std::fabs(a1) < 0.0;
+}
+
 }  // namespace
 
 template <typename T, int k, bool L>
@@ -236,6 +244,15 @@ void qwxcGenfilter<T, k, L>::compute(bool ctorMath) {
 
     const T n0 = b0 * gain / a0, n1 = b1 * gain / a0, n2 = b2 * gain / a0;
     const T d1 = a1 / a0, d2 = a2 / a0;
+    // A few hertz above 0 (for a shelf, where its far corner lies there) single
+    // precision can round the poles beyond the unit circle, and the section grows
+    // by itself: the page reaches 1 Hz, so its filters' corners are raised until T
+    // holds the poles inside.
+    if (keepPolesInside && polesOutside(d1, d2) && freq < ceiling) {
+        freq = std::min(freq * T(1.25f), ceiling);
+        compute(ctorMath);
+        return;
+    }
     // Likewise here: the second-order section keeps its previous coefficients.
     if (allFinite({n0, n1, n2, d1, d2})) {
         nb0 = n0;
@@ -258,6 +275,20 @@ void qwxcGenfilter<T, k, L>::set(GENFILTER_SET* record) {
     Q = T(float(record->Q));
     type = record->type;
     computeCoefficients();
+}
+
+template <typename T, int k, bool L>
+void qwxcGenfilter<T, k, L>::setAsPageOffers(const GENFILTER_SET* record) {
+    // Outside the page, a corner far below 1 Hz rounds the poles onto z = 1, a huge
+    // Q rings without end and a gain of some hundred dB overflows the signal.
+    auto within = [](float v, float low, float high) { return v < low ? low : v > high ? high : v; };
+    GENFILTER_SET r = *record;
+    r.freq = within(r.freq, QWX_FILTER_PAGE_LOWEST_HZ, QWX_FILTER_PAGE_HIGHEST_HZ);
+    r.dB = within(r.dB, -QWX_FILTER_PAGE_LARGEST_DB, QWX_FILTER_PAGE_LARGEST_DB);
+    r.Q = within(r.Q, QWX_FILTER_PAGE_LOWEST_Q, QWX_FILTER_PAGE_HIGHEST_Q);
+    r.gainDB = within(r.gainDB, -QWX_FILTER_PAGE_LARGEST_DB, QWX_FILTER_PAGE_LARGEST_DB);
+    keepPolesInside = true;
+    set(&r);
 }
 
 #define QWX_SETUP4(name, typeNumber)                                      \

@@ -42,6 +42,13 @@ struct GENFILTER_SET {
     GENFILTER_SET() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 };
 
+// What the filter page offers for a record's fields; gains either way.
+inline constexpr float QWX_FILTER_PAGE_LOWEST_HZ = 1.0f;
+inline constexpr float QWX_FILTER_PAGE_HIGHEST_HZ = 20000.0f;
+inline constexpr float QWX_FILTER_PAGE_LARGEST_DB = 32.0f;
+inline constexpr float QWX_FILTER_PAGE_LOWEST_Q = 0.1f;
+inline constexpr float QWX_FILTER_PAGE_HIGHEST_Q = 10.0f;
+
 // Band record of the older speaker-model layout: the first five fields only.
 struct GENFILTER_SET_V1 {
     float32le freq;
@@ -117,6 +124,10 @@ public:
     virtual ~qwxcGenfilter() {}
 
     void set(GENFILTER_SET* record);
+    // set() with the record's frequency, gains and Q each kept to what the filter
+    // page offers, the record keeping its bytes; the poles then stay inside the unit
+    // circle at the page's lowest corners too (keepPolesInside).
+    void setAsPageOffers(const GENFILTER_SET* record);
 
     void setupEQ(T samplerate, T freq, T dB, T Q);
     void setupLS(T samplerate, T freq, T dB, T Q);
@@ -288,6 +299,10 @@ public:
     T firstPole, firstB0, firstB1;
 
     T x1[2], x2[2], y1[2], y2[2];
+
+    // Set from a record of the filter page: a corner so low that T rounds the poles
+    // beyond the unit circle is raised until they lie inside.
+    bool keepPolesInside = false;
 
 private:
     // ctorMath: the real-time instance's constructor uses single-precision sin, cos and exp.

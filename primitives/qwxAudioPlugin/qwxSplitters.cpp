@@ -20,6 +20,13 @@ qwxModulePanel* splitterPanel(int kind, qwxGenericGUI* editor, Vw_miscCoreAccess
     return hooks ? hooks->createSplitterPanel(kind, editor, module, engine, position) : nullptr;
 }
 
+// A mix or pan as the merge works with it: read as a field reads, then kept to the
+// panel's 0..100, so that a huge stored value cannot make a huge gain.
+float percent(const float32le& field) {
+    const float v = field;
+    return v < 0.0f ? 0.0f : v > 100.0f ? 100.0f : v;
+}
+
 }  // namespace
 
 // ---- utl_splitter_a
@@ -182,10 +189,10 @@ qwxModulePanel* utl_splitter_merge<T, k>::OnGetGUI(qwxGenericGUI* editor, wxPoin
 template <typename T, int k>
 void utl_splitter_merge<T, k>::computeGains() {
     const PRESET_UTL_SPLITTER& p = this->preset;
-    const float m = float(p.mix) * 0.01f;
+    const float m = percent(p.mix) * 0.01f;
     const float s = p.invertB ? -1.0f : 1.0f;
-    const float a = float(p.panA) / 50.0f;
-    const float b = float(p.panB) / 50.0f;
+    const float a = percent(p.panA) / 50.0f;
+    const float b = percent(p.panB) / 50.0f;
     gainAMono = 1.0f - m;
     gainBMono = s * m;
     gainALeft = (2.0f - a) * (1.0f - m);
@@ -212,9 +219,9 @@ template <typename T, int k>
 int utl_splitter_merge<T, k>::OnParamFromCore(int id, float& value, int&, bool& boolValue) {
     const PRESET_UTL_SPLITTER& p = this->preset;
     switch (id) {
-        case QWX_PARAM_SPLIT_MIX: value = p.mix; return 1;
-        case QWX_PARAM_SPLIT_PAN_A: value = p.panA; return 1;
-        case QWX_PARAM_SPLIT_PAN_B: value = p.panB; return 1;
+        case QWX_PARAM_SPLIT_MIX: value = percent(p.mix); return 1;
+        case QWX_PARAM_SPLIT_PAN_A: value = percent(p.panA); return 1;
+        case QWX_PARAM_SPLIT_PAN_B: value = percent(p.panB); return 1;
         case QWX_PARAM_SPLIT_INVERT_B: boolValue = p.invertB; return 1;
         default: return 0;
     }

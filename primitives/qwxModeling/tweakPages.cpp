@@ -130,16 +130,20 @@ void TweakModuleGenfilter::CreateControls() {
     appendFilterTypes(typeChoice);
     grid->Add(typeChoice, 0, wxALL, 5);
     typeMarker = marker();
-    freqSlider = makeSlider(ID_GF_FREQ, wxSize(200, 24), 0, 6, 1, "Frequency", 20000, 1, "%.02f Hz");
+    freqSlider = makeSlider(ID_GF_FREQ, wxSize(200, 24), 0, 6, 1, "Frequency", QWX_FILTER_PAGE_HIGHEST_HZ,
+                            QWX_FILTER_PAGE_LOWEST_HZ, "%.02f Hz");
     grid->Add(freqSlider, 0, wxALL, 5);
     freqMarker = marker();
-    gainSlider = makeSlider(ID_GF_GAIN, wxSize(200, 24), 0, -1, 0, "Band gain", 32, -32, "%.02f dB");
+    gainSlider = makeSlider(ID_GF_GAIN, wxSize(200, 24), 0, -1, 0, "Band gain", QWX_FILTER_PAGE_LARGEST_DB,
+                            -QWX_FILTER_PAGE_LARGEST_DB, "%.02f dB");
     grid->Add(gainSlider, 0, wxALL, 5);
     gainMarker = marker();
-    qSlider = makeSlider(ID_GF_Q, wxSize(200, 24), 0, 4, 0.7f, "Q (bandwidth)", 10, 0.1f, "%.02f");
+    qSlider = makeSlider(ID_GF_Q, wxSize(200, 24), 0, 4, 0.7f, "Q (bandwidth)", QWX_FILTER_PAGE_HIGHEST_Q,
+                         QWX_FILTER_PAGE_LOWEST_Q, "%.02f");
     grid->Add(qSlider, 0, wxALL, 5);
     qMarker = marker();
-    outGainSlider = makeSlider(ID_GF_OUTGAIN, wxSize(200, 16), 1, -1, 0, "Overall gain", 32, -32, "%.02f dB");
+    outGainSlider = makeSlider(ID_GF_OUTGAIN, wxSize(200, 16), 1, -1, 0, "Overall gain", QWX_FILTER_PAGE_LARGEST_DB,
+                               -QWX_FILTER_PAGE_LARGEST_DB, "%.02f dB");
     grid->Add(outGainSlider, 0, wxALL, 5);
     outGainMarker = marker();
     legend = new wxStaticText(this, wxID_STATIC, _(" "));

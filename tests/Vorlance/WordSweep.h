@@ -4,6 +4,7 @@
 // sample and the whole sweep (tests/Vorlance/word_sweep.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,7 +103,7 @@ public:
         o.kept = again && std::memcmp(again.get(), block.data(), size_t(size)) == 0;
         module->unprepare();
         module->prepare();
-        const std::vector<double> out = vlxmod::render(*module, in, 256, module->getCurrentProcessingChannels());
+        const std::vector<double> out = render();
         // VLX_TRACE=1 prints the peak of each of the first 40 blocks: a runaway shows as
         // a rise by orders of magnitude from block to block.
         if (std::getenv("VLX_TRACE"))
@@ -122,6 +123,28 @@ public:
     }
 
 private:
+    // The merge of the parallel paths mixes them and does nothing in place: it
+    // gets the signal on both paths, as the chain walk hands them over.
+    std::vector<double> render() {
+        const int channels = module->getCurrentProcessingChannels();
+        if (module->isSplitterModule() != QWX_SPLITTER_MERGE) return vlxmod::render(*module, in, 256, channels);
+        const int block = 256;
+        qwxSafeStorage<T> path[2], mixed[2];
+        for (int c = 0; c < 2; ++c) {
+            path[c].enlarge(block);
+            mixed[c].enlarge(block);
+        }
+        std::vector<double> out(in.size());
+        for (size_t at = 0; at < in.size(); at += size_t(block)) {
+            const int n = int(std::min(in.size() - at, size_t(block)));
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i) path[c].data()[i] = T(in[at + size_t(i)]);
+            module->processSamplesFX(path, path, mixed, n, channels);
+            for (int i = 0; i < n; ++i) out[at + size_t(i)] = double(mixed[0].data()[i]);
+        }
+        return out;
+    }
+
     vlxmod::Owner<T, k> owner;
     std::unique_ptr<qwxcModuleCore<T, k>> module;
     int size = 0;

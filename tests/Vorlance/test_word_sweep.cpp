@@ -19,10 +19,20 @@
 #include "Vorlance/amp/amp_10.h"
 #include "Vorlance/amp/amp_ostrelDrovan.h"
 #include "Vorlance/dynamics/compressor_tube.h"
+#include "Vorlance/effect/chorus.h"
 #include "Vorlance/effect/delay.h"
 #include "Vorlance/effect/fx_02.h"
+#include "Vorlance/effect/fx_03.h"
+#include "Vorlance/effect/fx_auto_swell.h"
+#include "Vorlance/effect/fx_gr8.h"
+#include "Vorlance/effect/fx_volume.h"
+#include "Vorlance/effect/reverb_2.h"
+#include "Vorlance/pedal/ped_guvnor.h"
+#include "Vorlance/power/power_01.h"
+#include "Vorlance/power/power_02.h"
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/pre/pre_06.h"
+#include "qwxAudioPlugin/qwxSplitters.h"
 #include "tests/Vorlance/WordSweep.h"
 
 using namespace vlxsweep;
@@ -81,6 +91,7 @@ struct Combination {
     const char* name;
     const char* id;
     std::vector<Word> words;
+    double seconds = 0;  // 0: as long as the whole sweep plays the module
 };
 
 std::vector<Word> emberonUnbuiltLoop(float feedback) {
@@ -169,6 +180,56 @@ std::vector<Combination> combinations() {
          {{int(offsetof(PRESET_FX_02, echoTime)), -INFINITY}, {int(offsetof(PRESET_FX_02, echoFilter.Q)), huge}}},
         {"fx_02_echo_filter_at_top_q", "fx_02",
          {{int(offsetof(PRESET_FX_02, echoTime)), 0.5f}, {int(offsetof(PRESET_FX_02, echoFilter.Q)), 10.0f}}},
+        // Huge mix and pan values made huge gains: only a value that is no number was
+        // replaced. (The rig gives both paths the same signal: path A panned left keeps
+        // the huge gains of a mix far below 0 from cancelling.)
+        {"utl_splitter_merge_huge_mix_and_pan", "utl_splitter_merge",
+         {{int(offsetof(PRESET_UTL_SPLITTER, mix)), huge}, {int(offsetof(PRESET_UTL_SPLITTER, panA)), huge}}},
+        {"utl_splitter_merge_mix_far_below_0", "utl_splitter_merge",
+         {{int(offsetof(PRESET_UTL_SPLITTER, mix)), -1e9f}, {int(offsetof(PRESET_UTL_SPLITTER, panA)), 0.0f}}},
+        // A boost scale of 1000 (the defaults lie between 0.3 and 1) put a quarter dB
+        // of slider some 250 dB into the band; a cut scale far below 0 turned the
+        // slider's cut into as large a boost.
+        {"fx_gr8_boost_scale_1000", "fx_gr8",
+         {bits(offsetof(PRESET_FX_GR8, eq[2].dB), 0x3e800000u), bits(offsetof(PRESET_FX_GR8, boostScale[2]), 0x447a2000u)}},
+        {"fx_gr8_cut_scale_far_below_0", "fx_gr8",
+         {{int(offsetof(PRESET_FX_GR8, eq[0].dB)), -8162.44f}, {int(offsetof(PRESET_FX_GR8, cutScale[0])), -27.4435f}}},
+        // Compression 0, which the knob reaches, with the transformer's direct share at
+        // 100 or 1000, where its page stops at 0.25.
+        {"compressor_tube_direct_share_100", "compressor_tube",
+         {bits(offsetof(PRESET_COMPRESSOR_TUBE, compression), 0),
+          bits(offsetof(PRESET_COMPRESSOR_TUBE, transformer.directContribution), 0x42c8199au)}},
+        {"compressor_tube_direct_share_1000", "compressor_tube",
+         {bits(offsetof(PRESET_COMPRESSOR_TUBE, compression), 0),
+          {int(offsetof(PRESET_COMPRESSOR_TUBE, transformer.directContribution)), 1000.0f}}},
+        // Filter records beyond what the filter page offers: an overall or band gain
+        // of some hundred dB.
+        {"fx_03_colour_overall_gain_130_db", "fx_03", {bits(offsetof(PRESET_FX_03, phaserSet.filter.gainDB), 0x43020000u)}},
+        {"fx_auto_swell_filter_overall_gain", "fx_auto_swell",
+         {{int(offsetof(PRESET_FX_AUTO_SWELL, modulationFilter.gainDB)), 182.823f}}},
+        {"chorus_colour_band_gain", "chorus", {{int(offsetof(PRESET_CHORUS, chorusSet.filter[1].dB)), 482.503f}}},
+        {"fx_volume_ambience_band_gain", "fx_volume",
+         {{int(offsetof(PRESET_FX_VOLUME, ambienceColoring[0].dB)), 305.527f}}},
+        {"delay_tap_high_pass_overall_gain", "delay", {{int(offsetof(PRESET_DELAY, tapHighPass[0].gainDB)), 153.932f}}},
+        {"reverb_2_character_overall_gain", "reverb_2",
+         {{int(offsetof(PRESET_REVERB_2, character[1].gainDB)), 483.805f}}},
+        {"amp_01_filter_overall_gain", "amp_01", {{int(offsetof(PRESET_AMP_01, diodeDriveLowPass.gainDB)), 304.579f}}},
+        {"power_01_character_overall_gain", "power_01",
+         {{int(offsetof(PRESET_POWER_01, postTransformerCharacter.gainDB)), 159.056f}}},
+        {"power_02_shape_overall_gain", "power_02",
+         {{int(offsetof(PRESET_POWER_02, triodeTube.plateLoad)), -0.126328f},
+          {int(offsetof(PRESET_POWER_02, shapeFilter.gainDB)), 120.89f}}},
+        {"ped_guvnor_post_filter_overall_gain", "ped_guvnor",
+         {{int(offsetof(PRESET_PED_GUVNOR, postSet.gainDB)), 149.128f}}},
+        // A signed chunk through the plug-in, cut down to reverb_2's record: a
+        // character filter at 2e-37 Hz. At the filter page's own lowest corner, 1 Hz,
+        // single precision rounded its poles beyond the unit circle too; the reverb
+        // grew until the guard silenced it after about 2 s.
+        {"reverb_2_signed_chunk", "reverb_2",
+         {bits(0, 0xffffffffu), bits(8, 0xc7c35000u), bits(128, 0x7f61b1e6u), bits(48, 0x43d20000u),
+          bits(36, 0x3f99999au), bits(84, 0x02906393u), bits(124, 0x7fc00000u), bits(120, 0xc61c4000u)},
+         3.0},
+        {"reverb_2_character_at_1_hz", "reverb_2", {{int(offsetof(PRESET_REVERB_2, character[2].freq)), 1.0f}}, 3.0},
     };
 }
 
@@ -176,8 +237,9 @@ class WordCombination : public testing::TestWithParam<Combination> {};
 
 TEST_P(WordCombination, KeepsTheOutputBounded) {
     const Combination& c = GetParam();
-    WordRig<float, 0> f(c.id, 48000, sweepSeconds(c.id));
-    WordRig<double, 1> d(c.id, 48000, sweepSeconds(c.id));
+    const double seconds = c.seconds > 0 ? c.seconds : sweepSeconds(c.id);
+    WordRig<float, 0> f(c.id, 48000, seconds);
+    WordRig<double, 1> d(c.id, 48000, seconds);
     ASSERT_TRUE(f.ready() && d.ready());
     expectBounded(f, c.words);
     expectBounded(d, c.words);

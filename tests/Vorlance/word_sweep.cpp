@@ -2,9 +2,9 @@
 // value, in both engines: the module must put out finite samples below the bound
 // and hand the record back as given. Too slow for the suite (which runs a sample
 // of it); scripts/word-sweep.sh runs it over every module.
-// With --random N, N records per engine instead, each with two to six words
-// picked at random (seeded; --seed S for another draw) set to random hostile
-// values together.
+// With --random N, N records per engine instead, each with two to eight words
+// picked at random (seeded; --seed S for another draw) set together, each to a
+// hostile value or to a finite number that a field's range may not hold.
 // With --reduce FILE, a fuzz input of fuzz_module_records is cut down to the
 // fewest words (against the fresh record) that still break the module; with
 // --words MODULE ENGINE "64=-1e9 464=+inf", a FAIL line's words are (a value
@@ -13,10 +13,12 @@
 //                       [--words MODULE ENGINE WORDS] [module...]
 // Prints one FAIL line per failing run and one MODULE line per module.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -61,6 +63,16 @@ void sweep(const std::string& id, float rate, double seconds, Totals& totals, in
     }
 }
 
+// A number of either sign from 1e-3 to 1e6, spread evenly over the decades, or one
+// of the values at a range's edges: 0, a denormal, the smallest normal number.
+float strayValue(std::mt19937& random) {
+    const float edges[] = {0.0f, 1e-40f, std::numeric_limits<float>::min()};
+    const unsigned pick = random() % 16;
+    if (pick < 3) return edges[pick];
+    const float magnitude = std::pow(10.0f, -3.0f + 9.0f * float(random() % 100000) / 100000.0f);
+    return random() % 2 ? magnitude : -magnitude;
+}
+
 template <typename T, int k>
 void randomCombinations(const std::string& id, float rate, double seconds, int count, unsigned seed, Totals& totals,
                         int& words) {
@@ -72,12 +84,21 @@ void randomCombinations(const std::string& id, float rate, double seconds, int c
     for (int n = 0; n < count; ++n) {
         std::vector<vlxsweep::Word> set;
         std::string text;
-        const int many = 2 + int(random() % 5);
+        const int many = 2 + int(random() % 7);
         for (int j = 0; j < many; ++j) {
             const int w = int(random() % unsigned(words));
-            const vlxsweep::Hostile& h = values[random() % values.size()];
-            set.push_back({4 * w, h.value});
-            text += " " + std::to_string(4 * w) + "=" + h.name;
+            // Half the words a hostile value, half a number a field's range may not hold.
+            if (random() % 2) {
+                const vlxsweep::Hostile& h = values[random() % values.size()];
+                set.push_back({4 * w, h.value});
+                text += " " + std::to_string(4 * w) + "=" + h.name;
+            } else {
+                const float v = strayValue(random);
+                char number[32];
+                std::snprintf(number, sizeof number, "%.9g", double(v));
+                set.push_back({4 * w, v});
+                text += " " + std::to_string(4 * w) + "=" + number;
+            }
         }
         const vlxsweep::Outcome o = rig.run(set);
         ++totals.runs;
@@ -112,8 +133,8 @@ void reduceWords(vlxsweep::WordRig<T, k>& rig, std::vector<vlxsweep::Word> words
 
 // The words of a fuzz input that differ from the fresh record, cut down.
 template <typename T, int k>
-int reduce(const std::string& id, float rate, const std::vector<char>& record) {
-    vlxsweep::WordRig<T, k> rig(id, rate, vlxsweep::sweepSeconds(id));
+int reduce(const std::string& id, float rate, double seconds, const std::vector<char>& record) {
+    vlxsweep::WordRig<T, k> rig(id, rate, seconds > 0 ? seconds : vlxsweep::sweepSeconds(id));
     if (!rig.ready()) return 2;
     std::vector<vlxsweep::Word> words;
     const std::vector<vlxsweep::Word> fresh = rig.freshWords();
@@ -132,8 +153,8 @@ int reduce(const std::string& id, float rate, const std::vector<char>& record) {
 
 // A FAIL line's words ("64=-1e9 464=+inf ..."), cut down in the engine that failed.
 template <typename T, int k>
-int reduceList(const std::string& id, float rate, const std::string& list) {
-    vlxsweep::WordRig<T, k> rig(id, rate, vlxsweep::sweepSeconds(id));
+int reduceList(const std::string& id, float rate, double seconds, const std::string& list) {
+    vlxsweep::WordRig<T, k> rig(id, rate, seconds > 0 ? seconds : vlxsweep::sweepSeconds(id));
     if (!rig.ready()) return 2;
     std::vector<vlxsweep::Word> words;
     size_t at = 0;
@@ -157,7 +178,7 @@ int reduceList(const std::string& id, float rate, const std::string& list) {
     return 1;
 }
 
-int reduceFile(const char* path) {
+int reduceFile(const char* path, double seconds) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto zero = std::find(bytes.begin(), bytes.end(), 0);
@@ -167,7 +188,8 @@ int reduceFile(const char* path) {
     const float rates[4] = {44100, 48000, 96000, 22050};
     const std::vector<char> record(zero + 2, bytes.end());
     if (!vlxmod::entry(id)) return 2;
-    return pick & 4 ? reduce<double, 1>(id, rates[pick & 3], record) : reduce<float, 0>(id, rates[pick & 3], record);
+    return pick & 4 ? reduce<double, 1>(id, rates[pick & 3], seconds, record)
+                    : reduce<float, 0>(id, rates[pick & 3], seconds, record);
 }
 
 }  // namespace
@@ -189,12 +211,12 @@ int main(int argc, char** argv) {
         else if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if (a == "--random" && i + 1 < argc) combinations = std::atoi(argv[++i]);
         else if (a == "--seed" && i + 1 < argc) seed = unsigned(std::atol(argv[++i]));
-        else if (a == "--reduce" && i + 1 < argc) return reduceFile(argv[++i]);
+        else if (a == "--reduce" && i + 1 < argc) return reduceFile(argv[++i], seconds);
         else if (a == "--words" && i + 3 < argc) {
             const std::string id = argv[i + 1], given = argv[i + 3];
             if (!vlxmod::entry(id)) return 2;
-            return std::string(argv[i + 2]) == "double,1" ? reduceList<double, 1>(id, rate, given)
-                                                          : reduceList<float, 0>(id, rate, given);
+            return std::string(argv[i + 2]) == "double,1" ? reduceList<double, 1>(id, rate, seconds, given)
+                                                          : reduceList<float, 0>(id, rate, seconds, given);
         }
         else ids.push_back(a);
     }

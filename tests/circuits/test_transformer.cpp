@@ -255,6 +255,23 @@ TYPED_TEST(TransformerTest, UnusableRecordsFallBack) {
     EXPECT_NEAR(double(tr.leakFactor), 1.0 - 0.0003, 1e-7);
 }
 
+// The direct share works within 0 and the page's top, 0.25; the record keeps its value.
+TYPED_TEST(TransformerTest, DirectShareKeepsThePageTop) {
+    using T = typename TypeParam::Sample;
+    const struct {
+        float stored, works;
+    } cases[] = {{0.05f, 0.05f}, {0.25f, 0.25f}, {0.0f, 0.0f}, {100.05f, 0.25f}, {1000.0f, 0.25f}, {-3.0f, 0.0f}};
+    for (const auto& c : cases) {
+        TRANSFORMER_SET r = templ(3);
+        r.directContribution = c.stored;
+        qwxcTransformer<T, TypeParam::k> tr;
+        tr.setup(T(kFs), &r, false, 0.3f);
+        EXPECT_EQ(tr.direct, c.works) << c.stored;
+        EXPECT_EQ(r.directContribution.raw(), c.stored);
+        EXPECT_EQ(tr.amplitude, 9000.0f) << c.stored;  // the record's own core, no template
+    }
+}
+
 // The core's scale, its inverse and the leak factor are single-precision figures in
 // both engines, so the mix-down engine's core is the real-time engine's core.
 TEST(Transformer, CoreFiguresAreSinglePrecisionInBothEngines) {

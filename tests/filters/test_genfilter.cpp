@@ -1,6 +1,7 @@
 // Filter section: record bytes, set() and its fallbacks, setters, flush rule, texts, tapers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -183,6 +184,55 @@ TYPED_TEST(Genfilter, HostileRecordsGiveFiniteSections) {
                             ASSERT_TRUE(std::isfinite(a) && std::isfinite(b)) << type << " " << fr << " " << d;
                         }
                     }
+}
+
+// A record of the filter page works as the page's nearest setting, keeps its bytes,
+// and holds its poles inside the unit circle down to the page's lowest corner.
+TYPED_TEST(Genfilter, PageRecordsKeepThePageRangesAndThePolesInside) {
+    using T = TypeParam;
+    auto coefficients = [](const Filter<T>& f) {
+        return std::vector<T>{f.nb0, f.nb1, f.nb2, f.na1, f.na2, f.firstPole, f.firstB0, f.firstB1, f.mixGain};
+    };
+    const struct {
+        GENFILTER_SET given, page;
+    } cases[] = {
+        {record(1000, 6, 0.7f, -3, GENFILTER_EQ), record(1000, 6, 0.7f, -3, GENFILTER_EQ)},
+        {record(120, -32, 10, 32, GENFILTER_LS), record(120, -32, 10, 32, GENFILTER_LS)},
+        {record(2e-37f, 3, 0.5f, 0, GENFILTER_EQ), record(1, 3, 0.5f, 0, GENFILTER_EQ)},
+        {record(5e4f, 483, 1e6f, 621, GENFILTER_HS), record(20000, 32, 10, 32, GENFILTER_HS)},
+        {record(NAN, -1e9f, 0, -FLT_MAX, GENFILTER_LP), record(1, -32, 0.1f, -32, GENFILTER_LPM)},
+    };
+    for (const auto& c : cases) {
+        Filter<T> page(GENFILTER_EQ, 44100), plain(GENFILTER_EQ, 44100);
+        const std::vector<unsigned char> before = bytesOf(c.given);
+        page.setAsPageOffers(&c.given);
+        GENFILTER_SET edge = c.page;
+        edge.type = c.given.type;
+        plain.keepPolesInside = true;
+        plain.set(&edge);
+        EXPECT_EQ(coefficients(page), coefficients(plain)) << float(c.given.freq) << " Hz";
+        EXPECT_EQ(bytesOf(c.given), before);
+    }
+    // The page's lowest corner: single precision rounded a peaking band's poles
+    // beyond the circle (a pole at 1.00017 for +6 dB at 48 kHz), and the section grew.
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0})
+        for (int type = GENFILTER_EQ; type <= GENFILTER_HPM; ++type)
+            for (float q : {0.1f, 0.5f, 1.9f, 10.0f})
+                for (float dB : {-32.0f, -6.0f, 6.0f, 32.0f}) {
+                    Filter<T> f(GENFILTER_EQ, T(rate));
+                    const GENFILTER_SET r = record(1, dB, q, 0, type);
+                    f.setAsPageOffers(&r);
+                    const double a1 = double(f.na1), a2 = double(f.na2);
+                    ASSERT_TRUE(std::fabs(a2) <= 1.0 && 1.0 + a2 - std::fabs(a1) >= 0.0)
+                        << rate << " Hz rate, type " << type << ", Q " << q << ", " << dB << " dB";
+                }
+    Filter<T> f(GENFILTER_EQ, 48000);
+    const GENFILTER_SET r = record(1, 6, 0.5f, 0, GENFILTER_EQ);
+    f.setAsPageOffers(&r);
+    double peak = 0;
+    for (int i = 0; i < 3 * 48000; ++i)
+        peak = std::max(peak, std::fabs(double(f.inline_process_2nd_denorm(T(0.3 * std::sin(0.01 * i)), 0))));
+    EXPECT_LT(peak, 0.7);
 }
 
 TYPED_TEST(Genfilter, SettersReturnEarlyOnUnchangedValue) {

@@ -302,17 +302,25 @@ TEST(FxGr8, SlidersScaledPerBandAndMeasured) {
     }
 }
 
-// A damaged scale reads as 0.5; gains follow the record at the next preparation.
+// A damaged scale reads as 0.5, one beyond +-2 works as 2 of its sign; gains follow
+// the record at the next preparation.
 TEST(FxGr8, RecordScalesSanitisedAtPreparation) {
     Rig<fx_gr8, float, 0> r("fx_gr8", 48000);
     PRESET_FX_GR8 p = r.m().preset;
     p.cutScale[5] = std::numeric_limits<float>::quiet_NaN();
     p.eq[5].dB = -10;
     p.eq[2].dB = 4;
+    p.boostScale[3] = 1000.5f;
+    p.eq[3].dB = 0.25f;
+    p.cutScale[0] = -27.4f;
+    p.eq[0].dB = -20;
     r.m().OnSetPreset(reinterpret_cast<char*>(&p), sizeof p);
     r.m().prepare();
     EXPECT_FLOAT_EQ(float(r.m().bandFilter[5].dB), -5.0f);
     EXPECT_FLOAT_EQ(float(r.m().bandFilter[2].dB), 2.0f);
+    EXPECT_FLOAT_EQ(float(r.m().bandFilter[3].dB), 0.5f);
+    EXPECT_FLOAT_EQ(float(r.m().bandFilter[0].dB), 40.0f);
+    EXPECT_EQ(float(r.m().preset.boostScale[3]), 1000.5f);
     EXPECT_FLOAT_EQ(float(r.m().bandFilter[0].samplerate), 48000.0f);
 }
 

@@ -137,6 +137,9 @@ const GainCase kGainCases[] = {
     {"denormal pan counts as 0", 0, 1e-40f, 50, false, 2, 1.0f, 1.0f, 0, 0, 2.0f, 0.0f},
     {"infinite pan counts as 0.5", 0, std::numeric_limits<float>::infinity(), 50, false, 2, 1.0f, 1.0f, 0, 0,
      1.99f, 0.01f},
+    // Finite values beyond the panel's 0..100 work as its ends.
+    {"huge mix and pan A are 100", 3e38f, 3e38f, 50, false, 2, 1.0f, 1.0f, 0.3f, -0.7f, 0.3f, -0.7f},
+    {"mix far below 0 is 0", -1e9f, 250, -40, false, 2, 0.5f, 0.25f, 1.0f, 1.0f, 0.0f, 0.5f},
 };
 
 TYPED_TEST(SplitterTest, MergeGainTable) {
@@ -197,6 +200,11 @@ TYPED_TEST(SplitterTest, MergeParametersReadBackSafe) {
     m.paramToCore(231, 12.5f);
     EXPECT_EQ(m.paramFromCore(231, f), 1);
     EXPECT_EQ(f, 12.5f);
+    // A value beyond the range reads back as the one that acts; the record keeps it.
+    m.paramToCore(141, -1e9f);
+    EXPECT_EQ(m.paramFromCore(141, f), 1);
+    EXPECT_EQ(f, 0.0f);
+    EXPECT_EQ(m.preset.mix.raw(), -1e9f);
     EXPECT_EQ(m.paramFromCore(19, b), 1);
     EXPECT_FALSE(b);
     m.paramToCore(19, true);
