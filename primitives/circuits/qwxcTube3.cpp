@@ -89,6 +89,22 @@ const char* recordProblem(const TUBE_SET& s) {
     return nullptr;
 }
 
+// The stage works with the attenuation, the cathode resistor and the exponent
+// within what the tube pages offer; the record keeps its bytes. Far outside them
+// the stage's gain runs away or falls so low that the loops around it, which
+// divide by it, do.
+void keepToPages(TUBE_SET& s) {
+    auto within = [](float32le& field, float low, float high) {
+        const float v = field;
+        if (v < low) field = low;
+        if (v > high) field = high;
+    };
+    within(s.attenuationDb, -48, 0);
+    // A negative resistor or exponent is no tube at all: the record is refused.
+    if (s.rk > 0) within(s.rk, 0, 80);
+    if (s.EX > 0) within(s.EX, 1, 3);
+}
+
 template <typename T, int k>
 bool rowUsable(qwxcAutoLut<4096, 2, T, k>& lut, int r) {
     const T* p = lut.rows[r].data();
@@ -621,6 +637,7 @@ void qwxcTube3<T, k, L>::setup(float rate, TUBE_SET* record) {
     if (!record) return;
     if (!(record->biasShiftFreq > 0.02f)) record->biasShiftFreq = 25;
     std::memcpy(static_cast<void*>(&set), record, sizeof set);
+    keepToPages(set);
     if (!(rate > 0) || !std::isfinite(rate)) {
         TKLLOG(TKL_LOG_ERROR, "Tube stage: sample rate %g unusable, 44100 Hz taken", double(rate));
         rate = 44100;

@@ -230,6 +230,16 @@ std::vector<Combination> combinations() {
           bits(36, 0x3f99999au), bits(84, 0x02906393u), bits(124, 0x7fc00000u), bits(120, 0xc61c4000u)},
          3.0},
         {"reverb_2_character_at_1_hz", "reverb_2", {{int(offsetof(PRESET_REVERB_2, character[2].freq)), 1.0f}}, 3.0},
+        // Tube records beyond the tube pages: an attenuation far above 0 dB lifted the
+        // stage's gain some hundred dB, one far below made the inverter's gain so small
+        // that the loop scaled by it ran away; so did a cathode resistor of some
+        // thousand kilohms on the inverter, and an exponent far below the constants
+        // page's 1 let the plate current explode.
+        {"utl_tube_attenuation_above_0_db", "utl_tube", {{120, 109.738739f}}},
+        {"amp_10_inverter_attenuation_far_below", "amp_10", {{668, -601.534f}}},
+        {"power_04_inverter_cathode_resistor", "power_04", {{92, 865147.0f}}},
+        {"compressor_tube_exponent_below_1", "compressor_tube",
+         {{204, 0.00550883822f}, {392, 3e38f}, {364, -547142.0f}, {52, -0.233679131f}}},
     };
 }
 
