@@ -100,6 +100,9 @@ void keepToPages(TUBE_SET& s) {
         if (v > high) field = high;
     };
     within(s.attenuationDb, -48, 0);
+    // The sagged supply is at most the full one; far above it the stage never
+    // clips, and nothing holds a loop around it.
+    if (s.sagRatio > 1) s.sagRatio = 1;
     // A negative resistor or exponent is no tube at all: the record is refused.
     if (s.rk > 0) within(s.rk, 0, 80);
     if (s.EX > 0) within(s.EX, 1, 3);

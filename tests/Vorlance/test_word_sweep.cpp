@@ -30,6 +30,7 @@
 #include "Vorlance/pedal/ped_guvnor.h"
 #include "Vorlance/power/power_01.h"
 #include "Vorlance/power/power_02.h"
+#include "Vorlance/power/power_04.h"
 #include "Vorlance/power/power_05.h"
 #include "Vorlance/pre/pre_06.h"
 #include "qwxAudioPlugin/qwxSplitters.h"
@@ -238,6 +239,13 @@ std::vector<Combination> combinations() {
         {"utl_tube_attenuation_above_0_db", "utl_tube", {{120, 109.738739f}}},
         {"amp_10_inverter_attenuation_far_below", "amp_10", {{668, -601.534f}}},
         {"power_04_inverter_cathode_resistor", "power_04", {{92, 865147.0f}}},
+        // The output stage's sagged supply at 16 times the full one never clips, and
+        // the loop's gain, scaled by an inverter half at the page's -48 dB, ran away.
+        {"power_04_sag_far_above_the_supply", "power_04",
+         {{int(offsetof(PRESET_POWER_04, ltpPositiveTube.plateLoad)), INFINITY},
+          {int(offsetof(PRESET_POWER_04, ltpPositiveTube.attenuationDb)), -74324.1562f},
+          {int(offsetof(PRESET_POWER_04, outputStageTube.sagRatio)), 16.3030853f}},
+         3.0},
         {"compressor_tube_exponent_below_1", "compressor_tube",
          {{204, 0.00550883822f}, {392, 3e38f}, {364, -547142.0f}, {52, -0.233679131f}}},
     };
