@@ -10,14 +10,24 @@ source "$(dirname "$0")/ardour_env.sh" "$1" "$2"
 le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
 name512() { local i; for ((i = 0; i < ${#1}; i++)); do printf '\x00\x00\x00%s' "${1:i:1}"; done; head -c $((512 - 4 * ${#1})) /dev/zero; }
 trio=$source_dir/tests/fixtures/preset/chunk/trio.chunk
-mkdir -p "$VORLANCE_SHARED_DIR/banks"
-{
-  printf "$(le32 2)$(le32 0)"; name512 "Test bank"; head -c 512 /dev/zero
-  printf "$(le32 0)"; name512 "Splitter trio"; printf "$(le32 "$(stat -c %s "$trio")")"; cat "$trio"
-} >"$VORLANCE_SHARED_DIR/banks/0.bank"
 
 scan_for_lua "$XDG_CACHE_HOME"
-LXVST_PATH=$vst VLX_WORK=$work VLX_BANK=$VORLANCE_SHARED_DIR/banks/0.bank ardour7-lua "$(dirname "$0")/ardour_session.lua" | tee "$work/lua.log"
+session() {
+  rm -rf "$work/session"
+  mkdir -p "$VORLANCE_SHARED_DIR/banks"
+  {
+    printf "$(le32 2)$(le32 0)"; name512 "Test bank"; head -c 512 /dev/zero
+    printf "$(le32 0)"; name512 "Splitter trio"; printf "$(le32 "$(stat -c %s "$trio")")"; cat "$trio"
+  } >"$VORLANCE_SHARED_DIR/banks/0.bank"
+  LXVST_PATH=$vst VLX_WORK=$work VLX_BANK=$VORLANCE_SHARED_DIR/banks/0.bank ardour7-lua "$(dirname "$0")/ardour_session.lua" | tee "$work/lua.log"
+}
+# The headless host once died of a segmentation fault on a heavily loaded machine
+# before it printed a word, and never again alone or eight at once: one more try,
+# said as such, from a fresh session and bank.
+if ! session; then
+  echo "ardour7-lua failed; trying the session once more"
+  session
+fi
 
 fail() { echo "FAIL: $*"; exit 1; }
 value() { grep "^$1 " "$work/lua.log" | tail -1 | cut -d' ' -f2-; }
