@@ -89,10 +89,10 @@ const char* recordProblem(const TUBE_SET& s) {
     return nullptr;
 }
 
-// The stage works with the attenuation, the cathode resistor and the exponent
-// within what the tube pages offer; the record keeps its bytes. Far outside them
-// the stage's gain runs away or falls so low that the loops around it, which
-// divide by it, do.
+// The stage works with the attenuation, the sagged supply, the cathode resistor
+// and the exponent within what the tube pages offer and what a sag can be; the
+// record keeps its bytes. Far outside them the stage's gain runs away or falls
+// so low that the loops around it, which divide by it, do.
 void keepToPages(TUBE_SET& s) {
     auto within = [](float32le& field, float low, float high) {
         const float v = field;
