@@ -108,7 +108,8 @@ void Audiodevices::setup(int* hostApiType, int* deviceIn, int* deviceOut, int* s
 
     technologies->Clear();
     for (int type = 1; g_apitypes[type][0]; ++type) {
-        if (Pa_HostApiTypeIdToHostApiIndex(PaHostApiTypeId(type)) == paHostApiNotFound) continue;
+        // Negative also while PortAudio is down (it could not start again): nothing is offered.
+        if (Pa_HostApiTypeIdToHostApiIndex(PaHostApiTypeId(type)) < 0) continue;
         technologies->Append(g_apitypes[type], asClientData(type));
     }
     // A stored technology that is not offered selects nothing.

@@ -13,6 +13,7 @@
 #include "qwxAudioPlugin/qwxPresetManager.h"
 #include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxLog.h"
+#include "qwxMessage/qwxMessage.h"
 #include "qwxmmFileHandling/qwxFile.h"
 
 MyApp* g_pApp = nullptr;
@@ -97,9 +98,16 @@ namespace {
 // so the program and the preferences are kept. A modal dialog (the device
 // dialogs live on the stack of their caller) is ended first, and the window
 // closes once its loop has returned: deleting it from inside that loop would
-// destroy the dialog under its caller.
+// destroy the dialog under its caller. Message boxes end the same way.
 void closeOnSignal(int /*signal*/) {
     if (!g_pApp || !g_pApp->frame) return;
+    // A message box (the audio server's loss, say) runs a loop the check below
+    // does not see: it is ended first, like the dialogs.
+    if (isAnyQwxMessageBoxOpened()) {
+        qwxEndMessageBoxes();
+        g_pApp->CallAfter([] { closeOnSignal(0); });
+        return;
+    }
     if (wxEventLoopBase::GetActive() == g_pApp->GetMainLoop()) {
         g_pApp->frame->Close(true);
         return;

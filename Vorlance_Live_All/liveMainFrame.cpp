@@ -239,6 +239,7 @@ void mainFrame::OnTimerStartAudio(wxTimerEvent& /*event*/) {
 }
 
 void mainFrame::OnTimerCPU(wxTimerEvent& /*event*/) {
+    checkAudioServer();
     float load = -1.0f;
     if (stream) load = float(Pa_GetStreamCpuLoad(stream)) * 100.0f;
     if (m_target && m_target->currentEngine) m_target->currentEngine->SayCPU(load);

@@ -94,12 +94,15 @@ private:
     void preselectDeviceDefaults();
     // Reports a failed start on standard error and in the log.
     void audioFailure(const wxString& text);
+    // Once the JACK server has gone away: closes the stream and says so, once.
+    void checkAudioServer();
 
     wxString m_openFailure;
     bool m_askOnOpenFailure = false;  // the dialog shows the failure, no box
     bool m_haveFailedChoice = false;  // the dialog opens over a choice that did not open
     AudioChoice m_failedChoice{};
     bool m_audioAsked = false;  // the device dialog ran during this start
+    bool m_serverLossSaid = false;
     wxString m_baseTitle;
     wxTimer m_cpuTimer;
     wxTimer* m_startTimer = nullptr;

@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "Vorlance_Live_All/Audiodevices.h"
+#include "Vorlance_Live_All/liveJack.h"
 #include "Vorlance_Live_All/liveMainFrame.h"
 #include "Vorlance_Live_All/liveSplash.h"
 #include "qwxAudioPlugin/qwxFormatWrapper.h"
@@ -43,6 +44,8 @@ wxString openFailureText(int inIndex, int outIndex, int rate, const char* error)
 const char* const kNoDeviceHint =
     "No audio device was found.\nStart a JACK server (for example: jackd -d dummy -r 48000) or connect a sound "
     "card, then choose File > Audio devices.";
+
+const char* const kServerStopped = "The audio server stopped.\nStart it again, then choose File > Audio devices.";
 
 }  // namespace
 
@@ -153,6 +156,17 @@ bool mainFrame::startAudio() {
     TKL_SCOPE("startAudio");
     if (stream) return true;
     m_openFailure.clear();
+    // A client whose server went away can open nothing (PortAudio calls that
+    // "Insufficient memory"): the devices are listed afresh from what runs now.
+    if (qwxAudioServerLost()) {
+        relistAudioDevices();
+        if (context.deviceIn == -1 || context.deviceOut == -1) {
+            m_openFailure = wxString(kServerStopped);
+            m_openFailure.Replace("\n", " ");
+            audioFailure(m_openFailure);
+            return false;
+        }
+    }
     if (context.deviceIn == -1 || context.deviceOut == -1) {
         TKLLOG(TKL_LOG_BUG, "No devices selected!");
         audioFailure("no devices selected");
@@ -316,11 +330,30 @@ bool mainFrame::stopAudio() {
         TKLLOG(TKL_LOG_WARNING, "No audio stream");
         return false;
     }
-    qwxPaStopStream(stream);
+    if (qwxAudioServerLost()) {
+        // A plain stop would wait for a callback of the server that is gone.
+        const PaError e = qwxPaAbortLostStream(stream);
+        TKLLOG(TKL_LOG_STATUS, "Stream of the stopped audio server aborted: %s", Pa_GetErrorText(e));
+    } else {
+        qwxPaStopStream(stream);
+    }
     qwxPaCloseStream(&stream);
     context.callbackStream = nullptr;
     if (m_target) m_target->unprepareProcessing();
     return true;
+}
+
+void mainFrame::checkAudioServer() {
+    const bool lost = qwxAudioServerLost();
+    if (lost && !m_serverLossSaid) {
+        // Said once; the box's own loop runs this timer again meanwhile.
+        m_serverLossSaid = true;
+        TKLLOG(TKL_LOG_ERROR, "The audio server stopped");
+        audioFailure("the audio server stopped");
+        stopAudio();
+        errorBox(wxGetTranslation(kServerStopped));
+    }
+    if (!lost) m_serverLossSaid = false;
 }
 
 bool mainFrame::unprepareAudioSubSystem() {

@@ -1,16 +1,22 @@
 // Message boxes: shown on the GUI thread only, text and answer logged.
 #include "qwxMessage/qwxMessage.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 #include <wx/toplevel.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 #include "qwxMessage/qwxLog.h"
 
@@ -26,6 +32,7 @@ std::recursive_mutex& g_ccQwxMessageBoxes() {
 }
 
 int g_iNumberOfQwxMessageBoxesOpened = 0;
+std::vector<wxMessageDialog*> g_openBoxes;  // GUI thread only
 wxWindow* g_allergicWindow = nullptr;
 
 thread_local bool t_onAudioPath = false;
@@ -99,7 +106,9 @@ int showOnGuiThread(int flags, const char* text) {
     wxWindow* owner = boxOwner();
     wxMessageDialog dialog(owner, toWx(text), title, owner ? flags : flags | wxDIALOG_NO_PARENT, wxDefaultPosition);
     const qwxMessageDialogRunner& run = runner();
+    g_openBoxes.push_back(&dialog);
     const int result = run ? run(dialog) : dialog.ShowModal();
+    g_openBoxes.erase(std::find(g_openBoxes.begin(), g_openBoxes.end(), &dialog));
 
     {
         std::lock_guard<std::recursive_mutex> guard(g_ccQwxMessageBoxes());
@@ -124,6 +133,16 @@ int showOnGuiThread(int flags, const char* text) {
 }  // namespace
 
 bool qwxCanShowWindowsHere() { return canShowHere(); }
+
+void qwxEndMessageBoxes() {
+#ifdef __WXGTK__
+    // The toolkit's box runs a loop of its own, which a close ends with the answer
+    // of a closed box.
+    for (wxMessageDialog* box : g_openBoxes)
+        if (GtkWidget* widget = static_cast<GtkWidget*>(box->GetHandle()))
+            if (GTK_IS_DIALOG(widget)) gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
+#endif
+}
 
 int qwxMessageDefaultAnswer(int flags) {
     if (flags & wxYES_NO) {

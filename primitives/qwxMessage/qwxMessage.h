@@ -15,6 +15,9 @@ int qwxMessage(int flags, const char* format, ...) __attribute__((format(printf,
 
 void qwxMessageBoxAllergy(wxWindow* window);
 bool isAnyQwxMessageBoxOpened();
+// Ends the boxes open on the GUI thread as their close button would: for a
+// program asked to end while a box waits for its OK. GUI thread only.
+void qwxEndMessageBoxes();
 
 // Whether a window may open on the calling thread now: the GUI thread of a GUI
 // application, not on the audio path.

@@ -54,8 +54,13 @@ bool NamedJackServer::start() {
     return !m_pid.empty();
 }
 
-NamedJackServer::~NamedJackServer() {
+void NamedJackServer::stop() {
     stopDummy(m_pid);
+    m_pid.clear();
+}
+
+NamedJackServer::~NamedJackServer() {
+    stop();
 }
 
 bool ensureJackServer() {

@@ -13,7 +13,7 @@ bool ensureJackServer();
 
 // A dummy server of its own name (48 kHz, as scripts/jack-dummy.sh starts it),
 // started when asked and stopped with the object: a server that comes after a
-// program has started.
+// program has started, or goes away and comes back under it.
 class NamedJackServer {
 public:
     explicit NamedJackServer(const std::string& name) : m_name(name) {}
@@ -21,6 +21,8 @@ public:
     NamedJackServer(const NamedJackServer&) = delete;
     NamedJackServer& operator=(const NamedJackServer&) = delete;
     bool start();
+    // Stops it, as a user would, under the programs that use it.
+    void stop();
     const std::string& name() const { return m_name; }
 
 private:

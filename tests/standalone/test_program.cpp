@@ -304,7 +304,7 @@ protected:
     std::string logHints() {
         const std::string log = sessionLog();
         std::string hints;
-        for (const char* key : {"MD5 of", "No devices", "channels", "Pa_", "Technology", "Configuring", "Shared folder"}) {
+        for (const char* key : {"MD5 of", "No devices", "Dialog", "Stream", "audio server", "Device counts", "channels", "Pa_", "Technology", "Configuring", "Shared folder"}) {
             for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
                 hints += log.substr(at, 160) + "\n";
                 if (hints.size() > 4000) return hints;
@@ -442,6 +442,37 @@ std::string waitForWindow(const std::string& titleRegex, std::chrono::millisecon
     return id;
 }
 
+void pressKeys(const std::string& window, const std::string& keys) {
+    vlxtest::run("xdotool windowfocus --sync " + window + " key " + keys + " 2>/dev/null");
+}
+
+// "Done" stands right of the centre of the device dialog's bottom row. Raised
+// first: with no window manager a closed box can leave the main window above it.
+void pressDone(const std::string& dialog) {
+    vlxtest::run("xdotool windowraise " + dialog + " && eval $(xdotool getwindowgeometry --shell " + dialog +
+                 ") && xdotool mousemove --window " + dialog + " $((WIDTH * 3 / 4)) $((HEIGHT - 22)) click 1 2>/dev/null");
+}
+
+// File > Audio devices, the menu's first item.
+void chooseAudioDevices() {
+    pressKeys(visibleWindow("^Ostrel Electronics Vorlance"), "alt+f Return");
+}
+
+bool waitForText(const std::string& file, const std::string& text, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (vlxtest::readText(file).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 // Without a sound card and without a JACK server the program says how to get
 // one, at once, instead of waiting on a device: on the terminal and in a message
 // box of its own, also when the main window has the focus, as on a desktop.
@@ -483,21 +514,13 @@ TEST_F(LiveProgram, ServerStartedAfterTheProgramIsOfferedByAudioDevices) {
     Program program;
     const std::string errors = dir.file("stderr.txt");
     ASSERT_TRUE(program.start(later.name(), errors, dir.file("stdout.txt")));
-    auto key = [](const std::string& window, const std::string& keys) {
-        vlxtest::run("xdotool windowfocus --sync " + window + " key " + keys + " 2>/dev/null");
-    };
-    // "Done" stands right of the centre of the dialog's bottom row.
-    auto done = [](const std::string& window) {
-        vlxtest::run("eval $(xdotool getwindowgeometry --shell " + window + ") && xdotool mousemove --window " +
-                     window + " $((WIDTH * 3 / 4)) $((HEIGHT - 22)) click 1 2>/dev/null");
-    };
     const std::string box = waitForWindow("^Vorlance$", 30s);
     ASSERT_FALSE(box.empty()) << "no message box";
-    key(box, "Return");
+    pressKeys(box, "Return");
     // The first start's dialog, with nothing to offer: Done as it is.
     std::string dialog = waitForWindow("^Audio devices$", 10s);
     ASSERT_FALSE(dialog.empty()) << "no device dialog";
-    done(dialog);
+    pressDone(dialog);
     const auto refused = std::chrono::steady_clock::now() + 10s;
     while (vlxtest::readText(errors).find("Audio: no devices selected") == std::string::npos &&
            std::chrono::steady_clock::now() < refused)
@@ -505,18 +528,119 @@ TEST_F(LiveProgram, ServerStartedAfterTheProgramIsOfferedByAudioDevices) {
     ASSERT_NE(vlxtest::readText(errors).find("Audio: no devices selected"), std::string::npos);
 
     ASSERT_TRUE(later.start()) << "no JACK server could be started";
-    const std::string frame = visibleWindow("^Ostrel Electronics Vorlance");
-    ASSERT_FALSE(frame.empty());
-    key(frame, "alt+f Return");  // File > Audio devices, the menu's first item
+    ASSERT_FALSE(visibleWindow("^Ostrel Electronics Vorlance").empty());
+    chooseAudioDevices();
     dialog = waitForWindow("^Audio devices$", 10s);
     ASSERT_FALSE(dialog.empty()) << "File > Audio devices opened no dialog";
-    done(dialog);
+    pressDone(dialog);
     const auto end = std::chrono::steady_clock::now() + 15s;
     std::string printed;
     while ((printed = vlxtest::readText(dir.file("stdout.txt"))).empty() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(100ms);
     EXPECT_EQ(printed, "Audio: system, 48000 Hz, 256 frames, 2 in / 2 out\n") << vlxtest::readText(errors);
     EXPECT_EQ(program.stop(), 0);
+}
+
+// The JACK server goes away under the running program: it says so once, in a
+// box, ends on a polite kill with the chain and the preferences kept, and plays
+// on the server that comes back.
+TEST_F(LiveProgram, OutlivesItsAudioServer) {
+    if (vlxtest::readText("/proc/asound/cards").find("]: ") != std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card";
+    ASSERT_EQ(vlxtest::run("command -v xdotool >/dev/null"), 0) << "xdotool is not installed";
+    const struct {
+        const char* what;
+        bool firstStartDialog;  // no preferences: the server goes while the dialog is open
+        bool comesBack;
+    } cases[] = {
+        {"stops while the program plays", false, false},
+        {"stops and starts again", false, true},
+        {"restarts while the first-start dialog is open", true, true},
+    };
+    const std::vector<unsigned char> chunk = chainChunk();
+    ASSERT_FALSE(chunk.empty());
+    ASSERT_TRUE(vlxtest::writeText(dir.file("options.ini"), "[options]\nlog=true\n"));
+    const std::string errors = dir.file("stderr.txt"), output = dir.file("stdout.txt");
+    const std::string prefsFile = dir.file("preferences.dat"), kept = dir.file("live_preset.dat");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vlxtest::NamedJackServer server("vlx-lost-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+        ASSERT_TRUE(server.start()) << "no JACK server could be started";
+        auto playsOnServer = [&server] {
+            return vlxtest::run("JACK_DEFAULT_SERVER='" + server.name() +
+                                "' timeout 10 jack_lsp 2>/dev/null | grep -q '^Vorlance_Live'") == 0;
+        };
+        auto waitPlaying = [&](std::chrono::seconds limit) {
+            const auto end = std::chrono::steady_clock::now() + limit;
+            while (!playsOnServer())
+                if (std::chrono::steady_clock::now() >= end) return false;
+                else std::this_thread::sleep_for(200ms);
+            return true;
+        };
+        std::filesystem::remove(prefsFile);
+        if (!c.firstStartDialog) {
+            // The program's device, as it lists that server.
+            const std::string shared = getenv("JACK_DEFAULT_SERVER") ? getenv("JACK_DEFAULT_SERVER") : "";
+            setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+            findDevice();
+            setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
+            writePrefs(paJACK, 4, 2);
+        }
+        ASSERT_TRUE(vlxtest::writeBytes(kept, chunk));
+
+        Program program;
+        ASSERT_TRUE(program.start(server.name(), errors, output));
+        std::string dialog;
+        if (c.firstStartDialog) {
+            dialog = waitForWindow("^Audio devices$", 30s);
+            ASSERT_FALSE(dialog.empty()) << "no first-start dialog";
+        } else {
+            ASSERT_TRUE(waitPlaying(30s)) << vlxtest::readText(errors);
+        }
+
+        server.stop();
+        ASSERT_TRUE(waitForText(errors, "Audio: the audio server stopped", 15s)) << vlxtest::readText(errors);
+        const std::string box = waitForWindow("^Vorlance$", 10s);
+        EXPECT_FALSE(box.empty()) << "no message box";
+
+        if (!c.comesBack) {
+            // What a normal end writes, written again: the box is still open.
+            std::filesystem::remove(kept);
+            std::filesystem::remove(prefsFile);
+            const auto asked = std::chrono::steady_clock::now();
+            EXPECT_EQ(program.stop(10s), 0);
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+            EXPECT_EQ(vlxtest::readBytes(kept), chunk);
+            qwxPref prefs;
+            prefs.associateWithFile(wxString(prefsFile));
+            ASSERT_TRUE(prefs.loadFromFile());
+            EXPECT_EQ(prefs.getInt("audio tech", -1), int(paJACK));
+            EXPECT_EQ(countOf(vlxtest::readText(errors), "the audio server stopped"), 1u) << vlxtest::readText(errors);
+            continue;
+        }
+
+        ASSERT_TRUE(server.start()) << "no JACK server could be started again";
+        pressKeys(box, "Return");
+        const auto closing = std::chrono::steady_clock::now() + 10s;
+        while (!visibleWindow("^Vorlance$").empty() && std::chrono::steady_clock::now() < closing)
+            std::this_thread::sleep_for(100ms);
+        if (c.firstStartDialog) pressDone(dialog);
+        if (!c.firstStartDialog || !waitPlaying(10s)) {
+            // The dialog may be back with a message: Done there, else from the menu.
+            dialog = visibleWindow("^Audio devices$");
+            if (dialog.empty()) {
+                chooseAudioDevices();
+                dialog = waitForWindow("^Audio devices$", 10s);
+            }
+            ASSERT_FALSE(dialog.empty()) << "no device dialog";
+            pressDone(dialog);
+        }
+        EXPECT_TRUE(waitPlaying(15s)) << vlxtest::readText(errors) << logHints();
+        EXPECT_EQ(vlxtest::readText(errors).find("Insufficient memory"), std::string::npos) << vlxtest::readText(errors);
+        EXPECT_EQ(waitpid(program.pid, nullptr, WNOHANG), 0) << "the program ended by itself";
+        EXPECT_EQ(program.stop(), 0);
+    }
 }
 
 }  // namespace
