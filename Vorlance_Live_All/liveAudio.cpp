@@ -8,6 +8,7 @@
 #include <pa_jack.h>
 #endif
 
+#include "Vorlance_Live_All/liveJack.h"
 #include "qwxAudioPlugin/qwxFormatWrapper.h"
 #include "qwxMessage/qwxLog.h"
 #include "qwxPref/qwxPref.h"
@@ -231,7 +232,7 @@ int paCallback(const void* input, void* output, unsigned long frameCount, const 
 }
 
 bool qwxPaStopStream(PaStream* stream) {
-    const PaError e = Pa_StopStream(stream);
+    const PaError e = qwxPaStopStreamEvenWithoutServer(stream);
     if (e == paNoError || e == paStreamIsStopped) {
         TKLLOG(TKL_LOG_STATUS, "Stream stopped");
         return true;

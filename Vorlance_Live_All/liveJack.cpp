@@ -114,9 +114,10 @@ bool qwxAudioServerLost() {
     return g_lost.load() != nullptr;
 }
 
-PaError qwxPaAbortLostStream(PaStream* stream) {
-    // JACK said it once, and PortAudio's stop waits for it after that: the
-    // notice comes again every few milliseconds until the stop has returned.
+PaError qwxPaStopStreamEvenWithoutServer(PaStream* stream) {
+    // JACK says it once, and PortAudio's stop may wait for it after that: once
+    // the server is gone, the notice comes again every few milliseconds until
+    // the stop has returned.
     std::atomic<bool> stopped{false};
     std::thread again([&stopped] {
         while (!stopped.load()) {
@@ -125,7 +126,7 @@ PaError qwxPaAbortLostStream(PaStream* stream) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    const PaError result = Pa_AbortStream(stream);
+    const PaError result = Pa_StopStream(stream);
     stopped = true;
     again.join();
     return result;
@@ -137,8 +138,8 @@ bool qwxAudioServerLost() {
     return false;
 }
 
-PaError qwxPaAbortLostStream(PaStream* stream) {
-    return Pa_AbortStream(stream);
+PaError qwxPaStopStreamEvenWithoutServer(PaStream* stream) {
+    return Pa_StopStream(stream);
 }
 
 #endif

@@ -12,6 +12,6 @@
 // again once the library has closed that client.
 bool qwxAudioServerLost();
 
-// Pa_AbortStream on a stream whose server is gone: returns once the stream is
-// stopped, in a few milliseconds, instead of after PortAudio's ten minutes.
-PaError qwxPaAbortLostStream(PaStream* stream);
+// Pa_StopStream that also returns, in a few milliseconds, when the server is gone
+// or goes during the stop, instead of after PortAudio's ten minutes.
+PaError qwxPaStopStreamEvenWithoutServer(PaStream* stream);

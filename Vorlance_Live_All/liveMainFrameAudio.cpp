@@ -330,13 +330,7 @@ bool mainFrame::stopAudio() {
         TKLLOG(TKL_LOG_WARNING, "No audio stream");
         return false;
     }
-    if (qwxAudioServerLost()) {
-        // A plain stop would wait for a callback of the server that is gone.
-        const PaError e = qwxPaAbortLostStream(stream);
-        TKLLOG(TKL_LOG_STATUS, "Stream of the stopped audio server aborted: %s", Pa_GetErrorText(e));
-    } else {
-        qwxPaStopStream(stream);
-    }
+    qwxPaStopStream(stream);
     qwxPaCloseStream(&stream);
     context.callbackStream = nullptr;
     if (m_target) m_target->unprepareProcessing();

@@ -231,4 +231,19 @@ TEST_F(AudioDialog, UnavailableTechnologyOrNoDevicesLeaveNoDevice) {
     EXPECT_EQ(out, -1);
 }
 
+// PortAudio down (it would not start again when the devices were listed afresh):
+// the dialog offers nothing that calls into it.
+TEST_F(AudioDialog, OffersNothingWhilePortAudioIsDown) {
+    in = code(3);
+    out = code(3);
+    Pa_Terminate();
+    open();
+    const unsigned technologies = dialog->technologies->GetCount();
+    const unsigned inputs = dialog->inputs->GetCount(), outputs = dialog->outputs->GetCount();
+    initialised = Pa_Initialize() == paNoError;
+    EXPECT_EQ(technologies, 0u);
+    EXPECT_EQ(inputs, 0u);
+    EXPECT_EQ(outputs, 0u);
+}
+
 }  // namespace

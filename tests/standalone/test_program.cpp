@@ -254,7 +254,12 @@ protected:
         ASSERT_TRUE(prefs.saveToFile());
     }
 
+    // Made once: an engine takes its shared folder from the first test that starts one.
     std::vector<unsigned char> chainChunk() {
+        static const std::vector<unsigned char> bytes = makeChainChunk();
+        return bytes;
+    }
+    static std::vector<unsigned char> makeChainChunk() {
         qwxFormatWrapperLive wrapper;
         createOurNativePlug(&wrapper);
         char merge[] = "utl_splitter_merge";
