@@ -144,7 +144,8 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 TEST(ImpulseReload, AChangeNeverHoldsAPacedBlockBeyondOnePeriod) {
     cabtest::ScratchFolder folder;
     // The cabinets keep about 7000 taps of their 100 000 frames; the rooms ring
-    // for seconds. Short cabinet blocks, as their loads are short too.
+    // for seconds. Short cabinet blocks, as their loads are short too; the rooms'
+    // blocks are short enough that a fast machine's load still outlasts one.
     ASSERT_TRUE(writeDecay(folder.file("impulses/a.wav"), 2, 100000, 2000.0, 1));
     ASSERT_TRUE(writeDecay(folder.file("impulses/b.wav"), 2, 100000, 1900.0, 2));
     ASSERT_TRUE(writeDecay(folder.file("reverbs/a.wav"), 2, 3 * 44100, 20000.0, 3));
@@ -153,7 +154,7 @@ TEST(ImpulseReload, AChangeNeverHoldsAPacedBlockBeyondOnePeriod) {
         const char* id;
         const char* files[2];
         int frames;
-    } modules[] = {{"convolver", {"a.wav", "b.wav"}, 32}, {"reverb_3", {"a.wav", "b.wav"}, 256}};
+    } modules[] = {{"convolver", {"a.wav", "b.wav"}, 32}, {"reverb_3", {"a.wav", "b.wav"}, 128}};
     for (const auto& t : modules) {
         SCOPED_TRACE(t.id);
         ChainEngine engine;
