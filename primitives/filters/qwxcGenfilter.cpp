@@ -307,13 +307,14 @@ void qwxcGenfilter<T, k, L>::set(GENFILTER_SET* record) {
 template <typename T, int k, bool L>
 void qwxcGenfilter<T, k, L>::setAsPageOffers(const GENFILTER_SET* record) {
     // Outside the page, a corner far below 1 Hz rounds the poles onto z = 1, a huge
-    // Q rings without end and a gain of some hundred dB overflows the signal.
+    // Q rings without end and a gain of some hundred dB overflows the signal. A
+    // lower overall gain cannot overflow, and the level of silence means silence.
     auto within = [](float v, float low, float high) { return v < low ? low : v > high ? high : v; };
     GENFILTER_SET r = *record;
     r.freq = within(r.freq, QWX_FILTER_PAGE_LOWEST_HZ, QWX_FILTER_PAGE_HIGHEST_HZ);
     r.dB = within(r.dB, -QWX_FILTER_PAGE_LARGEST_DB, QWX_FILTER_PAGE_LARGEST_DB);
     r.Q = within(r.Q, QWX_FILTER_PAGE_LOWEST_Q, QWX_FILTER_PAGE_HIGHEST_Q);
-    r.gainDB = within(r.gainDB, -QWX_FILTER_PAGE_LARGEST_DB, QWX_FILTER_PAGE_LARGEST_DB);
+    r.gainDB = std::min(float(r.gainDB), QWX_FILTER_PAGE_LARGEST_DB);
     keepPolesInside = true;
     set(&r);
 }

@@ -207,7 +207,8 @@ TYPED_TEST(Genfilter, PageRecordsKeepThePageRangesAndThePolesInside) {
         {record(120, -32, 10, 32, GENFILTER_LS), record(120, -32, 10, 32, GENFILTER_LS)},
         {record(2e-37f, 3, 0.5f, 0, GENFILTER_EQ), record(1, 3, 0.5f, 0, GENFILTER_EQ)},
         {record(5e4f, 483, 1e6f, 621, GENFILTER_HS), record(20000, 32, 10, 32, GENFILTER_HS)},
-        {record(NAN, -1e9f, 0, -FLT_MAX, GENFILTER_LP), record(1, -32, 0.1f, -32, GENFILTER_LPM)},
+        {record(NAN, -1e9f, 0, -FLT_MAX, GENFILTER_LP), record(1, -32, 0.1f, -FLT_MAX, GENFILTER_LPM)},
+        {record(300, 3, 0.7f, -50, GENFILTER_HP), record(300, 3, 0.7f, -50, GENFILTER_HP)},
     };
     for (const auto& c : cases) {
         Filter<T> page(GENFILTER_EQ, 44100), plain(GENFILTER_EQ, 44100);
@@ -240,6 +241,25 @@ TYPED_TEST(Genfilter, PageRecordsKeepThePageRangesAndThePolesInside) {
     for (int i = 0; i < 3 * 48000; ++i)
         peak = std::max(peak, std::fabs(double(f.inline_process_2nd_denorm(T(0.3 * std::sin(0.01 * i)), 0))));
     EXPECT_LT(peak, 0.7);
+}
+
+// The level of silence in a page record's overall gain stays silence.
+TYPED_TEST(Genfilter, PageRecordsAtTheLevelOfSilenceAreSilent) {
+    using T = TypeParam;
+    const struct {
+        int type;
+        bool firstPasses;  // the peaking band's first-order section is a pass-through
+    } rows[] = {{GENFILTER_EQ, true}, {GENFILTER_LP, false}, {GENFILTER_HP, false}};
+    for (const auto& row : rows) {
+        Filter<T> f(GENFILTER_EQ, 48000);
+        const GENFILTER_SET r = record(1000, 6, 0.7f, -3.4028235e38f, row.type);
+        f.setAsPageOffers(&r);
+        EXPECT_EQ(f.gain, T(0)) << row.type;
+        for (float x : noise(64)) {
+            EXPECT_EQ(f.inline_process_2nd_denorm(x, 0), T(0)) << row.type;
+            EXPECT_EQ(f.inline_process_1st_denorm(x, 1), row.firstPasses ? T(x) : T(0)) << row.type;
+        }
+    }
 }
 
 TYPED_TEST(Genfilter, SettersReturnEarlyOnUnchangedValue) {
