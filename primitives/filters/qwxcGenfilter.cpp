@@ -21,12 +21,14 @@ inline bool allFinite(std::initializer_list<T> values) {
     return true;
 }
 
-// Whether z^2 + d1 z + d2 has a root beyond the unit circle; the sums in double, so
-// that single precision's own rounding of 1 + d2 cannot hide one.
+// Whether z^2 + d1 z + d2 has a root beyond the unit circle, or a real one on it
+// (at z = 1 the section sums any offset without end); the sums in double, so that
+// single precision's own rounding of 1 + d2 cannot hide one. A pair on the circle
+// stays: a shelf whose slope leaves beta 0 has one at every corner.
 template <typename T>
 inline bool polesOutside(T d1, T d2) {
     const double a1 = double(d1), a2 = double(d2);
-    return std::fabs(a2) > 1.0 || 1.0 + a2 - std::fabs(a1) < 0.0;
+    return std::fabs(a2) > 1.0 || 1.0 + a2 - std::fabs(a1) <= 0.0;
 }
 
 }  // namespace
@@ -270,10 +272,11 @@ void qwxcGenfilter<T, k, L>::compute(bool ctorMath) {
     T n[3], d[2];
     bool finite = secondOrder(freq, n, d);
     // A few hertz above 0 (for a shelf, where its far corner lies there) single
-    // precision can round the second-order poles beyond the unit circle, and the
-    // section grows by itself. The page reaches 1 Hz, so its filters raise that
-    // section's corner, 1/1024 at a time, to the lowest at which T holds the poles
-    // inside; the first-order section has no such fault and keeps the corner asked.
+    // precision can round the second-order poles beyond the unit circle, or a real
+    // one onto it, and the section grows by itself. The page reaches 1 Hz, so its
+    // filters raise that section's corner, 1/1024 at a time, to the lowest at which
+    // T holds the poles inside; the first-order section has no such fault and keeps
+    // the corner asked.
     if (keepPolesInside)
         for (T corner = freq; corner < ceiling && polesOutside(d[0], d[1]);) {
             corner = std::min(corner * T(1.0009765625f), ceiling);

@@ -523,34 +523,38 @@ TYPED_TEST(Genfilter, MixFormWithoutMixGain) {
 }
 
 // Page settings whose second-order poles single precision rounds beyond the unit
-// circle: that section alone is raised, by the least that holds them inside, and
-// stays within 0.25 dB of the asked corner's response in double precision (20 Hz
-// to 20 kHz, wherever it lies above -60 dB); the first-order section, freq and the
-// double instance keep the corner asked, and the output does not grow. The low
-// pass is measured on its first-order section only: at these corners single
-// precision rounds cos w to 1, and its second-order section is silent raised or not.
+// circle: that section alone is raised, by the least that holds them inside (a real
+// pole on the circle sums the input's offset), and stays within 0.25 dB of the
+// asked corner's response in double precision (20 Hz to 20 kHz, wherever it lies
+// above -60 dB); the first-order section, freq and the double instance keep the
+// corner asked, and the output does not grow. At the lowest corners single
+// precision's own rounding departs further than that at 96 and 192 kHz, raised or
+// not; the rows are settings where it does not. The low pass is measured on its
+// first-order section only: there cos w rounds to 1 and its second-order section
+// is silent, raised or not.
 TEST(GenfilterPrecision, PageCornersRaisedForThePolesStayNearTheAskedResponse) {
     const struct {
         int type;
         double rate;
         float freq, dB, Q;
     } rows[] = {
-        {GENFILTER_EQ, 44100, 1, -32, 0.3f},      {GENFILTER_EQ, 48000, 1.25f, -12, 0.1f},
-        {GENFILTER_EQ, 96000, 2.75f, -32, 0.2f},  {GENFILTER_EQ, 192000, 7.35f, 32, 0.7f},
+        {GENFILTER_EQ, 44100, 1.1f, -6, 3},       {GENFILTER_EQ, 48000, 1, -12, 0.1f},
+        {GENFILTER_EQ, 96000, 3.5f, -12, 5},      {GENFILTER_EQ, 192000, 7.35f, 32, 0.7f},
         {GENFILTER_LS, 44100, 6.75f, 32, 1},      {GENFILTER_LS, 48000, 7.45f, 32, 0.7f},
         {GENFILTER_LS, 96000, 9.2f, 32, 0.1f},    {GENFILTER_LS, 192000, 2.75f, 6, 2},
-        {GENFILTER_HS, 44100, 3.25f, -32, 0.1f},  {GENFILTER_HS, 48000, 3.55f, -32, 0.1f},
+        {GENFILTER_HS, 44100, 1.5f, -12, 1},      {GENFILTER_HS, 48000, 1.45f, -12, 0.7f},
         {GENFILTER_HS, 96000, 6.65f, -32, 0.1f},  {GENFILTER_HS, 192000, 1.5f, 6, 0.7f},
         {GENFILTER_LP, 44100, 1, 0, 1.5f},        {GENFILTER_LP, 48000, 1, 0, 0.7f},
         {GENFILTER_LP, 96000, 2, 0, 0.7f},        {GENFILTER_LP, 192000, 4, 0, 0.7f},
         {GENFILTER_HP, 44100, 1.4f, 0, 0.1f},     {GENFILTER_HP, 48000, 1.7f, 0, 0.1f},
         {GENFILTER_HP, 96000, 3.4f, 0, 0.1f},     {GENFILTER_HP, 192000, 7.45f, 0, 0.1f},
         {GENFILTER_NOTCH, 44100, 1.4f, 0, 0.1f},  {GENFILTER_NOTCH, 48000, 1.7f, 0, 0.1f},
-        {GENFILTER_NOTCH, 96000, 2.25f, 0, 0.1f}, {GENFILTER_NOTCH, 192000, 2.9f, 0, 0.1f},
+        {GENFILTER_NOTCH, 96000, 2.25f, 0, 0.1f}, {GENFILTER_NOTCH, 192000, 7.46f, 0, 1.2f},
         {GENFILTER_BP, 44100, 1.05f, 0, 0.3f},    {GENFILTER_BP, 48000, 1.05f, 0, 1.5f},
         {GENFILTER_BP, 96000, 2.8f, 0, 2},        {GENFILTER_BP, 192000, 7.1f, 0, 10},
     };
-    auto outside = [](double a1, double a2) { return std::fabs(a2) > 1.0 || 1.0 + a2 - std::fabs(a1) < 0.0; };
+    // A root of z^2 + a1 z + a2 beyond the unit circle, or a real one on it.
+    auto outside = [](double a1, double a2) { return std::fabs(a2) > 1.0 || 1.0 + a2 - std::fabs(a1) <= 0.0; };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "type " << row.type << ", " << row.freq << " Hz, " << row.dB << " dB, Q "
                                         << row.Q << ", " << row.rate << " Hz rate");
@@ -591,9 +595,11 @@ TEST(GenfilterPrecision, PageCornersRaisedForThePolesStayNearTheAskedResponse) {
         EXPECT_LE(worst, 0.25);
         EXPECT_LE(worstFirst, 0.25);
 
-        // Three seconds of noise: the last second's peak within twice the first's (the
-        // slowest rows settle over seconds; a pole beyond the circle grows without end).
-        const std::vector<float> in = noise(int(row.rate), 11);
+        // Three seconds of noise on an offset: the last second's peak within twice the
+        // first's (the slowest rows settle over seconds; a pole beyond the circle grows
+        // without end, and a real one on it sums the offset).
+        std::vector<float> in = noise(int(row.rate), 11);
+        for (float& x : in) x = 0.1f + 0.5f * x;
         double peak[3] = {0, 0, 0};
         for (int second = 0; second < 3; ++second)
             for (float x : in)
