@@ -5,7 +5,6 @@
 # Usage: scripts/install-vst.sh [--built] [folder]; default folder: ~/.vst
 #   --built  installs what $BUILD_DIR (default: build) holds, building nothing.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
 build_it=1
 if [ "${1:-}" = --built ]; then
@@ -13,6 +12,12 @@ if [ "${1:-}" = --built ]; then
   shift
 fi
 dest=${1:-$HOME/.vst}
+# A relative folder is taken from where we were called, before we move to the checkout.
+case $dest in
+  /*) ;;
+  *) dest=$PWD/$dest ;;
+esac
+cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 
 if [ -n "$build_it" ]; then

@@ -21,12 +21,14 @@ inline bool allFinite(std::initializer_list<T> values) {
     return true;
 }
 
-// Whether z^2 + d1 z + d2 has a root beyond the unit circle; the sums in double, so
-// that single precision's own rounding of 1 + d2 cannot hide one.
+// Whether z^2 + d1 z + d2 has a root beyond the unit circle, or a real one on it
+// (at z = 1 the section sums any offset without end); the sums in double, so that
+// single precision's own rounding of 1 + d2 cannot hide one. A pair on the circle
+// stays: a shelf whose slope leaves beta 0 has one at every corner.
 template <typename T>
 inline bool polesOutside(T d1, T d2) {
     const double a1 = double(d1), a2 = double(d2);
-    return std::fabs(a2) > 1.0 || 1.0 + a2 - std::fabs(a1) < 0.0;
+    return std::fabs(a2) > 1.0 || 1.0 + a2 - std::fabs(a1) <= 0.0;
 }
 
 }  // namespace
@@ -96,10 +98,6 @@ void qwxcGenfilter<T, k, L>::compute(bool ctorMath) {
     const T dBc = (dB >= T(-1000) && dB <= T(1000)) ? dB : T(0);
     const T A = std::sqrt(qwxDb20ToAmplitude(dBc));
 
-    const T w = omega(freq);
-    const T s = sinT(w);
-    const T c = cosT(w);
-    const T alpha = s / (T(2) * Qs);
     const T beta = std::sqrt(std::max(T(0), (A * A + T(1)) / S - (A - T(1)) * (A - T(1))));
 
     if (type < GENFILTER_EQ || type > GENFILTER_HPM) return;
@@ -110,26 +108,90 @@ void qwxcGenfilter<T, k, L>::compute(bool ctorMath) {
     // alpha = sin(w) / 2Q, and beta sin(w) is the shelves' 2 sqrt(A) alpha written
     // with the slope S. The first-order sections beside them are one-pole matched-z
     // forms (pole exp(-w)) of the same corners.
-    T b0, b1, b2, a0, a1, a2;
+    // The second-order section at the corner f, normalised into n[0..2] and d[0..1];
+    // whether it is finite.
+    auto secondOrder = [&](T f, T* n, T* d) {
+        const T w = omega(f);
+        const T s = sinT(w);
+        const T c = cosT(w);
+        const T alpha = s / (T(2) * Qs);
+        T b0, b1, b2, a0, a1, a2;
+        switch (type) {
+            case GENFILTER_EQ:
+                b0 = T(1) + alpha * A;
+                b1 = T(-2) * c;
+                b2 = T(1) - alpha * A;
+                a0 = T(1) + alpha / A;
+                a1 = T(-2) * c;
+                a2 = T(1) - alpha / A;
+                break;
+            case GENFILTER_LS:
+            case GENFILTER_LSM:
+                b0 = A * ((A + T(1)) - (A - T(1)) * c + beta * s);
+                b1 = T(2) * A * ((A - T(1)) - (A + T(1)) * c);
+                b2 = A * ((A + T(1)) - (A - T(1)) * c - beta * s);
+                a0 = (A + T(1)) + (A - T(1)) * c + beta * s;
+                a1 = T(-2) * ((A - T(1)) + (A + T(1)) * c);
+                a2 = (A + T(1)) + (A - T(1)) * c - beta * s;
+                break;
+            case GENFILTER_HS:
+            case GENFILTER_HSM:
+                b0 = A * ((A + T(1)) + (A - T(1)) * c + beta * s);
+                b1 = T(-2) * A * ((A - T(1)) + (A + T(1)) * c);
+                b2 = A * ((A + T(1)) + (A - T(1)) * c - beta * s);
+                a0 = (A + T(1)) - (A - T(1)) * c + beta * s;
+                a1 = T(2) * ((A - T(1)) - (A + T(1)) * c);
+                a2 = (A + T(1)) - (A - T(1)) * c - beta * s;
+                break;
+            case GENFILTER_LP:
+            case GENFILTER_LPM:
+                b0 = (T(1) - c) / T(2);
+                b1 = T(1) - c;
+                b2 = (T(1) - c) / T(2);
+                a0 = T(1) + alpha;
+                a1 = T(-2) * c;
+                a2 = T(1) - alpha;
+                break;
+            case GENFILTER_HP:
+            case GENFILTER_HPM:
+                b0 = (T(1) + c) / T(2);
+                b1 = -(T(1) + c);
+                b2 = (T(1) + c) / T(2);
+                a0 = T(1) + alpha;
+                a1 = T(-2) * c;
+                a2 = T(1) - alpha;
+                break;
+            case GENFILTER_NOTCH:
+                b0 = 1;
+                b1 = T(-2) * c;
+                b2 = 1;
+                a0 = T(1) + alpha;
+                a1 = T(-2) * c;
+                a2 = T(1) - alpha;
+                break;
+            default:  // GENFILTER_BP
+                b0 = alpha;
+                b1 = 0;
+                b2 = -alpha;
+                a0 = T(1) + alpha;
+                a1 = T(-2) * c;
+                a2 = T(1) - alpha;
+                break;
+        }
+        n[0] = b0 * gain / a0;
+        n[1] = b1 * gain / a0;
+        n[2] = b2 * gain / a0;
+        d[0] = a1 / a0;
+        d[1] = a2 / a0;
+        return allFinite({n[0], n[1], n[2], d[0], d[1]});
+    };
+
+    const T w = omega(freq);
     T fp = 0, fz = 0, K = 0;
     bool shelf = false;
     switch (type) {
-        case GENFILTER_EQ:
-            b0 = T(1) + alpha * A;
-            b1 = T(-2) * c;
-            b2 = T(1) - alpha * A;
-            a0 = T(1) + alpha / A;
-            a1 = T(-2) * c;
-            a2 = T(1) - alpha / A;
-            break;
         case GENFILTER_LS:
         case GENFILTER_LSM:
-            b0 = A * ((A + T(1)) - (A - T(1)) * c + beta * s);
-            b1 = T(2) * A * ((A - T(1)) - (A + T(1)) * c);
-            b2 = A * ((A + T(1)) - (A - T(1)) * c - beta * s);
-            a0 = (A + T(1)) + (A - T(1)) * c + beta * s;
-            a1 = T(-2) * ((A - T(1)) + (A + T(1)) * c);
-            a2 = (A + T(1)) + (A - T(1)) * c - beta * s;
             shelf = true;
             if (type == GENFILTER_LS) {
                 const T r = dbGain(-dB);
@@ -150,12 +212,6 @@ void qwxcGenfilter<T, k, L>::compute(bool ctorMath) {
             break;
         case GENFILTER_HS:
         case GENFILTER_HSM:
-            b0 = A * ((A + T(1)) + (A - T(1)) * c + beta * s);
-            b1 = T(-2) * A * ((A - T(1)) + (A + T(1)) * c);
-            b2 = A * ((A + T(1)) + (A - T(1)) * c - beta * s);
-            a0 = (A + T(1)) - (A - T(1)) * c + beta * s;
-            a1 = T(2) * ((A - T(1)) - (A + T(1)) * c);
-            a2 = (A + T(1)) - (A - T(1)) * c - beta * s;
             shelf = true;
             if (type == GENFILTER_HS) {
                 const T h = dbGain(dB);
@@ -174,52 +230,23 @@ void qwxcGenfilter<T, k, L>::compute(bool ctorMath) {
             K = gain;
             break;
         case GENFILTER_LP:
-        case GENFILTER_LPM:
-            b0 = (T(1) - c) / T(2);
-            b1 = T(1) - c;
-            b2 = (T(1) - c) / T(2);
-            a0 = T(1) + alpha;
-            a1 = T(-2) * c;
-            a2 = T(1) - alpha;
-            {
-                const T zero = T(0.12f);
-                const T p = expT(-w);
-                firstPole = p;
-                firstB0 = (T(1) - p) * gain / (T(1) + zero);
-                firstB1 = zero * firstB0;
-            }
+        case GENFILTER_LPM: {
+            const T zero = T(0.12f);
+            const T p = expT(-w);
+            firstPole = p;
+            firstB0 = (T(1) - p) * gain / (T(1) + zero);
+            firstB1 = zero * firstB0;
             break;
+        }
         case GENFILTER_HP:
-        case GENFILTER_HPM:
-            b0 = (T(1) + c) / T(2);
-            b1 = -(T(1) + c);
-            b2 = (T(1) + c) / T(2);
-            a0 = T(1) + alpha;
-            a1 = T(-2) * c;
-            a2 = T(1) - alpha;
-            {
-                const T p = expT(-w);
-                firstPole = p;
-                firstB0 = (T(1) + p) * gain * T(0.5f);
-                firstB1 = -firstB0;
-            }
+        case GENFILTER_HPM: {
+            const T p = expT(-w);
+            firstPole = p;
+            firstB0 = (T(1) + p) * gain * T(0.5f);
+            firstB1 = -firstB0;
             break;
-        case GENFILTER_NOTCH:
-            b0 = 1;
-            b1 = T(-2) * c;
-            b2 = 1;
-            a0 = T(1) + alpha;
-            a1 = T(-2) * c;
-            a2 = T(1) - alpha;
-            break;
-        default:  // GENFILTER_BP
-            b0 = alpha;
-            b1 = 0;
-            b2 = -alpha;
-            a0 = T(1) + alpha;
-            a1 = T(-2) * c;
-            a2 = T(1) - alpha;
-            break;
+        }
+        default: break;  // the peaking band, notch and band pass pass through
     }
 
     if (shelf) {
@@ -242,24 +269,27 @@ void qwxcGenfilter<T, k, L>::compute(bool ctorMath) {
         if (std::isfinite(m)) mixGain = m;
     }
 
-    const T n0 = b0 * gain / a0, n1 = b1 * gain / a0, n2 = b2 * gain / a0;
-    const T d1 = a1 / a0, d2 = a2 / a0;
+    T n[3], d[2];
+    bool finite = secondOrder(freq, n, d);
     // A few hertz above 0 (for a shelf, where its far corner lies there) single
-    // precision can round the poles beyond the unit circle, and the section grows
-    // by itself: the page reaches 1 Hz, so its filters' corners are raised until T
-    // holds the poles inside.
-    if (keepPolesInside && polesOutside(d1, d2) && freq < ceiling) {
-        freq = std::min(freq * T(1.25f), ceiling);
-        compute(ctorMath);
-        return;
-    }
-    // Likewise here: the second-order section keeps its previous coefficients.
-    if (allFinite({n0, n1, n2, d1, d2})) {
-        nb0 = n0;
-        nb1 = n1;
-        nb2 = n2;
-        na1 = d1;
-        na2 = d2;
+    // precision can round the second-order poles beyond the unit circle, or a real
+    // one onto it, and the section grows by itself. The page reaches 1 Hz, so its
+    // filters raise that section's corner, 1/1024 at a time, to the lowest at which
+    // T holds the poles inside; the first-order section has no such fault and keeps
+    // the corner asked.
+    if (keepPolesInside)
+        for (T corner = freq; corner < ceiling && polesOutside(d[0], d[1]);) {
+            corner = std::min(corner * T(1.0009765625f), ceiling);
+            finite = secondOrder(corner, n, d);
+        }
+    // A non-finite second-order section is refused likewise: it keeps its previous
+    // coefficients.
+    if (finite) {
+        nb0 = n[0];
+        nb1 = n[1];
+        nb2 = n[2];
+        na1 = d[0];
+        na2 = d[1];
     }
 }
 
@@ -280,13 +310,14 @@ void qwxcGenfilter<T, k, L>::set(GENFILTER_SET* record) {
 template <typename T, int k, bool L>
 void qwxcGenfilter<T, k, L>::setAsPageOffers(const GENFILTER_SET* record) {
     // Outside the page, a corner far below 1 Hz rounds the poles onto z = 1, a huge
-    // Q rings without end and a gain of some hundred dB overflows the signal.
+    // Q rings without end and a gain of some hundred dB overflows the signal. A
+    // lower overall gain cannot overflow, and the level of silence means silence.
     auto within = [](float v, float low, float high) { return v < low ? low : v > high ? high : v; };
     GENFILTER_SET r = *record;
     r.freq = within(r.freq, QWX_FILTER_PAGE_LOWEST_HZ, QWX_FILTER_PAGE_HIGHEST_HZ);
     r.dB = within(r.dB, -QWX_FILTER_PAGE_LARGEST_DB, QWX_FILTER_PAGE_LARGEST_DB);
     r.Q = within(r.Q, QWX_FILTER_PAGE_LOWEST_Q, QWX_FILTER_PAGE_HIGHEST_Q);
-    r.gainDB = within(r.gainDB, -QWX_FILTER_PAGE_LARGEST_DB, QWX_FILTER_PAGE_LARGEST_DB);
+    r.gainDB = std::min(float(r.gainDB), QWX_FILTER_PAGE_LARGEST_DB);
     keepPolesInside = true;
     set(&r);
 }

@@ -300,8 +300,10 @@ public:
 
     T x1[2], x2[2], y1[2], y2[2];
 
-    // Set from a record of the filter page: a corner so low that T rounds the poles
-    // beyond the unit circle is raised until they lie inside.
+    // Set from a record of the filter page: where T rounds the second-order poles
+    // beyond the unit circle (or a real one onto it), that section alone runs at the
+    // lowest corner above freq that holds them inside; freq and the first-order
+    // section stay as asked.
     bool keepPolesInside = false;
 
 private:

@@ -33,6 +33,13 @@ std::vector<float> noise(int n, unsigned seed = 7) {
     return v;
 }
 
+// How far a response departs from the wanted one, in dB; 0 where the wanted one
+// lies at or below -60 dB.
+double departureDb(vlxtest::cplx got, vlxtest::cplx want) {
+    if (!(vlxtest::toDb(std::abs(want)) > -60)) return 0;
+    return std::fabs(vlxtest::toDb(std::abs(got) / std::abs(want)));
+}
+
 GENFILTER_SET record(float freq, float dB, float Q, float gainDB, int type) {
     GENFILTER_SET r;
     r.freq = freq;
@@ -200,7 +207,8 @@ TYPED_TEST(Genfilter, PageRecordsKeepThePageRangesAndThePolesInside) {
         {record(120, -32, 10, 32, GENFILTER_LS), record(120, -32, 10, 32, GENFILTER_LS)},
         {record(2e-37f, 3, 0.5f, 0, GENFILTER_EQ), record(1, 3, 0.5f, 0, GENFILTER_EQ)},
         {record(5e4f, 483, 1e6f, 621, GENFILTER_HS), record(20000, 32, 10, 32, GENFILTER_HS)},
-        {record(NAN, -1e9f, 0, -FLT_MAX, GENFILTER_LP), record(1, -32, 0.1f, -32, GENFILTER_LPM)},
+        {record(NAN, -1e9f, 0, -FLT_MAX, GENFILTER_LP), record(1, -32, 0.1f, -FLT_MAX, GENFILTER_LPM)},
+        {record(300, 3, 0.7f, -50, GENFILTER_HP), record(300, 3, 0.7f, -50, GENFILTER_HP)},
     };
     for (const auto& c : cases) {
         Filter<T> page(GENFILTER_EQ, 44100), plain(GENFILTER_EQ, 44100);
@@ -233,6 +241,25 @@ TYPED_TEST(Genfilter, PageRecordsKeepThePageRangesAndThePolesInside) {
     for (int i = 0; i < 3 * 48000; ++i)
         peak = std::max(peak, std::fabs(double(f.inline_process_2nd_denorm(T(0.3 * std::sin(0.01 * i)), 0))));
     EXPECT_LT(peak, 0.7);
+}
+
+// The level of silence in a page record's overall gain stays silence.
+TYPED_TEST(Genfilter, PageRecordsAtTheLevelOfSilenceAreSilent) {
+    using T = TypeParam;
+    const struct {
+        int type;
+        bool firstPasses;  // the peaking band's first-order section is a pass-through
+    } rows[] = {{GENFILTER_EQ, true}, {GENFILTER_LP, false}, {GENFILTER_HP, false}};
+    for (const auto& row : rows) {
+        Filter<T> f(GENFILTER_EQ, 48000);
+        const GENFILTER_SET r = record(1000, 6, 0.7f, -3.4028235e38f, row.type);
+        f.setAsPageOffers(&r);
+        EXPECT_EQ(f.gain, T(0)) << row.type;
+        for (float x : noise(64)) {
+            EXPECT_EQ(f.inline_process_2nd_denorm(x, 0), T(0)) << row.type;
+            EXPECT_EQ(f.inline_process_1st_denorm(x, 1), row.firstPasses ? T(x) : T(0)) << row.type;
+        }
+    }
 }
 
 TYPED_TEST(Genfilter, SettersReturnEarlyOnUnchangedValue) {
@@ -493,6 +520,93 @@ TYPED_TEST(Genfilter, MixFormWithoutMixGain) {
     a.setupLP(44100, 700, 0.7f);
     b = a;
     for (float x : noise(200)) EXPECT_EQ(a.inline_process_1stp(x, 0), b.inline_process_1st_denorm(x, 0));
+}
+
+// Page settings whose second-order poles single precision rounds beyond the unit
+// circle: that section alone is raised, by the least that holds them inside (a real
+// pole on the circle sums the input's offset), and stays within 0.25 dB of the
+// asked corner's response in double precision (20 Hz to 20 kHz, wherever it lies
+// above -60 dB); the first-order section, freq and the double instance keep the
+// corner asked, and the output does not grow. At the lowest corners single
+// precision's own rounding departs further than that at 96 and 192 kHz, raised or
+// not; the rows are settings where it does not. The low pass is measured on its
+// first-order section only: there cos w rounds to 1 and its second-order section
+// is silent, raised or not.
+TEST(GenfilterPrecision, PageCornersRaisedForThePolesStayNearTheAskedResponse) {
+    const struct {
+        int type;
+        double rate;
+        float freq, dB, Q;
+    } rows[] = {
+        {GENFILTER_EQ, 44100, 1.1f, -6, 3},       {GENFILTER_EQ, 48000, 1, -12, 0.1f},
+        {GENFILTER_EQ, 96000, 3.5f, -12, 5},      {GENFILTER_EQ, 192000, 7.35f, 32, 0.7f},
+        {GENFILTER_LS, 44100, 6.75f, 32, 1},      {GENFILTER_LS, 48000, 7.45f, 32, 0.7f},
+        {GENFILTER_LS, 96000, 9.2f, 32, 0.1f},    {GENFILTER_LS, 192000, 2.75f, 6, 2},
+        {GENFILTER_HS, 44100, 1.5f, -12, 1},      {GENFILTER_HS, 48000, 1.45f, -12, 0.7f},
+        {GENFILTER_HS, 96000, 6.65f, -32, 0.1f},  {GENFILTER_HS, 192000, 1.5f, 6, 0.7f},
+        {GENFILTER_LP, 44100, 1, 0, 1.5f},        {GENFILTER_LP, 48000, 1, 0, 0.7f},
+        {GENFILTER_LP, 96000, 2, 0, 0.7f},        {GENFILTER_LP, 192000, 4, 0, 0.7f},
+        {GENFILTER_HP, 44100, 1.4f, 0, 0.1f},     {GENFILTER_HP, 48000, 1.7f, 0, 0.1f},
+        {GENFILTER_HP, 96000, 3.4f, 0, 0.1f},     {GENFILTER_HP, 192000, 7.45f, 0, 0.1f},
+        {GENFILTER_NOTCH, 44100, 1.4f, 0, 0.1f},  {GENFILTER_NOTCH, 48000, 1.7f, 0, 0.1f},
+        {GENFILTER_NOTCH, 96000, 2.25f, 0, 0.1f}, {GENFILTER_NOTCH, 192000, 7.46f, 0, 1.2f},
+        {GENFILTER_BP, 44100, 1.05f, 0, 0.3f},    {GENFILTER_BP, 48000, 1.05f, 0, 1.5f},
+        {GENFILTER_BP, 96000, 2.8f, 0, 2},        {GENFILTER_BP, 192000, 7.1f, 0, 10},
+    };
+    // A root of z^2 + a1 z + a2 beyond the unit circle, or a real one on it.
+    auto outside = [](double a1, double a2) { return std::fabs(a2) > 1.0 || 1.0 + a2 - std::fabs(a1) <= 0.0; };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "type " << row.type << ", " << row.freq << " Hz, " << row.dB << " dB, Q "
+                                        << row.Q << ", " << row.rate << " Hz rate");
+        const GENFILTER_SET r = record(row.freq, row.dB, row.Q, 0, row.type);
+        GENFILTER_SET copy = r;
+        qwxcGenfilter<float, 0> page(GENFILTER_EQ, float(row.rate)), plain(GENFILTER_EQ, float(row.rate));
+        qwxcGenfilter<double, 1> exact(GENFILTER_EQ, row.rate), exactPage(GENFILTER_EQ, row.rate);
+        page.setAsPageOffers(&r);
+        plain.set(&copy);
+        exact.set(&copy);
+        exactPage.setAsPageOffers(&r);
+        ASSERT_TRUE(outside(plain.na1, plain.na2));
+        EXPECT_FALSE(outside(page.na1, page.na2));
+        EXPECT_EQ(page.freq, plain.freq);
+        EXPECT_EQ(page.firstPole, plain.firstPole);
+        EXPECT_EQ(page.firstB0, plain.firstB0);
+        EXPECT_EQ(page.firstB1, plain.firstB1);
+        const double d[] = {exactPage.nb0, exactPage.nb1, exactPage.nb2, exactPage.na1, exactPage.na2, exactPage.freq};
+        const double e[] = {exact.nb0, exact.nb1, exact.nb2, exact.na1, exact.na2, exact.freq};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(d[i], e[i]) << i;
+
+        const bool firstOrder = row.type == GENFILTER_LS || row.type == GENFILTER_HS || row.type == GENFILTER_LP ||
+                                row.type == GENFILTER_HP;
+        double worst = 0, worstFirst = 0;
+        for (double hz = 20; hz <= 20000 * 1.0001; hz *= std::pow(2.0, 1.0 / 24)) {
+            using vlxtest::biquadResponse;
+            using vlxtest::firstOrderResponse;
+            const double fs = row.rate;
+            if (row.type != GENFILTER_LP)
+                worst = std::max(
+                    worst, departureDb(biquadResponse(page.nb0, page.nb1, page.nb2, page.na1, page.na2, hz, fs),
+                                       biquadResponse(exact.nb0, exact.nb1, exact.nb2, exact.na1, exact.na2, hz, fs)));
+            if (firstOrder)
+                worstFirst = std::max(
+                    worstFirst, departureDb(firstOrderResponse(page.firstB0, page.firstB1, page.firstPole, hz, fs),
+                                            firstOrderResponse(exact.firstB0, exact.firstB1, exact.firstPole, hz, fs)));
+        }
+        EXPECT_LE(worst, 0.25);
+        EXPECT_LE(worstFirst, 0.25);
+
+        // Three seconds of noise on an offset: the last second's peak within twice the
+        // first's (the slowest rows settle over seconds; a pole beyond the circle grows
+        // without end, and a real one on it sums the offset).
+        std::vector<float> in = noise(int(row.rate), 11);
+        for (float& x : in) x = 0.1f + 0.5f * x;
+        double peak[3] = {0, 0, 0};
+        for (int second = 0; second < 3; ++second)
+            for (float x : in)
+                peak[second] = std::max(peak[second], std::fabs(double(page.inline_process_2nd_denorm(x, 0))));
+        EXPECT_LE(peak[2], 2 * peak[0]);
+        EXPECT_TRUE(std::isfinite(peak[2]));
+    }
 }
 
 // Both instances give the same output to single-precision accuracy.

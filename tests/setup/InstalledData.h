@@ -25,6 +25,17 @@ inline int installData(const std::string& folder, const std::string& home, const
     return std::system(installCommand(folder, home, from).c_str());
 }
 
+// The plug-in's set-up with what this build holds (--built) into folder, its data
+// into the shared folder, called from the folder from; its wait status.
+inline int installVst(const std::string& folder, const std::string& home, const std::string& shared,
+                      const std::string& from) {
+    const std::string command = "cd " + quoted(from) + " && HOME=" + quoted(home) +
+                                " VORLANCE_SHARED_DIR=" + quoted(shared) + " BUILD_DIR=" + quoted(VLX_BUILD_DIR) +
+                                " exec " + quoted(std::string(VLX_SOURCE_DIR) + "/scripts/install-vst.sh") +
+                                " --built " + quoted(folder) + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
 struct InstalledFolders {
     vlxtest::TempDir home{false};
     vlxtest::TempDir dir;

@@ -189,7 +189,8 @@ TEST(FirstRun, AStoppedSetUpLeavesNoStagingFolder) {
 
 // Every file is installed by a run started straight after one that was killed
 // (SIGKILL runs no trap, and its copy goes on writing into its staging folder),
-// and into a relative folder taken from where the set-up was called.
+// and into a relative folder taken from where the set-up was called; so is the
+// plug-in by its own set-up, its data going into the shared folder.
 TEST(FirstRun, EveryFileIsInstalledAfterAKilledRunAndIntoARelativeFolder) {
     setuptest::InstalledFolders reference;
     ASSERT_EQ(reference.status, 0);
@@ -199,7 +200,8 @@ TEST(FirstRun, EveryFileIsInstalledAfterAKilledRunAndIntoARelativeFolder) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     struct Case {
         const char* name;
-        int (*install)(const std::string& root, const std::string& home);  // into root/mydata
+        int (*install)(const std::string& root, const std::string& home);  // data into root/mydata
+        const char* plugin;  // the folder the plug-in goes into, under root
     };
     const Case cases[] = {
         {"killed at 0.05 s, then run again at once",
@@ -222,19 +224,39 @@ TEST(FirstRun, EveryFileIsInstalledAfterAKilledRunAndIntoARelativeFolder) {
              while (waitpid(-killed, &status, 0) > 0) {
              }
              return again;
-         }},
-        {"a relative folder", [](const std::string& root, const std::string& home) {
-             return setuptest::installData("mydata", home, root);
-         }},
+         },
+         nullptr},
+        {"a relative folder",
+         [](const std::string& root, const std::string& home) { return setuptest::installData("mydata", home, root); },
+         nullptr},
+#ifdef VLX_VST_DIR
+        {"the plug-in into a relative folder",
+         [](const std::string& root, const std::string& home) {
+             return setuptest::installVst("relvst", home, root + "/mydata", root);
+         },
+         "relvst"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         vlxtest::TempDir home(false), root(false);
         EXPECT_EQ(c.install(root.path(), home.path()), 0);
         EXPECT_EQ(checkWhole(root.file("mydata"), true), all);
+        if (!c.plugin) continue;
+        std::set<std::string> installed;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(root.file(c.plugin), error)) {
+            const std::string name = entry.path().filename().string();
+            installed.insert(name);
+            EXPECT_TRUE(vlxtest::readBytes(entry.path().string()) ==
+                        vlxtest::readBytes(std::string(VLX_VST_DIR) + "/" + name))
+                << name;
+        }
+        EXPECT_EQ(installed, (std::set<std::string>{"Vorlance.so", "Vorlance.so.core", "qwxVSTscan"}));
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
-    EXPECT_FALSE(fs::exists(std::string(VLX_SOURCE_DIR) + "/mydata"));
+    for (const char* folder : {"mydata", "relvst"})
+        EXPECT_FALSE(fs::exists(std::string(VLX_SOURCE_DIR) + "/" + folder)) << folder;
 }
 
 TEST(FirstRun, EveryProgramOfTheFirstBankIsASoundingAmpWithItsCabinet) {

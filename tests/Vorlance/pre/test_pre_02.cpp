@@ -144,6 +144,34 @@ TYPED_TEST(Pre02, PreShapeTypesAreHeard) {
     }
 }
 
+// With a shelf or pass type the gain path's pre-shape filter runs its first-order
+// section only: its page's low corners keep the corner asked.
+TYPED_TEST(Pre02, PreShapeFirstOrderKeepsItsAskedCorner) {
+    using S = typename TestFixture::T;
+    constexpr int q = TestFixture::k;
+    const struct {
+        float freq, dB;
+        int type;
+    } rows[] = {{1, -32, GENFILTER_LS}, {11, -32, GENFILTER_HS}, {2, 0, GENFILTER_LP}, {2, 0, GENFILTER_HP}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "type " << row.type << ", " << row.freq << " Hz");
+        Owner<S, q> at96k(96000);
+        pre_02<S, q> m(&at96k.engine);
+        m.postCtor();
+        GENFILTER_SET& r = m.preset.preShapeA;
+        r.freq = row.freq, r.dB = row.dB, r.Q = 0.7f, r.type = row.type;
+        m.prepare();
+        qwxcGenfilter<S, q> asked;
+        asked.setSamplerate(S(at96k.rate()));
+        GENFILTER_SET copy = r;
+        asked.set(&copy);
+        EXPECT_EQ(m.preShapeAFilter.freq, asked.freq);
+        EXPECT_EQ(m.preShapeAFilter.firstPole, asked.firstPole);
+        EXPECT_EQ(m.preShapeAFilter.firstB0, asked.firstB0);
+        EXPECT_EQ(m.preShapeAFilter.firstB1, asked.firstB1);
+    }
+}
+
 // The filter page retunes the live filter without a preparation: a new type is
 // heard from the next block as a prepared module would play it.
 TYPED_TEST(Pre02, LiveTypeChangeIsHeard) {
