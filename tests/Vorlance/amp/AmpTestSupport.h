@@ -206,4 +206,31 @@ struct Engine {
 };
 using Engines = testing::Types<Engine<float, 0>, Engine<double, 1>>;
 
+// Low corners of the filter page for filters their module runs through the
+// first-order section only, which must keep the corner asked.
+struct FirstOrderPageCorner {
+    float freq, dB;
+    int type;
+};
+inline constexpr FirstOrderPageCorner kFirstOrderPageCorners[] = {
+    {1, -32, GENFILTER_LS}, {11, -32, GENFILTER_HS}, {2, 0, GENFILTER_LP}, {2, 0, GENFILTER_HP}};
+
+// The filter a plain set() makes of the record at that rate.
+template <typename T, int k>
+qwxcGenfilter<T, k> askedFilter(const GENFILTER_SET& record, double rate) {
+    qwxcGenfilter<T, k> asked;
+    asked.setSamplerate(T(rate));
+    GENFILTER_SET copy = record;
+    asked.set(&copy);
+    return asked;
+}
+
+template <typename T, int k>
+void expectSameFirstOrder(const qwxcGenfilter<T, k>& got, const qwxcGenfilter<T, k>& asked) {
+    EXPECT_EQ(got.freq, asked.freq);
+    EXPECT_EQ(got.firstPole, asked.firstPole);
+    EXPECT_EQ(got.firstB0, asked.firstB0);
+    EXPECT_EQ(got.firstB1, asked.firstB1);
+}
+
 }  // namespace amptest

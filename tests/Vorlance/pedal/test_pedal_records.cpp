@@ -184,31 +184,18 @@ TEST(PedalTweaks, TubeOverdriveListsTenItemsWithThePostFilterItEdits) {
 // corners keep the corner asked, prepared and retuned by the page.
 template <typename T, int k>
 void preShapeKeepsItsCorner() {
-    const struct {
-        float freq, dB;
-        int type;
-    } rows[] = {{1, -32, GENFILTER_LS}, {11, -32, GENFILTER_HS}, {2, 0, GENFILTER_LP}, {2, 0, GENFILTER_HP}};
-    for (const auto& row : rows) {
+    for (const auto& row : kFirstOrderPageCorners) {
         SCOPED_TRACE(testing::Message() << "type " << row.type << ", " << row.freq << " Hz, engine " << k);
         Owner<T, k> owner(96000);
         auto m = make<ped_guvnor, T, k>(owner);
         GENFILTER_SET& r = m->preset.preShapeSet;
         r.freq = row.freq, r.dB = row.dB, r.Q = 0.7f, r.type = row.type;
         m->prepare();
-        qwxcGenfilter<T, k> asked;
-        asked.setSamplerate(T(owner.rate()));
-        GENFILTER_SET copy = r;
-        asked.set(&copy);
-        for (float retuned : {0.0f, 1.5f * row.freq}) {
-            if (retuned > 0) {
-                m->preShapeFilter.setFreq(T(retuned));
-                asked.setFreq(T(retuned));
-            }
-            EXPECT_EQ(m->preShapeFilter.freq, asked.freq);
-            EXPECT_EQ(m->preShapeFilter.firstPole, asked.firstPole);
-            EXPECT_EQ(m->preShapeFilter.firstB0, asked.firstB0);
-            EXPECT_EQ(m->preShapeFilter.firstB1, asked.firstB1);
-        }
+        qwxcGenfilter<T, k> asked = askedFilter<T, k>(r, owner.rate());
+        expectSameFirstOrder(m->preShapeFilter, asked);
+        m->preShapeFilter.setFreq(T(1.5f * row.freq));
+        asked.setFreq(T(1.5f * row.freq));
+        expectSameFirstOrder(m->preShapeFilter, asked);
     }
 }
 

@@ -149,11 +149,7 @@ TYPED_TEST(Pre02, PreShapeTypesAreHeard) {
 TYPED_TEST(Pre02, PreShapeFirstOrderKeepsItsAskedCorner) {
     using S = typename TestFixture::T;
     constexpr int q = TestFixture::k;
-    const struct {
-        float freq, dB;
-        int type;
-    } rows[] = {{1, -32, GENFILTER_LS}, {11, -32, GENFILTER_HS}, {2, 0, GENFILTER_LP}, {2, 0, GENFILTER_HP}};
-    for (const auto& row : rows) {
+    for (const auto& row : kFirstOrderPageCorners) {
         SCOPED_TRACE(testing::Message() << "type " << row.type << ", " << row.freq << " Hz");
         Owner<S, q> at96k(96000);
         pre_02<S, q> m(&at96k.engine);
@@ -161,14 +157,7 @@ TYPED_TEST(Pre02, PreShapeFirstOrderKeepsItsAskedCorner) {
         GENFILTER_SET& r = m.preset.preShapeA;
         r.freq = row.freq, r.dB = row.dB, r.Q = 0.7f, r.type = row.type;
         m.prepare();
-        qwxcGenfilter<S, q> asked;
-        asked.setSamplerate(S(at96k.rate()));
-        GENFILTER_SET copy = r;
-        asked.set(&copy);
-        EXPECT_EQ(m.preShapeAFilter.freq, asked.freq);
-        EXPECT_EQ(m.preShapeAFilter.firstPole, asked.firstPole);
-        EXPECT_EQ(m.preShapeAFilter.firstB0, asked.firstB0);
-        EXPECT_EQ(m.preShapeAFilter.firstB1, asked.firstB1);
+        expectSameFirstOrder(m.preShapeAFilter, askedFilter<S, q>(r, at96k.rate()));
     }
 }
 
