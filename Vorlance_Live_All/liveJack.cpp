@@ -48,14 +48,17 @@ JackShutdownCallback lostCallback(void*& arg) {
 }
 
 void onShutdown(void* client) {
+    JackShutdownCallback callback = nullptr;
+    void* arg = nullptr;
     {
         Watched& w = watched();
         std::lock_guard<std::mutex> guard(w.lock);
         if (client != w.client) return;
         g_lost = w.client;
+        callback = w.callback;
+        arg = w.arg;
     }
-    void* arg = nullptr;
-    if (JackShutdownCallback callback = lostCallback(arg)) callback(arg);
+    if (callback) callback(arg);
 }
 
 }  // namespace
