@@ -94,32 +94,45 @@ mainFrame* qwxBuildMainWindow(Vw_miscNativeAccess* engine, qwxFormatWrapper* wra
 
 namespace {
 
-// Ctrl-C in the terminal or a polite kill closes the window the ordinary way,
-// so the program and the preferences are kept. A modal dialog (the device
-// dialogs live on the stack of their caller) is ended first, and the window
-// closes once its loop has returned: deleting it from inside that loop would
-// destroy the dialog under its caller. Message boxes end the same way.
+// Ctrl-C in the terminal, a polite kill or a hang-up closes the window the
+// ordinary way, so the program and the preferences are kept.
 void closeOnSignal(int /*signal*/) {
     if (!g_pApp || !g_pApp->frame) return;
-    // A message box (the audio server's loss, say) runs a loop the check below
-    // does not see: it is ended first, like the dialogs.
-    if (isAnyQwxMessageBoxOpened()) {
-        qwxEndMessageBoxes();
-        g_pApp->CallAfter([] { closeOnSignal(0); });
-        return;
-    }
-    if (wxEventLoopBase::GetActive() == g_pApp->GetMainLoop()) {
-        g_pApp->frame->Close(true);
-        return;
-    }
-    for (wxWindow* w : wxTopLevelWindows) {
-        wxDialog* dialog = dynamic_cast<wxDialog*>(w);
-        if (dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
-    }
-    g_pApp->CallAfter([] { closeOnSignal(0); });
+    g_pApp->frame->beginClosing();
+    g_pApp->closeStepByStep();
 }
 
 }  // namespace
+
+// Message boxes and modal dialogs (the device dialogs live on the stack of their
+// caller) are ended first, the innermost first, and the window closes once their
+// loops have returned: deleting it from inside a loop would destroy a dialog
+// under its caller. Each step waits a moment on a timer: an event posted instead
+// runs again in the same pass over pending events, before the loop just ended
+// can return, and so would never stop.
+void MyApp::closeStepByStep() {
+    if (!frame) return;
+    if (isAnyQwxMessageBoxOpened()) {
+        qwxEndMessageBoxes();
+    } else if (wxEventLoopBase::GetActive() == GetMainLoop()) {
+        frame->Close(true);
+        return;
+    } else {
+        // Ending a dialog whose loop is not the innermost would leave that loop running.
+        for (wxWindowList::compatibility_iterator node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+            wxDialog* dialog = dynamic_cast<wxDialog*>(node->GetData());
+            if (dialog && dialog->IsModal()) {
+                dialog->EndModal(wxID_CANCEL);
+                break;
+            }
+        }
+    }
+    if (!m_closeSteps) {
+        m_closeSteps.reset(new wxTimer(this));
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { closeStepByStep(); }, m_closeSteps->GetId());
+    }
+    m_closeSteps->StartOnce(CLOSE_STEP_MS);
+}
 
 MyApp::MyApp() : prefs(wxString()) {}
 
@@ -155,11 +168,16 @@ bool MyApp::OnInit() {
     });
     SetSignalHandler(SIGTERM, closeOnSignal);
     SetSignalHandler(SIGINT, closeOnSignal);
+    // A closed terminal, unless the program was started to outlive it (nohup).
+    struct sigaction hangUp;
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        SetSignalHandler(SIGHUP, closeOnSignal);
     return true;
 }
 
 int MyApp::OnExit() {
     frame = nullptr;
+    m_closeSteps.reset();
     if (engine() && !g_resourceDirectory.empty()) {
         if (!qwxKeepLivePreset(engine(), qwxLivePresetPath(g_resourceDirectory)))
             TKLLOG(TKL_LOG_WARNING, "The last program was not kept");

@@ -2,8 +2,11 @@
 // that carries the editor and the program kept from one run to the next.
 #pragma once
 
+#include <memory>
+
 #include <wx/app.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "qwxAudioPlugin/qwxFormatWrapper.h"
 #include "qwxPref/qwxPref.h"
@@ -39,9 +42,16 @@ public:
 
     Vw_miscNativeAccess* engine() { return wrapper.currentEngine; }
 
+    // Ends the open boxes and dialogs, then closes the main window: for a signal.
+    void closeStepByStep();
+
     qwxFormatWrapperLive wrapper;
     qwxPref prefs;
     mainFrame* frame = nullptr;
+
+private:
+    enum { CLOSE_STEP_MS = 20 };
+    std::unique_ptr<wxTimer> m_closeSteps;
 };
 
 extern MyApp* g_pApp;

@@ -5,20 +5,29 @@
 #include <dlfcn.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
-// The client whose shutdown notice is watched (PortAudio registers one at a
-// time) and the callback it asked for.
+// A client that asked for a shutdown notice, and the callback it asked for.
+// Every client is watched: a plug-in in the chain may open one of its own
+// beside PortAudio's.
+struct Watch {
+    jack_client_t* client;
+    JackShutdownCallback callback;
+    void* arg;
+    bool audioLibrary;  // opened in qwxPaInitialize
+    bool lost;
+};
+
 struct Watched {
     std::mutex lock;
-    jack_client_t* client = nullptr;
-    JackShutdownCallback callback = nullptr;
-    void* arg = nullptr;
+    std::vector<Watch> clients;
 };
 
 Watched& watched() {
@@ -26,7 +35,15 @@ Watched& watched() {
     return *w;
 }
 
-std::atomic<jack_client_t*> g_lost{nullptr};
+// Clients asking while the audio library starts on this thread are its own.
+thread_local bool t_audioLibraryStarts = false;
+std::atomic<int> g_lostAudioClients{0};
+
+Watch* find(std::vector<Watch>& clients, jack_client_t* client) {
+    for (Watch& w : clients)
+        if (w.client == client) return &w;
+    return nullptr;
+}
 
 // libjack's own function of that name.
 template <typename F>
@@ -35,30 +52,45 @@ F next(const char* name) {
 }
 
 bool isLost(jack_client_t* client) {
-    return client && g_lost.load() == client;
-}
-
-// PortAudio's callback for the lost client; null when no client is lost.
-JackShutdownCallback lostCallback(void*& arg) {
     Watched& w = watched();
     std::lock_guard<std::mutex> guard(w.lock);
-    if (!w.client || g_lost.load() != w.client) return nullptr;
-    arg = w.arg;
-    return w.callback;
+    const Watch* watch = find(w.clients, client);
+    return watch && watch->lost;
+}
+
+// Marks the client lost; true when it was not before. Under the lock.
+bool markLost(Watch& watch) {
+    if (watch.lost) return false;
+    watch.lost = true;
+    if (watch.audioLibrary) ++g_lostAudioClients;
+    return true;
+}
+
+// The callbacks of the audio library's lost clients (PortAudio has one at a time).
+struct Notice {
+    JackShutdownCallback callback;
+    void* arg;
+};
+int lostAudioNotices(Notice* notices, int room) {
+    Watched& w = watched();
+    std::lock_guard<std::mutex> guard(w.lock);
+    int n = 0;
+    for (const Watch& watch : w.clients)
+        if (watch.audioLibrary && watch.lost && watch.callback && n < room) notices[n++] = {watch.callback, watch.arg};
+    return n;
 }
 
 void onShutdown(void* client) {
-    JackShutdownCallback callback = nullptr;
-    void* arg = nullptr;
+    Notice notice{nullptr, nullptr};
     {
         Watched& w = watched();
         std::lock_guard<std::mutex> guard(w.lock);
-        if (client != w.client) return;
-        g_lost = w.client;
-        callback = w.callback;
-        arg = w.arg;
+        Watch* watch = find(w.clients, static_cast<jack_client_t*>(client));
+        if (!watch) return;
+        markLost(*watch);
+        notice = {watch->callback, watch->arg};
     }
-    if (callback) callback(arg);
+    if (notice.callback) notice.callback(notice.arg);
 }
 
 }  // namespace
@@ -70,9 +102,12 @@ void jack_on_shutdown(jack_client_t* client, JackShutdownCallback callback, void
     {
         Watched& w = watched();
         std::lock_guard<std::mutex> guard(w.lock);
-        w.client = client;
-        w.callback = callback;
-        w.arg = arg;
+        if (Watch* watch = find(w.clients, client)) {
+            watch->callback = callback;
+            watch->arg = arg;
+        } else {
+            w.clients.push_back({client, callback, arg, t_audioLibraryStarts, false});
+        }
     }
     if (real) real(client, onShutdown, client);
 }
@@ -93,28 +128,63 @@ int jack_port_unregister(jack_client_t* client, jack_port_t* port) {
 
 int jack_client_close(jack_client_t* client) {
     static const auto real = next<int (*)(jack_client_t*)>("jack_client_close");
-    const bool lost = isLost(client);
+    bool lost = false;
     {
         Watched& w = watched();
         std::lock_guard<std::mutex> guard(w.lock);
-        if (client == w.client) {
-            w.client = nullptr;
-            w.callback = nullptr;
-            w.arg = nullptr;
+        auto at = std::find_if(w.clients.begin(), w.clients.end(),
+                               [client](const Watch& watch) { return watch.client == client; });
+        if (at != w.clients.end()) {
+            lost = at->lost;
+            if (at->lost && at->audioLibrary) --g_lostAudioClients;
+            w.clients.erase(at);
         }
     }
     const int result = real ? real(client) : -1;
-    if (lost) {
-        g_lost = nullptr;
-        return 0;
-    }
-    return result;
+    return lost ? 0 : result;
 }
 
 }  // extern "C"
 
+PaError qwxPaInitialize() {
+    t_audioLibraryStarts = true;
+    const PaError e = Pa_Initialize();
+    t_audioLibraryStarts = false;
+    return e;
+}
+
 bool qwxAudioServerLost() {
-    return g_lost.load() != nullptr;
+    return g_lostAudioClients.load() > 0;
+}
+
+bool qwxAudioServerGone() {
+    if (qwxAudioServerLost()) return true;
+    // Asked outside the lock, which the notice itself takes. The audio library's
+    // clients open and close on this thread only.
+    std::vector<jack_client_t*> clients;
+    {
+        Watched& w = watched();
+        std::lock_guard<std::mutex> guard(w.lock);
+        for (const Watch& watch : w.clients)
+            if (watch.audioLibrary && !watch.lost) clients.push_back(watch.client);
+    }
+    for (jack_client_t* client : clients) {
+        // A question only a running server answers: the client's own id.
+        if (char* id = jack_get_uuid_for_client_name(client, jack_get_client_name(client))) {
+            jack_free(id);
+            continue;
+        }
+        Notice notice{nullptr, nullptr};
+        {
+            Watched& w = watched();
+            std::lock_guard<std::mutex> guard(w.lock);
+            Watch* watch = find(w.clients, client);
+            if (watch && markLost(*watch)) notice = {watch->callback, watch->arg};
+        }
+        // PortAudio hears of it as from JACK, so that it no longer waits on the server.
+        if (notice.callback) notice.callback(notice.arg);
+    }
+    return qwxAudioServerLost();
 }
 
 PaError qwxPaStopStreamEvenWithoutServer(PaStream* stream) {
@@ -124,8 +194,9 @@ PaError qwxPaStopStreamEvenWithoutServer(PaStream* stream) {
     std::atomic<bool> stopped{false};
     std::thread again([&stopped] {
         while (!stopped.load()) {
-            void* arg = nullptr;
-            if (JackShutdownCallback callback = lostCallback(arg)) callback(arg);
+            Notice notices[4];
+            const int n = lostAudioNotices(notices, 4);
+            for (int i = 0; i < n; ++i) notices[i].callback(notices[i].arg);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
@@ -137,7 +208,15 @@ PaError qwxPaStopStreamEvenWithoutServer(PaStream* stream) {
 
 #else
 
+PaError qwxPaInitialize() {
+    return Pa_Initialize();
+}
+
 bool qwxAudioServerLost() {
+    return false;
+}
+
+bool qwxAudioServerGone() {
     return false;
 }
 

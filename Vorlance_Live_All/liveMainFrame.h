@@ -41,6 +41,11 @@ public:
     // Runs the device dialog on the five variables; tests replace the modal step.
     virtual void runAudioDevicesDialog();
 
+    // The program is closing (a signal): a device dialog that ends now starts
+    // nothing and opens nothing again, and no start asks or says anything.
+    void beginClosing() { m_closing = true; }
+    bool closing() const { return m_closing; }
+
     // MIDI.
     int prepareMidiSubSystem() { return m_midi.prepareMidiSubSystem(); }
     int startMidi() { return m_midi.startMidi(); }
@@ -94,6 +99,10 @@ private:
     void preselectDeviceDefaults();
     // Reports a failed start on standard error and in the log.
     void audioFailure(const wxString& text);
+    // A start that failed because the audio server is gone: says so; returns false.
+    bool failForLostServer();
+    // Writes the chosen technology, devices, rate and buffer into the preferences.
+    void keepAudioChoice();
     // Once the JACK server has gone away: closes the stream and says so, once.
     void checkAudioServer();
 
@@ -101,6 +110,12 @@ private:
     bool m_askOnOpenFailure = false;  // the dialog shows the failure, no box
     bool m_haveFailedChoice = false;  // the dialog opens over a choice that did not open
     AudioChoice m_failedChoice{};
+    bool m_failedChoiceForServer = false;  // ... because the audio server was gone
+    bool m_failedForServer = false;        // the last start failed so
+    // Chosen devices that the last listing lacked, looked for again in the next.
+    qwxNamedDevice m_missingIn, m_missingOut;
+    bool m_noDeviceSaid = false;  // the start has said that there is no device
+    bool m_closing = false;
     bool m_audioAsked = false;  // the device dialog ran during this start
     bool m_serverLossSaid = false;
     wxString m_baseTitle;

@@ -47,6 +47,25 @@ const char* const kNoDeviceHint =
 
 const char* const kServerStopped = "The audio server stopped.\nStart it again, then choose File > Audio devices.";
 
+// A box's text on one line, for standard error.
+wxString oneLine(const char* text) {
+    wxString line(text);
+    line.Replace("\n", " ");
+    return line;
+}
+
+// Whether PortAudio lists a device that records and one that plays.
+bool listsInputAndOutput() {
+    bool input = false, output = false;
+    for (int i = 0; i < Pa_GetDeviceCount(); ++i) {
+        if (const PaDeviceInfo* info = Pa_GetDeviceInfo(i)) {
+            input = input || info->maxInputChannels > 0;
+            output = output || info->maxOutputChannels > 0;
+        }
+    }
+    return input && output;
+}
+
 }  // namespace
 
 void mainFrame::preselectDeviceDefaults() {
@@ -77,7 +96,7 @@ bool mainFrame::prepareAudioSubSystem() {
     context.callbackStream = nullptr;
 
     qwxPrepareAudioLibrary();
-    const PaError e = Pa_Initialize();
+    const PaError e = qwxPaInitialize();
     if (e != paNoError) {
         errorBox(wxGetTranslation("Could not init audio!"));
         TKLLOG(TKL_LOG_ERROR, "Audio could not initialize! %s", Pa_GetErrorText(e));
@@ -90,8 +109,6 @@ bool mainFrame::prepareAudioSubSystem() {
     TKLLOG(TKL_LOG_TEXTDUMP, "PA Api's: %d", Pa_GetHostApiCount());
     TKLLOG(TKL_LOG_TEXTDUMP, "Device counts: %d", devices);
     if (devices > 0 && qwxLiveSplashIsUp()) qwxLiveSplashSay(" ");
-    bool anyInput = false;
-    bool anyOutput = false;
     for (int i = 0; i < devices; ++i) {
         const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
         if (!info) continue;
@@ -102,17 +119,16 @@ bool mainFrame::prepareAudioSubSystem() {
         }
         TKLLOG(TKL_LOG_TEXTDUMP, "%s, input channels %d, output channels %d", name, info->maxInputChannels,
                info->maxOutputChannels);
-        anyInput = anyInput || info->maxInputChannels > 0;
-        anyOutput = anyOutput || info->maxOutputChannels > 0;
     }
     if (qwxLiveSplashIsUp()) {
         wxMilliSleep(100);
         qwxLiveSplashReplace(wxString::Format(wxGetTranslation("%d input and output devices found"), devices));
     }
-    if (!anyInput || !anyOutput) {
+    if (!listsInputAndOutput()) {
         TKLLOG(TKL_LOG_WARNING, "%s", kNoDeviceHint);
         std::fprintf(stderr, "Vorlance_Live: %s\n", kNoDeviceHint);
         errorBox(wxGetTranslation(kNoDeviceHint));
+        m_noDeviceSaid = true;
     }
 
     const qwxAudioPrefs p = m_prefs ? qwxReadAudioPrefs(*m_prefs, qwxDefaultHostApiType())
@@ -156,16 +172,12 @@ bool mainFrame::startAudio() {
     TKL_SCOPE("startAudio");
     if (stream) return true;
     m_openFailure.clear();
+    m_failedForServer = false;
     // A client whose server went away can open nothing (PortAudio calls that
     // "Insufficient memory"): the devices are listed afresh from what runs now.
     if (qwxAudioServerLost()) {
         relistAudioDevices();
-        if (context.deviceIn == -1 || context.deviceOut == -1) {
-            m_openFailure = wxString(kServerStopped);
-            m_openFailure.Replace("\n", " ");
-            audioFailure(m_openFailure);
-            return false;
-        }
+        if (context.deviceIn == -1 || context.deviceOut == -1) return failForLostServer();
     }
     if (context.deviceIn == -1 || context.deviceOut == -1) {
         TKLLOG(TKL_LOG_BUG, "No devices selected!");
@@ -268,6 +280,8 @@ bool mainFrame::startAudio() {
         TKLLOG(TKL_LOG_ERROR, "Device was in: %d, out: %d, apiType: %d", inIndex, outIndex, type);
         TKLLOG(TKL_LOG_ERROR, "Device was in: %s, out: %s, apiType: %s", deviceName(inIndex), deviceName(outIndex),
                qwxApiTypeName(type));
+        // The server may have gone while the stream opened, before its notice came.
+        if (qwxAudioServerGone()) return failForLostServer();
         m_openFailure = openFailureText(inIndex, outIndex, context.sampleRate, error);
         audioFailure(m_openFailure);
         if (!m_askOnOpenFailure)
@@ -302,6 +316,8 @@ bool mainFrame::startAudio() {
 
     const PaError started = Pa_StartStream(stream);
     if (started == paNoError) {
+        // The devices opened, which a fresh listing may have renumbered.
+        keepAudioChoice();
         if (m_prefs) m_prefs->saveToFile();
         const wxString inName = wxString::FromUTF8(deviceName(inIndex));
         const wxString outName = wxString::FromUTF8(deviceName(outIndex));
@@ -312,6 +328,11 @@ bool mainFrame::startAudio() {
         return true;
     }
     TKLLOG(TKL_LOG_ERROR, "Pa_StartStream returns %s", Pa_GetErrorText(started));
+    if (qwxAudioServerGone()) {
+        qwxPaCloseStream(&stream);
+        context.callbackStream = nullptr;
+        return failForLostServer();
+    }
     m_openFailure = openFailureText(inIndex, outIndex, context.sampleRate, Pa_GetErrorText(started));
     audioFailure(m_openFailure);
     if (!m_askOnOpenFailure) errorBox(wxString::FromUTF8(Pa_GetErrorText(started)));
@@ -345,7 +366,7 @@ void mainFrame::checkAudioServer() {
         TKLLOG(TKL_LOG_ERROR, "The audio server stopped");
         audioFailure("the audio server stopped");
         stopAudio();
-        errorBox(wxGetTranslation(kServerStopped));
+        if (!m_closing) errorBox(wxGetTranslation(kServerStopped));
     }
     if (!lost) m_serverLossSaid = false;
 }
@@ -380,13 +401,31 @@ void mainFrame::audioFailure(const wxString& text) {
     std::fflush(stderr);
 }
 
+bool mainFrame::failForLostServer() {
+    m_openFailure = oneLine(kServerStopped);
+    m_failedForServer = true;
+    audioFailure(m_openFailure);
+    return false;
+}
+
+void mainFrame::keepAudioChoice() {
+    if (!m_prefs) return;
+    m_prefs->setInt("audio tech", hostApiType);
+    m_prefs->setInt("audio device in", context.deviceIn);
+    m_prefs->setInt("audio device out", context.deviceOut);
+    m_prefs->setInt("audio samplerate", context.sampleRate);
+    m_prefs->setInt("audio buffer multiplier", context.bufferMultiplier);
+}
+
 bool mainFrame::startAudioOrAsk() {
+    if (m_closing) return false;
     m_askOnOpenFailure = true;
     const bool ok = startAudio();
     m_askOnOpenFailure = false;
     if (ok || m_openFailure.empty()) return ok;
     m_haveFailedChoice = true;
     m_failedChoice = audioChoice();
+    m_failedChoiceForServer = m_failedForServer;
     chooseAudioDevices();
     return stream != nullptr;
 }
@@ -396,11 +435,16 @@ void mainFrame::relistAudioDevices() {
     // A code names a device by its index in PortAudio's list: the same device
     // is looked up by name in the new list.
     const std::vector<qwxListedDevice> before = qwxListDevices();
-    const qwxNamedDevice in = qwxNameDevice(before, context.deviceIn);
-    const qwxNamedDevice out = qwxNameDevice(before, context.deviceOut);
+    qwxNamedDevice in = qwxNameDevice(before, context.deviceIn);
+    qwxNamedDevice out = qwxNameDevice(before, context.deviceOut);
+    // A device that an earlier listing lacked (its server was gone) is looked for again.
+    if (context.deviceIn == -1) in = m_missingIn;
+    if (context.deviceOut == -1) out = m_missingOut;
+    m_missingIn = in;
+    m_missingOut = out;
     Pa_Terminate();
     qwxPrepareAudioLibrary();
-    const PaError e = Pa_Initialize();
+    const PaError e = qwxPaInitialize();
     if (e != paNoError) {
         context.deviceIn = context.deviceOut = -1;
         errorBox(wxGetTranslation("Could not init audio!"));
@@ -411,14 +455,25 @@ void mainFrame::relistAudioDevices() {
     TKLLOG(TKL_LOG_TEXTDUMP, "Device counts: %d", int(listed.size()));
     context.deviceIn = qwxFindNamedDevice(listed, in);
     context.deviceOut = qwxFindNamedDevice(listed, out);
-    // Nothing chosen (the start found no device): offered as on a first start.
-    if (context.deviceIn == -1 && context.deviceOut == -1) preselectDeviceDefaults();
+    if (context.deviceIn != -1) m_missingIn = qwxNamedDevice();
+    if (context.deviceOut != -1) m_missingOut = qwxNamedDevice();
+    if (context.deviceIn == -1 && context.deviceOut == -1) {
+        // Nothing chosen (the start found no device): offered as on a first start.
+        preselectDeviceDefaults();
+    } else {
+        // A listing without the server may have left another technology chosen.
+        hostApiType = context.deviceOut != -1 ? out.hostApiType : in.hostApiType;
+        // A server that came back may run at another rate, the only one its device takes.
+        const int rate = qwxFixedDeviceRate(hostApiType, context.deviceOut != -1 ? context.deviceOut : context.deviceIn);
+        if (rate > 0) context.sampleRate = rate;
+    }
     // The codes now count in this list, and so does the fingerprint beside them.
     if (m_prefs) m_prefs->setString("audio configuration md5", qwxAudioConfigurationMd5(Pa_GetVersionText(), listed));
 }
 
 void mainFrame::OnAudioDevices(wxCommandEvent& /*event*/) {
     TKL_SCOPE("OnAudioDevices");
+    if (m_closing) return;
     stopAudio();
     relistAudioDevices();
     chooseAudioDevices();
@@ -427,8 +482,10 @@ void mainFrame::OnAudioDevices(wxCommandEvent& /*event*/) {
 void mainFrame::chooseAudioDevices() {
     m_audioAsked = true;
     stopAudio();
+    if (m_closing) return;
     bool haveFailed = m_haveFailedChoice;
     AudioChoice failed = m_failedChoice;
+    bool failedForServer = haveFailed && m_failedChoiceForServer;
     m_haveFailedChoice = false;
     if (haveFailed) deviceMessage = m_openFailure;
     for (;;) {
@@ -437,27 +494,36 @@ void mainFrame::chooseAudioDevices() {
             qwxDeviceDefaults defaults;
             if (qwxReadDeviceDefaults(hostApiType, defaults)) context.sampleRate = defaults.sampleRate;
         }
+        // With nothing to choose from, the dialog says how to get something.
+        if (deviceMessage.empty() && !listsInputAndOutput()) deviceMessage = kNoDeviceHint;
         TKLLOG(TKL_LOG_VERBOSE, "Before Audiodevices dialog. in: %d, out: %d, api: %d", context.deviceIn,
                context.deviceOut, hostApiType);
         runAudioDevicesDialog();
         TKLLOG(TKL_LOG_VERBOSE, "After Audiodevices dialog. in: %d, out: %d, api: %d", context.deviceIn,
                context.deviceOut, hostApiType);
-        if (m_prefs) {
-            m_prefs->setInt("audio tech", hostApiType);
-            m_prefs->setInt("audio device in", context.deviceIn);
-            m_prefs->setInt("audio device out", context.deviceOut);
-            m_prefs->setInt("audio samplerate", context.sampleRate);
-            m_prefs->setInt("audio buffer multiplier", context.bufferMultiplier);
-        }
+        keepAudioChoice();
         deviceMessage.clear();
-        // The same choice again would fail the same way: the program runs on without audio.
-        if (haveFailed && audioChoice() == failed) break;
+        // Ended because the program closes: nothing starts and nothing opens again.
+        if (m_closing) return;
+        if (failedForServer) {
+            // The same choice plays once its server is back, which only a fresh listing shows.
+            relistAudioDevices();
+        } else if (haveFailed && audioChoice() == failed) {
+            // The same choice again would fail the same way: the program runs on without audio.
+            break;
+        }
         m_askOnOpenFailure = true;
         const bool ok = startAudio();
         m_askOnOpenFailure = false;
         if (ok || m_openFailure.empty()) break;
         haveFailed = true;
         failed = audioChoice();
+        failedForServer = m_failedForServer;
         deviceMessage = m_openFailure;
+    }
+    // Done with nothing to open: said on screen too, unless the start has just said it.
+    if (!stream && (context.deviceIn == -1 || context.deviceOut == -1) && !m_noDeviceSaid) {
+        audioFailure(oneLine(kNoDeviceHint));
+        errorBox(wxGetTranslation(kNoDeviceHint));
     }
 }
