@@ -495,7 +495,7 @@ void mainFrame::chooseAudioDevices() {
             if (qwxReadDeviceDefaults(hostApiType, defaults)) context.sampleRate = defaults.sampleRate;
         }
         // With nothing to choose from, the dialog says how to get something.
-        if (deviceMessage.empty() && !listsInputAndOutput()) deviceMessage = kNoDeviceHint;
+        if (deviceMessage.empty() && audioPrepared && !listsInputAndOutput()) deviceMessage = kNoDeviceHint;
         TKLLOG(TKL_LOG_VERBOSE, "Before Audiodevices dialog. in: %d, out: %d, api: %d", context.deviceIn,
                context.deviceOut, hostApiType);
         runAudioDevicesDialog();
@@ -522,7 +522,8 @@ void mainFrame::chooseAudioDevices() {
         deviceMessage = m_openFailure;
     }
     // Done with nothing to open: said on screen too, unless the start has just said it.
-    if (!stream && (context.deviceIn == -1 || context.deviceOut == -1) && !m_noDeviceSaid) {
+    if (!stream && (context.deviceIn == -1 || context.deviceOut == -1) && audioPrepared && !listsInputAndOutput() &&
+        !m_noDeviceSaid) {
         audioFailure(oneLine(kNoDeviceHint));
         errorBox(wxGetTranslation(kNoDeviceHint));
     }

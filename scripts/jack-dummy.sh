@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A JACK dummy server for the tests: a clocked sound device on a machine without
 # a sound card, at 48 kHz with 256-frame periods and 4 capture and 4 playback ports.
-#   jack-dummy.sh start NAME   prints the server's pid once clients can connect;
+#   jack-dummy.sh start NAME [RATE [PERIOD]]
+#                              prints the server's pid once clients can connect;
 #                              fails (exit 1, the server's output on stderr) otherwise.
 #   jack-dummy.sh stop PID     stops that server.
 set -uo pipefail
@@ -10,12 +11,14 @@ export JACK_NO_START_SERVER=1
 case "${1:-}" in
   start)
     name=${2:?server name}
+    rate=${3:-48000}
+    period=${4:-256}
     if ! command -v jackd >/dev/null; then
       echo "jackd is not installed" >&2
       exit 1
     fi
     log=$(mktemp "${TMPDIR:-/tmp}/vlx-jackd-XXXXXX")
-    jackd -n "$name" --no-realtime -d dummy -r 48000 -p 256 -C 4 -P 4 >"$log" 2>&1 </dev/null &
+    jackd -n "$name" --no-realtime -d dummy -r "$rate" -p "$period" -C 4 -P 4 >"$log" 2>&1 </dev/null &
     pid=$!
     for _ in $(seq 1 100); do
       if JACK_DEFAULT_SERVER=$name jack_lsp >/dev/null 2>&1; then
@@ -42,7 +45,7 @@ case "${1:-}" in
     exit 0
     ;;
   *)
-    echo "usage: $0 start NAME | stop PID" >&2
+    echo "usage: $0 start NAME [RATE [PERIOD]] | stop PID" >&2
     exit 2
     ;;
 esac
