@@ -234,7 +234,6 @@ void mainFrame::OnTimerStartAudio(wxTimerEvent& /*event*/) {
     prepareAudioSubSystem();
     // When the device dialog ran, it started the stream or the user left it off.
     if (!m_audioAsked) startAudioOrAsk();
-    m_noDeviceSaid = false;
     prepareMidiSubSystem();
     startMidi();
 }

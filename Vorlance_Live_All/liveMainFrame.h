@@ -114,7 +114,7 @@ private:
     bool m_failedForServer = false;        // the last start failed so
     // Chosen devices that the last listing lacked, looked for again in the next.
     qwxNamedDevice m_missingIn, m_missingOut;
-    bool m_noDeviceSaid = false;  // the start has said that there is no device
+    bool m_noDeviceSaid = false;  // the start's box has just said that there is no device
     bool m_closing = false;
     bool m_audioAsked = false;  // the device dialog ran during this start
     bool m_serverLossSaid = false;

@@ -164,6 +164,7 @@ bool mainFrame::prepareAudioSubSystem() {
         chooseAudioDevices();
         if (m_prefs) m_prefs->setString("audio configuration md5", md5);
     }
+    m_noDeviceSaid = false;
     TKLLOG(TKL_LOG_STATUS, "Audio subsystem prepared.");
     return true;
 }

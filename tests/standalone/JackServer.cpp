@@ -27,8 +27,9 @@ bool answers() {
 void quiet(const char*) {}
 
 // The pid of a dummy server of that name once clients can connect, else "".
-std::string startDummy(const std::string& name) {
-    const std::string command = std::string(VLX_SOURCE_DIR "/scripts/jack-dummy.sh start ") + name;
+std::string startDummy(const std::string& name, int rate = 48000, int period = 256) {
+    const std::string command = std::string(VLX_SOURCE_DIR "/scripts/jack-dummy.sh start ") + name + " " +
+                                std::to_string(rate) + " " + std::to_string(period);
     FILE* pipe = popen(command.c_str(), "r");
     char line[64] = {0};
     if (pipe) {
@@ -49,8 +50,8 @@ struct OwnServer {
 
 }  // namespace
 
-bool NamedJackServer::start() {
-    if (m_pid.empty()) m_pid = startDummy(m_name);
+bool NamedJackServer::start(int rate, int period) {
+    if (m_pid.empty()) m_pid = startDummy(m_name, rate, period);
     return !m_pid.empty();
 }
 

@@ -11,16 +11,17 @@ namespace vlxtest {
 // Call before PortAudio is initialised.
 bool ensureJackServer();
 
-// A dummy server of its own name (48 kHz, as scripts/jack-dummy.sh starts it),
-// started when asked and stopped with the object: a server that comes after a
-// program has started, or goes away and comes back under it.
+// A dummy server of its own name (48 kHz and 256 frames unless asked otherwise,
+// as scripts/jack-dummy.sh starts it), started when asked and stopped with the
+// object: a server that comes after a program has started, or goes away and
+// comes back under it, maybe at another rate.
 class NamedJackServer {
 public:
     explicit NamedJackServer(const std::string& name) : m_name(name) {}
     ~NamedJackServer();
     NamedJackServer(const NamedJackServer&) = delete;
     NamedJackServer& operator=(const NamedJackServer&) = delete;
-    bool start();
+    bool start(int rate = 48000, int period = 256);
     // Stops it, as a user would, under the programs that use it.
     void stop();
     const std::string& name() const { return m_name; }

@@ -176,28 +176,45 @@ public:
         for (char** e = environ; *e; ++e)
             if (jackServer.empty() || std::string(*e).rfind("JACK_DEFAULT_SERVER=", 0) != 0) env.push_back(*e);
         if (!jackServer.empty()) env.push_back("JACK_DEFAULT_SERVER=" + jackServer);
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(&e[0]);
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (onTerminal) {
+            // A session of its own on a terminal of ours, which becomes its
+            // controlling terminal: closing our side hangs it up.
+            // Ours alone: a copy in the program would keep the terminal from hanging up.
+            terminal = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return false;
+            const std::string side = ptsname(terminal);
+            for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, side.c_str(), O_RDWR, 0);
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        }
         if (!errors.empty())
             posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (!output.empty())
             posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const char* argv[] = {VLX_LIVE_PROGRAM, nullptr};
         const bool ok =
-            posix_spawn(&pid, VLX_LIVE_PROGRAM, &actions, nullptr, const_cast<char**>(argv), envp.data()) == 0;
+            posix_spawn(&pid, VLX_LIVE_PROGRAM, &actions, &attributes, const_cast<char**>(argv), envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
         return ok;
     }
-    // Asks the program to close as a user would and waits for its exit status.
-    int stop(std::chrono::seconds limit = std::chrono::seconds(30)) {
+    // Its exit status once it has ended within the limit; -2 (after SIGKILL) when not.
+    int wait(std::chrono::seconds limit) {
         if (pid <= 0) return -1;
-        kill(pid, SIGTERM);
         const auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
         while (std::chrono::steady_clock::now() < end) {
+            // What the program writes to its terminal, read so that it never waits on a full one.
+            char drain[4096];
+            while (terminal >= 0 && read(terminal, drain, sizeof drain) > 0) {
+            }
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -209,9 +226,27 @@ public:
         pid = -1;
         return -2;  // it did not close
     }
-    ~Program() { stop(std::chrono::seconds(5)); }
+    // Asks the program to close as a user would and waits for its exit status.
+    int stop(std::chrono::seconds limit = std::chrono::seconds(30), int signal = SIGTERM) {
+        if (pid <= 0) return -1;
+        kill(pid, signal);
+        return wait(limit);
+    }
+    // Closes its terminal, as a user closes the window of one.
+    int hangUp(std::chrono::seconds limit) {
+        if (terminal >= 0) close(terminal);
+        terminal = -1;
+        return wait(limit);
+    }
+    ~Program() {
+        stop(std::chrono::seconds(5));
+        if (terminal >= 0) close(terminal);
+    }
 
     pid_t pid = -1;
+    std::vector<std::string> extraEnv;  // NAME=value, beside the test's own
+    bool onTerminal = false;
+    int terminal = -1;
 };
 
 class LiveProgram : public ::testing::Test {
@@ -463,9 +498,10 @@ void chooseAudioDevices() {
     pressKeys(visibleWindow("^Ostrel Electronics Vorlance"), "alt+f Return");
 }
 
-bool waitForText(const std::string& file, const std::string& text, std::chrono::seconds limit) {
+// Whether the file holds the text (from the offset on) within the limit.
+bool waitForText(const std::string& file, const std::string& text, std::chrono::seconds limit, size_t from = 0) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (vlxtest::readText(file).find(text) == std::string::npos) {
+    while (vlxtest::readText(file).find(text, from) == std::string::npos) {
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(100ms);
     }
@@ -476,6 +512,15 @@ size_t countOf(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+bool waitForCount(const std::string& file, const std::string& text, size_t count, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (countOf(vlxtest::readText(file), text) < count) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
 }
 
 // Without a sound card and without a JACK server the program says how to get
@@ -546,32 +591,69 @@ TEST_F(LiveProgram, ServerStartedAfterTheProgramIsOfferedByAudioDevices) {
     EXPECT_EQ(program.stop(), 0);
 }
 
+// What a row of the table below does to the program, in order.
+enum class Step {
+    Play,           // started with preferences for its server: it plays
+    FirstStart,     // started without preferences: the first start's dialog opens
+    OpenDevices,    // File > Audio devices
+    StopServer,     // the server stops: the program says so once, on stderr and in a box
+    StopUnheard,    // the server stops, and its notice never reaches the program
+    AnswerBox,      // OK in the box
+    StartServer,    // the server starts again, as before
+    StartServerAt44k,  // ... at 44100 Hz with 1024-frame periods
+    Done,           // Done in the device dialog
+    ServerGoneSaid, // the dialog is back, saying that the server stopped
+    NoDeviceSaid,   // a box says how to start a server
+    Plays,          // it plays on the server, at the server's rate, and keeps the devices it opened
+    Term,           // SIGTERM, SIGINT, a closed terminal: it ends within 5 s,
+    Interrupt,      //   the chain and the preferences written again
+    HangUp,
+};
+
 // The JACK server goes away under the running program: it says so once, in a
-// box, ends on a polite kill with the chain and the preferences kept, and plays
-// on the server that comes back.
+// box, ends on a polite kill or a hang-up with the chain and the preferences
+// kept, whatever dialog is open, and plays on the server that comes back.
 TEST_F(LiveProgram, OutlivesItsAudioServer) {
     if (vlxtest::readText("/proc/asound/cards").find("]: ") != std::string::npos)
         GTEST_SKIP() << "this machine has a sound card";
     ASSERT_EQ(vlxtest::run("command -v xdotool >/dev/null"), 0) << "xdotool is not installed";
+    using S = Step;
     const struct {
         const char* what;
-        bool firstStartDialog;  // no preferences: the server goes while the dialog is open
-        bool comesBack;
+        std::vector<Step> steps;
     } cases[] = {
-        {"stops while the program plays", false, false},
-        {"stops and starts again", false, true},
-        {"restarts while the first-start dialog is open", true, true},
+        {"stops while the program plays", {S::Play, S::StopServer, S::Term}},
+        {"stops and starts again", {S::Play, S::StopServer, S::StartServer, S::AnswerBox, S::OpenDevices, S::Done, S::Plays}},
+        {"restarts while the first-start dialog is open",
+         {S::FirstStart, S::StopServer, S::StartServer, S::AnswerBox, S::Done, S::Plays}},
+        {"SIGINT with the first-start dialog open after a loss", {S::FirstStart, S::StopServer, S::Interrupt}},
+        {"SIGTERM with File > Audio devices open after a loss",
+         {S::Play, S::OpenDevices, S::StopServer, S::AnswerBox, S::Term}},
+        {"Done in the returned dialog once the server is back",
+         {S::Play, S::OpenDevices, S::StopServer, S::AnswerBox, S::Done, S::ServerGoneSaid, S::StartServer, S::Done,
+          S::Plays}},
+        {"Done in the dialog opened with no server",
+         {S::Play, S::StopServer, S::AnswerBox, S::OpenDevices, S::Done, S::NoDeviceSaid, S::AnswerBox, S::StartServer,
+          S::OpenDevices, S::Done, S::Plays}},
+        {"a server back at 44100 Hz",
+         {S::Play, S::StopServer, S::AnswerBox, S::StartServerAt44k, S::OpenDevices, S::Done, S::Plays}},
+        {"a server gone while the stream opens",
+         {S::Play, S::OpenDevices, S::StopUnheard, S::Done, S::ServerGoneSaid, S::AnswerBox, S::StartServer, S::Done,
+          S::Plays}},
+        {"a hang-up", {S::Play, S::HangUp}},
     };
     const std::vector<unsigned char> chunk = chainChunk();
     ASSERT_FALSE(chunk.empty());
     ASSERT_TRUE(vlxtest::writeText(dir.file("options.ini"), "[options]\nlog=true\n"));
     const std::string errors = dir.file("stderr.txt"), output = dir.file("stdout.txt");
     const std::string prefsFile = dir.file("preferences.dat"), kept = dir.file("live_preset.dat");
+    const std::string gone = "Audio: The audio server stopped. Start it again, then choose File > Audio devices.";
     int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    // A row's failed assertion ends that row only.
+    auto runRow = [&](const std::vector<Step>& steps) {
         vlxtest::NamedJackServer server("vlx-lost-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         ASSERT_TRUE(server.start()) << "no JACK server could be started";
+        int rate = 48000;
         auto playsOnServer = [&server] {
             return vlxtest::run("JACK_DEFAULT_SERVER='" + server.name() +
                                 "' timeout 10 jack_lsp 2>/dev/null | grep -q '^Vorlance_Live'") == 0;
@@ -583,68 +665,138 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
                 else std::this_thread::sleep_for(200ms);
             return true;
         };
-        std::filesystem::remove(prefsFile);
-        if (!c.firstStartDialog) {
-            // The program's device, as it lists that server.
-            const std::string shared = getenv("JACK_DEFAULT_SERVER") ? getenv("JACK_DEFAULT_SERVER") : "";
-            setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
-            findDevice();
-            setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
-            writePrefs(paJACK, 4, 2);
-        }
+        // The program's device, as it lists that server.
+        const std::string shared = getenv("JACK_DEFAULT_SERVER") ? getenv("JACK_DEFAULT_SERVER") : "";
+        setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+        findDevice();
+        setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
+        for (const std::string& file : {prefsFile, errors, output}) std::filesystem::remove(file);
+        if (steps[0] == S::Play) writePrefs(paJACK, 4, 2);
         ASSERT_TRUE(vlxtest::writeBytes(kept, chunk));
 
         Program program;
-        ASSERT_TRUE(program.start(server.name(), errors, output));
-        std::string dialog;
-        if (c.firstStartDialog) {
-            dialog = waitForWindow("^Audio devices$", 30s);
-            ASSERT_FALSE(dialog.empty()) << "no first-start dialog";
-        } else {
-            ASSERT_TRUE(waitPlaying(30s)) << vlxtest::readText(errors);
+        program.onTerminal = steps.back() == S::HangUp;
+        if (steps[2] == S::StopUnheard) {
+            program.extraEnv.push_back(std::string("LD_PRELOAD=") + VLX_UNHEARD_JACK);
+            // An instrumented program takes the library before the sanitizer's runtime.
+            const char* asan = getenv("ASAN_OPTIONS");
+            program.extraEnv.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
         }
-
-        server.stop();
-        ASSERT_TRUE(waitForText(errors, "Audio: the audio server stopped", 15s)) << vlxtest::readText(errors);
-        const std::string box = waitForWindow("^Vorlance$", 10s);
-        EXPECT_FALSE(box.empty()) << "no message box";
-
-        if (!c.comesBack) {
-            // What a normal end writes, written again: the box is still open.
-            std::filesystem::remove(kept);
-            std::filesystem::remove(prefsFile);
-            const auto asked = std::chrono::steady_clock::now();
-            EXPECT_EQ(program.stop(10s), 0);
-            EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
-            EXPECT_EQ(vlxtest::readBytes(kept), chunk);
-            qwxPref prefs;
-            prefs.associateWithFile(wxString(prefsFile));
-            ASSERT_TRUE(prefs.loadFromFile());
-            EXPECT_EQ(prefs.getInt("audio tech", -1), int(paJACK));
-            EXPECT_EQ(countOf(vlxtest::readText(errors), "the audio server stopped"), 1u) << vlxtest::readText(errors);
-            continue;
-        }
-
-        ASSERT_TRUE(server.start()) << "no JACK server could be started again";
-        pressKeys(box, "Return");
-        const auto closing = std::chrono::steady_clock::now() + 10s;
-        while (!visibleWindow("^Vorlance$").empty() && std::chrono::steady_clock::now() < closing)
-            std::this_thread::sleep_for(100ms);
-        if (c.firstStartDialog) pressDone(dialog);
-        if (!c.firstStartDialog || !waitPlaying(10s)) {
-            // The dialog may be back with a message: Done there, else from the menu.
-            dialog = visibleWindow("^Audio devices$");
-            if (dialog.empty()) {
-                chooseAudioDevices();
-                dialog = waitForWindow("^Audio devices$", 10s);
+        const bool captured = !program.onTerminal;
+        ASSERT_TRUE(program.start(server.name(), captured ? errors : "", captured ? output : ""));
+        size_t losses = 0, doneAt = 0;
+        std::string box;
+        for (const Step step : steps) {
+            switch (step) {
+                case S::Play:
+                    ASSERT_TRUE(waitPlaying(30s)) << vlxtest::readText(errors);
+                    break;
+                case S::FirstStart:
+                    ASSERT_FALSE(waitForWindow("^Audio devices$", 30s).empty()) << "no first-start dialog";
+                    break;
+                case S::OpenDevices:
+                    ASSERT_TRUE(visibleWindow("^Audio devices$").empty());
+                    chooseAudioDevices();
+                    ASSERT_FALSE(waitForWindow("^Audio devices$", 10s).empty()) << "File > Audio devices opened no dialog";
+                    break;
+                case S::StopServer:
+                    server.stop();
+                    ++losses;
+                    ASSERT_TRUE(waitForCount(errors, "Audio: the audio server stopped", losses, 15s))
+                        << vlxtest::readText(errors);
+                    box = waitForWindow("^Vorlance$", 10s);
+                    EXPECT_FALSE(box.empty()) << "no message box";
+                    break;
+                case S::StopUnheard:
+                    server.stop();
+                    std::this_thread::sleep_for(1s);
+                    EXPECT_TRUE(visibleWindow("^Vorlance$").empty()) << "the notice came after all";
+                    break;
+                case S::AnswerBox: {
+                    box = waitForWindow("^Vorlance$", 10s);
+                    ASSERT_FALSE(box.empty()) << "no message box";
+                    pressKeys(box, "Return");
+                    const auto closing = std::chrono::steady_clock::now() + 10s;
+                    while (!visibleWindow("^Vorlance$").empty() && std::chrono::steady_clock::now() < closing)
+                        std::this_thread::sleep_for(100ms);
+                    ASSERT_TRUE(visibleWindow("^Vorlance$").empty()) << "the box stays";
+                    break;
+                }
+                case S::StartServer:
+                case S::StartServerAt44k:
+                    rate = step == S::StartServer ? 48000 : 44100;
+                    ASSERT_TRUE(step == S::StartServer ? server.start() : server.start(44100, 1024))
+                        << "no JACK server could be started again";
+                    break;
+                case S::Done: {
+                    const std::string dialog = waitForWindow("^Audio devices$", 10s);
+                    ASSERT_FALSE(dialog.empty()) << "no device dialog";
+                    doneAt = vlxtest::readText(errors).size();
+                    pressDone(dialog);
+                    break;
+                }
+                case S::ServerGoneSaid:
+                    ASSERT_TRUE(waitForText(errors, gone, 10s, doneAt)) << vlxtest::readText(errors);
+                    ASSERT_FALSE(waitForWindow("^Audio devices$", 10s).empty()) << "the dialog did not come back";
+                    break;
+                case S::NoDeviceSaid:
+                    ASSERT_TRUE(waitForText(errors, "Audio: No audio device was found. Start a JACK server", 10s, doneAt))
+                        << vlxtest::readText(errors);
+                    EXPECT_FALSE(waitForWindow("^Vorlance$", 10s).empty()) << "nothing said on screen";
+                    EXPECT_TRUE(visibleWindow("^Audio devices$").empty());
+                    break;
+                case S::Plays: {
+                    EXPECT_TRUE(waitPlaying(15s)) << vlxtest::readText(errors) << logHints();
+                    // The first Done plays, at the rate the server runs at now.
+                    const std::string says = "Audio: system, " + std::to_string(rate) + " Hz,";
+                    EXPECT_TRUE(waitForText(output, says, 10s)) << vlxtest::readText(output);
+                    EXPECT_EQ(vlxtest::readText(errors).find("Invalid sample rate"), std::string::npos)
+                        << vlxtest::readText(errors);
+                    // The devices it opened are the ones kept for the next start.
+                    qwxPref prefs;
+                    prefs.associateWithFile(wxString(prefsFile));
+                    ASSERT_TRUE(prefs.loadFromFile());
+                    EXPECT_EQ(qwxDeviceIndex(prefs.getInt("audio device in", -1)), system);
+                    EXPECT_EQ(qwxDeviceIndex(prefs.getInt("audio device out", -1)), system);
+                    EXPECT_EQ(prefs.getInt("audio samplerate", 0), rate);
+                    break;
+                }
+                case S::Term:
+                case S::Interrupt:
+                case S::HangUp: {
+                    // What a normal end writes, written again.
+                    std::filesystem::remove(kept);
+                    std::filesystem::remove(prefsFile);
+                    const auto asked = std::chrono::steady_clock::now();
+                    const int status = step == S::HangUp      ? program.hangUp(10s)
+                                       : step == S::Interrupt ? program.stop(10s, SIGINT)
+                                                              : program.stop(10s);
+                    EXPECT_EQ(status, 0);
+                    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+                    EXPECT_EQ(vlxtest::readBytes(kept), chunk);
+                    qwxPref prefs;
+                    prefs.associateWithFile(wxString(prefsFile));
+                    ASSERT_TRUE(prefs.loadFromFile());
+                    EXPECT_EQ(prefs.getInt("audio tech", -1), int(paJACK));
+                    // Nothing to ask at the next start on that server.
+                    if (step == S::HangUp) {
+                        EXPECT_EQ(prefs.getString("audio configuration md5", wxString()), md5);
+                    }
+                    EXPECT_EQ(countOf(vlxtest::readText(errors), "the audio server stopped"), losses)
+                        << vlxtest::readText(errors);
+                    break;
+                }
             }
-            ASSERT_FALSE(dialog.empty()) << "no device dialog";
-            pressDone(dialog);
         }
-        EXPECT_TRUE(waitPlaying(15s)) << vlxtest::readText(errors) << logHints();
         EXPECT_EQ(vlxtest::readText(errors).find("Insufficient memory"), std::string::npos) << vlxtest::readText(errors);
-        EXPECT_EQ(waitpid(program.pid, nullptr, WNOHANG), 0) << "the program ended by itself";
-        EXPECT_EQ(program.stop(), 0);
+        if (program.pid > 0) {
+            EXPECT_EQ(waitpid(program.pid, nullptr, WNOHANG), 0) << "the program ended by itself";
+            EXPECT_EQ(program.stop(), 0);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        runRow(c.steps);
     }
 }
 

@@ -3,7 +3,9 @@
 // window reaching its commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include "JackServer.h"
@@ -29,6 +32,7 @@
 #include "qwxFolders/qwxFolders.h"
 #include "qwxMessage/qwxMessage.h"
 #include "qwxPref/qwxPref.h"
+#include "tests/support/LayoutFaults.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -230,6 +234,18 @@ public:
         seen.input = dialog.inputs->GetStringSelection().utf8_string();
         seen.frames = 64 * context.bufferMultiplier;
         seen.boxesBefore = boxes ? int(boxes->size()) : 0;
+        if (!shotPath.empty()) {
+            // As a user sees it: every control whole, the message wrapped within.
+            dialog.Show();
+            for (int i = 0; i < 20; ++i) {
+                wxYield();
+                wxMilliSleep(10);
+            }
+            for (const std::string& fault : vlxtest::layoutFaults(&dialog)) ADD_FAILURE() << fault;
+            EXPECT_TRUE(vlxtest::saveWindowShot(&dialog, shotPath));
+            dialog.Hide();
+            shotPath.clear();
+        }
         shown.push_back(seen);
         if (shown.size() <= picks.size()) picks[shown.size() - 1](*this);
     }
@@ -240,6 +256,7 @@ public:
     std::vector<Seen> shown;
     std::vector<std::function<void(DialogFrame&)>> picks;
     std::vector<std::string>* boxes = nullptr;
+    std::string shotPath;  // the next dialog is shown and saved there
 };
 
 class FirstStart : public ::testing::Test {
@@ -329,9 +346,11 @@ TEST_F(FirstStart, RefusedRateReopensTheDialogWithOnePlainMessage) {
     delete f;
 }
 
-// PortAudio lists its devices once, when it starts. A JACK server started after
-// the program is offered by "Audio devices" at the server's rate, the first Done
-// opens the stream, and the next start keeps that choice without a dialog.
+// PortAudio lists its devices once, when it starts. With nothing listed, the
+// dialog says how to get a device, and Done says it once more if the start has
+// not just said it. A JACK server started after the program is offered by "Audio
+// devices" at the server's rate, the first Done opens the stream, and the next
+// start keeps that choice without a dialog.
 TEST_F(FirstStart, ServerStartedLaterIsOfferedByAudioDevices) {
     if (vlxtest::readText("/proc/asound/cards").find("]: ") != std::string::npos)
         GTEST_SKIP() << "this machine has a sound card";
@@ -354,21 +373,39 @@ TEST_F(FirstStart, ServerStartedLaterIsOfferedByAudioDevices) {
     EXPECT_EQ(f->shown[0].input, "");
     EXPECT_EQ(f->stream, nullptr);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("then choose File > Audio devices"), std::string::npos) << boxes[0];
+    const std::string hint = boxes[0];
+    EXPECT_NE(hint.find("Start a JACK server"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("then choose File > Audio devices"), std::string::npos) << hint;
+    auto oneLine = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    EXPECT_EQ(f->shown[0].message, oneLine(hint));
+
+    // Asked again before any server runs: the dialog says it, and so does Done.
+    const std::string beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "no_device_dialog.png";
+    f->shotPath = beside;
+    wxCommandEvent menu(wxEVT_MENU, wxXmlResource::GetXRCID("IDS_AUDIO_DEVICES"));
+    f->GetEventHandler()->ProcessEvent(menu);
+    ASSERT_EQ(f->shown.size(), 2u);
+    EXPECT_EQ(f->shown[1].message, oneLine(hint));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], hint);
+    EXPECT_EQ(f->stream, nullptr);
 
     ASSERT_TRUE(later.start()) << "no JACK server could be started";
     testing::internal::CaptureStdout();
-    wxCommandEvent menu(wxEVT_MENU, wxXmlResource::GetXRCID("IDS_AUDIO_DEVICES"));
     f->GetEventHandler()->ProcessEvent(menu);
     const std::string printed = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(f->shown.size(), 2u) << "one dialog, and Done as offered opens the stream";
-    EXPECT_EQ(f->shown[1].technology, int(paJACK));
-    EXPECT_EQ(f->shown[1].input, "system");
-    EXPECT_EQ(f->shown[1].rate, "48.000");
-    EXPECT_EQ(f->shown[1].frames, 256);
+    ASSERT_EQ(f->shown.size(), 3u) << "one dialog, and Done as offered opens the stream";
+    EXPECT_EQ(f->shown[2].technology, int(paJACK));
+    EXPECT_EQ(f->shown[2].input, "system");
+    EXPECT_EQ(f->shown[2].rate, "48.000");
+    EXPECT_EQ(f->shown[2].frames, 256);
+    EXPECT_EQ(f->shown[2].message, "");
     ASSERT_NE(f->stream, nullptr);
     EXPECT_EQ(printed, "Audio: system, 48000 Hz, 256 frames, 2 in / 2 out\n");
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), 2u);
     const int in = prefs.getInt("audio device in", -1);
     const wxString md5 = prefs.getString("audio configuration md5", wxString());
     EXPECT_EQ(md5, qwxAudioConfigurationMd5());
