@@ -83,6 +83,20 @@ wxWindow* boxOwner() {
     return nullptr;
 }
 
+// The modal step, the box listed meanwhile so that a close can end it.
+int runListed(wxMessageDialog& dialog) {
+    const qwxMessageDialogRunner& run = runner();
+    g_openBoxes.push_back(&dialog);
+    const int result = run ? run(dialog) : dialog.ShowModal();
+    g_openBoxes.erase(std::find(g_openBoxes.begin(), g_openBoxes.end(), &dialog));
+    return result;
+}
+
+void countBox(int change) {
+    std::lock_guard<std::recursive_mutex> guard(g_ccQwxMessageBoxes());
+    g_iNumberOfQwxMessageBoxesOpened += change;
+}
+
 // Shows the box on the GUI thread; the text has been logged already.
 int showOnGuiThread(int flags, const char* text) {
     const wxString title = g_qwxMessageTitle ? toWx(g_qwxMessageTitle) : wxString();
@@ -105,15 +119,8 @@ int showOnGuiThread(int flags, const char* text) {
     // Made once the allergic window is gone, so that it never owns the box.
     wxWindow* owner = boxOwner();
     wxMessageDialog dialog(owner, toWx(text), title, owner ? flags : flags | wxDIALOG_NO_PARENT, wxDefaultPosition);
-    const qwxMessageDialogRunner& run = runner();
-    g_openBoxes.push_back(&dialog);
-    const int result = run ? run(dialog) : dialog.ShowModal();
-    g_openBoxes.erase(std::find(g_openBoxes.begin(), g_openBoxes.end(), &dialog));
-
-    {
-        std::lock_guard<std::recursive_mutex> guard(g_ccQwxMessageBoxes());
-        --g_iNumberOfQwxMessageBoxesOpened;
-    }
+    const int result = runListed(dialog);
+    countBox(-1);
 
     int answer = 0;
     switch (result) {
@@ -201,8 +208,10 @@ void qwxMessageSetDialogRunner(qwxMessageDialogRunner run) {
 }
 
 int qwxRunMessageDialog(wxMessageDialog& dialog) {
-    const qwxMessageDialogRunner& run = runner();
-    return run ? run(dialog) : dialog.ShowModal();
+    countBox(1);
+    const int result = runListed(dialog);
+    countBox(-1);
+    return result;
 }
 
 namespace {

@@ -46,5 +46,6 @@ int qwxMessageDefaultAnswer(int flags);
 using qwxMessageDialogRunner = std::function<int(wxMessageDialog&)>;
 void qwxMessageSetDialogRunner(qwxMessageDialogRunner run);
 // Shows a toolkit message dialog of the caller's own (caption, buttons) through
-// the same modal step; answers the dialog's result (wxID_YES, ...).
+// the same modal step, counted and ended as the boxes are; answers the dialog's
+// result (wxID_YES, ...).
 int qwxRunMessageDialog(wxMessageDialog& dialog);

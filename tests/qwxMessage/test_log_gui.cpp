@@ -2,6 +2,8 @@
 // window, and calls from threads that must not block.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "tests/support/GuiTestMain.h"
 #include "LogTestUtil.h"
@@ -235,6 +238,37 @@ TEST(MessageBox, OffTheGuiThreadIsPostedNotShown) {
     html = s.text();
     EXPECT_EQ(logtest::rowsWith(html, "(User clicks YES)").size(), 2u);
     EXPECT_FALSE(isAnyQwxMessageBoxOpened());
+}
+
+// A program asked to close (a signal) ends the boxes that wait for an answer:
+// the system's own and those the caller builds.
+TEST(MessageBox, OpenBoxesEndForAClose) {
+    const struct {
+        const char* what;
+        std::function<int()> show;
+    } cases[] = {
+        {"qwxMessage", [] { return qwxMessage(wxOK | wxICON_HAND, "%s", "The audio server stopped."); }},
+        {"qwxRunMessageDialog",
+         [] {
+             wxMessageDialog ask(nullptr, "Replace the file?", "Vorlance", wxYES_NO);
+             return qwxRunMessageDialog(ask);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool openWhileShown = false;
+        wxTimer close;
+        close.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            openWhileShown = isAnyQwxMessageBoxOpened();
+            qwxEndMessageBoxes();
+        });
+        close.StartOnce(300);
+        const auto shown = std::chrono::steady_clock::now();
+        c.show();
+        EXPECT_LT(std::chrono::steady_clock::now() - shown, std::chrono::seconds(5));
+        EXPECT_TRUE(openWhileShown);
+        EXPECT_FALSE(isAnyQwxMessageBoxOpened());
+    }
 }
 
 int main(int argc, char** argv) { return vlxtest::runGuiTests(argc, argv, nullptr); }
