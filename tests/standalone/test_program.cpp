@@ -694,11 +694,16 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
                 case S::FirstStart:
                     ASSERT_FALSE(waitForWindow("^Audio devices$", 30s).empty()) << "no first-start dialog";
                     break;
-                case S::OpenDevices:
+                case S::OpenDevices: {
                     ASSERT_TRUE(visibleWindow("^Audio devices$").empty());
+                    // The splash stays up to 6 s and keeps itself on top, keys and all.
+                    const auto splash = std::chrono::steady_clock::now() + 15s;
+                    while (!visibleWindow("^Splash$").empty() && std::chrono::steady_clock::now() < splash)
+                        std::this_thread::sleep_for(100ms);
                     chooseAudioDevices();
                     ASSERT_FALSE(waitForWindow("^Audio devices$", 10s).empty()) << "File > Audio devices opened no dialog";
                     break;
+                }
                 case S::StopServer:
                     server.stop();
                     ++losses;
