@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -172,11 +173,18 @@ public:
     // jackServer: another server name for the program alone; errors and output:
     // files for its stderr and stdout.
     bool start(const std::string& jackServer = "", const std::string& errors = "", const std::string& output = "") {
+        std::vector<std::string> given = extraEnv;
+        if (!jackServer.empty()) given.push_back("JACK_DEFAULT_SERVER=" + jackServer);
+        // What is given replaces the test's own variable of that name.
+        auto isGiven = [&given](const std::string& entry) {
+            for (const std::string& g : given)
+                if (entry.compare(0, g.find('=') + 1, g, 0, g.find('=') + 1) == 0) return true;
+            return false;
+        };
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (jackServer.empty() || std::string(*e).rfind("JACK_DEFAULT_SERVER=", 0) != 0) env.push_back(*e);
-        if (!jackServer.empty()) env.push_back("JACK_DEFAULT_SERVER=" + jackServer);
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+            if (!isGiven(*e)) env.push_back(*e);
+        env.insert(env.end(), given.begin(), given.end());
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(&e[0]);
         envp.push_back(nullptr);
@@ -244,7 +252,7 @@ public:
     }
 
     pid_t pid = -1;
-    std::vector<std::string> extraEnv;  // NAME=value, beside the test's own
+    std::vector<std::string> extraEnv;  // NAME=value, in place of the test's own
     bool onTerminal = false;
     int terminal = -1;
 };
@@ -676,7 +684,7 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
 
         Program program;
         program.onTerminal = steps.back() == S::HangUp;
-        if (steps[2] == S::StopUnheard) {
+        if (std::find(steps.begin(), steps.end(), S::StopUnheard) != steps.end()) {
             program.extraEnv.push_back(std::string("LD_PRELOAD=") + VLX_UNHEARD_JACK);
             // An instrumented program takes the library before the sanitizer's runtime.
             const char* asan = getenv("ASAN_OPTIONS");
