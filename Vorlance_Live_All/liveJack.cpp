@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 #include <jack/jack.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -132,12 +131,10 @@ int jack_client_close(jack_client_t* client) {
     {
         Watched& w = watched();
         std::lock_guard<std::mutex> guard(w.lock);
-        auto at = std::find_if(w.clients.begin(), w.clients.end(),
-                               [client](const Watch& watch) { return watch.client == client; });
-        if (at != w.clients.end()) {
-            lost = at->lost;
-            if (at->lost && at->audioLibrary) --g_lostAudioClients;
-            w.clients.erase(at);
+        if (Watch* watch = find(w.clients, client)) {
+            lost = watch->lost;
+            if (watch->lost && watch->audioLibrary) --g_lostAudioClients;
+            w.clients.erase(w.clients.begin() + (watch - w.clients.data()));
         }
     }
     const int result = real ? real(client) : -1;

@@ -44,7 +44,6 @@ public:
     // The program is closing (a signal): a device dialog that ends now starts
     // nothing and opens nothing again, and no start asks or says anything.
     void beginClosing() { m_closing = true; }
-    bool closing() const { return m_closing; }
 
     // MIDI.
     int prepareMidiSubSystem() { return m_midi.prepareMidiSubSystem(); }
@@ -110,8 +109,7 @@ private:
     bool m_askOnOpenFailure = false;  // the dialog shows the failure, no box
     bool m_haveFailedChoice = false;  // the dialog opens over a choice that did not open
     AudioChoice m_failedChoice{};
-    bool m_failedChoiceForServer = false;  // ... because the audio server was gone
-    bool m_failedForServer = false;        // the last start failed so
+    bool m_failedForServer = false;  // the last start failed because the audio server was gone
     // Chosen devices that the last listing lacked, looked for again in the next.
     qwxNamedDevice m_missingIn, m_missingOut;
     bool m_noDeviceSaid = false;  // the start's box has just said that there is no device

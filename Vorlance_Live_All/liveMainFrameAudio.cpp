@@ -426,7 +426,6 @@ bool mainFrame::startAudioOrAsk() {
     if (ok || m_openFailure.empty()) return ok;
     m_haveFailedChoice = true;
     m_failedChoice = audioChoice();
-    m_failedChoiceForServer = m_failedForServer;
     chooseAudioDevices();
     return stream != nullptr;
 }
@@ -486,7 +485,7 @@ void mainFrame::chooseAudioDevices() {
     if (m_closing) return;
     bool haveFailed = m_haveFailedChoice;
     AudioChoice failed = m_failedChoice;
-    bool failedForServer = haveFailed && m_failedChoiceForServer;
+    bool failedForServer = haveFailed && m_failedForServer;
     m_haveFailedChoice = false;
     if (haveFailed) deviceMessage = m_openFailure;
     for (;;) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -383,7 +382,7 @@ TEST_F(FirstStart, ServerStartedLaterIsOfferedByAudioDevices) {
     EXPECT_EQ(f->shown[0].message, oneLine(hint));
 
     // Asked again before any server runs: the dialog says it, and so does Done.
-    const std::string beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "no_device_dialog.png";
+    const std::string beside = VLX_SHOT_DIR "/no_device_dialog.png";
     f->shotPath = beside;
     wxCommandEvent menu(wxEVT_MENU, wxXmlResource::GetXRCID("IDS_AUDIO_DEVICES"));
     f->GetEventHandler()->ProcessEvent(menu);
