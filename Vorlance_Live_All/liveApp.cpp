@@ -2,7 +2,6 @@
 
 #include <csignal>
 
-#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
@@ -105,27 +104,17 @@ void closeOnSignal(int /*signal*/) {
 }  // namespace
 
 // Message boxes and modal dialogs (the device dialogs live on the stack of their
-// caller) are ended first, the innermost first, and the window closes once their
-// loops have returned: deleting it from inside a loop would destroy a dialog
-// under its caller. Each step waits a moment on a timer: an event posted instead
-// runs again in the same pass over pending events, before the loop just ended
-// can return, and so would never stop.
+// caller) are ended one at a time, the innermost first, whatever kind and in
+// whatever order they opened: a loop cannot return while one runs above it. The
+// window closes once the main loop is back: deleting it from inside a loop would
+// destroy a dialog under its caller. Each step waits a moment on a timer: an
+// event posted instead runs again in the same pass over pending events, before
+// the loop just ended can return, and so would never stop.
 void MyApp::closeStepByStep() {
     if (!frame) return;
-    if (isAnyQwxMessageBoxOpened()) {
-        qwxEndMessageBoxes();
-    } else if (wxEventLoopBase::GetActive() == GetMainLoop()) {
+    if (!qwxEndInnermostModal() && wxEventLoopBase::GetActive() == GetMainLoop()) {
         frame->Close(true);
         return;
-    } else {
-        // Ending a dialog whose loop is not the innermost would leave that loop running.
-        for (wxWindowList::compatibility_iterator node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
-            wxDialog* dialog = dynamic_cast<wxDialog*>(node->GetData());
-            if (dialog && dialog->IsModal()) {
-                dialog->EndModal(wxID_CANCEL);
-                break;
-            }
-        }
     }
     if (!m_closeSteps) {
         m_closeSteps.reset(new wxTimer(this));
@@ -140,6 +129,7 @@ MyApp::~MyApp() {}
 
 bool MyApp::OnInit() {
     g_pApp = this;
+    qwxTrackModalDialogs();
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxICOHandler);

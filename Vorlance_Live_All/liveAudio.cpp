@@ -232,7 +232,7 @@ int paCallback(const void* input, void* output, unsigned long frameCount, const 
 }
 
 bool qwxPaStopStream(PaStream* stream) {
-    const PaError e = qwxPaStopStreamEvenWithoutServer(stream);
+    const PaError e = qwxPaCallServer([stream] { return Pa_StopStream(stream); });
     if (e == paNoError || e == paStreamIsStopped) {
         TKLLOG(TKL_LOG_STATUS, "Stream stopped");
         return true;
@@ -243,7 +243,8 @@ bool qwxPaStopStream(PaStream* stream) {
 }
 
 bool qwxPaCloseStream(PaStream** stream) {
-    const PaError e = Pa_CloseStream(*stream);
+    PaStream* const closing = *stream;
+    const PaError e = qwxPaCallServer([closing] { return Pa_CloseStream(closing); });
     *stream = nullptr;
     if (e == paNoError) {
         TKLLOG(TKL_LOG_STATUS, "Stream closed");

@@ -4,24 +4,48 @@
 
 #include <dlfcn.h>
 #include <jack/jack.h>
+#include <jack/uuid.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// A client that asked for a shutdown notice, and the callback it asked for.
-// Every client is watched: a plug-in in the chain may open one of its own
-// beside PortAudio's.
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kPatience(kQwxAudioServerPatienceMs);
+constexpr std::chrono::milliseconds kNoticeAgain(20);
+
+// What a client's callbacks reach through us. Never freed: a lost client's
+// threads may outlive its close (libjack leaves them waiting on a wake-up that a
+// server started again can give, when a client of the same name comes back).
+struct Hook {
+    std::atomic<bool> lost{false};
+    JackProcessCallback process = nullptr;
+    void* processArg = nullptr;
+    JackXRunCallback xrun = nullptr;
+    void* xrunArg = nullptr;
+    JackSampleRateCallback rate = nullptr;
+    void* rateArg = nullptr;
+};
+
+// A client, the shutdown callback it asked for, and its hook. Every client is
+// watched: a plug-in in the chain may open one of its own beside PortAudio's.
 struct Watch {
     jack_client_t* client;
     JackShutdownCallback callback;
     void* arg;
     bool audioLibrary;  // opened in qwxPaInitialize
     bool lost;
+    bool unanswered;  // lost because its server did not answer
+    Hook* hook;
 };
 
 struct Watched {
@@ -34,14 +58,26 @@ Watched& watched() {
     return *w;
 }
 
-// Clients asking while the audio library starts on this thread are its own.
+// Clients opened while the audio library starts on this thread are its own.
 thread_local bool t_audioLibraryStarts = false;
 std::atomic<int> g_lostAudioClients{0};
+// Closings of clients whose server did not answer, not yet returned.
+std::atomic<int> g_unansweredCloses{0};
+// When a server last counted as lost for not answering.
+std::atomic<Clock::rep> g_unansweredAt{0};
 
 Watch* find(std::vector<Watch>& clients, jack_client_t* client) {
     for (Watch& w : clients)
         if (w.client == client) return &w;
     return nullptr;
+}
+
+// The client's watch, made when it has none yet. Under the lock.
+Watch& watchOf(jack_client_t* client) {
+    std::vector<Watch>& clients = watched().clients;
+    if (Watch* w = find(clients, client)) return *w;
+    clients.push_back({client, nullptr, nullptr, t_audioLibraryStarts, false, false, new Hook});
+    return clients.back();
 }
 
 // libjack's own function of that name.
@@ -61,15 +97,17 @@ bool isLost(jack_client_t* client) {
 bool markLost(Watch& watch) {
     if (watch.lost) return false;
     watch.lost = true;
+    watch.hook->lost = true;
     if (watch.audioLibrary) ++g_lostAudioClients;
     return true;
 }
 
-// The callbacks of the audio library's lost clients (PortAudio has one at a time).
 struct Notice {
     JackShutdownCallback callback;
     void* arg;
 };
+
+// The callbacks of the audio library's lost clients (PortAudio has one at a time).
 int lostAudioNotices(Notice* notices, int room) {
     Watched& w = watched();
     std::lock_guard<std::mutex> guard(w.lock);
@@ -92,53 +130,321 @@ void onShutdown(void* client) {
     if (notice.callback) notice.callback(notice.arg);
 }
 
+// A server that has not answered within the patience counts as gone for every
+// client on it: each hears of it as from JACK, once, so that nobody waits on it.
+void declareUnanswered() {
+    g_unansweredAt = Clock::now().time_since_epoch().count();
+    std::vector<Notice> notices;
+    {
+        Watched& w = watched();
+        std::lock_guard<std::mutex> guard(w.lock);
+        for (Watch& watch : w.clients) {
+            if (!markLost(watch)) continue;
+            watch.unanswered = true;
+            if (watch.callback) notices.push_back({watch.callback, watch.arg});
+        }
+    }
+    for (const Notice& notice : notices) notice.callback(notice.arg);
+}
+
+// A lost client's cycle does nothing and ends its thread (a non-zero answer);
+// its other callbacks do nothing.
+int processHook(jack_nframes_t frames, void* arg) {
+    Hook* hook = static_cast<Hook*>(arg);
+    if (hook->lost.load()) return 1;
+    return hook->process ? hook->process(frames, hook->processArg) : 0;
+}
+
+int xrunHook(void* arg) {
+    Hook* hook = static_cast<Hook*>(arg);
+    if (hook->lost.load() || !hook->xrun) return 0;
+    return hook->xrun(hook->xrunArg);
+}
+
+int rateHook(jack_nframes_t rate, void* arg) {
+    Hook* hook = static_cast<Hook*>(arg);
+    if (hook->lost.load() || !hook->rate) return 0;
+    return hook->rate(rate, hook->rateArg);
+}
+
+// One call to the server, made on the caller's thread below.
+struct Call {
+    std::function<void()> run;
+    std::function<void()> late;  // after run, when its caller stopped waiting meanwhile
+    bool always = false;         // runs even when nobody waits for it any more
+    bool done = false;
+    bool abandoned = false;
+};
+
+thread_local bool t_isCaller = false;
+
+// The one thread that makes every call waiting on the server's answer, in the
+// order they were asked. A call nobody waits for any more still holds libjack
+// (its locks among it) until the server answers or goes; meanwhile the server
+// "hangs" and other calls fail at once, but closings, which wait their turn.
+class ServerCaller {
+public:
+    // True when the call ran within the patience (or at once, when wait is false
+    // and it is queued only).
+    bool run(const std::shared_ptr<Call>& call, bool wait) {
+        if (t_isCaller) {  // libjack calling in from inside a call
+            call->run();
+            return true;
+        }
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (m_hangs && !call->always) return false;
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { loop(); }).detach();  // never joined: it may be inside libjack at exit
+        }
+        m_calls.push_back(call);
+        m_changed.notify_all();
+        if (!wait || m_hangs) {
+            call->abandoned = true;
+            return !wait;
+        }
+        if (m_changed.wait_for(guard, kPatience, [&call] { return call->done; })) return true;
+        call->abandoned = true;
+        m_hangs = true;
+        return false;
+    }
+    bool hangs() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_hangs;
+    }
+
+private:
+    void loop() {
+        t_isCaller = true;
+        std::unique_lock<std::mutex> guard(m_lock);
+        for (;;) {
+            m_changed.wait(guard, [this] { return !m_calls.empty(); });
+            const std::shared_ptr<Call> call = m_calls.front();
+            m_calls.pop_front();
+            if (!call->abandoned || call->always) {
+                guard.unlock();
+                call->run();
+                guard.lock();
+                // The server answered, or went away.
+                m_hangs = false;
+                if (call->abandoned && call->late) {
+                    guard.unlock();
+                    call->late();
+                    guard.lock();
+                }
+            }
+            call->done = true;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<std::shared_ptr<Call>> m_calls;
+    bool m_started = false;
+    bool m_hangs = false;
+};
+
+ServerCaller& serverCaller() {
+    static ServerCaller* caller = new ServerCaller;  // never destroyed, like its thread
+    return *caller;
+}
+
+// Makes the call on the server's thread and answers its result, or failure when
+// the server does not answer within the patience (it then counts as lost). The
+// call must own what it reads: it may run after this has returned. late gets the
+// result of a call that returned after its caller stopped waiting.
+template <typename R, typename F>
+R callServer(R failure, F real, std::function<void(R)> late = {}, bool always = false) {
+    const auto result = std::make_shared<R>(failure);
+    const auto call = std::make_shared<Call>();
+    call->run = [result, real] { *result = real(); };
+    if (late) call->late = [result, late] { late(*result); };
+    call->always = always;
+    if (serverCaller().run(call, true)) return *result;
+    declareUnanswered();
+    return failure;
+}
+
+const auto realClose = [](jack_client_t* client) {
+    static const auto real = next<int (*)(jack_client_t*)>("jack_client_close");
+    return real ? real(client) : -1;
+};
+
 }  // namespace
 
 extern "C" {
+
+jack_client_t* jack_client_open(const char* clientName, jack_options_t options, jack_status_t* status, ...) {
+    using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
+    static const auto real = next<Open>("jack_client_open");
+    std::string server;
+    if (options & JackServerName) {
+        va_list more;
+        va_start(more, status);
+        const char* named = va_arg(more, const char*);
+        va_end(more);
+        server = named ? named : "";
+    }
+    struct Opened {
+        jack_client_t* client;
+        jack_status_t status;
+    };
+    const std::string name = clientName ? clientName : "";
+    const Opened failed{nullptr, jack_status_t(JackFailure | JackServerFailed)};
+    const Opened opened = callServer<Opened>(
+        failed,
+        [name, options, server, failed] {
+            Opened o = failed;
+            if (!real) return o;
+            o.client = (options & JackServerName) ? real(name.c_str(), options, &o.status, server.c_str())
+                                                  : real(name.c_str(), options, &o.status);
+            return o;
+        },
+        // Opened after its caller gave up: nobody has it.
+        [](Opened late) {
+            if (late.client) realClose(late.client);
+        });
+    if (status) *status = opened.status;
+    if (opened.client) {
+        Watched& w = watched();
+        std::lock_guard<std::mutex> guard(w.lock);
+        watchOf(opened.client);
+    }
+    return opened.client;
+}
 
 void jack_on_shutdown(jack_client_t* client, JackShutdownCallback callback, void* arg) {
     static const auto real = next<void (*)(jack_client_t*, JackShutdownCallback, void*)>("jack_on_shutdown");
     {
         Watched& w = watched();
         std::lock_guard<std::mutex> guard(w.lock);
-        if (Watch* watch = find(w.clients, client)) {
-            watch->callback = callback;
-            watch->arg = arg;
-        } else {
-            w.clients.push_back({client, callback, arg, t_audioLibraryStarts, false});
-        }
+        Watch& watch = watchOf(client);
+        watch.callback = callback;
+        watch.arg = arg;
     }
     if (real) real(client, onShutdown, client);
 }
 
-// PortAudio asserts that these succeed; on a client whose server is gone they
-// cannot, and there is nothing left to undo.
+int jack_set_process_callback(jack_client_t* client, JackProcessCallback callback, void* arg) {
+    static const auto real = next<int (*)(jack_client_t*, JackProcessCallback, void*)>("jack_set_process_callback");
+    Hook* hook;
+    {
+        Watched& w = watched();
+        std::lock_guard<std::mutex> guard(w.lock);
+        hook = watchOf(client).hook;
+    }
+    // Set while the client is inactive, so no cycle reads them meanwhile.
+    hook->process = callback;
+    hook->processArg = arg;
+    return real ? real(client, processHook, hook) : -1;
+}
+
+int jack_set_xrun_callback(jack_client_t* client, JackXRunCallback callback, void* arg) {
+    static const auto real = next<int (*)(jack_client_t*, JackXRunCallback, void*)>("jack_set_xrun_callback");
+    Hook* hook;
+    {
+        Watched& w = watched();
+        std::lock_guard<std::mutex> guard(w.lock);
+        hook = watchOf(client).hook;
+    }
+    hook->xrun = callback;
+    hook->xrunArg = arg;
+    return real ? real(client, xrunHook, hook) : -1;
+}
+
+int jack_set_sample_rate_callback(jack_client_t* client, JackSampleRateCallback callback, void* arg) {
+    static const auto real =
+        next<int (*)(jack_client_t*, JackSampleRateCallback, void*)>("jack_set_sample_rate_callback");
+    Hook* hook;
+    {
+        Watched& w = watched();
+        std::lock_guard<std::mutex> guard(w.lock);
+        hook = watchOf(client).hook;
+    }
+    hook->rate = callback;
+    hook->rateArg = arg;
+    return real ? real(client, rateHook, hook) : -1;
+}
+
+int jack_activate(jack_client_t* client) {
+    static const auto real = next<int (*)(jack_client_t*)>("jack_activate");
+    if (isLost(client)) return -1;
+    return callServer<int>(-1, [client] { return real ? real(client) : -1; });
+}
+
+// PortAudio asserts that these succeed; on a lost client they cannot, and there
+// is nothing left to undo: they are not even asked of its server.
 int jack_deactivate(jack_client_t* client) {
     static const auto real = next<int (*)(jack_client_t*)>("jack_deactivate");
-    const int result = real ? real(client) : -1;
+    if (isLost(client)) return 0;
+    const int result = callServer<int>(-1, [client] { return real ? real(client) : -1; });
     return isLost(client) ? 0 : result;
+}
+
+jack_port_t* jack_port_register(jack_client_t* client, const char* portName, const char* portType,
+                                unsigned long flags, unsigned long bufferSize) {
+    static const auto real =
+        next<jack_port_t* (*)(jack_client_t*, const char*, const char*, unsigned long, unsigned long)>(
+            "jack_port_register");
+    if (isLost(client)) return nullptr;
+    const std::string name = portName ? portName : "", type = portType ? portType : "";
+    return callServer<jack_port_t*>(nullptr, [client, name, type, flags, bufferSize] {
+        return real ? real(client, name.c_str(), type.c_str(), flags, bufferSize) : nullptr;
+    });
 }
 
 int jack_port_unregister(jack_client_t* client, jack_port_t* port) {
     static const auto real = next<int (*)(jack_client_t*, jack_port_t*)>("jack_port_unregister");
-    const int result = real ? real(client, port) : -1;
+    if (isLost(client)) return 0;
+    const int result = callServer<int>(-1, [client, port] { return real ? real(client, port) : -1; });
+    return isLost(client) ? 0 : result;
+}
+
+int jack_connect(jack_client_t* client, const char* source, const char* destination) {
+    static const auto real = next<int (*)(jack_client_t*, const char*, const char*)>("jack_connect");
+    if (isLost(client)) return -1;
+    const std::string from = source ? source : "", to = destination ? destination : "";
+    return callServer<int>(-1, [client, from, to] { return real ? real(client, from.c_str(), to.c_str()) : -1; });
+}
+
+int jack_port_disconnect(jack_client_t* client, jack_port_t* port) {
+    static const auto real = next<int (*)(jack_client_t*, jack_port_t*)>("jack_port_disconnect");
+    if (isLost(client)) return 0;
+    const int result = callServer<int>(-1, [client, port] { return real ? real(client, port) : -1; });
     return isLost(client) ? 0 : result;
 }
 
 int jack_client_close(jack_client_t* client) {
-    static const auto real = next<int (*)(jack_client_t*)>("jack_client_close");
-    bool lost = false;
+    bool lost = false, unanswered = false;
     {
         Watched& w = watched();
         std::lock_guard<std::mutex> guard(w.lock);
         if (Watch* watch = find(w.clients, client)) {
             lost = watch->lost;
+            unanswered = watch->unanswered;
             if (watch->lost && watch->audioLibrary) --g_lostAudioClients;
             w.clients.erase(w.clients.begin() + (watch - w.clients.data()));
         }
     }
-    const int result = real ? real(client) : -1;
-    return lost ? 0 : result;
+    // A lost client is closed in its turn, without waiting: libjack's own close
+    // waits on a server that does not answer. Until it returns, that server
+    // still counts as one that does not answer.
+    const auto call = std::make_shared<Call>();
+    const auto result = std::make_shared<int>(0);
+    if (unanswered) ++g_unansweredCloses;
+    call->run = [client, result, unanswered] {
+        *result = realClose(client);
+        if (unanswered) --g_unansweredCloses;
+    };
+    call->always = true;
+    if (lost) {
+        serverCaller().run(call, false);
+        return 0;
+    }
+    if (serverCaller().run(call, true)) return *result;
+    declareUnanswered();
+    return 0;
 }
 
 }  // extern "C"
@@ -154,10 +460,39 @@ bool qwxAudioServerLost() {
     return g_lostAudioClients.load() > 0;
 }
 
+bool qwxAudioServerSilent() {
+    if (serverCaller().hangs() || g_unansweredCloses.load() > 0) return true;
+    Watched& w = watched();
+    std::lock_guard<std::mutex> guard(w.lock);
+    for (const Watch& watch : w.clients)
+        if (watch.audioLibrary && watch.unanswered) return true;
+    return false;
+}
+
+bool qwxAudioServerResponds() {
+    if (serverCaller().hangs()) return false;
+    jack_client_t* unanswered = nullptr;
+    {
+        Watched& w = watched();
+        std::lock_guard<std::mutex> guard(w.lock);
+        for (const Watch& watch : w.clients)
+            if (watch.audioLibrary && watch.unanswered) unanswered = watch.client;
+    }
+    if (!unanswered && g_unansweredCloses.load() == 0) return true;
+    // Found silent a moment ago: not asked again so soon.
+    if (Clock::now() - Clock::time_point(Clock::duration(g_unansweredAt.load())) < kPatience) return false;
+    // Asked in the queue, behind the closings still under way.
+    const int answered = callServer<int>(-1, [unanswered] {
+        if (!unanswered) return 1;
+        char* id = jack_get_uuid_for_client_name(unanswered, jack_get_client_name(unanswered));
+        jack_free(id);
+        return 1;
+    });
+    return answered == 1;
+}
+
 bool qwxAudioServerGone() {
     if (qwxAudioServerLost()) return true;
-    // Asked outside the lock, which the notice itself takes. The audio library's
-    // clients open and close on this thread only.
     std::vector<jack_client_t*> clients;
     {
         Watched& w = watched();
@@ -167,10 +502,13 @@ bool qwxAudioServerGone() {
     }
     for (jack_client_t* client : clients) {
         // A question only a running server answers: the client's own id.
-        if (char* id = jack_get_uuid_for_client_name(client, jack_get_client_name(client))) {
+        const int answered = callServer<int>(-1, [client] {
+            char* id = jack_get_uuid_for_client_name(client, jack_get_client_name(client));
+            if (!id) return 0;
             jack_free(id);
-            continue;
-        }
+            return 1;
+        });
+        if (answered != 0) continue;  // it answered, or counts as lost already
         Notice notice{nullptr, nullptr};
         {
             Watched& w = watched();
@@ -184,21 +522,28 @@ bool qwxAudioServerGone() {
     return qwxAudioServerLost();
 }
 
-PaError qwxPaStopStreamEvenWithoutServer(PaStream* stream) {
-    // JACK says it once, and PortAudio's stop may wait for it after that: once
-    // the server is gone, the notice comes again every few milliseconds until
-    // the stop has returned.
-    std::atomic<bool> stopped{false};
-    std::thread again([&stopped] {
-        while (!stopped.load()) {
+PaError qwxPaCallServer(const std::function<PaError()>& call) {
+    // JACK says it once, and PortAudio may start to wait after that: once the
+    // server is lost, the notice comes again every few milliseconds until the
+    // call has returned. A call still waiting after the patience counts the
+    // server as lost.
+    std::atomic<bool> returned{false};
+    std::thread again([&returned] {
+        const Clock::time_point patience = Clock::now() + kPatience;
+        bool declared = false;
+        while (!returned.load()) {
+            if (!declared && !qwxAudioServerLost() && Clock::now() >= patience) {
+                declared = true;
+                declareUnanswered();
+            }
             Notice notices[4];
             const int n = lostAudioNotices(notices, 4);
             for (int i = 0; i < n; ++i) notices[i].callback(notices[i].arg);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(kNoticeAgain);
         }
     });
-    const PaError result = Pa_StopStream(stream);
-    stopped = true;
+    const PaError result = call();
+    returned = true;
     again.join();
     return result;
 }
@@ -213,12 +558,20 @@ bool qwxAudioServerLost() {
     return false;
 }
 
+bool qwxAudioServerSilent() {
+    return false;
+}
+
+bool qwxAudioServerResponds() {
+    return true;
+}
+
 bool qwxAudioServerGone() {
     return false;
 }
 
-PaError qwxPaStopStreamEvenWithoutServer(PaStream* stream) {
-    return Pa_StopStream(stream);
+PaError qwxPaCallServer(const std::function<PaError()>& call) {
+    return call();
 }
 
 #endif

@@ -230,10 +230,14 @@ wxString mainFrame::titleWithLoad(float loadPercent) const {
 void mainFrame::OnTimerStartAudio(wxTimerEvent& /*event*/) {
     delete m_startTimer;
     m_startTimer = nullptr;
+    // A start that comes while the program closes (inside a box's loop) opens nothing.
+    if (m_closing) return;
     m_audioAsked = false;
     prepareAudioSubSystem();
     // When the device dialog ran, it started the stream or the user left it off.
     if (!m_audioAsked) startAudioOrAsk();
+    // The program may have been told to close meanwhile (the dialog ended for it).
+    if (m_closing) return;
     prepareMidiSubSystem();
     startMidi();
 }

@@ -98,9 +98,14 @@ private:
     void preselectDeviceDefaults();
     // Reports a failed start on standard error and in the log.
     void audioFailure(const wxString& text);
-    // A start that failed because the audio server is gone: says so; returns false.
+    // A start that failed because the audio server is gone or does not answer:
+    // says so; returns false.
     bool failForLostServer();
-    // Writes the chosen technology, devices, rate and buffer into the preferences.
+    // Says that the audio server does not answer, on standard error and in a box.
+    void sayServerSilent();
+    // Writes the chosen technology, devices, rate and buffer into the preferences,
+    // with the fingerprint of the listing they count in; nothing over a kept
+    // choice when no device is chosen.
     void keepAudioChoice();
     // Once the JACK server has gone away: closes the stream and says so, once.
     void checkAudioServer();
@@ -112,8 +117,10 @@ private:
     bool m_failedForServer = false;  // the last start failed because the audio server was gone
     // Chosen devices that the last listing lacked, looked for again in the next.
     qwxNamedDevice m_missingIn, m_missingOut;
-    bool m_noDeviceSaid = false;  // the start's box has just said that there is no device
+    bool m_noDeviceSaid = false;
+    wxString m_listedMd5;  // the fingerprint of PortAudio's listing now  // the start's box has just said that there is no device
     bool m_closing = false;
+    bool m_startUnanswered = false;  // the start found the server silent and listed nothing
     bool m_audioAsked = false;  // the device dialog ran during this start
     bool m_serverLossSaid = false;
     wxString m_baseTitle;

@@ -46,6 +46,13 @@ const char* const kNoDeviceHint =
     "card, then choose File > Audio devices.";
 
 const char* const kServerStopped = "The audio server stopped.\nStart it again, then choose File > Audio devices.";
+const char* const kServerSilent =
+    "The audio server does not answer.\nStart it again, then choose File > Audio devices.";
+
+// What to say of a lost server: it stopped, or it stopped answering.
+const char* lostServerText() {
+    return qwxAudioServerSilent() ? kServerSilent : kServerStopped;
+}
 
 // A box's text on one line, for standard error.
 wxString oneLine(const char* text) {
@@ -104,6 +111,14 @@ bool mainFrame::prepareAudioSubSystem() {
         return false;
     }
 
+    if (qwxAudioServerSilent()) {
+        // Listed without its devices: nothing is asked or kept now, and the
+        // start's steps come again once the server answers (File > Audio devices).
+        m_startUnanswered = true;
+        sayServerSilent();
+        return true;
+    }
+
     const int devices = Pa_GetDeviceCount();
     TKLLOG(TKL_LOG_TEXTDUMP, "%s (Build %d)", Pa_GetVersionText(), Pa_GetVersion());
     TKLLOG(TKL_LOG_TEXTDUMP, "PA Api's: %d", Pa_GetHostApiCount());
@@ -124,7 +139,7 @@ bool mainFrame::prepareAudioSubSystem() {
         wxMilliSleep(100);
         qwxLiveSplashReplace(wxString::Format(wxGetTranslation("%d input and output devices found"), devices));
     }
-    if (!listsInputAndOutput()) {
+    if (!listsInputAndOutput() && !m_closing) {
         TKLLOG(TKL_LOG_WARNING, "%s", kNoDeviceHint);
         std::fprintf(stderr, "Vorlance_Live: %s\n", kNoDeviceHint);
         errorBox(wxGetTranslation(kNoDeviceHint));
@@ -136,6 +151,7 @@ bool mainFrame::prepareAudioSubSystem() {
     hostApiType = p.hostApiType;
     const std::vector<qwxListedDevice> listed = qwxListDevices();
     const wxString md5 = qwxAudioConfigurationMd5(Pa_GetVersionText(), listed);
+    m_listedMd5 = md5;
     const wxString stored = m_prefs ? m_prefs->getString("audio configuration md5", wxString()) : wxString();
     TKLLOG(TKL_LOG_TEXTDUMP, "MD5 of current config: %s, stored: %s", (const char*)md5.utf8_str(),
            (const char*)stored.utf8_str());
@@ -162,7 +178,6 @@ bool mainFrame::prepareAudioSubSystem() {
             deviceMessage =
                 "Please select a device for audio input and output.\nThe number of available devices has changed.\n ";
         chooseAudioDevices();
-        if (m_prefs) m_prefs->setString("audio configuration md5", md5);
     }
     m_noDeviceSaid = false;
     TKLLOG(TKL_LOG_STATUS, "Audio subsystem prepared.");
@@ -174,6 +189,8 @@ bool mainFrame::startAudio() {
     if (stream) return true;
     m_openFailure.clear();
     m_failedForServer = false;
+    // A server that does not answer would keep every step below waiting.
+    if (qwxAudioServerSilent()) return failForLostServer();
     // A client whose server went away can open nothing (PortAudio calls that
     // "Insufficient memory"): the devices are listed afresh from what runs now.
     if (qwxAudioServerLost()) {
@@ -270,8 +287,10 @@ bool mainFrame::startAudio() {
     stream = nullptr;
     context.callbackStream = nullptr;
     const unsigned long frames = qwxSelectsChannels(type) ? 64ul * unsigned(context.bufferMultiplier) : 0ul;
-    const PaError opened = Pa_OpenStream(&stream, &in, &out, double(context.sampleRate), frames,
-                                         paClipOff | paDitherOff, paCallback, &context);
+    const double rate = double(context.sampleRate);
+    const PaError opened = qwxPaCallServer([&] {
+        return Pa_OpenStream(&stream, &in, &out, rate, frames, paClipOff | paDitherOff, paCallback, &context);
+    });
     context.callbackStream = stream;
     if (opened != paNoError) {
         stream = nullptr;
@@ -315,7 +334,8 @@ bool mainFrame::startAudio() {
         TKLLOG(TKL_LOG_TEXTDUMP, "defaultHighOutputLatency: %f", device->defaultHighOutputLatency);
     }
 
-    const PaError started = Pa_StartStream(stream);
+    PaStream* const opening = stream;
+    const PaError started = qwxPaCallServer([opening] { return Pa_StartStream(opening); });
     if (started == paNoError) {
         // The devices opened, which a fresh listing may have renumbered.
         keepAudioChoice();
@@ -367,7 +387,7 @@ void mainFrame::checkAudioServer() {
         TKLLOG(TKL_LOG_ERROR, "The audio server stopped");
         audioFailure("the audio server stopped");
         stopAudio();
-        if (!m_closing) errorBox(wxGetTranslation(kServerStopped));
+        if (!m_closing) errorBox(wxGetTranslation(lostServerText()));
     }
     if (!lost) m_serverLossSaid = false;
 }
@@ -402,8 +422,16 @@ void mainFrame::audioFailure(const wxString& text) {
     std::fflush(stderr);
 }
 
+void mainFrame::sayServerSilent() {
+    TKLLOG(TKL_LOG_ERROR, "The audio server does not answer");
+    audioFailure(oneLine(kServerSilent));
+    // The loss it caused is said with it.
+    m_serverLossSaid = qwxAudioServerLost();
+    if (!m_closing) errorBox(wxGetTranslation(kServerSilent));
+}
+
 bool mainFrame::failForLostServer() {
-    m_openFailure = oneLine(kServerStopped);
+    m_openFailure = oneLine(lostServerText());
     m_failedForServer = true;
     audioFailure(m_openFailure);
     return false;
@@ -411,6 +439,12 @@ bool mainFrame::failForLostServer() {
 
 void mainFrame::keepAudioChoice() {
     if (!m_prefs) return;
+    // A dialog that ends with nothing chosen (a listing without the server, a
+    // program close) keeps a choice kept before, and the fingerprint it counts in.
+    const bool chosen = context.deviceIn != -1 && context.deviceOut != -1;
+    if (!chosen && m_prefs->getInt("audio device in", -1) != -1 && m_prefs->getInt("audio device out", -1) != -1)
+        return;
+    m_prefs->setString("audio configuration md5", m_listedMd5);
     m_prefs->setInt("audio tech", hostApiType);
     m_prefs->setInt("audio device in", context.deviceIn);
     m_prefs->setInt("audio device out", context.deviceOut);
@@ -419,7 +453,8 @@ void mainFrame::keepAudioChoice() {
 }
 
 bool mainFrame::startAudioOrAsk() {
-    if (m_closing) return false;
+    // A start that found the server silent has said so, and asks nothing.
+    if (m_closing || m_startUnanswered) return false;
     m_askOnOpenFailure = true;
     const bool ok = startAudio();
     m_askOnOpenFailure = false;
@@ -467,15 +502,29 @@ void mainFrame::relistAudioDevices() {
         const int rate = qwxFixedDeviceRate(hostApiType, context.deviceOut != -1 ? context.deviceOut : context.deviceIn);
         if (rate > 0) context.sampleRate = rate;
     }
-    // The codes now count in this list, and so does the fingerprint beside them.
-    if (m_prefs) m_prefs->setString("audio configuration md5", qwxAudioConfigurationMd5(Pa_GetVersionText(), listed));
+    // The codes now count in this list, and so does the fingerprint kept beside them.
+    m_listedMd5 = qwxAudioConfigurationMd5(Pa_GetVersionText(), listed);
 }
 
 void mainFrame::OnAudioDevices(wxCommandEvent& /*event*/) {
     TKL_SCOPE("OnAudioDevices");
     if (m_closing) return;
     stopAudio();
+    // A server that does not answer would keep the listing waiting: said, and
+    // the program runs on without audio.
+    if (!qwxAudioServerResponds()) return sayServerSilent();
+    if (m_startUnanswered) {
+        // The start's steps, now that the server answers: the kept choice plays
+        // on the server it was made on, and the dialog opens as asked.
+        m_startUnanswered = false;
+        unprepareAudioSubSystem();
+        m_audioAsked = false;
+        prepareAudioSubSystem();
+        if (!m_audioAsked && !m_startUnanswered) chooseAudioDevices();
+        return;
+    }
     relistAudioDevices();
+    if (qwxAudioServerSilent()) return sayServerSilent();
     chooseAudioDevices();
 }
 
@@ -506,6 +555,11 @@ void mainFrame::chooseAudioDevices() {
         // Ended because the program closes: nothing starts and nothing opens again.
         if (m_closing) return;
         if (failedForServer) {
+            // A server that still does not answer cannot be listed: the program runs on without audio.
+            if (!qwxAudioServerResponds()) {
+                sayServerSilent();
+                break;
+            }
             // The same choice plays once its server is back, which only a fresh listing shows.
             relistAudioDevices();
         } else if (haveFailed && audioChoice() == failed) {
@@ -523,7 +577,7 @@ void mainFrame::chooseAudioDevices() {
     }
     // Done with nothing to open: said on screen too, unless the start has just said it.
     if (!stream && (context.deviceIn == -1 || context.deviceOut == -1) && audioPrepared && !listsInputAndOutput() &&
-        !m_noDeviceSaid) {
+        !m_noDeviceSaid && !qwxAudioServerSilent()) {
         audioFailure(oneLine(kNoDeviceHint));
         errorBox(wxGetTranslation(kNoDeviceHint));
     }

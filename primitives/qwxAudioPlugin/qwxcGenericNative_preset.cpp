@@ -950,11 +950,15 @@ int qwxcGenericNative<T, k>::importProgram(const wxString& suffix) {
     }
     if (!presetManager->maySaveToThisBank(m_programBank.iCurrentBank)) return -1;
     int target = m_programBank.iCurrentProgram;
-    if (target >= 0 &&
-        qwxMessage(wxYES_NO,
-                   "Replace current preset?\n\nPress No to import preset into an empty position,\nor Yes to replace "
-                   "the current preset.") == wxNO)
-        target = -1;
+    if (target >= 0) {
+        const int answer =
+            qwxMessage(wxYES_NO,
+                       "Replace current preset?\n\nPress No to import preset into an empty position,\nor Yes to replace "
+                       "the current preset.");
+        // Only Yes replaces; a box closed without an answer imports nothing.
+        if (answer != wxYES && answer != wxNO) return -1;
+        if (answer == wxNO) target = -1;
+    }
     const wxString path =
         chooseFile(m_pGUI, false, suffix, wxString::Format("Importing program as new ID %d...", target));
     if (path.empty()) return -1;

@@ -357,7 +357,8 @@ bool qwxFileSelector::validateResult() {
     }
     if (!exists) return true;
     wxMessageDialog ask(this, "Overwrite file?", "File exists", wxYES_NO | wxICON_QUESTION);
-    if (qwxRunMessageDialog(ask) == wxID_NO) {
+    // Only Yes overwrites: a box closed (Escape, its close button, a program close) keeps the file.
+    if (qwxRunMessageDialog(ask) != wxID_YES) {
         m_sResult.clear();
         return false;
     }

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 #include <wx/toplevel.h>
@@ -32,8 +34,25 @@ std::recursive_mutex& g_ccQwxMessageBoxes() {
 }
 
 int g_iNumberOfQwxMessageBoxesOpened = 0;
-std::vector<wxMessageDialog*> g_openBoxes;  // GUI thread only
 wxWindow* g_allergicWindow = nullptr;
+
+// Every dialog's modal run, in the order they opened (GUI thread only).
+class ModalStack : public wxModalDialogHook {
+public:
+    std::vector<wxDialog*> open;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        open.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        const auto it = std::find(open.rbegin(), open.rend(), dialog);
+        if (it != open.rend()) open.erase(std::next(it).base());
+    }
+};
+
+ModalStack* g_modalStack = nullptr;  // never destroyed, like the hook list it joins
 
 thread_local bool t_onAudioPath = false;
 
@@ -83,13 +102,10 @@ wxWindow* boxOwner() {
     return nullptr;
 }
 
-// The modal step, the box listed meanwhile so that a close can end it.
+// The modal step: ShowModal, unless a test answers.
 int runListed(wxMessageDialog& dialog) {
     const qwxMessageDialogRunner& run = runner();
-    g_openBoxes.push_back(&dialog);
-    const int result = run ? run(dialog) : dialog.ShowModal();
-    g_openBoxes.erase(std::find(g_openBoxes.begin(), g_openBoxes.end(), &dialog));
-    return result;
+    return run ? run(dialog) : dialog.ShowModal();
 }
 
 void countBox(int change) {
@@ -141,14 +157,28 @@ int showOnGuiThread(int flags, const char* text) {
 
 bool qwxCanShowWindowsHere() { return canShowHere(); }
 
-void qwxEndMessageBoxes() {
+void qwxTrackModalDialogs() {
+    if (g_modalStack) return;
+    g_modalStack = new ModalStack;
+    g_modalStack->Register();
+}
+
+bool qwxEndInnermostModal() {
+    if (!g_modalStack || g_modalStack->open.empty()) return false;
+    wxDialog* innermost = g_modalStack->open.back();
+    if (wxMessageDialog* box = dynamic_cast<wxMessageDialog*>(innermost)) {
 #ifdef __WXGTK__
-    // The toolkit's box runs a loop of its own, which a close ends with the answer
-    // of a closed box.
-    for (wxMessageDialog* box : g_openBoxes)
+        // The toolkit's box runs a loop of its own, which a close ends with the
+        // answer of a closed box.
         if (GtkWidget* widget = static_cast<GtkWidget*>(box->GetHandle()))
             if (GTK_IS_DIALOG(widget)) gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
+#else
+        box->EndModal(wxID_CANCEL);
 #endif
+    } else if (innermost->IsModal()) {
+        innermost->EndModal(wxID_CANCEL);
+    }
+    return true;
 }
 
 int qwxMessageDefaultAnswer(int flags) {

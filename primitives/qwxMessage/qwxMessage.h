@@ -15,9 +15,14 @@ int qwxMessage(int flags, const char* format, ...) __attribute__((format(printf,
 
 void qwxMessageBoxAllergy(wxWindow* window);
 bool isAnyQwxMessageBoxOpened();
-// Ends the boxes open on the GUI thread as their close button would: for a
-// program asked to end while a box waits for its OK. GUI thread only.
-void qwxEndMessageBoxes();
+
+// Keeps count of the modal loops that run, boxes and dialogs alike, innermost
+// last. Call once on the GUI thread before the first opens.
+void qwxTrackModalDialogs();
+// Ends the innermost modal loop only, as its close button would: a box answers
+// as a closed one, a dialog ends with wxID_CANCEL. A loop under it cannot return
+// before it has. For a program asked to end. False when none runs. GUI thread only.
+bool qwxEndInnermostModal();
 
 // Whether a window may open on the calling thread now: the GUI thread of a GUI
 // application, not on the audio path.

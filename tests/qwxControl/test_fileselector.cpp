@@ -170,16 +170,22 @@ TEST_F(FileSelectorTest, LoadAndSaveOutcomes) {
     EXPECT_TRUE(save->m_bEnded);
     EXPECT_EQ(save->GetResult(), w(tree + "/Fresh.wav"));
     EXPECT_EQ(asked, 0);
-    ok(save, "Clean.wav");  // exists: No keeps the dialog open
-    EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(save->m_bEnded);
+    // It exists: No, and a box closed unanswered (Escape, its close button: a
+    // cancel), keep the dialog open and choose nothing; only Yes overwrites.
+    for (int refusal : {int(wxID_NO), int(wxID_CANCEL)}) {
+        answer = refusal;
+        ok(save, "Clean.wav");
+        EXPECT_FALSE(save->m_bEnded) << refusal;
+        EXPECT_TRUE(save->GetResult().empty()) << refusal;
+    }
+    EXPECT_EQ(asked, 2);
     answer = wxID_YES;
     ok(save, "Clean.wav");
     EXPECT_TRUE(save->m_bEnded);
     EXPECT_EQ(save->GetResult(), w(tree + "/Clean.wav"));
     ok(save, "link.wav");  // a link out is refused before any question
     EXPECT_FALSE(save->m_bEnded);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked, 3);
     // The name is asked about with the extension it is saved under.
     struct Named {
         const char* typed;
@@ -214,6 +220,33 @@ TEST_F(FileSelectorTest, LoadAndSaveFormsKeepTheirLayout) {
         s->Destroy();
         pump(20);
     }
+}
+
+// A program close while "Overwrite file?" waits ends the question as a closed
+// box, then the selector: no file comes back, so nothing is written over.
+TEST_F(FileSelectorTest, AProgramCloseAtTheOverwriteQuestionChoosesNothing) {
+    qwxTrackModalDialogs();
+    qwxMessageSetDialogRunner(nullptr);  // the toolkit's own box
+    qwxFileSelectorHook hook;
+    qwxFileSelectorHooks* asHooks = &hook;
+    bool asked = false;
+    wxTimer closeSteps;
+    closeSteps.Bind(wxEVT_TIMER, [&asked](wxTimerEvent&) {
+        asked = asked || isAnyQwxMessageBoxOpened();
+        qwxEndInnermostModal();
+    });
+    whenModal([&closeSteps] {
+        qwxFileSelector* s = findTopLevel<qwxFileSelector>();
+        ASSERT_NE(s, nullptr);
+        s->m_pTextCtrl->ChangeValue("Clean.wav");
+        closeSteps.Start(300);
+        wxCommandEvent e;
+        s->OnOkButtonClick(e);
+    });
+    const wxString chosen = asHooks->chooseFile(panel, true, w(tree), w(tree), wavs, "Export program");
+    closeSteps.Stop();
+    EXPECT_TRUE(asked) << "no overwrite question";
+    EXPECT_TRUE(chosen.empty()) << chosen;
 }
 
 TEST_F(FileSelectorTest, EngineHookRunsTheDialog) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -240,34 +241,64 @@ TEST(MessageBox, OffTheGuiThreadIsPostedNotShown) {
     EXPECT_FALSE(isAnyQwxMessageBoxOpened());
 }
 
-// A program asked to close (a signal) ends the boxes that wait for an answer:
-// the system's own and those the caller builds.
+// A program asked to close (a signal) ends the modal loops that wait for an
+// answer one at a time, the innermost first, as the program's close steps do:
+// the system's boxes, those the caller builds, and dialogs, in either order.
 TEST(MessageBox, OpenBoxesEndForAClose) {
+    qwxTrackModalDialogs();
+    std::vector<std::string> ended;
+    auto box = [&ended] {
+        qwxMessage(wxOK | wxICON_HAND, "%s", "The audio server stopped.");
+        ended.push_back("box");
+    };
+    auto dialog = [&ended] {
+        wxDialog devices(nullptr, wxID_ANY, "Audio devices");
+        devices.ShowModal();
+        ended.push_back("dialog");
+    };
+    // Runs the second inside the first one's loop.
+    auto above = [](const std::function<void()>& under, const std::function<void()>& over) {
+        return [under, over] {
+            wxTimer later;
+            later.Bind(wxEVT_TIMER, [&over](wxTimerEvent&) { over(); });
+            later.StartOnce(100);
+            under();
+        };
+    };
     const struct {
         const char* what;
-        std::function<int()> show;
+        std::function<void()> show;
+        std::vector<std::string> order;
     } cases[] = {
-        {"qwxMessage", [] { return qwxMessage(wxOK | wxICON_HAND, "%s", "The audio server stopped."); }},
+        {"qwxMessage", box, {"box"}},
         {"qwxRunMessageDialog",
-         [] {
+         [&ended] {
              wxMessageDialog ask(nullptr, "Replace the file?", "Vorlance", wxYES_NO);
-             return qwxRunMessageDialog(ask);
-         }},
+             EXPECT_NE(qwxRunMessageDialog(ask), wxID_YES);
+             ended.push_back("question");
+         },
+         {"question"}},
+        {"a box above a dialog", above(dialog, box), {"box", "dialog"}},
+        {"a dialog above a box", above(box, dialog), {"dialog", "box"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ended.clear();
         bool openWhileShown = false;
         wxTimer close;
         close.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            openWhileShown = isAnyQwxMessageBoxOpened();
-            qwxEndMessageBoxes();
+            openWhileShown = openWhileShown || isAnyQwxMessageBoxOpened();
+            qwxEndInnermostModal();
         });
-        close.StartOnce(300);
+        close.Start(300);
         const auto shown = std::chrono::steady_clock::now();
         c.show();
+        close.Stop();
         EXPECT_LT(std::chrono::steady_clock::now() - shown, std::chrono::seconds(5));
         EXPECT_TRUE(openWhileShown);
+        EXPECT_EQ(ended, c.order);
         EXPECT_FALSE(isAnyQwxMessageBoxOpened());
+        EXPECT_FALSE(qwxEndInnermostModal()) << "nothing is left open";
     }
 }
 

@@ -66,7 +66,7 @@ TEST(JackLayer, EveryClientHearsItsServerGo) {
     EXPECT_GE(heard.load(), 1) << "the plug-in's client did not hear";
 
     const auto asked = std::chrono::steady_clock::now();
-    const PaError stopped = qwxPaStopStreamEvenWithoutServer(stream);
+    const PaError stopped = qwxPaCallServer([stream] { return Pa_StopStream(stream); });
     EXPECT_TRUE(stopped == paNoError || stopped == paStreamIsStopped) << Pa_GetErrorText(stopped);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
     EXPECT_EQ(Pa_CloseStream(stream), paNoError);

@@ -411,6 +411,13 @@ TEST_F(ProductEditor, ProgramAndBankCommandsWorkOnABankFolder) {
     const wxString exported = files.next + "." + engine->OnGetProgramFileSuffix();
     ASSERT_TRUE(wxFileExists(exported));
     files.next = exported;
+    // "Replace current preset?" closed unanswered (Escape, its close button)
+    // imports nothing and asks for no file.
+    const int askedBefore = files.asked;
+    g_messageAnswer = wxID_CANCEL;
+    click("IDS_IMPORT_PROGRAM");
+    EXPECT_EQ(files.asked, askedBefore);
+    EXPECT_EQ(h->m_pPrograms->entries.size(), 2u);
     g_messageAnswer = wxID_NO;
     click("IDS_IMPORT_PROGRAM");
     g_messageAnswer = wxID_OK;
