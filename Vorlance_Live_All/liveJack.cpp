@@ -63,8 +63,6 @@ thread_local bool t_audioLibraryStarts = false;
 std::atomic<int> g_lostAudioClients{0};
 // Closings of clients whose server did not answer, not yet returned.
 std::atomic<int> g_unansweredCloses{0};
-// When a server last counted as lost for not answering.
-std::atomic<Clock::rep> g_unansweredAt{0};
 
 Watch* find(std::vector<Watch>& clients, jack_client_t* client) {
     for (Watch& w : clients)
@@ -133,7 +131,6 @@ void onShutdown(void* client) {
 // A server that has not answered within the patience counts as gone for every
 // client on it: each hears of it as from JACK, once, so that nobody waits on it.
 void declareUnanswered() {
-    g_unansweredAt = Clock::now().time_since_epoch().count();
     std::vector<Notice> notices;
     {
         Watched& w = watched();
@@ -479,8 +476,6 @@ bool qwxAudioServerResponds() {
             if (watch.audioLibrary && watch.unanswered) unanswered = watch.client;
     }
     if (!unanswered && g_unansweredCloses.load() == 0) return true;
-    // Found silent a moment ago: not asked again so soon.
-    if (Clock::now() - Clock::time_point(Clock::duration(g_unansweredAt.load())) < kPatience) return false;
     // Asked in the queue, behind the closings still under way.
     const int answered = callServer<int>(-1, [unanswered] {
         if (!unanswered) return 1;

@@ -32,8 +32,8 @@ bool qwxAudioServerLost();
 bool qwxAudioServerSilent();
 
 // Whether calls to the audio server return now (it answers, or it is gone):
-// false at once while a call hangs or just after the server was found silent;
-// otherwise a server found silent before is asked again, for the patience at most.
+// false at once while a call hangs; a server found silent before is asked
+// again, for the patience at most.
 bool qwxAudioServerResponds();
 
 // The same as qwxAudioServerLost, but asks the server when no notice has come

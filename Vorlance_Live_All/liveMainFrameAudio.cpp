@@ -509,10 +509,12 @@ void mainFrame::relistAudioDevices() {
 void mainFrame::OnAudioDevices(wxCommandEvent& /*event*/) {
     TKL_SCOPE("OnAudioDevices");
     if (m_closing) return;
+    const bool silentBefore = qwxAudioServerSilent();
     stopAudio();
     // A server that does not answer would keep the listing waiting: said, and
-    // the program runs on without audio.
-    if (!qwxAudioServerResponds()) return sayServerSilent();
+    // the program runs on without audio. One the stop has just found silent is
+    // not asked again.
+    if ((!silentBefore && qwxAudioServerSilent()) || !qwxAudioServerResponds()) return sayServerSilent();
     if (m_startUnanswered) {
         // The start's steps, now that the server answers: the kept choice plays
         // on the server it was made on, and the dialog opens as asked.

@@ -4,7 +4,7 @@
 #   jack-dummy.sh start NAME [RATE [PERIOD]]
 #                              prints the server's pid once clients can connect;
 #                              fails (exit 1, the server's output on stderr) otherwise.
-#   jack-dummy.sh stop PID     stops that server.
+#   jack-dummy.sh stop PID     stops that server (a frozen one goes on first).
 set -uo pipefail
 export JACK_NO_START_SERVER=1
 
@@ -36,6 +36,9 @@ case "${1:-}" in
     ;;
   stop)
     pid=${2:?pid}
+    # A frozen server (SIGSTOP) goes on first, so that it ends politely and
+    # frees its slot in libjack's registry.
+    kill -CONT "$pid" 2>/dev/null
     kill "$pid" 2>/dev/null || exit 0
     for _ in $(seq 1 50); do
       kill -0 "$pid" 2>/dev/null || exit 0

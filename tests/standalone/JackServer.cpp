@@ -5,7 +5,12 @@
 #include <string>
 
 #include <jack/jack.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace vlxtest {
 namespace {
@@ -58,6 +63,27 @@ bool NamedJackServer::start(int rate, int period) {
 void NamedJackServer::stop() {
     stopDummy(m_pid);
     m_pid.clear();
+}
+
+void NamedJackServer::freeze() {
+    if (!m_pid.empty()) kill(std::atoi(m_pid.c_str()), SIGSTOP);
+}
+
+void NamedJackServer::goOn() {
+    if (!m_pid.empty()) kill(std::atoi(m_pid.c_str()), SIGCONT);
+}
+
+ClientBeside::ClientBeside(const std::string& name) {
+    char* const argv[] = {const_cast<char*>("jack_metro"), const_cast<char*>("-n"), const_cast<char*>(name.c_str()),
+                          const_cast<char*>("-b"), const_cast<char*>("120"), nullptr};
+    pid_t child = 0;
+    pid = posix_spawnp(&child, "jack_metro", nullptr, nullptr, argv, environ) == 0 ? int(child) : 0;
+}
+
+ClientBeside::~ClientBeside() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
 }
 
 NamedJackServer::~NamedJackServer() {

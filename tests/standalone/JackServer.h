@@ -22,13 +22,29 @@ public:
     NamedJackServer(const NamedJackServer&) = delete;
     NamedJackServer& operator=(const NamedJackServer&) = delete;
     bool start(int rate = 48000, int period = 256);
-    // Stops it, as a user would, under the programs that use it.
+    // Stops it, as a user would, under the programs that use it (a frozen one
+    // goes on first, so that it ends politely).
     void stop();
+    // Freezes it (SIGSTOP), as a hung driver would: it stays, but answers nothing
+    // until it goes on (SIGCONT).
+    void freeze();
+    void goOn();
     const std::string& name() const { return m_name; }
 
 private:
     std::string m_name;
     std::string m_pid;
+};
+
+// Another program's JACK client with a port, started beside us as a synthesiser
+// would be (jack_metro under the given client name); stopped with the object.
+class ClientBeside {
+public:
+    explicit ClientBeside(const std::string& name);
+    ~ClientBeside();
+    ClientBeside(const ClientBeside&) = delete;
+    ClientBeside& operator=(const ClientBeside&) = delete;
+    int pid = 0;
 };
 
 }  // namespace vlxtest

@@ -1,5 +1,6 @@
-// The layer between PortAudio and libjack when the server goes away: every
-// client that asked hears of it, and PortAudio's stop and close return at once.
+// The layer between PortAudio and libjack when the server goes away or stops
+// answering: every client that asked hears of it, PortAudio's calls return
+// within the patience, and a lost client's callbacks never run again.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,6 +22,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A JACK dummy server of its own, named for this process, as the default server
+// while the object lives.
+class OwnServer {
+public:
+    explicit OwnServer(const std::string& tag) : server("vlx-" + tag + "-" + std::to_string(getpid())) {
+        const char* old = getenv("JACK_DEFAULT_SERVER");
+        shared = old ? old : "";
+        setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+    }
+    ~OwnServer() { setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1); }
+    vlxtest::NamedJackServer server;
+
+private:
+    std::string shared;
+};
+
+std::chrono::steady_clock::duration since(std::chrono::steady_clock::time_point at) {
+    return std::chrono::steady_clock::now() - at;
+}
+
 int silence(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
             void*) {
     float* const* out = static_cast<float* const*>(output);
@@ -32,11 +53,9 @@ int silence(const void*, void* output, unsigned long frames, const PaStreamCallb
 // A plug-in in the chain may open a JACK client of its own beside PortAudio's,
 // after it: its notice must not hide PortAudio's, or the stop waits ten minutes.
 TEST(JackLayer, EveryClientHearsItsServerGo) {
-    vlxtest::NamedJackServer server("vlx-layer-" + std::to_string(getpid()));
+    OwnServer own("layer");
+    vlxtest::NamedJackServer& server = own.server;
     ASSERT_TRUE(server.start()) << "no JACK server could be started";
-    const char* old = getenv("JACK_DEFAULT_SERVER");
-    const std::string shared = old ? old : "";
-    setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
 
     qwxPrepareAudioLibrary();
     ASSERT_EQ(qwxPaInitialize(), paNoError);
@@ -73,7 +92,111 @@ TEST(JackLayer, EveryClientHearsItsServerGo) {
     Pa_Terminate();  // PortAudio asserts on each closing call that fails
     EXPECT_FALSE(qwxAudioServerLost()) << "its client is closed";
     EXPECT_EQ(jack_client_close(plugin), 0);
-    setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
+}
+
+// A server that is there but answers nothing (a hung driver; here SIGSTOP)
+// counts as lost once a call has waited the patience: the stop returns, the
+// closing calls return at once, a new start lists no JACK device instead of
+// waiting on it, and once the server goes on, it is found again.
+TEST(JackLayer, AServerThatDoesNotAnswerCountsAsLostUntilItGoesOn) {
+    OwnServer own("silent");
+    vlxtest::NamedJackServer& server = own.server;
+    ASSERT_TRUE(server.start()) << "no JACK server could be started";
+    const auto patience = std::chrono::milliseconds(kQwxAudioServerPatienceMs);
+    const auto moment = 1s;
+
+    qwxPrepareAudioLibrary();
+    ASSERT_EQ(qwxPaInitialize(), paNoError);
+    const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+    ASSERT_GE(api, 0) << "PortAudio lists no JACK interface";
+    PaStreamParameters in{Pa_GetHostApiInfo(api)->defaultInputDevice, 2, paFloat32 | paNonInterleaved, 0, nullptr};
+    PaStreamParameters out = in;
+    out.device = Pa_GetHostApiInfo(api)->defaultOutputDevice;
+    PaStream* stream = nullptr;
+    ASSERT_EQ(Pa_OpenStream(&stream, &in, &out, 48000, 256, paClipOff, silence, nullptr), paNoError);
+    ASSERT_EQ(qwxPaCallServer([stream] { return Pa_StartStream(stream); }), paNoError);
+    EXPECT_FALSE(qwxAudioServerSilent());
+
+    server.freeze();
+    auto asked = std::chrono::steady_clock::now();
+    qwxPaCallServer([stream] { return Pa_StopStream(stream); });
+    EXPECT_LT(since(asked), patience + moment);
+    EXPECT_TRUE(qwxAudioServerLost());
+    EXPECT_TRUE(qwxAudioServerSilent());
+    asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(qwxAudioServerResponds());
+    EXPECT_LT(since(asked), patience + moment);
+
+    asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(qwxPaCallServer([stream] { return Pa_CloseStream(stream); }), paNoError);
+    Pa_Terminate();  // PortAudio asserts on each closing call that fails
+    EXPECT_LT(since(asked), moment);
+    EXPECT_FALSE(qwxAudioServerLost()) << "its client is closed";
+    EXPECT_TRUE(qwxAudioServerSilent()) << "the close waits on the server";
+
+    // A new start does not wait on it: the server lists nothing meanwhile.
+    asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(qwxPaInitialize(), paNoError);
+    EXPECT_LT(since(asked), patience + moment);
+    EXPECT_LT(Pa_HostApiTypeIdToHostApiIndex(paJACK), 0) << "listed a server that does not answer";
+    EXPECT_TRUE(qwxAudioServerSilent());
+    asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(qwxAudioServerResponds());
+    EXPECT_LT(since(asked), 100ms) << "asked again while a call hangs";
+    Pa_Terminate();
+
+    server.goOn();
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!qwxAudioServerResponds() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(qwxAudioServerResponds());
+    EXPECT_FALSE(qwxAudioServerSilent());
+    ASSERT_EQ(qwxPaInitialize(), paNoError);
+    EXPECT_GE(Pa_HostApiTypeIdToHostApiIndex(paJACK), 0) << "the server that goes on is listed again";
+    Pa_Terminate();
+}
+
+// A lost client's thread stays waiting on a wake-up that the server leaves behind
+// under the client's name; a server started again gives it to a client of that
+// name in another program, and the lost one would run a cycle for a program that
+// has given it up (two programs on one server: the one not yet brought back died
+// in PortAudio's callback). Its callbacks never run again.
+TEST(JackLayer, ALostClientStaysQuietWhenItsNameComesBack) {
+    OwnServer own("twin");
+    vlxtest::NamedJackServer& server = own.server;
+    ASSERT_TRUE(server.start()) << "no JACK server could be started";
+    const std::string name = "vlx_twin_" + std::to_string(getpid());
+    jack_status_t status;
+    jack_client_t* lost = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    ASSERT_NE(lost, nullptr);
+    std::atomic<int> cycles{0}, heard{0};
+    jack_on_shutdown(lost, [](void* n) { ++*static_cast<std::atomic<int>*>(n); }, &heard);
+    ASSERT_EQ(jack_set_process_callback(
+                  lost,
+                  [](jack_nframes_t, void* n) {
+                      ++*static_cast<std::atomic<int>*>(n);
+                      return 0;
+                  },
+                  &cycles),
+              0);
+    ASSERT_EQ(jack_activate(lost), 0);
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (cycles.load() < 10 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    ASSERT_GE(cycles.load(), 10) << "the client never ran";
+
+    server.stop();
+    end = std::chrono::steady_clock::now() + 10s;
+    while (heard.load() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(heard.load(), 1);
+    const int before = cycles.load();
+
+    ASSERT_TRUE(server.start()) << "no JACK server could be started again";
+    {
+        vlxtest::ClientBeside twin(name);
+        ASSERT_GT(twin.pid, 0) << "jack_metro did not start";
+        std::this_thread::sleep_for(3s);
+    }
+    EXPECT_EQ(cycles.load(), before) << "the lost client ran again";
+    EXPECT_EQ(jack_client_close(lost), 0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <pa_jack.h>
 #include <portaudio.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 
 #include "JackServer.h"
 #include "Vorlance_Live_All/liveApp.h"
@@ -32,6 +33,7 @@
 #include "Vorlance_lib/CreateDestroy.h"
 #include "qwxAudioPlugin/qwxcGenericNative.h"
 #include "qwxAudioPlugin/qwxcModuleCore.h"
+#include "qwxMessage/qwxMessage.h"
 #include "qwxPref/qwxPref.h"
 #include "tests/support/TestSupport.h"
 
@@ -299,14 +301,21 @@ protected:
 
     // Made once: an engine takes its shared folder from the first test that starts one.
     std::vector<unsigned char> chainChunk() {
-        static const std::vector<unsigned char> bytes = makeChainChunk();
+        static const std::vector<unsigned char> bytes = makeChainChunk("utl_splitter_merge");
         return bytes;
     }
-    static std::vector<unsigned char> makeChainChunk() {
+    // A cabinet whose impulse file the data folder lacks: the program says so in
+    // a box as it starts. Here it is only noted.
+    std::vector<unsigned char> missingImpulseChunk() {
+        qwxMessageSetDialogRunner([](wxMessageDialog&) { return int(wxID_OK); });
+        static const std::vector<unsigned char> bytes = makeChainChunk("convolver");
+        return bytes;
+    }
+    static std::vector<unsigned char> makeChainChunk(const char* module) {
         qwxFormatWrapperLive wrapper;
         createOurNativePlug(&wrapper);
-        char merge[] = "utl_splitter_merge";
-        wrapper.currentEngine->insertModuleLast(wrapper.currentEngine->findFirstFromStock(merge));
+        std::string name(module);
+        wrapper.currentEngine->insertModuleLast(wrapper.currentEngine->findFirstFromStock(&name[0]));
         char* chunk = nullptr;
         int size = 0;
         EXPECT_TRUE(wrapper.currentEngine->getPreset(&chunk, &size));
@@ -616,6 +625,12 @@ enum class Step {
     Term,           // SIGTERM, SIGINT, a closed terminal: it ends within 5 s,
     Interrupt,      //   the chain and the preferences written again
     HangUp,
+    Freeze,         // the server stops answering (SIGSTOP), as a hung driver does
+    GoOn,           // ... and goes on (SIGCONT)
+    AskDevices,     // File > Audio devices, whatever comes of it
+    SilentSaid,     // a box says that the server does not answer, and no device dialog opens
+    Restart,        // started again with what the last run kept: it plays without asking
+    MissingImpulse, // the chain names an impulse file that is gone: a box says so as it starts
 };
 
 // The JACK server goes away under the running program: it says so once, in a
@@ -649,16 +664,31 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
          {S::Play, S::OpenDevices, S::StopUnheard, S::Done, S::ServerGoneSaid, S::AnswerBox, S::StartServer, S::Done,
           S::Plays}},
         {"a hang-up", {S::Play, S::HangUp}},
+        {"a server frozen while the program plays, then SIGTERM", {S::Play, S::Freeze, S::Term}},
+        {"File > Audio devices while the server is frozen",
+         {S::Play, S::Freeze, S::AskDevices, S::SilentSaid, S::AnswerBox, S::GoOn, S::OpenDevices, S::Done, S::Plays}},
+        {"a start on a frozen server, then SIGTERM", {S::Freeze, S::SilentSaid, S::Term}},
+        {"a start on a frozen server that goes on",
+         {S::Freeze, S::SilentSaid, S::AnswerBox, S::GoOn, S::OpenDevices, S::Done, S::Plays}},
+        {"a device dialog in an outage keeps the choice for the next start",
+         {S::Play, S::StopServer, S::AnswerBox, S::OpenDevices, S::Done, S::NoDeviceSaid, S::AnswerBox, S::Term,
+          S::StartServer, S::Restart}},
+        {"a box from the chain under the first-start dialog, then SIGTERM",
+         {S::MissingImpulse, S::FirstStart, S::Term}},
     };
-    const std::vector<unsigned char> chunk = chainChunk();
-    ASSERT_FALSE(chunk.empty());
+    const std::vector<unsigned char> plain = chainChunk(), missingImpulse = missingImpulseChunk();
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(missingImpulse.empty());
     ASSERT_TRUE(vlxtest::writeText(dir.file("options.ini"), "[options]\nlog=true\n"));
+    const std::string silent = "Audio: The audio server does not answer. Start it again, then choose File > Audio devices.";
     const std::string errors = dir.file("stderr.txt"), output = dir.file("stdout.txt");
     const std::string prefsFile = dir.file("preferences.dat"), kept = dir.file("live_preset.dat");
     const std::string gone = "Audio: The audio server stopped. Start it again, then choose File > Audio devices.";
     int n = 0;
     // A row's failed assertion ends that row only.
     auto runRow = [&](const std::vector<Step>& steps) {
+        auto has = [&steps](Step step) { return std::find(steps.begin(), steps.end(), step) != steps.end(); };
+        const std::vector<unsigned char>& chunk = has(S::MissingImpulse) ? missingImpulse : plain;
         vlxtest::NamedJackServer server("vlx-lost-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         ASSERT_TRUE(server.start()) << "no JACK server could be started";
         int rate = 48000;
@@ -679,12 +709,12 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
         findDevice();
         setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
         for (const std::string& file : {prefsFile, errors, output}) std::filesystem::remove(file);
-        if (steps[0] == S::Play) writePrefs(paJACK, 4, 2);
+        if (!has(S::FirstStart)) writePrefs(paJACK, 4, 2);
         ASSERT_TRUE(vlxtest::writeBytes(kept, chunk));
 
         Program program;
         program.onTerminal = steps.back() == S::HangUp;
-        if (std::find(steps.begin(), steps.end(), S::StopUnheard) != steps.end()) {
+        if (has(S::StopUnheard)) {
             program.extraEnv.push_back(std::string("LD_PRELOAD=") + VLX_UNHEARD_JACK);
             // An instrumented program takes the library before the sanitizer's runtime.
             const char* asan = getenv("ASAN_OPTIONS");
@@ -702,16 +732,43 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
                 case S::FirstStart:
                     ASSERT_FALSE(waitForWindow("^Audio devices$", 30s).empty()) << "no first-start dialog";
                     break;
-                case S::OpenDevices: {
+                case S::OpenDevices:
+                case S::AskDevices: {
                     ASSERT_TRUE(visibleWindow("^Audio devices$").empty());
                     // The splash stays up to 6 s and keeps itself on top, keys and all.
                     const auto splash = std::chrono::steady_clock::now() + 15s;
                     while (!visibleWindow("^Splash$").empty() && std::chrono::steady_clock::now() < splash)
                         std::this_thread::sleep_for(100ms);
+                    doneAt = vlxtest::readText(errors).size();
                     chooseAudioDevices();
-                    ASSERT_FALSE(waitForWindow("^Audio devices$", 10s).empty()) << "File > Audio devices opened no dialog";
+                    if (step == S::OpenDevices) {
+                        ASSERT_FALSE(waitForWindow("^Audio devices$", 10s).empty()) << "File > Audio devices opened no dialog";
+                    }
                     break;
                 }
+                case S::Freeze:
+                    server.freeze();
+                    break;
+                case S::GoOn:
+                    server.goOn();
+                    break;
+                case S::SilentSaid: {
+                    // Within the patience and a moment, also when the window waited on the server.
+                    ASSERT_TRUE(waitForText(errors, silent, 20s, doneAt)) << vlxtest::readText(errors);
+                    EXPECT_FALSE(waitForWindow("^Vorlance$", 10s).empty()) << "nothing said on screen";
+                    EXPECT_TRUE(visibleWindow("^Audio devices$").empty()) << "a device dialog on a silent server";
+                    break;
+                }
+                case S::Restart: {
+                    ASSERT_TRUE(program.start(server.name(), errors, output));
+                    EXPECT_TRUE(waitPlaying(30s)) << vlxtest::readText(errors) << logHints();
+                    EXPECT_TRUE(waitForText(output, "Audio: system, 48000 Hz,", 10s)) << vlxtest::readText(output);
+                    EXPECT_TRUE(visibleWindow("^Audio devices$").empty()) << "it asked for the devices again";
+                    break;
+                }
+                case S::MissingImpulse:
+                    ASSERT_FALSE(waitForWindow("^Vorlance$", 30s).empty()) << "no box about the impulse file";
+                    break;
                 case S::StopServer:
                     server.stop();
                     ++losses;

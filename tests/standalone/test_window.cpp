@@ -8,9 +8,6 @@
 #include <functional>
 #include <string>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <wx/button.h>
@@ -122,23 +119,6 @@ public:
     std::vector<std::string> messages;
 };
 
-// Another program's JACK client with a port, started beside us as a synthesiser
-// would be; stopped with the object.
-class ClientBeside {
-public:
-    explicit ClientBeside(const char* name) {
-        char* const argv[] = {const_cast<char*>("jack_metro"), const_cast<char*>("-n"), const_cast<char*>(name),
-                              const_cast<char*>("-b"), const_cast<char*>("120"), nullptr};
-        if (posix_spawnp(&pid, "jack_metro", nullptr, nullptr, argv, environ) != 0) pid = 0;
-    }
-    ~ClientBeside() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    pid_t pid = 0;
-};
-
 // The index PortAudio lists a JACK client's device at, -1 when it does not.
 int jackDeviceIndex(const std::string& name) {
     qwxPrepareAudioLibrary();
@@ -178,7 +158,7 @@ TEST(AudioStart, DeviceDialogOpensOnlyWhenTheConfigurationChanged) {
 
     {
         // A synthesiser started beside is one more JACK device, on the same machine.
-        ClientBeside synth("vlx_synth_beside");
+        vlxtest::ClientBeside synth("vlx_synth_beside");
         ASSERT_GT(synth.pid, 0) << "jack_metro did not start";
         int beside = -1;
         for (int tries = 0; tries < 100 && beside < 0; ++tries) {
