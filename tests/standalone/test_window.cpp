@@ -29,6 +29,7 @@
 #include "qwxMessage/qwxMessage.h"
 #include "qwxPref/qwxPref.h"
 #include "tests/support/LayoutFaults.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -186,6 +187,30 @@ TEST(AudioStart, DeviceDialogOpensOnlyWhenTheConfigurationChanged) {
     run(shown);
     EXPECT_EQ(shown, std::vector<std::string>{changed});
     EXPECT_EQ(prefs.getString("audio configuration md5", wxString()), stored);
+}
+
+// A program told to close while the first start's dialog is open (a signal)
+// ends the dialog: the start opens nothing more, MIDI included.
+TEST(AudioStart, ADialogEndedForACloseStartsNothingMore) {
+    ASSERT_TRUE(vlxtest::ensureJackServer());
+    class ClosedMeanwhile : public mainFrame {
+    public:
+        using mainFrame::mainFrame;
+        void runAudioDevicesDialog() override { beginClosing(); }
+    };
+    vlxtest::LogRecorder log;
+    vlxtest::RecordingWrapper wrapper;
+    qwxPref prefs;  // no fingerprint kept: the dialog opens
+    auto midi = std::make_unique<vlxtest::FakeMidi>();
+    midi->devices = {{"keys", true, false}};
+    midi->defaultDevice = 0;
+    mainFrame* frame = new ClosedMeanwhile("Vorlance", &wrapper, &prefs, std::move(midi));
+    wxTimer timer;
+    wxTimerEvent tick(timer);
+    frame->OnTimerStartAudio(tick);
+    EXPECT_EQ(frame->stream, nullptr);
+    EXPECT_EQ(log.countAny("fake midi open"), 0);
+    delete frame;
 }
 
 }  // namespace
