@@ -51,6 +51,7 @@ struct Watch {
 struct Watched {
     std::mutex lock;
     std::vector<Watch> clients;
+    std::vector<Hook*> closed;  // the hooks of closed clients, kept (see Hook)
 };
 
 Watched& watched() {
@@ -76,6 +77,13 @@ Watch& watchOf(jack_client_t* client) {
     if (Watch* w = find(clients, client)) return *w;
     clients.push_back({client, nullptr, nullptr, t_audioLibraryStarts, false, false, new Hook});
     return clients.back();
+}
+
+// The client's hook, made with its watch when it has none yet.
+Hook* hookOf(jack_client_t* client) {
+    Watched& w = watched();
+    std::lock_guard<std::mutex> guard(w.lock);
+    return watchOf(client).hook;
 }
 
 // libjack's own function of that name.
@@ -325,12 +333,7 @@ void jack_on_shutdown(jack_client_t* client, JackShutdownCallback callback, void
 
 int jack_set_process_callback(jack_client_t* client, JackProcessCallback callback, void* arg) {
     static const auto real = next<int (*)(jack_client_t*, JackProcessCallback, void*)>("jack_set_process_callback");
-    Hook* hook;
-    {
-        Watched& w = watched();
-        std::lock_guard<std::mutex> guard(w.lock);
-        hook = watchOf(client).hook;
-    }
+    Hook* hook = hookOf(client);
     // Set while the client is inactive, so no cycle reads them meanwhile.
     hook->process = callback;
     hook->processArg = arg;
@@ -339,12 +342,7 @@ int jack_set_process_callback(jack_client_t* client, JackProcessCallback callbac
 
 int jack_set_xrun_callback(jack_client_t* client, JackXRunCallback callback, void* arg) {
     static const auto real = next<int (*)(jack_client_t*, JackXRunCallback, void*)>("jack_set_xrun_callback");
-    Hook* hook;
-    {
-        Watched& w = watched();
-        std::lock_guard<std::mutex> guard(w.lock);
-        hook = watchOf(client).hook;
-    }
+    Hook* hook = hookOf(client);
     hook->xrun = callback;
     hook->xrunArg = arg;
     return real ? real(client, xrunHook, hook) : -1;
@@ -353,12 +351,7 @@ int jack_set_xrun_callback(jack_client_t* client, JackXRunCallback callback, voi
 int jack_set_sample_rate_callback(jack_client_t* client, JackSampleRateCallback callback, void* arg) {
     static const auto real =
         next<int (*)(jack_client_t*, JackSampleRateCallback, void*)>("jack_set_sample_rate_callback");
-    Hook* hook;
-    {
-        Watched& w = watched();
-        std::lock_guard<std::mutex> guard(w.lock);
-        hook = watchOf(client).hook;
-    }
+    Hook* hook = hookOf(client);
     hook->rate = callback;
     hook->rateArg = arg;
     return real ? real(client, rateHook, hook) : -1;
@@ -421,6 +414,7 @@ int jack_client_close(jack_client_t* client) {
             lost = watch->lost;
             unanswered = watch->unanswered;
             if (watch->lost && watch->audioLibrary) --g_lostAudioClients;
+            w.closed.push_back(watch->hook);
             w.clients.erase(w.clients.begin() + (watch - w.clients.data()));
         }
     }

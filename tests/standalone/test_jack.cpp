@@ -50,6 +50,23 @@ int silence(const void*, void* output, unsigned long frames, const PaStreamCallb
     return paContinue;
 }
 
+// PortAudio started and a stream of silence opened on the JACK server's own
+// device, two channels each way; null when that fails.
+PaStream* openSilence() {
+    qwxPrepareAudioLibrary();
+    if (qwxPaInitialize() != paNoError) return nullptr;
+    const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+    if (api < 0) {
+        ADD_FAILURE() << "PortAudio lists no JACK interface";
+        return nullptr;
+    }
+    PaStreamParameters in{Pa_GetHostApiInfo(api)->defaultInputDevice, 2, paFloat32 | paNonInterleaved, 0, nullptr};
+    PaStreamParameters out = in;
+    out.device = Pa_GetHostApiInfo(api)->defaultOutputDevice;
+    PaStream* stream = nullptr;
+    return Pa_OpenStream(&stream, &in, &out, 48000, 256, paClipOff, silence, nullptr) == paNoError ? stream : nullptr;
+}
+
 // A plug-in in the chain may open a JACK client of its own beside PortAudio's,
 // after it: its notice must not hide PortAudio's, or the stop waits ten minutes.
 TEST(JackLayer, EveryClientHearsItsServerGo) {
@@ -57,15 +74,8 @@ TEST(JackLayer, EveryClientHearsItsServerGo) {
     vlxtest::NamedJackServer& server = own.server;
     ASSERT_TRUE(server.start()) << "no JACK server could be started";
 
-    qwxPrepareAudioLibrary();
-    ASSERT_EQ(qwxPaInitialize(), paNoError);
-    const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
-    ASSERT_GE(api, 0) << "PortAudio lists no JACK interface";
-    PaStreamParameters in{Pa_GetHostApiInfo(api)->defaultInputDevice, 2, paFloat32 | paNonInterleaved, 0, nullptr};
-    PaStreamParameters out = in;
-    out.device = Pa_GetHostApiInfo(api)->defaultOutputDevice;
-    PaStream* stream = nullptr;
-    ASSERT_EQ(Pa_OpenStream(&stream, &in, &out, 48000, 256, paClipOff, silence, nullptr), paNoError);
+    PaStream* stream = openSilence();
+    ASSERT_NE(stream, nullptr);
     ASSERT_EQ(Pa_StartStream(stream), paNoError);
 
     jack_status_t status;
@@ -105,15 +115,8 @@ TEST(JackLayer, AServerThatDoesNotAnswerCountsAsLostUntilItGoesOn) {
     const auto patience = std::chrono::milliseconds(kQwxAudioServerPatienceMs);
     const auto moment = 1s;
 
-    qwxPrepareAudioLibrary();
-    ASSERT_EQ(qwxPaInitialize(), paNoError);
-    const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
-    ASSERT_GE(api, 0) << "PortAudio lists no JACK interface";
-    PaStreamParameters in{Pa_GetHostApiInfo(api)->defaultInputDevice, 2, paFloat32 | paNonInterleaved, 0, nullptr};
-    PaStreamParameters out = in;
-    out.device = Pa_GetHostApiInfo(api)->defaultOutputDevice;
-    PaStream* stream = nullptr;
-    ASSERT_EQ(Pa_OpenStream(&stream, &in, &out, 48000, 256, paClipOff, silence, nullptr), paNoError);
+    PaStream* stream = openSilence();
+    ASSERT_NE(stream, nullptr);
     ASSERT_EQ(qwxPaCallServer([stream] { return Pa_StartStream(stream); }), paNoError);
     EXPECT_FALSE(qwxAudioServerSilent());
 
