@@ -728,6 +728,10 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
             switch (step) {
                 case S::Play:
                     ASSERT_TRUE(waitPlaying(30s)) << vlxtest::readText(errors);
+                    // Its ports come when the stream opens; it plays once it has started.
+                    if (captured) {
+                        ASSERT_TRUE(waitForText(output, "Audio: system,", 10s)) << vlxtest::readText(errors);
+                    }
                     break;
                 case S::FirstStart:
                     ASSERT_FALSE(waitForWindow("^Audio devices$", 30s).empty()) << "no first-start dialog";
