@@ -117,8 +117,8 @@ private:
     bool m_failedForServer = false;  // the last start failed because the audio server was gone
     // Chosen devices that the last listing lacked, looked for again in the next.
     qwxNamedDevice m_missingIn, m_missingOut;
-    bool m_noDeviceSaid = false;
-    wxString m_listedMd5;  // the fingerprint of PortAudio's listing now  // the start's box has just said that there is no device
+    bool m_noDeviceSaid = false;  // the start's box has just said that there is no device
+    wxString m_listedMd5;         // the fingerprint of PortAudio's listing now
     bool m_closing = false;
     bool m_startUnanswered = false;  // the start found the server silent and listed nothing
     bool m_audioAsked = false;  // the device dialog ran during this start

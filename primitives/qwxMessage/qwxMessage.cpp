@@ -103,7 +103,7 @@ wxWindow* boxOwner() {
 }
 
 // The modal step: ShowModal, unless a test answers.
-int runListed(wxMessageDialog& dialog) {
+int runModal(wxMessageDialog& dialog) {
     const qwxMessageDialogRunner& run = runner();
     return run ? run(dialog) : dialog.ShowModal();
 }
@@ -135,7 +135,7 @@ int showOnGuiThread(int flags, const char* text) {
     // Made once the allergic window is gone, so that it never owns the box.
     wxWindow* owner = boxOwner();
     wxMessageDialog dialog(owner, toWx(text), title, owner ? flags : flags | wxDIALOG_NO_PARENT, wxDefaultPosition);
-    const int result = runListed(dialog);
+    const int result = runModal(dialog);
     countBox(-1);
 
     int answer = 0;
@@ -239,7 +239,7 @@ void qwxMessageSetDialogRunner(qwxMessageDialogRunner run) {
 
 int qwxRunMessageDialog(wxMessageDialog& dialog) {
     countBox(1);
-    const int result = runListed(dialog);
+    const int result = runModal(dialog);
     countBox(-1);
     return result;
 }
