@@ -36,11 +36,16 @@ case "${1:-}" in
     ;;
   stop)
     pid=${2:?pid}
-    # A frozen server (SIGSTOP) goes on first, so that it ends politely and
-    # frees its slot in libjack's registry.
-    kill -CONT "$pid" 2>/dev/null
+    # A frozen server (SIGSTOP) goes on first and catches up, so that it ends
+    # politely: a killed one keeps its slot in libjack's registry (eight servers
+    # for each user). One whose clients went while it was frozen takes seconds.
+    state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
+    if [ "$state" = T ]; then
+      kill -CONT "$pid" 2>/dev/null
+      sleep 1
+    fi
     kill "$pid" 2>/dev/null || exit 0
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 150); do
       kill -0 "$pid" 2>/dev/null || exit 0
       sleep 0.1
     done
