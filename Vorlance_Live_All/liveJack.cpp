@@ -172,7 +172,7 @@ int rateHook(jack_nframes_t rate, void* arg) {
     return hook->rate(rate, hook->rateArg);
 }
 
-// One call to the server, made on the caller's thread below.
+// One call to the server, made on the server caller's thread below.
 struct Call {
     std::function<void()> run;
     std::function<void()> late;  // after run, when its caller stopped waiting meanwhile
@@ -260,12 +260,11 @@ ServerCaller& serverCaller() {
 // call must own what it reads: it may run after this has returned. late gets the
 // result of a call that returned after its caller stopped waiting.
 template <typename R, typename F>
-R callServer(R failure, F real, std::function<void(R)> late = {}, bool always = false) {
+R callServer(R failure, F real, std::function<void(R)> late = {}) {
     const auto result = std::make_shared<R>(failure);
     const auto call = std::make_shared<Call>();
     call->run = [result, real] { *result = real(); };
     if (late) call->late = [result, late] { late(*result); };
-    call->always = always;
     if (serverCaller().run(call, true)) return *result;
     declareUnanswered();
     return failure;
