@@ -270,6 +270,18 @@ R callServer(R failure, F real, std::function<void(R)> late = {}) {
     return failure;
 }
 
+// Keeps the client's callback of one kind in its hook and gives libjack ours,
+// which calls it while the client is not lost.
+template <typename Callback>
+int setInFront(int (*real)(jack_client_t*, Callback, void*), jack_client_t* client, Callback callback, void* arg,
+               Callback Hook::*slot, void* Hook::*slotArg, Callback ours) {
+    Hook* hook = hookOf(client);
+    // Set while the client is inactive, so no cycle reads them meanwhile.
+    hook->*slot = callback;
+    hook->*slotArg = arg;
+    return real ? real(client, ours, hook) : -1;
+}
+
 const auto realClose = [](jack_client_t* client) {
     static const auto real = next<int (*)(jack_client_t*)>("jack_client_close");
     return real ? real(client) : -1;
@@ -332,28 +344,18 @@ void jack_on_shutdown(jack_client_t* client, JackShutdownCallback callback, void
 
 int jack_set_process_callback(jack_client_t* client, JackProcessCallback callback, void* arg) {
     static const auto real = next<int (*)(jack_client_t*, JackProcessCallback, void*)>("jack_set_process_callback");
-    Hook* hook = hookOf(client);
-    // Set while the client is inactive, so no cycle reads them meanwhile.
-    hook->process = callback;
-    hook->processArg = arg;
-    return real ? real(client, processHook, hook) : -1;
+    return setInFront(real, client, callback, arg, &Hook::process, &Hook::processArg, processHook);
 }
 
 int jack_set_xrun_callback(jack_client_t* client, JackXRunCallback callback, void* arg) {
     static const auto real = next<int (*)(jack_client_t*, JackXRunCallback, void*)>("jack_set_xrun_callback");
-    Hook* hook = hookOf(client);
-    hook->xrun = callback;
-    hook->xrunArg = arg;
-    return real ? real(client, xrunHook, hook) : -1;
+    return setInFront(real, client, callback, arg, &Hook::xrun, &Hook::xrunArg, xrunHook);
 }
 
 int jack_set_sample_rate_callback(jack_client_t* client, JackSampleRateCallback callback, void* arg) {
     static const auto real =
         next<int (*)(jack_client_t*, JackSampleRateCallback, void*)>("jack_set_sample_rate_callback");
-    Hook* hook = hookOf(client);
-    hook->rate = callback;
-    hook->rateArg = arg;
-    return real ? real(client, rateHook, hook) : -1;
+    return setInFront(real, client, callback, arg, &Hook::rate, &Hook::rateArg, rateHook);
 }
 
 int jack_activate(jack_client_t* client) {
