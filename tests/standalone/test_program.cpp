@@ -299,18 +299,23 @@ protected:
         ASSERT_TRUE(prefs.saveToFile());
     }
 
-    // Made once: an engine takes its shared folder from the first test that starts one.
-    std::vector<unsigned char> chainChunk() {
-        static const std::vector<unsigned char> bytes = makeChainChunk("utl_splitter_merge");
-        return bytes;
+    // Made once, both in the first test that asks for one: an engine takes its
+    // shared folder from the first test that starts one.
+    struct Chunks {
+        std::vector<unsigned char> plain;
+        // A cabinet whose impulse file the data folder lacks: the program says so
+        // in a box as it starts. Here the box is only noted.
+        std::vector<unsigned char> missingImpulse;
+    };
+    static const Chunks& chunks() {
+        static const Chunks made = [] {
+            qwxMessageSetDialogRunner([](wxMessageDialog&) { return int(wxID_OK); });
+            return Chunks{makeChainChunk("utl_splitter_merge"), makeChainChunk("convolver")};
+        }();
+        return made;
     }
-    // A cabinet whose impulse file the data folder lacks: the program says so in
-    // a box as it starts. Here it is only noted.
-    std::vector<unsigned char> missingImpulseChunk() {
-        qwxMessageSetDialogRunner([](wxMessageDialog&) { return int(wxID_OK); });
-        static const std::vector<unsigned char> bytes = makeChainChunk("convolver");
-        return bytes;
-    }
+    std::vector<unsigned char> chainChunk() { return chunks().plain; }
+    std::vector<unsigned char> missingImpulseChunk() { return chunks().missingImpulse; }
     static std::vector<unsigned char> makeChainChunk(const char* module) {
         qwxFormatWrapperLive wrapper;
         createOurNativePlug(&wrapper);
