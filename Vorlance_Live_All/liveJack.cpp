@@ -282,6 +282,27 @@ int setInFront(int (*real)(jack_client_t*, Callback, void*), jack_client_t* clie
     return real ? real(client, ours, hook) : -1;
 }
 
+// Undoes something on a client. PortAudio asserts that this succeeds; on a lost
+// client it cannot, and there is nothing left to undo: it is not even asked of
+// the server.
+template <typename F>
+int undoOnServer(jack_client_t* client, F real) {
+    if (isLost(client)) return 0;
+    const int result = callServer<int>(-1, real);
+    return isLost(client) ? 0 : result;
+}
+
+// Asks the server something only a running one answers, the client's own id:
+// 1 when it answers, 0 when it is gone, -1 when it did not answer in time.
+int askForId(jack_client_t* client) {
+    return callServer<int>(-1, [client] {
+        char* id = jack_get_uuid_for_client_name(client, jack_get_client_name(client));
+        if (!id) return 0;
+        jack_free(id);
+        return 1;
+    });
+}
+
 const auto realClose = [](jack_client_t* client) {
     static const auto real = next<int (*)(jack_client_t*)>("jack_client_close");
     return real ? real(client) : -1;
@@ -364,13 +385,9 @@ int jack_activate(jack_client_t* client) {
     return callServer<int>(-1, [client] { return real ? real(client) : -1; });
 }
 
-// PortAudio asserts that these succeed; on a lost client they cannot, and there
-// is nothing left to undo: they are not even asked of its server.
 int jack_deactivate(jack_client_t* client) {
     static const auto real = next<int (*)(jack_client_t*)>("jack_deactivate");
-    if (isLost(client)) return 0;
-    const int result = callServer<int>(-1, [client] { return real ? real(client) : -1; });
-    return isLost(client) ? 0 : result;
+    return undoOnServer(client, [client] { return real ? real(client) : -1; });
 }
 
 jack_port_t* jack_port_register(jack_client_t* client, const char* portName, const char* portType,
@@ -387,9 +404,7 @@ jack_port_t* jack_port_register(jack_client_t* client, const char* portName, con
 
 int jack_port_unregister(jack_client_t* client, jack_port_t* port) {
     static const auto real = next<int (*)(jack_client_t*, jack_port_t*)>("jack_port_unregister");
-    if (isLost(client)) return 0;
-    const int result = callServer<int>(-1, [client, port] { return real ? real(client, port) : -1; });
-    return isLost(client) ? 0 : result;
+    return undoOnServer(client, [client, port] { return real ? real(client, port) : -1; });
 }
 
 int jack_connect(jack_client_t* client, const char* source, const char* destination) {
@@ -401,9 +416,7 @@ int jack_connect(jack_client_t* client, const char* source, const char* destinat
 
 int jack_port_disconnect(jack_client_t* client, jack_port_t* port) {
     static const auto real = next<int (*)(jack_client_t*, jack_port_t*)>("jack_port_disconnect");
-    if (isLost(client)) return 0;
-    const int result = callServer<int>(-1, [client, port] { return real ? real(client, port) : -1; });
-    return isLost(client) ? 0 : result;
+    return undoOnServer(client, [client, port] { return real ? real(client, port) : -1; });
 }
 
 int jack_client_close(jack_client_t* client) {
@@ -471,14 +484,10 @@ bool qwxAudioServerResponds() {
             if (watch.audioLibrary && watch.unanswered) unanswered = watch.client;
     }
     if (!unanswered && g_unansweredCloses.load() == 0) return true;
-    // Asked in the queue, behind the closings still under way.
-    const int answered = callServer<int>(-1, [unanswered] {
-        if (!unanswered) return 1;
-        char* id = jack_get_uuid_for_client_name(unanswered, jack_get_client_name(unanswered));
-        jack_free(id);
-        return 1;
-    });
-    return answered == 1;
+    // Asked in the queue, behind the closings still under way; a server that
+    // has gone meanwhile answers at once too.
+    if (unanswered) return askForId(unanswered) != -1;
+    return callServer<int>(-1, [] { return 1; }) == 1;
 }
 
 bool qwxAudioServerGone() {
@@ -491,14 +500,7 @@ bool qwxAudioServerGone() {
             if (watch.audioLibrary && !watch.lost) clients.push_back(watch.client);
     }
     for (jack_client_t* client : clients) {
-        // A question only a running server answers: the client's own id.
-        const int answered = callServer<int>(-1, [client] {
-            char* id = jack_get_uuid_for_client_name(client, jack_get_client_name(client));
-            if (!id) return 0;
-            jack_free(id);
-            return 1;
-        });
-        if (answered != 0) continue;  // it answered, or counts as lost already
+        if (askForId(client) != 0) continue;  // it answered, or counts as lost already
         Notice notice{nullptr, nullptr};
         {
             Watched& w = watched();
