@@ -70,16 +70,21 @@ TEST(TextFields, WidthNotAMultipleOfFourKeepsWholeUnits) {
 }
 
 TEST(TextFields, NonAsciiTextRoundTrips) {
-    // Narrow text in the local (UTF-8) character set, as file names and names from the user arrive.
+    // Narrow UTF-8 text, as file names and names from the user arrive.
     const char* narrow = "Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac \xf0\x9d\x84\x9e";
     const wxString text(narrow);
-    ASSERT_EQ(text.length(), 9u) << "the process locale is not UTF-8";
+    ASSERT_EQ(text.length(), 9u);
     std::vector<unsigned int> field(16, 0);
     string2storage(text, field.data(), 64);
     EXPECT_EQ(fieldBytes(field, 64), utf32be(U"Gr\u00f6\u00dfe \u20ac \U0001D11E", 64));
     const wxString back = storage2string(field.data(), 64);
     EXPECT_EQ(back, text);
-    EXPECT_STREQ(back.mb_str(wxConvLocal), narrow);
+    EXPECT_STREQ(back.utf8_str(), narrow);
+    // Back in the local character set too, where that is UTF-8: the plain POSIX
+    // locale of a login without LANG has no form for these characters at all.
+    if (wxConvLocal.IsUTF8()) {
+        EXPECT_STREQ(back.mb_str(wxConvLocal), narrow);
+    }
 }
 
 TEST(TextFields, ReadsOfEmptyNullAndDamagedFields) {
