@@ -231,8 +231,8 @@ int paCallback(const void* input, void* output, unsigned long frameCount, const 
     return 0;
 }
 
-bool qwxPaStopStream(PaStream* stream) {
-    const PaError e = qwxPaCallServer([stream] { return Pa_StopStream(stream); });
+bool qwxPaStopStream(PaStream* stream, int hostApiType) {
+    const PaError e = qwxPaCallServer(hostApiType, qwxStreamCall::Stops, [stream] { return Pa_StopStream(stream); });
     if (e == paNoError || e == paStreamIsStopped) {
         TKLLOG(TKL_LOG_STATUS, "Stream stopped");
         return true;
@@ -242,9 +242,10 @@ bool qwxPaStopStream(PaStream* stream) {
     return false;
 }
 
-bool qwxPaCloseStream(PaStream** stream) {
+bool qwxPaCloseStream(PaStream** stream, int hostApiType) {
     PaStream* const closing = *stream;
-    const PaError e = qwxPaCallServer([closing] { return Pa_CloseStream(closing); });
+    const PaError e =
+        qwxPaCallServer(hostApiType, qwxStreamCall::Closes, [closing] { return Pa_CloseStream(closing); });
     *stream = nullptr;
     if (e == paNoError) {
         TKLLOG(TKL_LOG_STATUS, "Stream closed");

@@ -122,5 +122,6 @@ void qwxProcessLiveBlock(const qwxStreamContext& c, const float* const* in, floa
 int paCallback(const void* input, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo* timeInfo,
                PaStreamCallbackFlags statusFlags, void* userData);
 
-bool qwxPaStopStream(PaStream* stream);
-bool qwxPaCloseStream(PaStream** stream);
+// Stop and close a stream of the given technology (a PortAudio type id).
+bool qwxPaStopStream(PaStream* stream, int hostApiType);
+bool qwxPaCloseStream(PaStream** stream, int hostApiType);

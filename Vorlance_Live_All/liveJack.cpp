@@ -46,6 +46,8 @@ struct Watch {
     bool lost;
     bool unanswered;  // lost because its server did not answer
     Hook* hook;
+    int closings = 0;          // streams PortAudio is closing now
+    bool freedStream = false;  // PortAudio freed a stream of it while lost, and still lists it
 };
 
 struct Watched {
@@ -113,13 +115,23 @@ struct Notice {
     void* arg;
 };
 
-// The callbacks of the audio library's lost clients (PortAudio has one at a time).
+// Whether a notice may reach the client's shutdown callback. PortAudio's walks its
+// list of streams, where a stream closed on a lost client stays after it is freed:
+// while it closes one, only the notice that makes the client lost reaches it (the
+// close waits on that one), and after that none. Under the lock.
+bool mayHear(const Watch& watch, bool makesLost) {
+    return !watch.freedStream && (watch.closings == 0 || makesLost);
+}
+
+// The callbacks of the audio library's lost clients (PortAudio has one at a time)
+// that may hear a notice again.
 int lostAudioNotices(Notice* notices, int room) {
     Watched& w = watched();
     std::lock_guard<std::mutex> guard(w.lock);
     int n = 0;
     for (const Watch& watch : w.clients)
-        if (watch.audioLibrary && watch.lost && watch.callback && n < room) notices[n++] = {watch.callback, watch.arg};
+        if (watch.audioLibrary && watch.lost && watch.callback && mayHear(watch, false) && n < room)
+            notices[n++] = {watch.callback, watch.arg};
     return n;
 }
 
@@ -130,10 +142,22 @@ void onShutdown(void* client) {
         std::lock_guard<std::mutex> guard(w.lock);
         Watch* watch = find(w.clients, static_cast<jack_client_t*>(client));
         if (!watch) return;
-        markLost(*watch);
-        notice = {watch->callback, watch->arg};
+        const bool makesLost = markLost(*watch);
+        if (mayHear(*watch, makesLost)) notice = {watch->callback, watch->arg};
     }
     if (notice.callback) notice.callback(notice.arg);
+}
+
+// PortAudio closes a stream of its client (step +1) or has closed it (-1). A
+// stream closed while the client is lost is freed but stays listed.
+void closingStream(int step) {
+    Watched& w = watched();
+    std::lock_guard<std::mutex> guard(w.lock);
+    for (Watch& watch : w.clients) {
+        if (!watch.audioLibrary) continue;
+        watch.closings += step;
+        if (watch.lost) watch.freedStream = true;
+    }
 }
 
 // A server that has not answered within the patience counts as gone for every
@@ -270,16 +294,20 @@ R callServer(R failure, F real, std::function<void(R)> late = {}) {
     return failure;
 }
 
-// Keeps the client's callback of one kind in its hook and gives libjack ours,
-// which calls it while the client is not lost.
+// Gives libjack our callback of one kind, which calls the client's while the
+// client is not lost, and keeps the client's in the hook once libjack accepts.
 template <typename Callback>
 int setInFront(int (*real)(jack_client_t*, Callback, void*), jack_client_t* client, Callback callback, void* arg,
                Callback Hook::*slot, void* Hook::*slotArg, Callback ours) {
     Hook* hook = hookOf(client);
-    // Set while the client is inactive, so no cycle reads them meanwhile.
-    hook->*slot = callback;
-    hook->*slotArg = arg;
-    return real ? real(client, ours, hook) : -1;
+    const int result = real ? real(client, ours, hook) : -1;
+    // libjack accepts only while the client is inactive, so no cycle reads them
+    // meanwhile; an active client keeps the callback it runs.
+    if (result == 0) {
+        hook->*slot = callback;
+        hook->*slotArg = arg;
+    }
+    return result;
 }
 
 // Undoes something on a client. PortAudio asserts that this succeeds; on a lost
@@ -315,13 +343,26 @@ extern "C" {
 jack_client_t* jack_client_open(const char* clientName, jack_options_t options, jack_status_t* status, ...) {
     using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
     static const auto real = next<Open>("jack_client_open");
-    std::string server;
-    if (options & JackServerName) {
-        va_list more;
-        va_start(more, status);
-        const char* named = va_arg(more, const char*);
-        va_end(more);
-        server = named ? named : "";
+    // The texts the options announce follow in this order; each is passed on as
+    // it came, a null as a null (a null server name means the default server).
+    struct Text {
+        bool given = false;
+        std::string text;
+        const char* get() const { return given ? text.c_str() : nullptr; }
+    };
+    Text more[4];
+    {
+        va_list args;
+        va_start(args, status);
+        int n = 0;
+        for (const jack_options_t announced : {JackServerName, JackLoadName, JackLoadInit, JackSessionID}) {
+            if (!(options & announced)) continue;
+            const char* text = va_arg(args, const char*);
+            more[n].given = text != nullptr;
+            if (text) more[n].text = text;
+            ++n;
+        }
+        va_end(args);
     }
     struct Opened {
         jack_client_t* client;
@@ -331,11 +372,11 @@ jack_client_t* jack_client_open(const char* clientName, jack_options_t options, 
     const Opened failed{nullptr, jack_status_t(JackFailure | JackServerFailed)};
     const Opened opened = callServer<Opened>(
         failed,
-        [name, options, server, failed] {
+        [name, options, more, failed] {
             Opened o = failed;
             if (!real) return o;
-            o.client = (options & JackServerName) ? real(name.c_str(), options, &o.status, server.c_str())
-                                                  : real(name.c_str(), options, &o.status);
+            // libjack reads as many as the options announce, and no more.
+            o.client = real(name.c_str(), options, &o.status, more[0].get(), more[1].get(), more[2].get(), more[3].get());
             return o;
         },
         // Opened after its caller gave up: nobody has it.
@@ -421,10 +462,12 @@ int jack_port_disconnect(jack_client_t* client, jack_port_t* port) {
 
 int jack_client_close(jack_client_t* client) {
     bool lost = false, unanswered = false;
+    Hook* hook = nullptr;
     {
         Watched& w = watched();
         std::lock_guard<std::mutex> guard(w.lock);
         if (Watch* watch = find(w.clients, client)) {
+            hook = watch->hook;
             lost = watch->lost;
             unanswered = watch->unanswered;
             if (watch->lost && watch->audioLibrary) --g_lostAudioClients;
@@ -448,6 +491,9 @@ int jack_client_close(jack_client_t* client) {
         return 0;
     }
     if (serverCaller().run(call, true)) return *result;
+    // Not closed in time: lost, as for the others on that server. Its owner frees
+    // what its callbacks use, and they must not run when the server goes on.
+    if (hook) hook->lost = true;
     declareUnanswered();
     return 0;
 }
@@ -514,11 +560,14 @@ bool qwxAudioServerGone() {
     return qwxAudioServerLost();
 }
 
-PaError qwxPaCallServer(const std::function<PaError()>& call) {
+PaError qwxPaCallServer(int hostApiType, qwxStreamCall what, const std::function<PaError()>& call) {
+    if (hostApiType != paJACK) return call();
     // JACK says it once, and PortAudio may start to wait after that: once the
     // server is lost, the notice comes again every few milliseconds until the
-    // call has returned. A call still waiting after the patience counts the
-    // server as lost.
+    // call has returned (but to a client that closes a stream, see mayHear). A
+    // call still waiting after the patience counts the server as lost.
+    const bool closes = what == qwxStreamCall::Closes;
+    if (closes) closingStream(+1);
     std::atomic<bool> returned{false};
     std::thread again([&returned] {
         const Clock::time_point patience = Clock::now() + kPatience;
@@ -537,6 +586,7 @@ PaError qwxPaCallServer(const std::function<PaError()>& call) {
     const PaError result = call();
     returned = true;
     again.join();
+    if (closes) closingStream(-1);
     return result;
 }
 
@@ -562,7 +612,7 @@ bool qwxAudioServerGone() {
     return false;
 }
 
-PaError qwxPaCallServer(const std::function<PaError()>& call) {
+PaError qwxPaCallServer(int, qwxStreamCall, const std::function<PaError()>& call) {
     return call();
 }
 

@@ -8,7 +8,8 @@
 // by then counts as lost); the notice is recorded and delivered again while
 // PortAudio waits; the closing calls on a lost client are reported as done; and
 // a lost client's callbacks are never run again, so the library can be started
-// afresh while the old client's threads linger.
+// afresh while the old client's threads linger; and once PortAudio has freed a
+// stream of a lost client, no notice reaches it for that client any more.
 #pragma once
 
 #include <functional>
@@ -41,8 +42,15 @@ bool qwxAudioServerResponds();
 // notice. A server found gone counts as lost from then on, as if the notice had come.
 bool qwxAudioServerGone();
 
-// A PortAudio call that waits on the server's process cycle (starting, stopping,
-// opening or closing a stream): it returns within the patience and a few
-// milliseconds also when the server is gone, goes during the call, or does not
-// answer, instead of after PortAudio's ten minutes.
-PaError qwxPaCallServer(const std::function<PaError()>& call);
+// What a PortAudio call does to its stream. A close frees the stream, which
+// PortAudio keeps in its list of streams to run when its server is lost: from
+// then on, JACK's notice must not reach PortAudio again (it walks that list).
+enum class qwxStreamCall { Opens, Starts, Stops, Closes };
+
+// A PortAudio call on a stream of the given technology. On JACK it waits on the
+// server's process cycle (starting, stopping, opening or closing a stream): it
+// returns within the patience and a few milliseconds also when the server is
+// gone, goes during the call, or does not answer, instead of after PortAudio's
+// ten minutes. A call of another technology is made as it is: however long it
+// takes, it says nothing of the JACK server.
+PaError qwxPaCallServer(int hostApiType, qwxStreamCall what, const std::function<PaError()>& call);

@@ -111,7 +111,9 @@ bool mainFrame::prepareAudioSubSystem() {
         return false;
     }
 
-    if (qwxAudioServerSilent()) {
+    // A JACK server that does not answer holds back only a choice kept on JACK.
+    const bool keptElsewhere = m_prefs && m_prefs->getInt("audio tech", paJACK) != paJACK;
+    if (qwxAudioServerSilent() && !keptElsewhere) {
         // Listed without its devices: nothing is asked or kept now, and the
         // start's steps come again once the server answers (File > Audio devices).
         m_startUnanswered = true;
@@ -189,8 +191,8 @@ bool mainFrame::startAudio() {
     if (stream) return true;
     m_openFailure.clear();
     m_failedForServer = false;
-    // A server that does not answer would keep every step below waiting.
-    if (qwxAudioServerSilent()) return failForLostServer();
+    // A JACK server that does not answer would keep every step below waiting.
+    if (hostApiType == paJACK && qwxAudioServerSilent()) return failForLostServer();
     // A client whose server went away can open nothing (PortAudio calls that
     // "Insufficient memory"): the devices are listed afresh from what runs now.
     if (qwxAudioServerLost()) {
@@ -288,7 +290,7 @@ bool mainFrame::startAudio() {
     context.callbackStream = nullptr;
     const unsigned long frames = qwxSelectsChannels(type) ? 64ul * unsigned(context.bufferMultiplier) : 0ul;
     const double rate = double(context.sampleRate);
-    const PaError opened = qwxPaCallServer([&] {
+    const PaError opened = qwxPaCallServer(type, qwxStreamCall::Opens, [&] {
         return Pa_OpenStream(&stream, &in, &out, rate, frames, paClipOff | paDitherOff, paCallback, &context);
     });
     context.callbackStream = stream;
@@ -335,7 +337,8 @@ bool mainFrame::startAudio() {
     }
 
     PaStream* const opening = stream;
-    const PaError started = qwxPaCallServer([opening] { return Pa_StartStream(opening); });
+    const PaError started =
+        qwxPaCallServer(type, qwxStreamCall::Starts, [opening] { return Pa_StartStream(opening); });
     if (started == paNoError) {
         // The devices opened, which a fresh listing may have renumbered.
         keepAudioChoice();
@@ -350,14 +353,14 @@ bool mainFrame::startAudio() {
     }
     TKLLOG(TKL_LOG_ERROR, "Pa_StartStream returns %s", Pa_GetErrorText(started));
     if (qwxAudioServerGone()) {
-        qwxPaCloseStream(&stream);
+        qwxPaCloseStream(&stream, hostApiType);
         context.callbackStream = nullptr;
         return failForLostServer();
     }
     m_openFailure = openFailureText(inIndex, outIndex, context.sampleRate, Pa_GetErrorText(started));
     audioFailure(m_openFailure);
     if (!m_askOnOpenFailure) errorBox(wxString::FromUTF8(Pa_GetErrorText(started)));
-    qwxPaCloseStream(&stream);
+    qwxPaCloseStream(&stream, hostApiType);
     context.callbackStream = nullptr;
     return false;
 }
@@ -372,8 +375,8 @@ bool mainFrame::stopAudio() {
         TKLLOG(TKL_LOG_WARNING, "No audio stream");
         return false;
     }
-    qwxPaStopStream(stream);
-    qwxPaCloseStream(&stream);
+    qwxPaStopStream(stream, hostApiType);
+    qwxPaCloseStream(&stream, hostApiType);
     context.callbackStream = nullptr;
     if (m_target) m_target->unprepareProcessing();
     return true;
@@ -434,6 +437,9 @@ bool mainFrame::failForLostServer() {
     m_openFailure = oneLine(lostServerText());
     m_failedForServer = true;
     audioFailure(m_openFailure);
+    // A silence found here is said with this failure, in the device dialog, and
+    // so is the loss it caused.
+    if (qwxAudioServerSilent()) m_serverLossSaid = qwxAudioServerLost();
     return false;
 }
 
@@ -510,11 +516,12 @@ void mainFrame::OnAudioDevices(wxCommandEvent& /*event*/) {
     TKL_SCOPE("OnAudioDevices");
     if (m_closing) return;
     const bool silentBefore = qwxAudioServerSilent();
+    const bool onJack = hostApiType == paJACK;
     stopAudio();
-    // A server that does not answer would keep the listing waiting: said, and
-    // the program runs on without audio. One the stop has just found silent is
-    // not asked again.
-    if ((!silentBefore && qwxAudioServerSilent()) || !qwxAudioServerResponds()) return sayServerSilent();
+    // A JACK server that does not answer would keep the listing waiting: said,
+    // and the program runs on without audio. One the stop has just found silent
+    // is not asked again. A choice on another technology is listed without it.
+    if (onJack && ((!silentBefore && qwxAudioServerSilent()) || !qwxAudioServerResponds())) return sayServerSilent();
     if (m_startUnanswered) {
         // The start's steps, now that the server answers: the kept choice plays
         // on the server it was made on, and the dialog opens as asked.

@@ -95,7 +95,7 @@ TEST(JackLayer, EveryClientHearsItsServerGo) {
     EXPECT_GE(heard.load(), 1) << "the plug-in's client did not hear";
 
     const auto asked = std::chrono::steady_clock::now();
-    const PaError stopped = qwxPaCallServer([stream] { return Pa_StopStream(stream); });
+    const PaError stopped = qwxPaCallServer(paJACK, qwxStreamCall::Stops, [stream] { return Pa_StopStream(stream); });
     EXPECT_TRUE(stopped == paNoError || stopped == paStreamIsStopped) << Pa_GetErrorText(stopped);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
     EXPECT_EQ(Pa_CloseStream(stream), paNoError);
@@ -117,12 +117,12 @@ TEST(JackLayer, AServerThatDoesNotAnswerCountsAsLostUntilItGoesOn) {
 
     PaStream* stream = openSilence();
     ASSERT_NE(stream, nullptr);
-    ASSERT_EQ(qwxPaCallServer([stream] { return Pa_StartStream(stream); }), paNoError);
+    ASSERT_EQ(qwxPaCallServer(paJACK, qwxStreamCall::Starts, [stream] { return Pa_StartStream(stream); }), paNoError);
     EXPECT_FALSE(qwxAudioServerSilent());
 
     server.freeze();
     auto asked = std::chrono::steady_clock::now();
-    qwxPaCallServer([stream] { return Pa_StopStream(stream); });
+    qwxPaCallServer(paJACK, qwxStreamCall::Stops, [stream] { return Pa_StopStream(stream); });
     EXPECT_LT(since(asked), patience + moment);
     EXPECT_TRUE(qwxAudioServerLost());
     EXPECT_TRUE(qwxAudioServerSilent());
@@ -131,7 +131,7 @@ TEST(JackLayer, AServerThatDoesNotAnswerCountsAsLostUntilItGoesOn) {
     EXPECT_LT(since(asked), patience + moment);
 
     asked = std::chrono::steady_clock::now();
-    EXPECT_EQ(qwxPaCallServer([stream] { return Pa_CloseStream(stream); }), paNoError);
+    EXPECT_EQ(qwxPaCallServer(paJACK, qwxStreamCall::Closes, [stream] { return Pa_CloseStream(stream); }), paNoError);
     Pa_Terminate();  // PortAudio asserts on each closing call that fails
     EXPECT_LT(since(asked), moment);
     EXPECT_FALSE(qwxAudioServerLost()) << "its client is closed";
@@ -200,6 +200,116 @@ TEST(JackLayer, ALostClientStaysQuietWhenItsNameComesBack) {
     }
     EXPECT_EQ(cycles.load(), before) << "the lost client ran again";
     EXPECT_EQ(jack_client_close(lost), 0);
+}
+
+// A client of a plug-in in the chain, counting its cycles and the notices it hears.
+struct CountingClient {
+    explicit CountingClient(const std::string& name) {
+        jack_status_t status;
+        client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (!client) return;
+        jack_on_shutdown(client, [](void* n) { ++*static_cast<std::atomic<int>*>(n); }, &heard);
+        jack_set_process_callback(client, count, &cycles);
+    }
+    static int count(jack_nframes_t, void* n) {
+        ++*static_cast<std::atomic<int>*>(n);
+        return 0;
+    }
+    // Active and running cycles.
+    bool runs() {
+        if (!client || jack_activate(client) != 0) return false;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (cycles.load() < 10 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+        return cycles.load() >= 10;
+    }
+    jack_client_t* client = nullptr;
+    std::atomic<int> cycles{0}, heard{0};
+};
+
+// The calls a plug-in's own client makes pass through the layer as libjack takes
+// them: what an open's options announce follows it, a callback an active client
+// may not change stays the one it runs, and a client whose close did not return
+// in time counts as lost, so that its callbacks (on what its owner has freed
+// since) never run when the server goes on.
+TEST(JackLayer, APlugInsClientIsServedAsLibjackServesIt) {
+    OwnServer own("plugin");
+    vlxtest::NamedJackServer& server = own.server;
+    ASSERT_TRUE(server.start()) << "no JACK server could be started";
+    const std::string name = "vlx_plugin_" + std::to_string(getpid());
+
+    // A null server name is the default server; a session id follows the name,
+    // and the server gives the client the id it names.
+    const struct {
+        jack_options_t options;
+        const char* server;
+        const char* session;
+    } opens[] = {
+        {jack_options_t(JackNoStartServer | JackServerName), nullptr, nullptr},
+        {jack_options_t(JackNoStartServer | JackServerName), own.server.name().c_str(), nullptr},
+        {jack_options_t(JackNoStartServer | JackServerName | JackSessionID), own.server.name().c_str(), "4711"},
+    };
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.server ? o.server : "(null)");
+        jack_status_t status;
+        jack_client_t* client = (o.options & JackSessionID)
+                                    ? jack_client_open(name.c_str(), o.options, &status, o.server, o.session)
+                                    : jack_client_open(name.c_str(), o.options, &status, o.server);
+        EXPECT_NE(client, nullptr) << "status " << int(status);
+        if (!client) continue;
+        if (o.session) {
+            char* id = jack_get_uuid_for_client_name(client, jack_get_client_name(client));
+            EXPECT_STREQ(id, o.session);
+            jack_free(id);
+        }
+        EXPECT_EQ(jack_client_close(client), 0);
+    }
+
+    CountingClient plugin(name);
+    ASSERT_TRUE(plugin.runs());
+    std::atomic<int> refused{0};
+    EXPECT_NE(jack_set_process_callback(plugin.client, CountingClient::count, &refused), 0)
+        << "an active client changed its callback";
+    const int before = plugin.cycles.load();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(refused.load(), 0) << "a callback libjack refused ran";
+    EXPECT_GT(plugin.cycles.load(), before) << "the callback it runs stopped";
+
+    EXPECT_EQ(jack_client_close(plugin.client), 0);
+
+    CountingClient givenUp(name + "_closing");
+    ASSERT_TRUE(givenUp.runs());
+    server.freeze();
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(jack_client_close(givenUp.client), 0);
+    EXPECT_LT(since(asked), std::chrono::milliseconds(kQwxAudioServerPatienceMs) + 1s);
+    const int closed = givenUp.cycles.load();
+    server.goOn();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(givenUp.cycles.load(), closed) << "a client given up on ran again";
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!qwxAudioServerResponds() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+}
+
+// A call of another technology (an ALSA interface pulled out takes seconds to
+// stop) says nothing of the JACK server: nobody on it hears of a loss.
+TEST(JackLayer, ACallOfAnotherTechnologySaysNothingOfJack) {
+    OwnServer own("alsa");
+    ASSERT_TRUE(own.server.start()) << "no JACK server could be started";
+    CountingClient plugin("vlx_beside_alsa_" + std::to_string(getpid()));
+    ASSERT_TRUE(plugin.runs());
+    const auto slow = std::chrono::milliseconds(kQwxAudioServerPatienceMs) + 500ms;
+    EXPECT_EQ(qwxPaCallServer(paALSA, qwxStreamCall::Stops,
+                              [slow] {
+                                  std::this_thread::sleep_for(slow);
+                                  return paNoError;
+                              }),
+              paNoError);
+    EXPECT_FALSE(qwxAudioServerSilent());
+    EXPECT_EQ(plugin.heard.load(), 0) << "a JACK client heard of a loss";
+    const int before = plugin.cycles.load();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GT(plugin.cycles.load(), before) << "the JACK client stopped";
+    EXPECT_EQ(jack_client_close(plugin.client), 0);
 }
 
 }  // namespace

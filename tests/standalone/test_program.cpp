@@ -524,6 +524,10 @@ enum class Step {
     SilentSaid,     // a box says that the server does not answer, and no device dialog opens
     Restart,        // started again with what the last run kept: it plays without asking
     MissingImpulse, // the chain names an impulse file that is gone: a box says so as it starts
+    PoisonedHeap,   // started with freed memory filled in (and no per-thread cache of it), so
+                    //   that a write into a freed block, even in a library, crashes it
+    EndFrozen,      // the frozen server ends (it goes on a moment, then SIGTERM): it runs on
+    SilentInDialog, // the device dialog is back, saying once that the server does not answer
 };
 
 // The JACK server goes away under the running program: it says so once, in a
@@ -568,6 +572,10 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
           S::StartServer, S::Restart}},
         {"a box from the chain under the first-start dialog, then SIGTERM",
          {S::MissingImpulse, S::FirstStart, S::Term}},
+        {"a server frozen, then ended as its box advises, and started again",
+         {S::PoisonedHeap, S::Play, S::Freeze, S::AskDevices, S::SilentSaid, S::AnswerBox, S::EndFrozen,
+          S::StartServer, S::OpenDevices, S::Done, S::Plays, S::Term}},
+        {"a freeze caught by Done", {S::Play, S::OpenDevices, S::Freeze, S::Done, S::SilentInDialog, S::Term}},
     };
     const std::vector<unsigned char> plain = chainChunk(), missingImpulse = missingImpulseChunk();
     ASSERT_FALSE(plain.empty());
@@ -612,6 +620,10 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
             // An instrumented program takes the library before the sanitizer's runtime.
             const char* asan = getenv("ASAN_OPTIONS");
             program.extraEnv.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
+        }
+        if (has(S::PoisonedHeap)) {
+            program.extraEnv.push_back("MALLOC_PERTURB_=165");
+            program.extraEnv.push_back("GLIBC_TUNABLES=glibc.malloc.tcache_count=0");
         }
         const bool captured = !program.onTerminal;
         ASSERT_TRUE(program.start(server.name(), captured ? errors : "", captured ? output : ""));
@@ -666,6 +678,23 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
                 case S::MissingImpulse:
                     ASSERT_FALSE(waitForWindow("^Vorlance$", 30s).empty()) << "no box about the impulse file";
                     break;
+                case S::PoisonedHeap:
+                    break;
+                case S::EndFrozen:
+                    server.stop();
+                    std::this_thread::sleep_for(3s);
+                    ASSERT_EQ(waitpid(program.pid, nullptr, WNOHANG), 0) << "the program ended with its server";
+                    break;
+                case S::SilentInDialog: {
+                    ASSERT_TRUE(waitForText(errors, silent, 20s, doneAt)) << vlxtest::readText(errors);
+                    ASSERT_FALSE(waitForWindow("^Audio devices$", 10s).empty()) << "the dialog did not come back";
+                    // Nothing else comes to say it again.
+                    std::this_thread::sleep_for(2s);
+                    EXPECT_TRUE(visibleWindow("^Vorlance$").empty()) << "a box says it again";
+                    EXPECT_EQ(countOf(vlxtest::readText(errors).substr(doneAt), "Audio: "), 1u)
+                        << vlxtest::readText(errors).substr(doneAt);
+                    break;
+                }
                 case S::StopServer:
                     server.stop();
                     ++losses;
