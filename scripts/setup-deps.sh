@@ -40,6 +40,8 @@ TEST_PACKAGES=(
   libgtk2.0-dev
   # finds and closes the windows of Ardour's GUI in its test
   xdotool
+  # the window manager of the display the editor's box is pressed on
+  openbox
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")

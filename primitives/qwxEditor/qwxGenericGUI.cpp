@@ -539,18 +539,24 @@ qwxMessageDialog::qwxMessageDialog(qwxGenericGUI* gui, int flags, wxString messa
     m_pFaceRaw = m_pFace.get();
 
     SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(gui, -1, wxString(), wxDefaultPosition, wxSize(W, H), 0, "dialog");
+    // Without wxNO_BORDER GTK asks the window manager for a border: the frame it
+    // guesses for it is taken off W x H, which cuts the buttons, and the box
+    // lands in the screen's corner instead of where Centre puts it.
+    wxDialog::Create(gui, -1, wxString(), wxDefaultPosition, wxSize(W, H), wxNO_BORDER, "dialog");
 
     wxString left, right;
-    int leftId = 0, rightId = 0;
-    if (flags & wxOK) left = "Ok", leftId = XRCID("IDS_WXOK");
-    if (flags & wxYES) left = "Yes", leftId = XRCID("IDS_WXYES");
-    if (flags & wxCANCEL) right = "Cancel", rightId = XRCID("IDS_WXCANCEL");
-    if (flags & wxNO) right = "No", rightId = XRCID("IDS_WXNO");
-    auto addButton = [&](int id, const wxString& label, int x) {
-        qwxStaticText* b = new qwxStaticText(this, id, wxPoint(x, H - 32), wxSize(80, 22), wxNO_BORDER,
+    const char* leftName = nullptr;
+    const char* rightName = nullptr;
+    if (flags & wxOK) left = "Ok", leftName = "IDS_WXOK";
+    if (flags & wxYES) left = "Yes", leftName = "IDS_WXYES";
+    if (flags & wxCANCEL) right = "Cancel", rightName = "IDS_WXCANCEL";
+    if (flags & wxNO) right = "No", rightName = "IDS_WXNO";
+    auto addButton = [&](const char* name, const wxString& label, int x) {
+        qwxStaticText* b = new qwxStaticText(this, XRCID(name), wxPoint(x, H - 32), wxSize(80, 22), wxNO_BORDER,
                                              wxDefaultValidator, "control");
-        b->setAdditionalID_int(id);
+        // By name: the toolkit's resource ids are negative, which
+        // setAdditionalID_int takes for no id, and a click would send nothing.
+        b->setAdditionalID(name);
         b->setLabel(label);
         qwxBitmap** before = b->m_ppParentBitmap;
         b->m_ppParentBitmap = &m_pFaceRaw;
@@ -564,12 +570,12 @@ qwxMessageDialog::qwxMessageDialog(qwxGenericGUI* gui, int flags, wxString messa
     };
     const bool both = !left.empty() && !right.empty();
     if (both) {
-        addButton(leftId, left, W / 2 - 90);
-        addButton(rightId, right, W / 2 + 10);
+        addButton(leftName, left, W / 2 - 90);
+        addButton(rightName, right, W / 2 + 10);
     } else if (!left.empty()) {
-        addButton(leftId, left, W / 2 - 40);
+        addButton(leftName, left, W / 2 - 40);
     } else if (!right.empty()) {
-        addButton(rightId, right, W / 2 - 40);
+        addButton(rightName, right, W / 2 - 40);
     }
     Centre(wxBOTH);
     Refresh(true);

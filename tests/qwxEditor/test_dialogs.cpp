@@ -9,6 +9,7 @@
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
 #include "EditorRig.h"
@@ -45,11 +46,19 @@ int pressAndShow(qwxMessageDialog& d) {
     qwxGenericGUI* gui = d.m_pGUI;
     g_seen.panelsDisabled = !gui->m_pEngine->getModuleGUI(0, gui)->IsThisEnabled();
     if (g_shotName) saveShot(*d.m_pFaceRaw, g_shotName);
+    // The button itself is pressed, so that it is the button that answers; a
+    // box that keeps standing ends with 0 after a while.
     const int id = g_press;
     d.CallAfter([&d, id] {
-        wxCommandEvent click(wxEVT_COMMAND_BUTTON_CLICKED, id);
-        d.GetEventHandler()->ProcessEvent(click);
+        if (wxWindow* button = d.FindWindow(id)) {
+            wxMouseEvent down(wxEVT_LEFT_DOWN), up(wxEVT_LEFT_UP);
+            button->GetEventHandler()->ProcessEvent(down);
+            button->GetEventHandler()->ProcessEvent(up);
+        }
     });
+    wxTimer stuck;
+    stuck.Bind(wxEVT_TIMER, [&d](wxTimerEvent&) { d.EndModal(0); });
+    stuck.StartOnce(5000);
     return d.ShowModal();
 }
 

@@ -1,9 +1,11 @@
 // The standalone program as the tests start it, and its windows as a user finds
 // them on the display (xdotool): a program started with its own environment,
-// stopped politely and waited for.
+// stopped politely and waited for; the preferences that let it play at once;
+// a display of its own with a window manager.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include <pa_jack.h>
+#include <portaudio.h>
+
+#include "Vorlance_Live_All/liveAudio.h"
+#include "qwxPref/qwxPref.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -136,5 +143,129 @@ inline std::string waitForWindow(const std::string& titleRegex, std::chrono::mil
 inline void pressKeys(const std::string& window, const std::string& keys) {
     vlxtest::run("xdotool windowfocus --sync " + window + " key " + keys + " 2>/dev/null");
 }
+
+// The JACK server's "system" device with four inputs (-1 when there is none) and
+// the device fingerprint, as the program will find them. Call it after the
+// server is up and before the program starts.
+struct JackSystemDevice {
+    int index = -1;
+    wxString md5;
+};
+
+inline JackSystemDevice findJackSystemDevice() {
+    JackSystemDevice device;
+    qwxSilenceAlsaErrors();
+    PaJack_SetClientName("vlx_test_probe");
+    if (Pa_Initialize() != paNoError) return device;
+    const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+    for (int i = 0; api >= 0 && i < Pa_GetDeviceCount(); ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info->hostApi == api && std::string(info->name) == "system" && info->maxInputChannels == 4)
+            device.index = i;
+    }
+    device.md5 = qwxAudioConfigurationMd5();
+    Pa_Terminate();
+    return device;
+}
+
+// Preferences with which the program opens that device at 48 kHz as it starts,
+// without the first-start dialog: channels 3 and 4 of the four in and out.
+inline bool writeDevicePrefs(const std::string& file, const JackSystemDevice& device, int type = paJACK,
+                             int multiplier = 4, int channels = 2) {
+    qwxPref prefs;
+    prefs.associateWithFile(wxString(file));
+    prefs.setInt("audio tech", type);
+    prefs.setInt("audio device in", qwxDeviceCode(device.index, 6));
+    prefs.setInt("audio device out", qwxDeviceCode(device.index, 6));
+    prefs.setInt("audio samplerate", 48000);
+    prefs.setInt("audio buffer multiplier", multiplier);
+    prefs.setInt("audio device channels", channels);
+    prefs.setString("audio configuration md5", device.md5);
+    return prefs.saveToFile();
+}
+
+// A display of its own with a window manager (Xvfb and openbox): where a window
+// lands, how large it is and whether it takes presses is the manager's say, and
+// the run's shared display has none. While it lives DISPLAY names it, for the
+// programs started and the window lookups above; ready() says whether both run.
+class ManagedDisplay {
+public:
+    ManagedDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        // Xvfb picks a free display and writes its number into the pipe.
+        const std::string fd = std::to_string(fds[1]);
+        const char* server[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+        m_server = spawnQuietly(server, fds[0]);
+        close(fds[1]);
+        std::string number;
+        pollfd wait = {fds[0], POLLIN, 0};
+        char c = 0;
+        while (m_server > 0 && poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        m_name = ":" + number;
+        const char* old = std::getenv("DISPLAY");
+        m_hadDisplay = old != nullptr;
+        if (old) m_oldDisplay = old;
+        setenv("DISPLAY", m_name.c_str(), 1);
+        const char* manager[] = {"openbox", nullptr};
+        m_manager = spawnQuietly(manager, -1);
+        // The manager has taken the screen once it answers what it alone keeps.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_manager > 0 && std::chrono::steady_clock::now() < end) {
+            if (vlxtest::run("xdotool get_desktop >/dev/null 2>&1") == 0) {
+                m_ready = true;
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    ~ManagedDisplay() {
+        if (!m_name.empty()) {
+            if (m_hadDisplay) setenv("DISPLAY", m_oldDisplay.c_str(), 1);
+            else unsetenv("DISPLAY");
+        }
+        stop(m_manager);
+        stop(m_server);
+    }
+    ManagedDisplay(const ManagedDisplay&) = delete;
+    ManagedDisplay& operator=(const ManagedDisplay&) = delete;
+
+    bool ready() const { return m_ready; }
+    const std::string& name() const { return m_name; }
+
+private:
+    // Started with its output to /dev/null, without the descriptor it is not to hold.
+    static pid_t spawnQuietly(const char* const argv[], int closeInChild) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (closeInChild >= 0) posix_spawn_file_actions_addclose(&actions, closeInChild);
+        pid_t pid = -1;
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    static void stop(pid_t pid) {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+            std::this_thread::sleep_for(50ms);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+
+    pid_t m_server = -1;
+    pid_t m_manager = -1;
+    std::string m_name;
+    std::string m_oldDisplay;
+    bool m_hadDisplay = false;
+    bool m_ready = false;
+};
 
 }  // namespace vlxtest

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include <jack/jack.h>
-#include <pa_jack.h>
 #include <portaudio.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -185,30 +184,14 @@ protected:
 
     // The JACK device and the configuration fingerprint as the program will see them.
     void findDevice() {
-        qwxSilenceAlsaErrors();
-        PaJack_SetClientName("vlx_test_probe");
-        ASSERT_EQ(Pa_Initialize(), paNoError);
-        const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(paJACK);
-        for (int i = 0; api >= 0 && i < Pa_GetDeviceCount(); ++i) {
-            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-            if (info->hostApi == api && std::string(info->name) == "system" && info->maxInputChannels == 4) system = i;
-        }
-        md5 = qwxAudioConfigurationMd5();
-        Pa_Terminate();
+        const vlxtest::JackSystemDevice device = vlxtest::findJackSystemDevice();
+        system = device.index;
+        md5 = device.md5;
     }
 
+    // Channels 3 and 4 of the four: the program opens all four and must feed only those.
     void writePrefs(int type, int multiplier, int channels) {
-        qwxPref prefs;
-        prefs.associateWithFile(wxString(dir.file("preferences.dat")));
-        prefs.setInt("audio tech", type);
-        // Channels 3 and 4 of the four: the program opens all four and must feed only those.
-        prefs.setInt("audio device in", qwxDeviceCode(system, 6));
-        prefs.setInt("audio device out", qwxDeviceCode(system, 6));
-        prefs.setInt("audio samplerate", kRate);
-        prefs.setInt("audio buffer multiplier", multiplier);
-        prefs.setInt("audio device channels", channels);
-        prefs.setString("audio configuration md5", md5);
-        ASSERT_TRUE(prefs.saveToFile());
+        ASSERT_TRUE(vlxtest::writeDevicePrefs(dir.file("preferences.dat"), {system, md5}, type, multiplier, channels));
     }
 
     // Made once, both in the first test that asks for one: an engine takes its
