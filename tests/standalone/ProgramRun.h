@@ -120,9 +120,9 @@ public:
     int terminal = -1;
 };
 
-// The first visible window whose title matches, as xdotool finds it; "" when none.
-inline std::string visibleWindow(const std::string& titleRegex) {
-    FILE* pipe = popen(("xdotool search --onlyvisible --name '" + titleRegex + "' 2>/dev/null").c_str(), "r");
+// The first visible window that xdotool's search with these terms finds; "" when none.
+inline std::string firstVisibleWindow(const std::string& terms) {
+    FILE* pipe = popen(("xdotool search --onlyvisible " + terms + " 2>/dev/null").c_str(), "r");
     if (!pipe) return "";
     char line[64] = {0};
     if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
@@ -130,6 +130,11 @@ inline std::string visibleWindow(const std::string& titleRegex) {
     std::string id(line);
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     return id;
+}
+
+// The first visible window whose title matches; "" when none.
+inline std::string visibleWindow(const std::string& titleRegex) {
+    return firstVisibleWindow("--name '" + titleRegex + "'");
 }
 
 inline std::string waitForWindow(const std::string& titleRegex, std::chrono::milliseconds limit) {

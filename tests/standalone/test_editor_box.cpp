@@ -62,15 +62,7 @@ Rect inHeader(const std::string& name) {
 
 // The program's visible window without a title: the editor's box.
 std::string boxOf(pid_t pid) {
-    FILE* pipe = popen(
-        ("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^$' 2>/dev/null").c_str(), "r");
-    if (!pipe) return "";
-    char line[64] = {0};
-    if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
-    pclose(pipe);
-    std::string id(line);
-    while (!id.empty() && id.back() == '\n') id.pop_back();
-    return id;
+    return vlxtest::firstVisibleWindow("--all --pid " + std::to_string(pid) + " --name '^$'");
 }
 
 bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
