@@ -158,6 +158,31 @@ TEST(JackLayer, AServerThatDoesNotAnswerCountsAsLostUntilItGoesOn) {
     Pa_Terminate();
 }
 
+// A client of a plug-in in the chain, counting its cycles and the notices it hears.
+struct CountingClient {
+    explicit CountingClient(const std::string& name) {
+        jack_status_t status;
+        client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (!client) return;
+        jack_on_shutdown(client, [](void* n) { ++*static_cast<std::atomic<int>*>(n); }, &heard);
+        counting = jack_set_process_callback(client, count, &cycles) == 0;
+    }
+    static int count(jack_nframes_t, void* n) {
+        ++*static_cast<std::atomic<int>*>(n);
+        return 0;
+    }
+    // Active and running cycles.
+    bool runs() {
+        if (!client || !counting || jack_activate(client) != 0) return false;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (cycles.load() < 10 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+        return cycles.load() >= 10;
+    }
+    jack_client_t* client = nullptr;
+    bool counting = false;
+    std::atomic<int> cycles{0}, heard{0};
+};
+
 // A lost client's thread stays waiting on a wake-up that the server leaves behind
 // under the client's name; a server started again gives it to a client of that
 // name in another program, and the lost one would run a cycle for a program that
@@ -168,29 +193,14 @@ TEST(JackLayer, ALostClientStaysQuietWhenItsNameComesBack) {
     vlxtest::NamedJackServer& server = own.server;
     ASSERT_TRUE(server.start()) << "no JACK server could be started";
     const std::string name = "vlx_twin_" + std::to_string(getpid());
-    jack_status_t status;
-    jack_client_t* lost = jack_client_open(name.c_str(), JackNoStartServer, &status);
-    ASSERT_NE(lost, nullptr);
-    std::atomic<int> cycles{0}, heard{0};
-    jack_on_shutdown(lost, [](void* n) { ++*static_cast<std::atomic<int>*>(n); }, &heard);
-    ASSERT_EQ(jack_set_process_callback(
-                  lost,
-                  [](jack_nframes_t, void* n) {
-                      ++*static_cast<std::atomic<int>*>(n);
-                      return 0;
-                  },
-                  &cycles),
-              0);
-    ASSERT_EQ(jack_activate(lost), 0);
-    auto end = std::chrono::steady_clock::now() + 10s;
-    while (cycles.load() < 10 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
-    ASSERT_GE(cycles.load(), 10) << "the client never ran";
+    CountingClient lost(name);
+    ASSERT_TRUE(lost.runs()) << "the client never ran";
 
     server.stop();
-    end = std::chrono::steady_clock::now() + 10s;
-    while (heard.load() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
-    ASSERT_EQ(heard.load(), 1);
-    const int before = cycles.load();
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (lost.heard.load() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(lost.heard.load(), 1);
+    const int before = lost.cycles.load();
 
     ASSERT_TRUE(server.start()) << "no JACK server could be started again";
     {
@@ -198,33 +208,9 @@ TEST(JackLayer, ALostClientStaysQuietWhenItsNameComesBack) {
         ASSERT_GT(twin.pid, 0) << "jack_metro did not start";
         std::this_thread::sleep_for(3s);
     }
-    EXPECT_EQ(cycles.load(), before) << "the lost client ran again";
-    EXPECT_EQ(jack_client_close(lost), 0);
+    EXPECT_EQ(lost.cycles.load(), before) << "the lost client ran again";
+    EXPECT_EQ(jack_client_close(lost.client), 0);
 }
-
-// A client of a plug-in in the chain, counting its cycles and the notices it hears.
-struct CountingClient {
-    explicit CountingClient(const std::string& name) {
-        jack_status_t status;
-        client = jack_client_open(name.c_str(), JackNoStartServer, &status);
-        if (!client) return;
-        jack_on_shutdown(client, [](void* n) { ++*static_cast<std::atomic<int>*>(n); }, &heard);
-        jack_set_process_callback(client, count, &cycles);
-    }
-    static int count(jack_nframes_t, void* n) {
-        ++*static_cast<std::atomic<int>*>(n);
-        return 0;
-    }
-    // Active and running cycles.
-    bool runs() {
-        if (!client || jack_activate(client) != 0) return false;
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (cycles.load() < 10 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
-        return cycles.load() >= 10;
-    }
-    jack_client_t* client = nullptr;
-    std::atomic<int> cycles{0}, heard{0};
-};
 
 // The calls a plug-in's own client makes pass through the layer as libjack takes
 // them: what an open's options announce follows it, a callback an active client
