@@ -28,6 +28,7 @@ constexpr std::chrono::milliseconds kNoticeAgain(20);
 // server started again can give, when a client of the same name comes back).
 struct Hook {
     std::atomic<bool> lost{false};
+    int delivering = 0;  // notices to the client under way now; under the watch lock
     JackProcessCallback process = nullptr;
     void* processArg = nullptr;
     JackXRunCallback xrun = nullptr;
@@ -46,12 +47,14 @@ struct Watch {
     bool lost;
     bool unanswered;  // lost because its server did not answer
     Hook* hook;
-    int closings = 0;          // streams PortAudio is closing now
+    int closings = 0;          // PortAudio calls under way that may free a stream of it
     bool freedStream = false;  // PortAudio freed a stream of it while lost, and still lists it
+    bool terminating = false;  // PortAudio ends: its data goes, so no notice may reach it
 };
 
 struct Watched {
     std::mutex lock;
+    std::condition_variable delivered;  // a notice has been delivered
     std::vector<Watch> clients;
     std::vector<Hook*> closed;  // the hooks of closed clients, kept (see Hook)
 };
@@ -110,53 +113,106 @@ bool markLost(Watch& watch) {
     return true;
 }
 
+// A notice decided under the lock and delivered after it: counted as under way
+// until its callback has returned, so that a close can wait for it.
 struct Notice {
-    JackShutdownCallback callback;
-    void* arg;
+    JackShutdownCallback callback = nullptr;
+    void* arg = nullptr;
+    Hook* hook = nullptr;
 };
 
 // Whether a notice may reach the client's shutdown callback. PortAudio's walks its
-// list of streams, where a stream closed on a lost client stays after it is freed:
-// while it closes one, only the notice that makes the client lost reaches it (the
-// close waits on that one), and after that none. Under the lock.
+// list of streams, where a stream freed on a lost client stays: while a call that
+// may free one is under way, only the notice that makes the client lost reaches
+// it (the call waits on that one), and after a stream is freed none; nor while
+// PortAudio ends. Under the lock.
 bool mayHear(const Watch& watch, bool makesLost) {
-    return !watch.freedStream && (watch.closings == 0 || makesLost);
+    return !watch.freedStream && !watch.terminating && (watch.closings == 0 || makesLost);
 }
 
-// The callbacks of the audio library's lost clients (PortAudio has one at a time)
-// that may hear a notice again.
+// The notice for the client when it may hear one, counted as under way. Under the lock.
+Notice decide(const Watch& watch, bool makesLost) {
+    if (!watch.callback || !mayHear(watch, makesLost)) return Notice();
+    ++watch.hook->delivering;
+    return {watch.callback, watch.arg, watch.hook};
+}
+
+// The hook whose notice this thread delivers now.
+thread_local const Hook* t_delivering = nullptr;
+
+void deliver(const Notice& notice) {
+    if (!notice.callback) return;
+    t_delivering = notice.hook;
+    notice.callback(notice.arg);
+    t_delivering = nullptr;
+    Watched& w = watched();
+    std::lock_guard<std::mutex> guard(w.lock);
+    --notice.hook->delivering;
+    w.delivered.notify_all();
+}
+
+// Whether no notice to the client is under way, but the one this thread
+// delivers (it does not wait for itself). Under the lock.
+bool quiet(const Hook* hook) {
+    return hook->delivering == 0 || hook == t_delivering;
+}
+
+// Waits, releasing the lock meanwhile, until no notice to the audio library's
+// clients is under way.
+void waitForAudioQuiet(std::unique_lock<std::mutex>& guard) {
+    watched().delivered.wait(guard, [] {
+        for (const Watch& watch : watched().clients)
+            if (watch.audioLibrary && !quiet(watch.hook)) return false;
+        return true;
+    });
+}
+
+// The notices for the audio library's lost clients (PortAudio has one at a time)
+// that may hear one again.
 int lostAudioNotices(Notice* notices, int room) {
     Watched& w = watched();
     std::lock_guard<std::mutex> guard(w.lock);
     int n = 0;
     for (const Watch& watch : w.clients)
-        if (watch.audioLibrary && watch.lost && watch.callback && mayHear(watch, false) && n < room)
-            notices[n++] = {watch.callback, watch.arg};
+        if (watch.audioLibrary && watch.lost && n < room)
+            if ((notices[n] = decide(watch, false)).callback) ++n;
     return n;
 }
 
 void onShutdown(void* client) {
-    Notice notice{nullptr, nullptr};
+    Notice notice;
     {
         Watched& w = watched();
         std::lock_guard<std::mutex> guard(w.lock);
         Watch* watch = find(w.clients, static_cast<jack_client_t*>(client));
         if (!watch) return;
         const bool makesLost = markLost(*watch);
-        if (mayHear(*watch, makesLost)) notice = {watch->callback, watch->arg};
+        notice = decide(*watch, makesLost);
     }
-    if (notice.callback) notice.callback(notice.arg);
+    deliver(notice);
 }
 
-// PortAudio closes a stream of its client (step +1) or has closed it (-1). A
-// stream closed while the client is lost is freed but stays listed.
-void closingStream(int step) {
+// PortAudio starts a call that may free a stream of its client: a close, or an
+// open, which frees the stream it has listed when it fails. A notice already
+// under way is waited for first; from then on only the one that makes the client
+// lost gets through.
+void startsFreeing() {
+    Watched& w = watched();
+    std::unique_lock<std::mutex> guard(w.lock);
+    for (Watch& watch : w.clients)
+        if (watch.audioLibrary) ++watch.closings;
+    waitForAudioQuiet(guard);
+}
+
+// The call has returned; freed: it freed a stream. One freed on a lost client
+// stays listed.
+void endsFreeing(bool freed) {
     Watched& w = watched();
     std::lock_guard<std::mutex> guard(w.lock);
     for (Watch& watch : w.clients) {
         if (!watch.audioLibrary) continue;
-        watch.closings += step;
-        if (watch.lost) watch.freedStream = true;
+        --watch.closings;
+        if (freed && watch.lost) watch.freedStream = true;
     }
 }
 
@@ -170,10 +226,11 @@ void declareUnanswered() {
         for (Watch& watch : w.clients) {
             if (!markLost(watch)) continue;
             watch.unanswered = true;
-            if (watch.callback) notices.push_back({watch.callback, watch.arg});
+            const Notice notice = decide(watch, true);
+            if (notice.callback) notices.push_back(notice);
         }
     }
-    for (const Notice& notice : notices) notice.callback(notice.arg);
+    for (const Notice& notice : notices) deliver(notice);
 }
 
 // A lost client's cycle does nothing and ends its thread (a non-zero answer);
@@ -190,10 +247,21 @@ int xrunHook(void* arg) {
     return hook->xrun(hook->xrunArg);
 }
 
+// The rate callback being set on this thread: libjack calls it once, with the
+// current rate, before the set returns, and only when it accepts it.
+struct SettingRate {
+    const Hook* hook = nullptr;
+    JackSampleRateCallback callback = nullptr;
+    void* arg = nullptr;
+};
+thread_local SettingRate t_settingRate;
+
 int rateHook(jack_nframes_t rate, void* arg) {
     Hook* hook = static_cast<Hook*>(arg);
-    if (hook->lost.load() || !hook->rate) return 0;
-    return hook->rate(rate, hook->rateArg);
+    if (hook->lost.load()) return 0;
+    if (t_settingRate.hook == hook)
+        return t_settingRate.callback ? t_settingRate.callback(rate, t_settingRate.arg) : 0;
+    return hook->rate ? hook->rate(rate, hook->rateArg) : 0;
 }
 
 // One call to the server, made on the server caller's thread below.
@@ -417,7 +485,10 @@ int jack_set_xrun_callback(jack_client_t* client, JackXRunCallback callback, voi
 int jack_set_sample_rate_callback(jack_client_t* client, JackSampleRateCallback callback, void* arg) {
     static const auto real =
         next<int (*)(jack_client_t*, JackSampleRateCallback, void*)>("jack_set_sample_rate_callback");
-    return setInFront(real, client, callback, arg, &Hook::rate, &Hook::rateArg, rateHook);
+    t_settingRate = {hookOf(client), callback, arg};
+    const int result = setInFront(real, client, callback, arg, &Hook::rate, &Hook::rateArg, rateHook);
+    t_settingRate = SettingRate();
+    return result;
 }
 
 int jack_activate(jack_client_t* client) {
@@ -465,14 +536,17 @@ int jack_client_close(jack_client_t* client) {
     Hook* hook = nullptr;
     {
         Watched& w = watched();
-        std::lock_guard<std::mutex> guard(w.lock);
+        std::unique_lock<std::mutex> guard(w.lock);
         if (Watch* watch = find(w.clients, client)) {
             hook = watch->hook;
             lost = watch->lost;
             unanswered = watch->unanswered;
             if (watch->lost && watch->audioLibrary) --g_lostAudioClients;
             w.closed.push_back(watch->hook);
+            // Unwatched, it hears nothing more; a notice already under way ends
+            // first, since its owner frees what the callback reads once this returns.
             w.clients.erase(w.clients.begin() + (watch - w.clients.data()));
+            w.delivered.wait(guard, [hook] { return quiet(hook); });
         }
     }
     // A lost client is closed in its turn, without waiting: libjack's own close
@@ -505,6 +579,17 @@ PaError qwxPaInitialize() {
     const PaError e = Pa_Initialize();
     t_audioLibraryStarts = false;
     return e;
+}
+
+PaError qwxPaTerminate() {
+    {
+        Watched& w = watched();
+        std::unique_lock<std::mutex> guard(w.lock);
+        for (Watch& watch : w.clients)
+            if (watch.audioLibrary) watch.terminating = true;
+        waitForAudioQuiet(guard);
+    }
+    return Pa_Terminate();
 }
 
 bool qwxAudioServerLost() {
@@ -547,15 +632,15 @@ bool qwxAudioServerGone() {
     }
     for (jack_client_t* client : clients) {
         if (askForId(client) != 0) continue;  // it answered, or counts as lost already
-        Notice notice{nullptr, nullptr};
+        Notice notice;
         {
             Watched& w = watched();
             std::lock_guard<std::mutex> guard(w.lock);
             Watch* watch = find(w.clients, client);
-            if (watch && markLost(*watch)) notice = {watch->callback, watch->arg};
+            if (watch && markLost(*watch)) notice = decide(*watch, true);
         }
         // PortAudio hears of it as from JACK, so that it no longer waits on the server.
-        if (notice.callback) notice.callback(notice.arg);
+        deliver(notice);
     }
     return qwxAudioServerLost();
 }
@@ -564,10 +649,10 @@ PaError qwxPaCallServer(int hostApiType, qwxStreamCall what, const std::function
     if (hostApiType != paJACK) return call();
     // JACK says it once, and PortAudio may start to wait after that: once the
     // server is lost, the notice comes again every few milliseconds until the
-    // call has returned (but to a client that closes a stream, see mayHear). A
-    // call still waiting after the patience counts the server as lost.
-    const bool closes = what == qwxStreamCall::Closes;
-    if (closes) closingStream(+1);
+    // call has returned (but not to a call that may free a stream, see mayHear).
+    // A call still waiting after the patience counts the server as lost.
+    const bool mayFree = what == qwxStreamCall::Closes || what == qwxStreamCall::Opens;
+    if (mayFree) startsFreeing();
     std::atomic<bool> returned{false};
     std::thread again([&returned] {
         const Clock::time_point patience = Clock::now() + kPatience;
@@ -579,14 +664,14 @@ PaError qwxPaCallServer(int hostApiType, qwxStreamCall what, const std::function
             }
             Notice notices[4];
             const int n = lostAudioNotices(notices, 4);
-            for (int i = 0; i < n; ++i) notices[i].callback(notices[i].arg);
+            for (int i = 0; i < n; ++i) deliver(notices[i]);
             std::this_thread::sleep_for(kNoticeAgain);
         }
     });
     const PaError result = call();
     returned = true;
     again.join();
-    if (closes) closingStream(-1);
+    if (mayFree) endsFreeing(what == qwxStreamCall::Closes || result != paNoError);
     return result;
 }
 
@@ -594,6 +679,10 @@ PaError qwxPaCallServer(int hostApiType, qwxStreamCall what, const std::function
 
 PaError qwxPaInitialize() {
     return Pa_Initialize();
+}
+
+PaError qwxPaTerminate() {
+    return Pa_Terminate();
 }
 
 bool qwxAudioServerLost() {

@@ -9,7 +9,8 @@
 // PortAudio waits; the closing calls on a lost client are reported as done; and
 // a lost client's callbacks are never run again, so the library can be started
 // afresh while the old client's threads linger; and once PortAudio has freed a
-// stream of a lost client, no notice reaches it for that client any more.
+// stream of a lost client, no notice reaches it for that client any more. A close
+// waits for a notice already under way to its client, and none starts after it.
 #pragma once
 
 #include <functional>
@@ -22,6 +23,10 @@ constexpr int kQwxAudioServerPatienceMs = 3000;
 // Pa_Initialize; the JACK client the library opens in it is the audio library's
 // own, whose server the functions below tell of.
 PaError qwxPaInitialize();
+
+// Pa_Terminate: PortAudio's data goes with it, so from its start no notice reaches
+// the audio library's clients, and one already under way is waited for.
+PaError qwxPaTerminate();
 
 // Whether the server of the audio library's JACK client has gone away or stopped
 // answering; false again once the library has closed that client.
@@ -42,9 +47,10 @@ bool qwxAudioServerResponds();
 // notice. A server found gone counts as lost from then on, as if the notice had come.
 bool qwxAudioServerGone();
 
-// What a PortAudio call does to its stream. A close frees the stream, which
-// PortAudio keeps in its list of streams to run when its server is lost: from
-// then on, JACK's notice must not reach PortAudio again (it walks that list).
+// What a PortAudio call does to its stream. A close frees the stream, and so does
+// an open that fails after listing it; PortAudio keeps a stream freed while its
+// server is lost in its list of streams: from then on, JACK's notice must not
+// reach PortAudio again (it walks that list).
 enum class qwxStreamCall { Opens, Starts, Stops, Closes };
 
 // A PortAudio call on a stream of the given technology. On JACK it waits on the

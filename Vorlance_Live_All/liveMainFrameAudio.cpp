@@ -383,7 +383,9 @@ bool mainFrame::stopAudio() {
 }
 
 void mainFrame::checkAudioServer() {
-    const bool lost = qwxAudioServerLost();
+    // PortAudio keeps a JACK client whatever the stream's technology: only a
+    // stream on JACK stops with its server.
+    const bool lost = hostApiType == paJACK && qwxAudioServerLost();
     if (lost && !m_serverLossSaid) {
         // Said once; the box's own loop runs this timer again meanwhile.
         m_serverLossSaid = true;
@@ -399,7 +401,7 @@ bool mainFrame::unprepareAudioSubSystem() {
     TKL_SCOPE("unprepareAudioSubSystem");
     if (audioPrepared) {
         stopAudio();
-        Pa_Terminate();
+        qwxPaTerminate();
         audioPrepared = false;
         TKLLOG(TKL_LOG_STATUS, "Audio subsystem unprepared");
     } else {
@@ -483,7 +485,7 @@ void mainFrame::relistAudioDevices() {
     if (context.deviceOut == -1) out = m_missingOut;
     m_missingIn = in;
     m_missingOut = out;
-    Pa_Terminate();
+    qwxPaTerminate();
     qwxPrepareAudioLibrary();
     const PaError e = qwxPaInitialize();
     if (e != paNoError) {
@@ -533,7 +535,7 @@ void mainFrame::OnAudioDevices(wxCommandEvent& /*event*/) {
         return;
     }
     relistAudioDevices();
-    if (qwxAudioServerSilent()) return sayServerSilent();
+    if (onJack && qwxAudioServerSilent()) return sayServerSilent();
     chooseAudioDevices();
 }
 

@@ -99,7 +99,7 @@ TEST(JackLayer, EveryClientHearsItsServerGo) {
     EXPECT_TRUE(stopped == paNoError || stopped == paStreamIsStopped) << Pa_GetErrorText(stopped);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
     EXPECT_EQ(Pa_CloseStream(stream), paNoError);
-    Pa_Terminate();  // PortAudio asserts on each closing call that fails
+    qwxPaTerminate();  // PortAudio asserts on each closing call that fails
     EXPECT_FALSE(qwxAudioServerLost()) << "its client is closed";
     EXPECT_EQ(jack_client_close(plugin), 0);
 }
@@ -132,7 +132,7 @@ TEST(JackLayer, AServerThatDoesNotAnswerCountsAsLostUntilItGoesOn) {
 
     asked = std::chrono::steady_clock::now();
     EXPECT_EQ(qwxPaCallServer(paJACK, qwxStreamCall::Closes, [stream] { return Pa_CloseStream(stream); }), paNoError);
-    Pa_Terminate();  // PortAudio asserts on each closing call that fails
+    qwxPaTerminate();  // PortAudio asserts on each closing call that fails
     EXPECT_LT(since(asked), moment);
     EXPECT_FALSE(qwxAudioServerLost()) << "its client is closed";
     EXPECT_TRUE(qwxAudioServerSilent()) << "the close waits on the server";
@@ -146,7 +146,7 @@ TEST(JackLayer, AServerThatDoesNotAnswerCountsAsLostUntilItGoesOn) {
     asked = std::chrono::steady_clock::now();
     EXPECT_FALSE(qwxAudioServerResponds());
     EXPECT_LT(since(asked), 100ms) << "asked again while a call hangs";
-    Pa_Terminate();
+    qwxPaTerminate();
 
     server.goOn();
     const auto end = std::chrono::steady_clock::now() + 10s;
@@ -155,21 +155,30 @@ TEST(JackLayer, AServerThatDoesNotAnswerCountsAsLostUntilItGoesOn) {
     EXPECT_FALSE(qwxAudioServerSilent());
     ASSERT_EQ(qwxPaInitialize(), paNoError);
     EXPECT_GE(Pa_HostApiTypeIdToHostApiIndex(paJACK), 0) << "the server that goes on is listed again";
-    Pa_Terminate();
+    qwxPaTerminate();
 }
 
-// A client of a plug-in in the chain, counting its cycles and the notices it hears.
+// A client of a plug-in in the chain, counting its cycles and the notices it
+// hears; each notice takes its time when asked to.
 struct CountingClient {
-    explicit CountingClient(const std::string& name) {
+    explicit CountingClient(const std::string& name, std::chrono::milliseconds takes = 0ms)
+        : noticeTakes(takes) {
         jack_status_t status;
         client = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (!client) return;
-        jack_on_shutdown(client, [](void* n) { ++*static_cast<std::atomic<int>*>(n); }, &heard);
+        jack_on_shutdown(client, hear, this);
         counting = jack_set_process_callback(client, count, &cycles) == 0;
     }
     static int count(jack_nframes_t, void* n) {
         ++*static_cast<std::atomic<int>*>(n);
         return 0;
+    }
+    static void hear(void* self) {
+        CountingClient& c = *static_cast<CountingClient*>(self);
+        c.hearing = true;
+        ++c.heard;
+        std::this_thread::sleep_for(c.noticeTakes);
+        c.hearing = false;
     }
     // Active and running cycles.
     bool runs() {
@@ -180,7 +189,20 @@ struct CountingClient {
     }
     jack_client_t* client = nullptr;
     bool counting = false;
+    const std::chrono::milliseconds noticeTakes;
     std::atomic<int> cycles{0}, heard{0};
+    std::atomic<bool> hearing{false};
+};
+
+// A rate callback's calls and the last rate it was given.
+struct Rates {
+    static int take(jack_nframes_t rate, void* self) {
+        Rates& r = *static_cast<Rates*>(self);
+        r.rate = int(rate);
+        ++r.calls;
+        return 0;
+    }
+    std::atomic<int> rate{0}, calls{0};
 };
 
 // A lost client's thread stays waiting on a wake-up that the server leaves behind
@@ -250,11 +272,22 @@ TEST(JackLayer, APlugInsClientIsServedAsLibjackServesIt) {
         EXPECT_EQ(jack_client_close(client), 0);
     }
 
+    // libjack calls a rate callback once as it takes it, with the server's rate:
+    // that call is the new callback's, and a refused callback gets none.
     CountingClient plugin(name);
+    Rates first, second, refusedRate;
+    ASSERT_EQ(jack_set_sample_rate_callback(plugin.client, Rates::take, &first), 0);
+    EXPECT_EQ(first.rate.load(), 48000);
+    ASSERT_EQ(jack_set_sample_rate_callback(plugin.client, Rates::take, &second), 0);
+    EXPECT_EQ(second.rate.load(), 48000);
+    EXPECT_EQ(first.calls.load(), 1) << "the callback it replaced was called";
     ASSERT_TRUE(plugin.runs());
     std::atomic<int> refused{0};
     EXPECT_NE(jack_set_process_callback(plugin.client, CountingClient::count, &refused), 0)
         << "an active client changed its callback";
+    EXPECT_NE(jack_set_sample_rate_callback(plugin.client, Rates::take, &refusedRate), 0);
+    EXPECT_EQ(refusedRate.calls.load(), 0) << "a rate callback libjack refused was called";
+    EXPECT_EQ(second.calls.load(), 1);
     const int before = plugin.cycles.load();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(refused.load(), 0) << "a callback libjack refused ran";
@@ -274,6 +307,24 @@ TEST(JackLayer, APlugInsClientIsServedAsLibjackServesIt) {
     EXPECT_EQ(givenUp.cycles.load(), closed) << "a client given up on ran again";
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (!qwxAudioServerResponds() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+}
+
+// A notice under way when its client's close starts: the close returns once the
+// callback has (its owner frees what it reads then), and no notice comes after.
+TEST(JackLayer, ACloseWaitsForItsNoticeUnderWay) {
+    OwnServer own("notice");
+    ASSERT_TRUE(own.server.start()) << "no JACK server could be started";
+    CountingClient slow("vlx_slow_notice_" + std::to_string(getpid()), 1s);
+    ASSERT_TRUE(slow.runs());
+    std::thread stopping([&own] { own.server.stop(); });
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!slow.hearing.load() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(slow.hearing.load()) << "no notice came";
+    EXPECT_EQ(jack_client_close(slow.client), 0);
+    EXPECT_FALSE(slow.hearing.load()) << "the close returned while its notice was under way";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(slow.heard.load(), 1);
+    stopping.join();
 }
 
 // A call of another technology (an ALSA interface pulled out takes seconds to

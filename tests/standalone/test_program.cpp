@@ -511,6 +511,9 @@ enum class Step {
                     //   that a write into a freed block, even in a library, crashes it
     EndFrozen,      // the frozen server ends (it goes on a moment, then SIGTERM): it runs on
     SilentInDialog, // the device dialog is back, saying once that the server does not answer
+    KeptOnAlsa,     // started with a choice kept on ALSA, whose device this machine lacks:
+                    //   it runs without audio beside PortAudio's idle JACK client
+    StopAside,      // the server stops: nothing is said, on stderr or on screen
 };
 
 // The JACK server goes away under the running program: it says so once, in a
@@ -559,6 +562,8 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
          {S::PoisonedHeap, S::Play, S::Freeze, S::AskDevices, S::SilentSaid, S::AnswerBox, S::EndFrozen,
           S::StartServer, S::OpenDevices, S::Done, S::Plays, S::Term}},
         {"a freeze caught by Done", {S::Play, S::OpenDevices, S::Freeze, S::Done, S::SilentInDialog, S::Term}},
+        {"a JACK server frozen under a choice kept on ALSA", {S::KeptOnAlsa, S::Freeze, S::OpenDevices, S::Term}},
+        {"a JACK server stopped under a choice kept on ALSA", {S::KeptOnAlsa, S::StopAside, S::Term}},
     };
     const std::vector<unsigned char> plain = chainChunk(), missingImpulse = missingImpulseChunk();
     ASSERT_FALSE(plain.empty());
@@ -593,7 +598,16 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
         findDevice();
         setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
         for (const std::string& file : {prefsFile, errors, output}) std::filesystem::remove(file);
-        if (!has(S::FirstStart)) writePrefs(paJACK, 4, 2);
+        const int tech = has(S::KeptOnAlsa) ? paALSA : paJACK;
+        if (!has(S::FirstStart)) writePrefs(tech, 4, 2);
+        if (has(S::KeptOnAlsa)) {
+            qwxPref prefs;
+            prefs.associateWithFile(wxString(prefsFile));
+            ASSERT_TRUE(prefs.loadFromFile());
+            prefs.setInt("audio device in", -1);
+            prefs.setInt("audio device out", -1);
+            ASSERT_TRUE(prefs.saveToFile());
+        }
         ASSERT_TRUE(vlxtest::writeBytes(kept, chunk));
 
         Program program;
@@ -662,6 +676,16 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
                     ASSERT_FALSE(waitForWindow("^Vorlance$", 30s).empty()) << "no box about the impulse file";
                     break;
                 case S::PoisonedHeap:
+                    break;
+                case S::KeptOnAlsa:
+                    ASSERT_TRUE(waitForText(errors, "Audio: no devices selected", 30s)) << vlxtest::readText(errors);
+                    break;
+                case S::StopAside:
+                    server.stop();
+                    std::this_thread::sleep_for(3s);
+                    EXPECT_EQ(vlxtest::readText(errors).find("Audio: the audio server stopped"), std::string::npos)
+                        << vlxtest::readText(errors);
+                    EXPECT_TRUE(visibleWindow("^Vorlance$").empty()) << "a box on a server the choice is not on";
                     break;
                 case S::EndFrozen:
                     server.stop();
@@ -756,7 +780,7 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
                     qwxPref prefs;
                     prefs.associateWithFile(wxString(prefsFile));
                     ASSERT_TRUE(prefs.loadFromFile());
-                    EXPECT_EQ(prefs.getInt("audio tech", -1), int(paJACK));
+                    EXPECT_EQ(prefs.getInt("audio tech", -1), tech);
                     // Nothing to ask at the next start on that server.
                     if (step == S::HangUp) {
                         EXPECT_EQ(prefs.getString("audio configuration md5", wxString()), md5);
