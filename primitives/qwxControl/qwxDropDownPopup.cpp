@@ -315,7 +315,11 @@ void qwxDropDownTextCtrl::OnChar(wxKeyEvent& event) {
 qwxDropDownEditable::qwxDropDownEditable(wxWindow* parent, wxString* t) : target(t) {
     wxPoint at = parent->GetPosition();
     if (parent->GetParent()) at = parent->GetParent()->ClientToScreen(at);
-    Create(parent, wxID_ANY, wxString(), at, wxDefaultSize, 0);
+    // GTK centres a dialog on its parent window and wx then drops a position
+    // given to Create; only a later move keeps it. Without wxNO_BORDER GTK asks
+    // the window manager for a border.
+    Create(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
+    Move(at);
     wxBoxSizer* sizer = new wxBoxSizer(wxHORIZONTAL);
     SetSizer(sizer);
     const wxString value = target ? *target : wxString();

@@ -120,9 +120,9 @@ public:
     int terminal = -1;
 };
 
-// The first visible window that xdotool's search with these terms finds; "" when none.
-inline std::string firstVisibleWindow(const std::string& terms) {
-    FILE* pipe = popen(("xdotool search --onlyvisible " + terms + " 2>/dev/null").c_str(), "r");
+// The first line xdotool answers to these arguments, without its line end; "" when none.
+inline std::string xdotoolLine(const std::string& arguments) {
+    FILE* pipe = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r");
     if (!pipe) return "";
     char line[64] = {0};
     if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
@@ -131,6 +131,9 @@ inline std::string firstVisibleWindow(const std::string& terms) {
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     return id;
 }
+
+// The first visible window that xdotool's search with these terms finds; "" when none.
+inline std::string firstVisibleWindow(const std::string& terms) { return xdotoolLine("search --onlyvisible " + terms); }
 
 // The first visible window whose title matches; "" when none.
 inline std::string visibleWindow(const std::string& titleRegex) {
