@@ -157,11 +157,16 @@ bool quiet(const Hook* hook) {
     return hook->delivering == 0 || hook == t_delivering;
 }
 
-// Waits, releasing the lock meanwhile, until no notice to the audio library's
-// clients is under way.
-void waitForAudioQuiet(std::unique_lock<std::mutex>& guard) {
-    watched().delivered.wait(guard, [] {
-        for (const Watch& watch : watched().clients)
+// Marks the audio library's clients so that notices are held back from them,
+// then waits, releasing the lock meanwhile, until none to them is under way.
+template <typename Mark>
+void holdBackAudioNotices(Mark mark) {
+    Watched& w = watched();
+    std::unique_lock<std::mutex> guard(w.lock);
+    for (Watch& watch : w.clients)
+        if (watch.audioLibrary) mark(watch);
+    w.delivered.wait(guard, [&w] {
+        for (const Watch& watch : w.clients)
             if (watch.audioLibrary && !quiet(watch.hook)) return false;
         return true;
     });
@@ -197,11 +202,7 @@ void onShutdown(void* client) {
 // under way is waited for first; from then on only the one that makes the client
 // lost gets through.
 void startsFreeing() {
-    Watched& w = watched();
-    std::unique_lock<std::mutex> guard(w.lock);
-    for (Watch& watch : w.clients)
-        if (watch.audioLibrary) ++watch.closings;
-    waitForAudioQuiet(guard);
+    holdBackAudioNotices([](Watch& watch) { ++watch.closings; });
 }
 
 // The call has returned; freed: it freed a stream. One freed on a lost client
@@ -582,13 +583,7 @@ PaError qwxPaInitialize() {
 }
 
 PaError qwxPaTerminate() {
-    {
-        Watched& w = watched();
-        std::unique_lock<std::mutex> guard(w.lock);
-        for (Watch& watch : w.clients)
-            if (watch.audioLibrary) watch.terminating = true;
-        waitForAudioQuiet(guard);
-    }
+    holdBackAudioNotices([](Watch& watch) { watch.terminating = true; });
     return Pa_Terminate();
 }
 
