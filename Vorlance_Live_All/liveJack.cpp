@@ -4,12 +4,14 @@
 
 #include <dlfcn.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 #include <jack/uuid.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -23,11 +25,33 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPatience(kQwxAudioServerPatienceMs);
 constexpr std::chrono::milliseconds kNoticeAgain(20);
 
+// Output ports of one kind a client registered, for its cycle to silence once
+// it is lost. Slots are written off the audio thread and read on it.
+template <int N>
+struct Outputs {
+    std::atomic<jack_port_t*> ports[N] = {};
+    void add(jack_port_t* port) {
+        for (auto& slot : ports) {
+            jack_port_t* empty = nullptr;
+            if (slot.compare_exchange_strong(empty, port)) return;
+        }
+    }
+    void remove(jack_port_t* port) {
+        for (auto& slot : ports) {
+            jack_port_t* mine = port;
+            if (slot.compare_exchange_strong(mine, nullptr)) return;
+        }
+    }
+};
+
 // What a client's callbacks reach through us. Never freed: a lost client's
 // threads may outlive its close (libjack leaves them waiting on a wake-up that a
 // server started again can give, when a client of the same name comes back).
 struct Hook {
     std::atomic<bool> lost{false};
+    std::atomic<bool> gone{false};  // the server closed its sockets (libjack's notice, or found so)
+    Outputs<256> audioOutputs;
+    Outputs<32> midiOutputs;
     int delivering = 0;  // notices to the client under way now; under the watch lock
     JackProcessCallback process = nullptr;
     void* processArg = nullptr;
@@ -191,6 +215,7 @@ void onShutdown(void* client) {
         std::lock_guard<std::mutex> guard(w.lock);
         Watch* watch = find(w.clients, static_cast<jack_client_t*>(client));
         if (!watch) return;
+        watch->hook->gone = true;
         const bool makesLost = markLost(*watch);
         notice = decide(*watch, makesLost);
     }
@@ -234,12 +259,25 @@ void declareUnanswered() {
     for (const Notice& notice : notices) deliver(notice);
 }
 
-// A lost client's cycle does nothing and ends its thread (a non-zero answer);
-// its other callbacks do nothing.
+// A lost client's cycle only silences its outputs, for a server that goes on
+// would play the last block written into them again and again. Its thread is
+// not ended by a non-zero answer while the server is there: libjack's thread
+// then tells the server itself, over the request socket on which a close or a
+// question queued meanwhile waits, and with two callers on it neither ever gets
+// its answer. Once the server has closed its sockets (libjack's notice), a cycle
+// can only be a wake-up meant for a client of the same name on a server started
+// again: the thread ends, and its last call fails at once.
 int processHook(jack_nframes_t frames, void* arg) {
     Hook* hook = static_cast<Hook*>(arg);
-    if (hook->lost.load()) return 1;
-    return hook->process ? hook->process(frames, hook->processArg) : 0;
+    if (!hook->lost.load()) return hook->process ? hook->process(frames, hook->processArg) : 0;
+    if (hook->gone.load()) return 1;
+    for (const auto& slot : hook->audioOutputs.ports)
+        if (jack_port_t* port = slot.load())
+            if (void* buffer = jack_port_get_buffer(port, frames)) std::memset(buffer, 0, sizeof(float) * frames);
+    for (const auto& slot : hook->midiOutputs.ports)
+        if (jack_port_t* port = slot.load())
+            if (void* buffer = jack_port_get_buffer(port, frames)) jack_midi_clear_buffer(buffer);
+    return 0;
 }
 
 int xrunHook(void* arg) {
@@ -510,13 +548,25 @@ jack_port_t* jack_port_register(jack_client_t* client, const char* portName, con
             "jack_port_register");
     if (isLost(client)) return nullptr;
     const std::string name = portName ? portName : "", type = portType ? portType : "";
-    return callServer<jack_port_t*>(nullptr, [client, name, type, flags, bufferSize] {
+    jack_port_t* port = callServer<jack_port_t*>(nullptr, [client, name, type, flags, bufferSize] {
         return real ? real(client, name.c_str(), type.c_str(), flags, bufferSize) : nullptr;
     });
+    if (port && (flags & JackPortIsOutput)) {
+        Hook* hook = hookOf(client);
+        if (type == JACK_DEFAULT_AUDIO_TYPE) hook->audioOutputs.add(port);
+        if (type == JACK_DEFAULT_MIDI_TYPE) hook->midiOutputs.add(port);
+    }
+    return port;
 }
 
 int jack_port_unregister(jack_client_t* client, jack_port_t* port) {
     static const auto real = next<int (*)(jack_client_t*, jack_port_t*)>("jack_port_unregister");
+    // A lost client's ports stay on the server, and silent.
+    if (!isLost(client)) {
+        Hook* hook = hookOf(client);
+        hook->audioOutputs.remove(port);
+        hook->midiOutputs.remove(port);
+    }
     return undoOnServer(client, [client, port] { return real ? real(client, port) : -1; });
 }
 
@@ -632,6 +682,7 @@ bool qwxAudioServerGone() {
             Watched& w = watched();
             std::lock_guard<std::mutex> guard(w.lock);
             Watch* watch = find(w.clients, client);
+            if (watch) watch->hook->gone = true;
             if (watch && markLost(*watch)) notice = decide(*watch, true);
         }
         // PortAudio hears of it as from JACK, so that it no longer waits on the server.

@@ -73,6 +73,16 @@ void NamedJackServer::goOn() {
     if (!m_pid.empty()) kill(std::atoi(m_pid.c_str()), SIGCONT);
 }
 
+bool NamedJackServer::answersWithin(std::chrono::seconds limit) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    const std::string ask = "JACK_NO_START_SERVER=1 timeout -k 1 5 jack_lsp -s '" + m_name + "' >/dev/null 2>&1";
+    while (std::system(ask.c_str()) != 0) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        usleep(100000);
+    }
+    return true;
+}
+
 ClientBeside::ClientBeside(const std::string& name) {
     char* const argv[] = {const_cast<char*>("jack_metro"), const_cast<char*>("-n"), const_cast<char*>(name.c_str()),
                           const_cast<char*>("-b"), const_cast<char*>("120"), nullptr};

@@ -3,6 +3,7 @@
 // process starts a dummy server of its own and stops it at exit.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace vlxtest {
@@ -29,6 +30,9 @@ public:
     // until it goes on (SIGCONT).
     void freeze();
     void goOn();
+    // Whether the server itself answers a client of another program (jack_lsp)
+    // within the limit: a slow machine's server may take seconds after it goes on.
+    bool answersWithin(std::chrono::seconds limit) const;
     const std::string& name() const { return m_name; }
 
 private:

@@ -107,7 +107,9 @@ TEST(JackLayer, EveryClientHearsItsServerGo) {
 // A server that is there but answers nothing (a hung driver; here SIGSTOP)
 // counts as lost once a call has waited the patience: the stop returns, the
 // closing calls return at once, a new start lists no JACK device instead of
-// waiting on it, and once the server goes on, it is found again.
+// waiting on it, and once the server goes on, it is found again. Several times
+// over: the lost client's cycles that come when it goes on raced the close
+// queued meanwhile in libjack, which then never finished it.
 TEST(JackLayer, AServerThatDoesNotAnswerCountsAsLostUntilItGoesOn) {
     OwnServer own("silent");
     vlxtest::NamedJackServer& server = own.server;
@@ -115,47 +117,57 @@ TEST(JackLayer, AServerThatDoesNotAnswerCountsAsLostUntilItGoesOn) {
     const auto patience = std::chrono::milliseconds(kQwxAudioServerPatienceMs);
     const auto moment = 1s;
 
-    PaStream* stream = openSilence();
-    ASSERT_NE(stream, nullptr);
-    ASSERT_EQ(qwxPaCallServer(paJACK, qwxStreamCall::Starts, [stream] { return Pa_StartStream(stream); }), paNoError);
-    EXPECT_FALSE(qwxAudioServerSilent());
+    for (int cycle = 1; cycle <= 4; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        PaStream* stream = openSilence();
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(qwxPaCallServer(paJACK, qwxStreamCall::Starts, [stream] { return Pa_StartStream(stream); }),
+                  paNoError);
+        EXPECT_FALSE(qwxAudioServerSilent());
 
-    server.freeze();
-    auto asked = std::chrono::steady_clock::now();
-    qwxPaCallServer(paJACK, qwxStreamCall::Stops, [stream] { return Pa_StopStream(stream); });
-    EXPECT_LT(since(asked), patience + moment);
-    EXPECT_TRUE(qwxAudioServerLost());
-    EXPECT_TRUE(qwxAudioServerSilent());
-    asked = std::chrono::steady_clock::now();
-    EXPECT_FALSE(qwxAudioServerResponds());
-    EXPECT_LT(since(asked), patience + moment);
+        server.freeze();
+        auto asked = std::chrono::steady_clock::now();
+        qwxPaCallServer(paJACK, qwxStreamCall::Stops, [stream] { return Pa_StopStream(stream); });
+        EXPECT_LT(since(asked), patience + moment);
+        EXPECT_TRUE(qwxAudioServerLost());
+        EXPECT_TRUE(qwxAudioServerSilent());
+        // Asked again while frozen, as a second File > Audio devices does.
+        asked = std::chrono::steady_clock::now();
+        EXPECT_FALSE(qwxAudioServerResponds());
+        EXPECT_LT(since(asked), patience + moment);
 
-    asked = std::chrono::steady_clock::now();
-    EXPECT_EQ(qwxPaCallServer(paJACK, qwxStreamCall::Closes, [stream] { return Pa_CloseStream(stream); }), paNoError);
-    qwxPaTerminate();  // PortAudio asserts on each closing call that fails
-    EXPECT_LT(since(asked), moment);
-    EXPECT_FALSE(qwxAudioServerLost()) << "its client is closed";
-    EXPECT_TRUE(qwxAudioServerSilent()) << "the close waits on the server";
+        asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(qwxPaCallServer(paJACK, qwxStreamCall::Closes, [stream] { return Pa_CloseStream(stream); }),
+                  paNoError);
+        qwxPaTerminate();  // PortAudio asserts on each closing call that fails
+        EXPECT_LT(since(asked), moment);
+        EXPECT_FALSE(qwxAudioServerLost()) << "its client is closed";
+        EXPECT_TRUE(qwxAudioServerSilent()) << "the close waits on the server";
 
-    // A new start does not wait on it: the server lists nothing meanwhile.
-    asked = std::chrono::steady_clock::now();
-    ASSERT_EQ(qwxPaInitialize(), paNoError);
-    EXPECT_LT(since(asked), patience + moment);
-    EXPECT_LT(Pa_HostApiTypeIdToHostApiIndex(paJACK), 0) << "listed a server that does not answer";
-    EXPECT_TRUE(qwxAudioServerSilent());
-    asked = std::chrono::steady_clock::now();
-    EXPECT_FALSE(qwxAudioServerResponds());
-    EXPECT_LT(since(asked), 100ms) << "asked again while a call hangs";
-    qwxPaTerminate();
+        // A new start does not wait on it: the server lists nothing meanwhile.
+        asked = std::chrono::steady_clock::now();
+        ASSERT_EQ(qwxPaInitialize(), paNoError);
+        EXPECT_LT(since(asked), patience + moment);
+        EXPECT_LT(Pa_HostApiTypeIdToHostApiIndex(paJACK), 0) << "listed a server that does not answer";
+        EXPECT_TRUE(qwxAudioServerSilent());
+        asked = std::chrono::steady_clock::now();
+        EXPECT_FALSE(qwxAudioServerResponds());
+        EXPECT_LT(since(asked), 100ms) << "asked again while a call hangs";
+        qwxPaTerminate();
 
-    server.goOn();
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!qwxAudioServerResponds() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(qwxAudioServerResponds());
-    EXPECT_FALSE(qwxAudioServerSilent());
-    ASSERT_EQ(qwxPaInitialize(), paNoError);
-    EXPECT_GE(Pa_HostApiTypeIdToHostApiIndex(paJACK), 0) << "the server that goes on is listed again";
-    qwxPaTerminate();
+        // However slowly the server itself comes back, the layer finds it
+        // within its patience once it answers others.
+        server.goOn();
+        ASSERT_TRUE(server.answersWithin(60s)) << "the server never answered again";
+        asked = std::chrono::steady_clock::now();
+        while (!qwxAudioServerResponds() && since(asked) < patience + moment) std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(qwxAudioServerResponds());
+        EXPECT_FALSE(qwxAudioServerSilent());
+        ASSERT_EQ(qwxPaInitialize(), paNoError);
+        EXPECT_GE(Pa_HostApiTypeIdToHostApiIndex(paJACK), 0) << "the server that goes on is listed again";
+        qwxPaTerminate();
+        if (HasFailure()) break;
+    }
 }
 
 // A client of a plug-in in the chain, counting its cycles and the notices it
