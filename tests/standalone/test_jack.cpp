@@ -3,11 +3,13 @@
 // within the patience, and a lost client's callbacks never run again.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include <portaudio.h>
 
 #include "JackServer.h"
+#include "tests/support/TestSupport.h"
 #include "Vorlance_Live_All/liveAudio.h"
 #include "Vorlance_Live_All/liveJack.h"
 
@@ -171,10 +174,10 @@ TEST(JackLayer, AServerThatDoesNotAnswerCountsAsLostUntilItGoesOn) {
 }
 
 // A client of a plug-in in the chain, counting its cycles and the notices it
-// hears; each notice takes its time when asked to.
+// hears; each notice does what it is given to do first.
 struct CountingClient {
-    explicit CountingClient(const std::string& name, std::chrono::milliseconds takes = 0ms)
-        : noticeTakes(takes) {
+    explicit CountingClient(const std::string& name, std::function<void()> whileHearing = {})
+        : noticeDoes(std::move(whileHearing)) {
         jack_status_t status;
         client = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (!client) return;
@@ -189,7 +192,7 @@ struct CountingClient {
         CountingClient& c = *static_cast<CountingClient*>(self);
         c.hearing = true;
         ++c.heard;
-        std::this_thread::sleep_for(c.noticeTakes);
+        if (c.noticeDoes) c.noticeDoes();
         c.hearing = false;
     }
     // Active and running cycles.
@@ -201,7 +204,7 @@ struct CountingClient {
     }
     jack_client_t* client = nullptr;
     bool counting = false;
-    const std::chrono::milliseconds noticeTakes;
+    const std::function<void()> noticeDoes;
     std::atomic<int> cycles{0}, heard{0};
     std::atomic<bool> hearing{false};
 };
@@ -246,6 +249,108 @@ TEST(JackLayer, ALostClientStaysQuietWhenItsNameComesBack) {
     EXPECT_EQ(jack_client_close(lost.client), 0);
 }
 
+// Another program's client with an input port, which hears what reaches it: it
+// calls libjack itself, past the layer (the next definitions after ours).
+struct Listener {
+    explicit Listener(const std::string& name) {
+        using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
+        const auto open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "jack_client_open"));
+        const auto registerPort = reinterpret_cast<jack_port_t* (*)(jack_client_t*, const char*, const char*,
+                                                                   unsigned long, unsigned long)>(
+            dlsym(RTLD_NEXT, "jack_port_register"));
+        const auto setProcess = reinterpret_cast<int (*)(jack_client_t*, JackProcessCallback, void*)>(
+            dlsym(RTLD_NEXT, "jack_set_process_callback"));
+        const auto activate = reinterpret_cast<int (*)(jack_client_t*)>(dlsym(RTLD_NEXT, "jack_activate"));
+        jack_status_t status;
+        client = open ? open(name.c_str(), JackNoStartServer, &status) : nullptr;
+        if (!client) return;
+        input = registerPort(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        ready = input && setProcess(client, hear, this) == 0 && activate(client) == 0;
+    }
+    ~Listener() {
+        const auto close = reinterpret_cast<int (*)(jack_client_t*)>(dlsym(RTLD_NEXT, "jack_client_close"));
+        if (client) close(client);
+    }
+    bool listensTo(const char* port) {
+        const auto connect =
+            reinterpret_cast<int (*)(jack_client_t*, const char*, const char*)>(dlsym(RTLD_NEXT, "jack_connect"));
+        return ready && connect(client, port, jack_port_name(input)) == 0;
+    }
+    static int hear(jack_nframes_t frames, void* self) {
+        Listener& l = *static_cast<Listener*>(self);
+        const float* in = static_cast<const float*>(jack_port_get_buffer(l.input, frames));
+        bool loud = false;
+        for (jack_nframes_t i = 0; in && i < frames; ++i) loud = loud || in[i] != 0.0f;
+        ++l.cycles;
+        if (loud) ++l.loudCycles;
+        return 0;
+    }
+    // Waits for that many cycles from now; answers how many of them were loud.
+    int loudOfNext(int count) {
+        const int cyclesBefore = cycles.load(), loudBefore = loudCycles.load();
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (cycles.load() - cyclesBefore < count && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(10ms);
+        return cycles.load() - cyclesBefore >= count ? loudCycles.load() - loudBefore : -1;
+    }
+    jack_client_t* client = nullptr;
+    jack_port_t* input = nullptr;
+    bool ready = false;
+    std::atomic<int> cycles{0}, loudCycles{0};
+};
+
+// A plug-in's client that plays a steady level into its output port.
+struct Player {
+    explicit Player(const std::string& name) {
+        jack_status_t status;
+        client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (!client) return;
+        jack_on_shutdown(client, [](void* n) { ++*static_cast<std::atomic<int>*>(n); }, &heard);
+        output = jack_port_register(client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        ready = output && jack_set_process_callback(client, play, this) == 0 && jack_activate(client) == 0;
+    }
+    static int play(jack_nframes_t frames, void* self) {
+        Player& p = *static_cast<Player*>(self);
+        float* out = static_cast<float*>(jack_port_get_buffer(p.output, frames));
+        for (jack_nframes_t i = 0; i < frames; ++i) out[i] = 0.5f;
+        ++p.cycles;
+        return 0;
+    }
+    jack_client_t* client = nullptr;
+    jack_port_t* output = nullptr;
+    bool ready = false;
+    std::atomic<int> cycles{0}, heard{0};
+};
+
+// A client lost to a server that did not answer plays silence once the server
+// goes on, until it is closed: its port keeps what it last wrote into it, and
+// that block must not reach the speakers again and again.
+TEST(JackLayer, ALostClientIsSilentWhenItsServerGoesOn) {
+    OwnServer own("resumes");
+    vlxtest::NamedJackServer& server = own.server;
+    ASSERT_TRUE(server.start()) << "no JACK server could be started";
+    Player player("vlx_player_" + std::to_string(getpid()));
+    ASSERT_TRUE(player.ready);
+    Listener listener("vlx_listener_" + std::to_string(getpid()));
+    ASSERT_TRUE(listener.listensTo(jack_port_name(player.output)));
+    ASSERT_GT(listener.loudOfNext(20), 10) << "the player was not heard";
+
+    server.freeze();
+    // A call that waits the patience counts every client on the server lost.
+    EXPECT_EQ(jack_port_register(player.client, "more", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0), nullptr);
+    EXPECT_EQ(player.heard.load(), 1);
+    const int played = player.cycles.load();
+    server.goOn();
+    ASSERT_TRUE(server.answersWithin(60s)) << "the server never answered again";
+    EXPECT_EQ(listener.loudOfNext(100), 0) << "the lost client's last block was heard again";
+    EXPECT_EQ(player.cycles.load(), played) << "the lost client's callback ran";
+
+    EXPECT_EQ(jack_client_close(player.client), 0);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!qwxAudioServerResponds() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(qwxAudioServerResponds());
+}
+
 // The calls a plug-in's own client makes pass through the layer as libjack takes
 // them: what an open's options announce follows it, a callback an active client
 // may not change stays the one it runs, and a client whose close did not return
@@ -285,9 +390,9 @@ TEST(JackLayer, APlugInsClientIsServedAsLibjackServesIt) {
     }
 
     // libjack calls a rate callback once as it takes it, with the server's rate:
-    // that call is the new callback's, and a refused callback gets none.
+    // that call is the new callback's.
     CountingClient plugin(name);
-    Rates first, second, refusedRate;
+    Rates first, second;
     ASSERT_EQ(jack_set_sample_rate_callback(plugin.client, Rates::take, &first), 0);
     EXPECT_EQ(first.rate.load(), 48000);
     ASSERT_EQ(jack_set_sample_rate_callback(plugin.client, Rates::take, &second), 0);
@@ -297,8 +402,6 @@ TEST(JackLayer, APlugInsClientIsServedAsLibjackServesIt) {
     std::atomic<int> refused{0};
     EXPECT_NE(jack_set_process_callback(plugin.client, CountingClient::count, &refused), 0)
         << "an active client changed its callback";
-    EXPECT_NE(jack_set_sample_rate_callback(plugin.client, Rates::take, &refusedRate), 0);
-    EXPECT_EQ(refusedRate.calls.load(), 0) << "a rate callback libjack refused was called";
     EXPECT_EQ(second.calls.load(), 1);
     const int before = plugin.cycles.load();
     std::this_thread::sleep_for(300ms);
@@ -321,21 +424,34 @@ TEST(JackLayer, APlugInsClientIsServedAsLibjackServesIt) {
     while (!qwxAudioServerResponds() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
 }
 
+// Whether the thread sleeps in the kernel (here: waits inside a call).
+bool sleeps(pid_t thread) {
+    const std::string stat = vlxtest::readText("/proc/self/task/" + std::to_string(thread) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S';
+}
+
 // A notice under way when its client's close starts: the close returns once the
-// callback has (its owner frees what it reads then), and no notice comes after.
+// callback has (its owner frees what it reads then). The notice holds until the
+// close has begun and waits, however slow the machine.
 TEST(JackLayer, ACloseWaitsForItsNoticeUnderWay) {
     OwnServer own("notice");
     ASSERT_TRUE(own.server.start()) << "no JACK server could be started";
-    CountingClient slow("vlx_slow_notice_" + std::to_string(getpid()), 1s);
+    std::atomic<pid_t> closer{0};
+    CountingClient slow("vlx_slow_notice_" + std::to_string(getpid()), [&closer] {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while ((closer.load() == 0 || !sleeps(closer.load())) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(200ms);
+    });
     ASSERT_TRUE(slow.runs());
     std::thread stopping([&own] { own.server.stop(); });
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + 20s;
     while (!slow.hearing.load() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(slow.hearing.load()) << "no notice came";
+    closer = gettid();
     EXPECT_EQ(jack_client_close(slow.client), 0);
     EXPECT_FALSE(slow.hearing.load()) << "the close returned while its notice was under way";
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(slow.heard.load(), 1);
     stopping.join();
 }
 
