@@ -195,9 +195,12 @@ bool mainFrame::startAudio() {
     if (hostApiType == paJACK && qwxAudioServerSilent()) return failForLostServer();
     // A client whose server went away can open nothing (PortAudio calls that
     // "Insufficient memory"): the devices are listed afresh from what runs now.
+    // A device missing on another technology is missing as any other is: the
+    // JACK server has nothing to do with it.
+    const bool onJack = hostApiType == paJACK;
     if (qwxAudioServerLost()) {
         relistAudioDevices();
-        if (context.deviceIn == -1 || context.deviceOut == -1) return failForLostServer();
+        if (onJack && (context.deviceIn == -1 || context.deviceOut == -1)) return failForLostServer();
     }
     if (context.deviceIn == -1 || context.deviceOut == -1) {
         TKLLOG(TKL_LOG_BUG, "No devices selected!");

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "Vorlance/editor/chainHeaderPanel.h"
 #include "Vorlance_Live_All/Audiodevices.h"
 #include "Vorlance_Live_All/liveAudio.h"
+#include "Vorlance_Live_All/liveJack.h"
 #include "Vorlance_Live_All/liveMainFrame.h"
 #include "Vorlance_lib/VlxNative_regular.h"
 #include "qwxFolders/qwxFolders.h"
@@ -263,6 +266,17 @@ public:
     std::string shotPath;  // the next dialog is shown and saved there
 };
 
+// PortAudio asks for the JACK server of that name while the object lives.
+struct ServerName {
+    explicit ServerName(const std::string& name) {
+        if (const char* v = getenv("JACK_DEFAULT_SERVER")) old = v, had = true;
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    }
+    ~ServerName() { had ? setenv("JACK_DEFAULT_SERVER", old.c_str(), 1) : unsetenv("JACK_DEFAULT_SERVER"); }
+    std::string old;
+    bool had = false;
+};
+
 class FirstStart : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -360,15 +374,7 @@ TEST_F(FirstStart, ServerStartedLaterIsOfferedByAudioDevices) {
         GTEST_SKIP() << "this machine has a sound card";
     vlxtest::NamedJackServer later("vlx-later-" + std::to_string(getpid()));
     // PortAudio asks for the server of this name, which does not run yet.
-    struct ServerName {
-        explicit ServerName(const std::string& name) {
-            if (const char* v = getenv("JACK_DEFAULT_SERVER")) old = v, had = true;
-            setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        }
-        ~ServerName() { had ? setenv("JACK_DEFAULT_SERVER", old.c_str(), 1) : unsetenv("JACK_DEFAULT_SERVER"); }
-        std::string old;
-        bool had = false;
-    } serverName(later.name());
+    ServerName serverName(later.name());
 
     DialogFrame* f = frame();
     ASSERT_TRUE(f->prepareAudioSubSystem());
@@ -421,6 +427,45 @@ TEST_F(FirstStart, ServerStartedLaterIsOfferedByAudioDevices) {
     EXPECT_EQ(f->context.deviceIn, in);
     EXPECT_TRUE(f->startAudio());
     EXPECT_EQ(prefs.getString("audio configuration md5", wxString()), md5);
+    delete f;
+}
+
+// A choice kept on another technology whose device is missing, started after
+// the JACK server beside it (PortAudio's idle client) has stopped: the device is
+// missing as any other, and nothing is said of the server.
+TEST_F(FirstStart, AMissingDeviceOnAnotherTechnologyIsNotBlamedOnAStoppedServer) {
+    using namespace std::chrono_literals;
+    if (vlxtest::readText("/proc/asound/cards").find("]: ") != std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card";
+    vlxtest::NamedJackServer aside("vlx-aside-" + std::to_string(getpid()));
+    ASSERT_TRUE(aside.start()) << "no JACK server could be started";
+    ServerName serverName(aside.name());
+    qwxPrepareAudioLibrary();
+    ASSERT_EQ(qwxPaInitialize(), paNoError);
+    const wxString md5 = qwxAudioConfigurationMd5();
+    qwxPaTerminate();
+    prefs.setInt("audio tech", paALSA);
+    prefs.setInt("audio device in", -1);
+    prefs.setInt("audio device out", -1);
+    prefs.setInt("audio samplerate", 48000);
+    prefs.setString("audio configuration md5", md5);
+    DialogFrame* f = frame();
+    ASSERT_TRUE(f->prepareAudioSubSystem());
+    EXPECT_TRUE(f->shown.empty()) << "the kept choice was asked again";
+
+    aside.stop();
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!qwxAudioServerLost() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(qwxAudioServerLost());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(f->startAudio());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Audio: no devices selected"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("audio server"), std::string::npos) << errors;
+    EXPECT_EQ(f->openFailure(), "") << "the start asks for the choice again";
+    EXPECT_EQ(f->hostApiType, int(paALSA));
+    EXPECT_TRUE(f->shown.empty());
+    EXPECT_TRUE(boxes.empty());
     delete f;
 }
 
