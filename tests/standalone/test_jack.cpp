@@ -17,9 +17,9 @@
 #include <portaudio.h>
 
 #include "JackServer.h"
-#include "tests/support/TestSupport.h"
 #include "Vorlance_Live_All/liveAudio.h"
 #include "Vorlance_Live_All/liveJack.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -255,9 +255,9 @@ struct Listener {
     explicit Listener(const std::string& name) {
         using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
         const auto open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "jack_client_open"));
-        const auto registerPort = reinterpret_cast<jack_port_t* (*)(jack_client_t*, const char*, const char*,
-                                                                   unsigned long, unsigned long)>(
-            dlsym(RTLD_NEXT, "jack_port_register"));
+        const auto registerPort =
+            reinterpret_cast<jack_port_t* (*)(jack_client_t*, const char*, const char*, unsigned long, unsigned long)>(
+                dlsym(RTLD_NEXT, "jack_port_register"));
         const auto setProcess = reinterpret_cast<int (*)(jack_client_t*, JackProcessCallback, void*)>(
             dlsym(RTLD_NEXT, "jack_set_process_callback"));
         const auto activate = reinterpret_cast<int (*)(jack_client_t*)>(dlsym(RTLD_NEXT, "jack_activate"));
