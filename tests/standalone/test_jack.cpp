@@ -418,6 +418,7 @@ TEST(JackLayer, APlugInsClientIsServedAsLibjackServesIt) {
     EXPECT_LT(since(asked), std::chrono::milliseconds(kQwxAudioServerPatienceMs) + 1s);
     const int closed = givenUp.cycles.load();
     server.goOn();
+    ASSERT_TRUE(server.answersWithin(60s)) << "the server never answered again";
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(givenUp.cycles.load(), closed) << "a client given up on ran again";
     const auto end = std::chrono::steady_clock::now() + 10s;
