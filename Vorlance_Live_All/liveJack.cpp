@@ -42,6 +42,13 @@ struct Outputs {
             if (slot.compare_exchange_strong(mine, nullptr)) return;
         }
     }
+    // On the audio thread: hands each port's buffer for this cycle to clear.
+    template <typename Clear>
+    void clear(jack_nframes_t frames, Clear clearBuffer) const {
+        for (const auto& slot : ports)
+            if (jack_port_t* port = slot.load())
+                if (void* buffer = jack_port_get_buffer(port, frames)) clearBuffer(buffer);
+    }
 };
 
 // What a client's callbacks reach through us. Never freed: a lost client's
@@ -271,12 +278,8 @@ int processHook(jack_nframes_t frames, void* arg) {
     Hook* hook = static_cast<Hook*>(arg);
     if (!hook->lost.load()) return hook->process ? hook->process(frames, hook->processArg) : 0;
     if (hook->gone.load()) return 1;
-    for (const auto& slot : hook->audioOutputs.ports)
-        if (jack_port_t* port = slot.load())
-            if (void* buffer = jack_port_get_buffer(port, frames)) std::memset(buffer, 0, sizeof(float) * frames);
-    for (const auto& slot : hook->midiOutputs.ports)
-        if (jack_port_t* port = slot.load())
-            if (void* buffer = jack_port_get_buffer(port, frames)) jack_midi_clear_buffer(buffer);
+    hook->audioOutputs.clear(frames, [frames](void* buffer) { std::memset(buffer, 0, sizeof(float) * frames); });
+    hook->midiOutputs.clear(frames, jack_midi_clear_buffer);
     return 0;
 }
 

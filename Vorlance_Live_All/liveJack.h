@@ -7,8 +7,8 @@
 // its own and is waited for a few seconds at most (a server that does not answer
 // by then counts as lost); the notice is recorded and delivered again while
 // PortAudio waits; the closing calls on a lost client are reported as done; and
-// a lost client's callbacks are never run again, so the library can be started
-// afresh while the old client's threads linger; and once PortAudio has freed a
+// a lost client's callbacks are never run again (its outputs play silence), so
+// the library can be started afresh while the old client's threads linger; and once PortAudio has freed a
 // stream of a lost client, no notice reaches it for that client any more. A close
 // waits for a notice already under way to its client, and none starts after it.
 #pragma once

@@ -55,6 +55,15 @@ struct OwnServer {
 
 }  // namespace
 
+DefaultServerName::DefaultServerName(const std::string& name) {
+    if (const char* v = getenv("JACK_DEFAULT_SERVER")) m_old = v, m_had = true;
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+}
+
+DefaultServerName::~DefaultServerName() {
+    m_had ? setenv("JACK_DEFAULT_SERVER", m_old.c_str(), 1) : unsetenv("JACK_DEFAULT_SERVER");
+}
+
 bool NamedJackServer::start(int rate, int period) {
     if (m_pid.empty()) m_pid = startDummy(m_name, rate, period);
     return !m_pid.empty();

@@ -12,6 +12,19 @@ namespace vlxtest {
 // Call before PortAudio is initialised.
 bool ensureJackServer();
 
+// Names the default JACK server (JACK_DEFAULT_SERVER) while the object lives.
+class DefaultServerName {
+public:
+    explicit DefaultServerName(const std::string& name);
+    ~DefaultServerName();
+    DefaultServerName(const DefaultServerName&) = delete;
+    DefaultServerName& operator=(const DefaultServerName&) = delete;
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
 // A dummy server of its own name (48 kHz and 256 frames unless asked otherwise,
 // as scripts/jack-dummy.sh starts it), started when asked and stopped with the
 // object: a server that comes after a program has started, or goes away and

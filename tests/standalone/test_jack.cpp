@@ -29,16 +29,12 @@ using namespace std::chrono_literals;
 // while the object lives.
 class OwnServer {
 public:
-    explicit OwnServer(const std::string& tag) : server("vlx-" + tag + "-" + std::to_string(getpid())) {
-        const char* old = getenv("JACK_DEFAULT_SERVER");
-        shared = old ? old : "";
-        setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
-    }
-    ~OwnServer() { setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1); }
+    explicit OwnServer(const std::string& tag)
+        : server("vlx-" + tag + "-" + std::to_string(getpid())), named(server.name()) {}
     vlxtest::NamedJackServer server;
 
 private:
-    std::string shared;
+    vlxtest::DefaultServerName named;
 };
 
 std::chrono::steady_clock::duration since(std::chrono::steady_clock::time_point at) {

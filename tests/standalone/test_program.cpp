@@ -593,10 +593,10 @@ TEST_F(LiveProgram, OutlivesItsAudioServer) {
             return true;
         };
         // The program's device, as it lists that server.
-        const std::string shared = getenv("JACK_DEFAULT_SERVER") ? getenv("JACK_DEFAULT_SERVER") : "";
-        setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
-        findDevice();
-        setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
+        {
+            vlxtest::DefaultServerName named(server.name());
+            findDevice();
+        }
         for (const std::string& file : {prefsFile, errors, output}) std::filesystem::remove(file);
         const int tech = has(S::KeptOnAlsa) ? paALSA : paJACK;
         if (!has(S::FirstStart)) writePrefs(tech, 4, 2);

@@ -266,17 +266,6 @@ public:
     std::string shotPath;  // the next dialog is shown and saved there
 };
 
-// PortAudio asks for the JACK server of that name while the object lives.
-struct ServerName {
-    explicit ServerName(const std::string& name) {
-        if (const char* v = getenv("JACK_DEFAULT_SERVER")) old = v, had = true;
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    }
-    ~ServerName() { had ? setenv("JACK_DEFAULT_SERVER", old.c_str(), 1) : unsetenv("JACK_DEFAULT_SERVER"); }
-    std::string old;
-    bool had = false;
-};
-
 class FirstStart : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -374,7 +363,7 @@ TEST_F(FirstStart, ServerStartedLaterIsOfferedByAudioDevices) {
         GTEST_SKIP() << "this machine has a sound card";
     vlxtest::NamedJackServer later("vlx-later-" + std::to_string(getpid()));
     // PortAudio asks for the server of this name, which does not run yet.
-    ServerName serverName(later.name());
+    vlxtest::DefaultServerName serverName(later.name());
 
     DialogFrame* f = frame();
     ASSERT_TRUE(f->prepareAudioSubSystem());
@@ -439,7 +428,7 @@ TEST_F(FirstStart, AMissingDeviceOnAnotherTechnologyIsNotBlamedOnAStoppedServer)
         GTEST_SKIP() << "this machine has a sound card";
     vlxtest::NamedJackServer aside("vlx-aside-" + std::to_string(getpid()));
     ASSERT_TRUE(aside.start()) << "no JACK server could be started";
-    ServerName serverName(aside.name());
+    vlxtest::DefaultServerName serverName(aside.name());
     qwxPrepareAudioLibrary();
     ASSERT_EQ(qwxPaInitialize(), paNoError);
     const wxString md5 = qwxAudioConfigurationMd5();
